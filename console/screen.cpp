@@ -1,0 +1,3 @@
+#include "console/screen.h"
+
+ScreenCells screen_cells{};

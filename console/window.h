@@ -1,0 +1,38 @@
+// A stack of overlapping rectangular text windows. Each window saves the cells
+// it covers and the text state before it; closing a window puts back the
+// screen, the attribute, the current window and the cursor of before it.
+#pragma once
+
+#include <cstdint>
+
+#include "console/console.h"
+
+struct TextWindow {
+    TextWindow* below;  // the window that was on top when this one opened
+    TextState state;    // outer rectangle; attribute and cursor from before it
+    std::uint8_t frame_style;
+    std::uint16_t frame_attribute;
+    std::uint8_t* cells;  // the screen cells under the outer rectangle
+};
+
+extern TextWindow* window_stack_top;
+
+// Opens a window; null when the rectangle is off the 80x25 screen or reversed,
+// when a framed window is smaller than 3x3, or when memory runs out. The
+// window is cleared only when `clear` is exactly 1.
+TextWindow* open_window(std::int16_t left, std::int16_t top, std::int16_t right,
+                        std::int16_t bottom, std::uint8_t clear, std::uint16_t text_attribute,
+                        std::uint8_t frame_style, std::uint16_t frame_attribute);
+// Closes the window and every window above it, top first. A handle not on the
+// stack (or null) does nothing.
+void close_window(TextWindow* handle);
+// 1 when `handle` is `start` or a window below it, else 0.
+int find_window(const TextWindow* handle, const TextWindow* start);
+// Writes the text centred on the row `row_offset` rows below the cursor's row,
+// in the top window.
+void center_line(const char* text, std::int16_t row_offset);
+// Pops up a one-line message on screen rows 23 to 25 and waits for any key.
+void show_message(const char* text);
+// Draws a frame straight into the cell store (screen coordinates).
+void draw_frame(int left, int top, int right, int bottom, std::uint8_t style,
+                std::uint16_t attribute);

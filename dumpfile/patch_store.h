@@ -1,0 +1,37 @@
+// The patch store: the head of the record read last, 32 multi slots and 32
+// single slots, all zero at start and never cleared; and the selection flags,
+// one per slot.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+constexpr int slot_count = 32;
+constexpr int header_size = 8;
+constexpr int single_size = 88;
+constexpr int multi_size = 76;
+
+using RecordHeader = std::array<std::uint8_t, header_size>;
+using SingleRecord = std::array<std::uint8_t, single_size>;
+using MultiRecord = std::array<std::uint8_t, multi_size>;
+
+enum class RecordKind : std::uint8_t {
+    NoRecord = 0,
+    OneSingle = 1,
+    OneMulti = 2,
+    SingleBank = 3,
+    MultiBank = 4,
+};
+
+struct PatchStore {
+    RecordHeader header;
+    std::array<MultiRecord, slot_count> multis;
+    std::array<SingleRecord, slot_count> singles;
+};
+static_assert(sizeof(PatchStore) == header_size + slot_count * (multi_size + single_size));
+
+// Nonzero: a sheet is written for the slot.
+using SelectionFlags = std::array<std::uint8_t, slot_count>;
+
+extern PatchStore patch_store;
+extern SelectionFlags selection_flags;

@@ -1,0 +1,21 @@
+// The program's life: start-up, banner, file prompt, record loop, shut-down.
+#pragma once
+
+#include "console/console.h"
+#include "console/screen.h"
+
+struct TextWindow;
+
+struct ScreenState {
+    TextState state;
+    ScreenCells screen;
+};
+
+extern ScreenState screen_state;
+extern TextWindow* desktop_window;
+
+// The whole run; never returns.
+[[noreturn]] void run_program();
+// Puts the user's screen back, closes every stream and ends the process.
+[[noreturn]] void end_program();
+void show_banner();

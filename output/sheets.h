@@ -1,0 +1,21 @@
+// The single and multi patch sheets: each formatted once into its lines (an
+// empty string is an empty line), and written by a screen writer (line ends
+// "\r\n", then the pause) and a print writer (three empty lines first, line
+// ends "\n", then the paging step).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "dumpfile/patch_store.h"
+
+using SheetLines = std::vector<std::string>;
+
+SheetLines single_sheet_lines(const SingleRecord& record);  // 21 lines
+SheetLines multi_sheet_lines(const MultiRecord& record);    // 16 lines
+
+void show_single_sheet(std::int16_t slot);
+void print_single_sheet(std::int16_t slot);
+void show_multi_sheet(std::int16_t slot);
+void print_multi_sheet(std::int16_t slot);

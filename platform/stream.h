@@ -1,0 +1,57 @@
+// Byte streams: the dump file read as raw bytes, and text output streams to a
+// file, a printer or serial device, or memory. A text stream turns every line
+// feed into a carriage return and a line feed; every other byte, the form feed
+// included, passes unchanged. Every stream opened is kept on a list so that
+// stream_close_all can close whatever is still open at the end.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+struct Stream;
+
+// Opens a named file for reading raw bytes; null when it cannot be opened.
+Stream* stream_open_read(const char* name);
+// A read stream over bytes in memory (copied).
+Stream* stream_open_memory_read(const std::uint8_t* bytes, std::size_t count);
+// Reads up to `count` items of `size` bytes; returns the number of whole
+// items read. The bytes of a partly read item are stored too.
+std::size_t stream_read(Stream* stream, void* buffer, std::size_t size, std::size_t count);
+
+// Result of opening an output stream.
+enum class OpenError : std::uint8_t {
+    None,         // opened
+    Failed,       // does not exist, is not allowed, or could not be opened
+    IsInputFile,  // names the file given as `protect` (same device and inode)
+};
+
+// Opens a named file for writing text: created, or cut to zero length. Never
+// opens (nor cuts) the file that `protect` is reading, whatever path names it.
+Stream* stream_open_text_file(const char* name, const Stream* protect, OpenError* error);
+// Opens an existing device (such as /dev/lp0 or /dev/ttyS0) for appending
+// text. Never creates a file and never waits for a carrier. A terminal device
+// has its own output processing turned off while open, and its settings put
+// back on close.
+Stream* stream_open_device(const char* path, OpenError* error);
+// A text stream that collects its output in memory (for tests and tools).
+Stream* stream_open_memory_write();
+// A text stream over an open file descriptor that the caller owns (not closed).
+Stream* stream_open_descriptor(int fd);
+// Makes a stream binary: bytes pass unchanged (no line feed translation).
+void stream_set_binary(Stream* stream);
+
+// Writes bytes through the stream's translation.
+void stream_write(Stream* stream, const char* bytes, std::size_t count);
+void stream_write(Stream* stream, const std::string& text);
+void stream_printf(Stream* stream, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// The bytes a memory stream has collected so far (after translation).
+const std::string& stream_memory_contents(const Stream* stream);
+
+// Closes the stream and takes it off the list. Returns 0 when every write and
+// the close itself succeeded, else -1 (full disk, device gone, ...).
+int stream_close(Stream* stream);
+// Closes every stream still open.
+void stream_close_all();
+// Number of streams open (for tests).
+int stream_open_count();

@@ -1,0 +1,29 @@
+// Building dump files in tests: heads, patches with chosen bytes, records.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "dumpfile/patch_store.h"
+
+namespace dumps {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// An 8-byte head as the instrument sends it: F0 40 00 function 00 03 00 number.
+Bytes head(std::uint8_t function, std::uint8_t number);
+// A patch whose ten name bytes are `name` padded with blanks.
+SingleRecord single_named(std::string_view name);
+MultiRecord multi_named(std::string_view name);
+// Whole records: head, data, closing byte 0xF7.
+Bytes one_single(const SingleRecord& patch, std::uint8_t number = 0x00);
+Bytes one_multi(const MultiRecord& patch, std::uint8_t number = 0x40);
+Bytes single_bank(const std::vector<SingleRecord>& patches, std::uint8_t selector = 0x00);
+Bytes multi_bank(const std::vector<MultiRecord>& patches);
+// 32 singles or multis named "SINGLE 01" ... "SINGLE 32" / "MULTI 01" ...
+std::vector<SingleRecord> numbered_singles();
+std::vector<MultiRecord> numbered_multis();
+Bytes join(std::initializer_list<Bytes> parts);
+
+}  // namespace dumps

@@ -1,0 +1,80 @@
+// Whole-program scenarios: the program's logic run in a child process with a
+// scripted keyboard and the in-memory screen. The screen is recorded at every
+// wait for a key and once more when the process ends; running out of keys is
+// a failure of the scenario, never a hang.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/console.h"
+#include "console/device.h"
+#include "console/screen.h"
+
+namespace scenario {
+
+// Named keystrokes (character code, scan code) as the PC keyboard gives them.
+constexpr KeyStroke enter{13, 0x1C};
+constexpr KeyStroke esc{27, 0x01};
+constexpr KeyStroke space{32, 0x39};
+constexpr KeyStroke backspace{8, 0x0E};
+constexpr KeyStroke tab{9, 0x0F};
+constexpr KeyStroke f1{0, 0x3B};
+constexpr KeyStroke f10{0, 0x44};
+constexpr KeyStroke up{0, 0x48};
+constexpr KeyStroke down{0, 0x50};
+constexpr KeyStroke left{0, 0x4B};
+constexpr KeyStroke right{0, 0x4D};
+constexpr KeyStroke home{0, 0x47};
+
+// A script of keystrokes: Keys{} << "name.syx" << enter << space.
+struct Keys {
+    std::vector<KeyStroke> strokes;
+    Keys& operator<<(KeyStroke key);
+    Keys& operator<<(std::string_view typed);  // printable characters
+};
+
+// The screen as the program left it at one moment.
+struct Snapshot {
+    ScreenCells cells{};
+    TextState state{};
+};
+
+struct Result {
+    std::vector<Snapshot> waits;  // at each wait for a key, in order
+    Snapshot final;               // after end_program, when the process ended
+    bool ended = false;           // the process ended through process_end
+    bool out_of_keys = false;     // the program wanted a key after the script
+    int keys_used = 0;
+    int crash_signal = 0;         // the child died of this signal
+    bool timed_out = false;
+    std::vector<int> bells;       // wait index at which each bell sounded
+};
+
+using Entry = void (*)();
+
+// Runs `entry` (the whole program by default) in a child process whose
+// working directory is `directory`, with `keys` as the keyboard.
+Result run(const Keys& keys, const std::string& directory, Entry entry = nullptr,
+           int timeout_seconds = 20);
+
+// Reading a snapshot. Columns and rows are screen coordinates from 1.
+std::string row_text(const Snapshot& s, int row);  // the 80 characters
+std::string text_at(const Snapshot& s, int column, int row, int length);
+std::uint8_t char_at(const Snapshot& s, int column, int row);
+std::uint8_t attribute_at(const Snapshot& s, int column, int row);
+// Where the cursor stands on the screen (window origin + cursor - 1).
+int cursor_screen_column(const Snapshot& s);
+int cursor_screen_row(const Snapshot& s);
+// All 25 rows, control and high bytes shown as '.', for failure messages.
+std::string dump(const Snapshot& s);
+
+// A fresh empty folder under the system's temporary folder.
+std::string make_temp_dir();
+void write_file(const std::string& path, const std::vector<std::uint8_t>& bytes);
+std::vector<std::uint8_t> read_file(const std::string& path);
+bool file_exists(const std::string& path);
+
+}  // namespace scenario
