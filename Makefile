@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc)
 BUILD_DEPS = g++ cmake make pkg-config libncurses-dev
 TEST_DEPS = $(BUILD_DEPS) libgtest-dev libvterm-dev tmux python3
 
-.PHONY: all run test build configure deps test-deps clean
+.PHONY: all run test build configure deps test-deps clean fuzz test-sanitize bench
 
 all: build
 
@@ -30,3 +30,15 @@ test: test-deps build
 
 clean:
 	rm -rf $(BUILD)
+
+# Tests again with AddressSanitizer and UndefinedBehaviorSanitizer.
+test-sanitize: test-deps
+	./scripts/test-sanitize
+
+# The fuzz targets, each for a bounded time (FUZZ_SECONDS, default 60).
+fuzz: test-deps
+	./scripts/fuzz
+
+# Figures of start-up, terminal traffic, idle CPU and memory beside dialog's.
+bench:
+	./scripts/bench
