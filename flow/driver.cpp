@@ -1,0 +1,131 @@
+// The program's life from start to exit: save the user's screen, open the
+// desktop, show the banner, ask for the dump file, run the record loop, and
+// put everything back on the way out.
+#include "flow/driver.h"
+
+#include <cstdint>
+
+#include "console/keyboard.h"
+#include "console/window.h"
+#include "dumpfile/patch_store.h"
+#include "dumpfile/reader.h"
+#include "output/run.h"
+#include "platform/process.h"
+#include "platform/stream.h"
+#include "selection/grid.h"
+
+ScreenState screen_state{};
+TextWindow* desktop_window = nullptr;
+
+namespace {
+
+constexpr std::uint16_t desktop_attribute = 0x1E;        // yellow on blue
+constexpr std::uint16_t desktop_frame_attribute = 0x10;  // black on blue
+constexpr std::uint16_t popup_attribute = 0x40;          // black on red
+constexpr std::uint16_t popup_frame_attribute = 0x04;    // red on black
+constexpr std::uint8_t single_frame = 1;
+constexpr std::uint8_t clear_window = 1;
+
+constexpr const char* banner_lines[] = {
+    "Vellumtone",
+    "Version 1.0",
+    "Parameter sheets of Kawai K1 patches",
+    "from its system-exclusive dumps",
+    "Press any key to continue",
+};
+
+// Every line fits the 44-column text area with room to spare: a line of 44
+// would wrap the cursor and push the lines below it down a row.
+constexpr bool banner_lines_fit() {
+    for (const char* line : banner_lines) {
+        int length = 0;
+        while (line[length] != 0) ++length;
+        if (length > 43) return false;
+    }
+    return true;
+}
+static_assert(banner_lines_fit());
+
+// Asks for the dump file's name until one opens into dump_stream; an empty
+// name ends the program.
+void open_dump_file() {
+    for (;;) {
+        TextWindow* prompt = open_window(10, 10, 70, 12, clear_window, popup_attribute,
+                                         single_frame, popup_frame_attribute);
+        con_write("Enter name of input file: ");
+        char name[line_buffer_size] = {};
+        name[0] = static_cast<char>(line_limit);
+        read_line(name);
+        close_window(prompt);
+
+        if (name[1] == 0) {
+            show_message("No input file selected");
+            end_program();
+        }
+        dump_stream = stream_open_read(name + 2);
+        if (dump_stream != nullptr) return;
+        show_message("Could not open input file.");
+    }
+}
+
+// One pass per record in file order, until the first record that cannot be
+// read or is not recognised. Only a failing first record is reported.
+void run_record_loop() {
+    bool first = true;
+    for (;;) {
+        selection_flags.fill(0);
+        RecordKind kind = read_record();
+        if (kind != RecordKind::NoRecord) {
+            // The byte that closes the record is taken by position alone.
+            std::uint8_t closing = 0;
+            stream_read(dump_stream, &closing, 1, 1);
+            if (kind == RecordKind::SingleBank || kind == RecordKind::MultiBank) {
+                show_bank_grid(kind);
+                select_patches();
+            } else {
+                selection_flags[0] = 1;
+            }
+            output_selected(kind);
+        } else if (first) {
+            show_message("File doesn't match MIDIEX format.");
+        }
+        first = false;
+        if (kind == RecordKind::NoRecord) return;
+    }
+}
+
+}  // namespace
+
+void run_program() {
+    // The user's state and screen are taken before the mode changes.
+    con_get_state(&screen_state.state);
+    con_save_cells(1, 1, screen_columns, screen_rows, screen_state.screen.data());
+    con_set_mode(text_mode_colour80);
+
+    desktop_window = open_window(1, 1, screen_columns, screen_rows, clear_window, desktop_attribute,
+                                 single_frame, desktop_frame_attribute);
+    show_banner();
+    open_dump_file();
+    run_record_loop();
+    end_program();
+}
+
+void show_banner() {
+    TextWindow* banner = open_window(17, 7, 62, 15, clear_window, popup_attribute, single_frame,
+                                     popup_frame_attribute);
+    for (const char* line : banner_lines) center_line(line, 1);
+    con_goto(1, 7);
+    con_read_key();
+    close_window(banner);
+}
+
+void end_program() {
+    close_window(desktop_window);
+    const TextState& saved = screen_state.state;
+    con_set_mode(saved.mode);
+    con_set_attribute(saved.attribute);
+    con_restore_cells(1, 1, screen_columns, screen_rows, screen_state.screen.data());
+    con_goto(saved.cursor_column, saved.cursor_row);
+    stream_close_all();
+    process_end();
+}

@@ -1,0 +1,108 @@
+// The bank grid: slot n stands in column n / 8 (A to D) and row n % 8 + 1.
+// The grid is written into the desktop's text area, whose column 1, row 1 is
+// screen column 2, row 2; a name's ten cells start at text-area column
+// (n / 8) * 14 + 10 of text-area row n % 8 + 2.
+#include "selection/grid.h"
+
+#include <cstring>
+
+#include "console/console.h"
+#include "console/keyboard.h"
+#include "console/window.h"
+#include "flow/driver.h"
+
+namespace {
+
+constexpr int name_length = 10;
+constexpr int grid_columns = 4;
+constexpr int grid_rows = 8;
+constexpr int column_width = 14;
+
+// Bytes 0 to 9 of the slot's record, for the bank's kind.
+const std::uint8_t* slot_name(RecordKind kind, int slot) {
+    if (kind == RecordKind::MultiBank) return patch_store.multis[slot].data();
+    return patch_store.singles[slot].data();
+}
+
+// Puts the cursor on the first character of the slot's name field.
+void goto_slot(int slot) {
+    con_goto((slot / grid_rows) * column_width + 10, slot % grid_rows + 2);
+}
+
+}  // namespace
+
+void show_bank_grid(RecordKind kind) {
+    con_clear();
+    con_write_formatted("%14c%14c%14c%14c\r\n", 'A', 'B', 'C', 'D');
+    for (int row = 0; row < grid_rows; ++row) {
+        con_write_formatted("%3d  ", row + 1);
+        for (int column = 0; column < grid_columns; ++column) {
+            // The name as it stands; a zero byte in it ends it early.
+            char name[name_length + 1] = {};
+            std::memcpy(name, slot_name(kind, column * grid_rows + row), name_length);
+            con_write_formatted("%14s", name);
+        }
+        con_write_formatted("\r\n");
+    }
+}
+
+void select_patches() {
+    std::int16_t slot = 0;
+    // Learned from the screen when the first name is marked; all flags are 0
+    // on entry, so no name is unmarked before then.
+    std::uint8_t unselected_attribute = 0;
+    goto_slot(slot);
+    for (;;) {
+        std::int16_t key = read_key();
+        switch (key) {
+            case key_enter:
+                return;
+            case key_esc:
+                show_message("Patch printing aborted");
+                end_program();
+            case key_space:
+                selection_flags[slot] = selection_flags[slot] == 0 ? 1 : 0;
+                if (selection_flags[slot] != 0)
+                    unselected_attribute = mark_cell(slot, selected_attribute);
+                else
+                    mark_cell(slot, unselected_attribute);
+                break;
+            case key_f10:
+                for (std::int16_t each = 0; each < slot_count; ++each) {
+                    bool was_selected = selection_flags[each] != 0;
+                    selection_flags[each] = 1;
+                    std::uint8_t before = mark_cell(each, selected_attribute);
+                    if (!was_selected) unselected_attribute = before;
+                }
+                slot = 0;
+                break;
+            case key_up:
+                slot = slot == 0 ? 31 : slot - 1;
+                break;
+            case key_down:
+                slot = slot == 31 ? 0 : slot + 1;
+                break;
+            case key_left:
+                slot = slot >= 8 ? slot - 8 : slot + 24;
+                break;
+            case key_right:
+                slot = slot <= 23 ? slot + 8 : slot - 24;
+                break;
+            default:
+                break;
+        }
+        goto_slot(slot);
+    }
+}
+
+std::uint8_t mark_cell(std::int16_t slot, std::uint8_t attribute) {
+    // Screen coordinates of the cells where a full ten-character name stands.
+    int x = (slot / grid_rows) * column_width + 11;
+    int y = slot % grid_rows + 3;
+    std::uint8_t cells[name_length * 2];
+    con_save_cells(x, y, x + name_length - 1, y, cells);
+    std::uint8_t before = cells[1];
+    for (int i = 0; i < name_length; ++i) cells[i * 2 + 1] = attribute;
+    con_restore_cells(x, y, x + name_length - 1, y, cells);
+    return before;
+}
