@@ -1,0 +1,136 @@
+// Decoding the fields of a multi patch: one function per field of section s
+// (0 to 7). Every byte is read as a signed 8-bit value and each field takes
+// only its own bits.
+#include "dumpfile/multi.h"
+
+#include <cstddef>
+#include <cstdio>
+
+namespace {
+
+// Name tables. A two-bit field can hold 3, which the instrument never sends:
+// it shows as "???".
+constexpr std::array<std::string_view, 4> section_output_names = {"R", "L+R", "L", "???"};
+constexpr std::array<std::string_view, 4> velocity_switch_names = {"ALL", "SOFT", "LOUD", "???"};
+
+// Byte offsets of the record; the byte of section s is at an array's offset + s.
+constexpr int name_length = 10;
+constexpr int volume_byte = 10;
+constexpr int single_assign_array = 11;
+constexpr int zone_low_array = 19;
+constexpr int zone_high_array = 27;
+constexpr int poly_output_array = 35;
+constexpr int channel_velocity_array = 43;
+constexpr int transpose_array = 51;
+constexpr int tune_array = 59;
+constexpr int level_array = 67;
+
+// The byte of section s in an array, read signed.
+int signed_byte(const MultiRecord& r, int array, int s) {
+    return static_cast<std::int8_t>(r[array + s]);
+}
+
+// Bits `first` and up, `count` of them, of the byte of section s.
+int bits(const MultiRecord& r, int array, int s, int first, int count) {
+    return (signed_byte(r, array, s) >> first) & ((1 << count) - 1);
+}
+
+}  // namespace
+
+std::string_view section_output_name(int output) {
+    return section_output_names[output & 3];
+}
+std::string_view velocity_switch_name(int velocity_switch) {
+    return velocity_switch_names[velocity_switch & 3];
+}
+
+// Bytes 0-9: the name, cut at a zero byte; other bytes are kept as they are.
+std::string multi_name(const MultiRecord& r) {
+    std::size_t length = 0;
+    while (length < name_length && r[length] != 0) ++length;
+    return std::string(reinterpret_cast<const char*>(r.data()), length);
+}
+
+// Byte 10 signed, shown + 1.
+int multi_volume(const MultiRecord& r) {
+    return static_cast<std::int8_t>(r[volume_byte]) + 1;
+}
+// Byte 11+s bits 0-5: bits 0-2 the number in the bank, 3-4 the bank, 5 the
+// group; bits 6-7 are not used.
+int single_assign(const MultiRecord& r, int s) {
+    return bits(r, single_assign_array, s, 0, 6);
+}
+
+// "I" or "i" by the group, the bank "A" to "D", "-", the number "1" to "8".
+std::string single_assign_text(const MultiRecord& r, int s) {
+    const int assign = single_assign(r, s);
+    std::string text(4, '-');
+    text[0] = (assign & 0x20) != 0 ? 'i' : 'I';
+    text[1] = static_cast<char>('A' + ((assign >> 3) & 3));
+    text[3] = static_cast<char>('1' + (assign & 7));
+    return text;
+}
+
+// Byte 19+s signed.
+int zone_low(const MultiRecord& r, int s) {
+    return signed_byte(r, zone_low_array, s);
+}
+// Byte 27+s signed.
+int zone_high(const MultiRecord& r, int s) {
+    return signed_byte(r, zone_high_array, s);
+}
+// Byte 35+s bits 0-3 (bits 6-7 belong to the play mode and are not used).
+int poly(const MultiRecord& r, int s) {
+    return bits(r, poly_output_array, s, 0, 4);
+}
+// Byte 35+s bits 4-5.
+int output(const MultiRecord& r, int s) {
+    return bits(r, poly_output_array, s, 4, 2);
+}
+// Byte 43+s bits 0-3: the MIDI channel - 1 (bits 6-7 are not used).
+int receive_channel(const MultiRecord& r, int s) {
+    return bits(r, channel_velocity_array, s, 0, 4);
+}
+// Byte 43+s bits 4-5.
+int velocity_switch(const MultiRecord& r, int s) {
+    return bits(r, channel_velocity_array, s, 4, 2);
+}
+// Byte 51+s signed, shown - 24.
+int transpose(const MultiRecord& r, int s) {
+    return signed_byte(r, transpose_array, s) - 24;
+}
+// Byte 59+s signed, shown - 50.
+int tune(const MultiRecord& r, int s) {
+    return signed_byte(r, tune_array, s) - 50;
+}
+// Byte 67+s signed.
+int level(const MultiRecord& r, int s) {
+    return signed_byte(r, level_array, s);
+}
+// A section is off exactly when its poly is 1.
+bool section_off(const MultiRecord& r, int s) {
+    return poly(r, s) == 1;
+}
+
+// Note name in 3 columns and octave (note / 12 - 2) in 2. Only notes 0 to
+// 127 have a name: anything else, which no dump holds, shows as "  ???".
+std::string key_text(int note) {
+    if (note < 0 || note > 127) return "  ???";
+    char cell[16];
+    std::snprintf(cell, sizeof(cell), "%3s%2d", note_names[note % 12].data(), note / 12 - 2);
+    return cell;
+}
+
+// "-" for an off section; else the channel: "1" to "9" for channels 1 to 9,
+// "A" to "G" for channels 10 to 16.
+char section_summary_char(const MultiRecord& r, int s) {
+    if (section_off(r, s)) return '-';
+    const int channel = receive_channel(r, s);
+    return static_cast<char>(channel < 9 ? '1' + channel : 'A' + (channel - 9));
+}
+
+std::string section_summary(const MultiRecord& r) {
+    std::string summary(8, '-');
+    for (int s = 0; s < 8; ++s) summary[s] = section_summary_char(r, s);
+    return summary;
+}
