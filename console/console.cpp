@@ -1,0 +1,245 @@
+// The console state over the emulated text screen and the PC's writing rules.
+//
+// One current window, in screen coordinates, holds the cursor (relative to the
+// window, from 1) and receives all writing; a write never leaves it. The
+// attribute in force colours written cells, cleared cells and the row that a
+// scroll brings in.
+
+#include "console/console.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "console/device.h"
+#include "console/screen.h"
+
+namespace {
+
+constexpr std::uint8_t normal_attribute = 0x07;
+constexpr std::uint8_t blank = 0x20;
+
+struct ConsoleState {
+    int left = 1;
+    int top = 1;
+    int right = screen_columns;
+    int bottom = screen_rows;
+    int column = 1;  // in the window
+    int row = 1;     // in the window
+    std::uint8_t attribute = normal_attribute;
+    std::uint8_t mode = text_mode_colour80;
+    bool scan_pending = false;  // con_read_key owes the scan code of the last key
+    std::uint8_t pending_scan = 0;
+};
+
+ConsoleState console;
+
+bool on_screen(int column, int row) {
+    return column >= 1 && column <= screen_columns && row >= 1 && row <= screen_rows;
+}
+
+int window_width() {
+    return console.right - console.left + 1;
+}
+int window_height() {
+    return console.bottom - console.top + 1;
+}
+
+void put_cell(int column, int row, std::uint8_t character, std::uint8_t attribute) {
+    std::size_t at = cell_offset(column, row);
+    screen_cells[at] = character;
+    screen_cells[at + 1] = attribute;
+}
+
+// Blanks screen row `row` between the window's edges in the current attribute.
+void blank_row(int row) {
+    for (int column = console.left; column <= console.right; ++column)
+        put_cell(column, row, blank, console.attribute);
+}
+
+// Moves the window's rows up by one; the bottom row comes in blank.
+void scroll_up() {
+    std::size_t row_bytes = static_cast<std::size_t>(window_width()) * 2;
+    for (int row = console.top; row < console.bottom; ++row)
+        std::memmove(&screen_cells[cell_offset(console.left, row)],
+                     &screen_cells[cell_offset(console.left, row + 1)], row_bytes);
+    blank_row(console.bottom);
+}
+
+// One row down; below the bottom row the window scrolls instead.
+void line_feed() {
+    if (console.row < window_height())
+        ++console.row;
+    else
+        scroll_up();
+}
+
+void write_byte(std::uint8_t byte) {
+    switch (byte) {
+        case 7:
+            if (const ConsoleDevice* device = con_device(); device != nullptr && device->bell)
+                device->bell();
+            return;
+        case 8:
+            if (console.column > 1) --console.column;
+            return;
+        case 10:
+            line_feed();
+            return;
+        case 13:
+            console.column = 1;
+            return;
+        default:
+            break;
+    }
+    put_cell(console.left + console.column - 1, console.top + console.row - 1, byte,
+             console.attribute);
+    if (console.column < window_width()) {
+        ++console.column;
+    } else {
+        console.column = 1;
+        line_feed();
+    }
+}
+
+}  // namespace
+
+void con_set_window(int left, int top, int right, int bottom) {
+    if (!on_screen(left, top) || !on_screen(right, bottom) || left > right || top > bottom) return;
+    console.left = left;
+    console.top = top;
+    console.right = right;
+    console.bottom = bottom;
+    // The old cursor place may lie outside the new window: start at its corner.
+    console.column = 1;
+    console.row = 1;
+}
+
+void con_goto(int column, int row) {
+    if (column < 1 || column > window_width() || row < 1 || row > window_height()) return;
+    console.column = column;
+    console.row = row;
+}
+
+int con_cursor_column() {
+    return console.column;
+}
+
+int con_cursor_row() {
+    return console.row;
+}
+
+void con_set_attribute(int attribute) {
+    console.attribute = static_cast<std::uint8_t>(attribute);
+}
+
+void con_clear() {
+    for (int row = console.top; row <= console.bottom; ++row) blank_row(row);
+    console.column = 1;
+    console.row = 1;
+}
+
+void con_write(const char* text) {
+    con_write_bytes(text, std::strlen(text));
+}
+
+void con_write_bytes(const char* bytes, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) write_byte(static_cast<std::uint8_t>(bytes[i]));
+}
+
+void con_write_formatted(const char* format, ...) {
+    char local[256];
+    va_list values;
+    va_start(values, format);
+    va_list again;
+    va_copy(again, values);
+    int length = std::vsnprintf(local, sizeof local, format, values);
+    va_end(values);
+    if (length < 0) {
+        va_end(again);
+        return;
+    }
+    if (static_cast<std::size_t>(length) < sizeof local) {
+        va_end(again);
+        con_write_bytes(local, static_cast<std::size_t>(length));
+        return;
+    }
+    std::vector<char> large(static_cast<std::size_t>(length) + 1);
+    std::vsnprintf(large.data(), large.size(), format, again);
+    va_end(again);
+    con_write_bytes(large.data(), static_cast<std::size_t>(length));
+}
+
+// The rectangle is copied as given, not clipped to the current window; only
+// cells that lie off the screen are skipped (their place in the buffer stays
+// reserved), so nothing is read or written outside the cell store.
+void con_save_cells(int left, int top, int right, int bottom, std::uint8_t* buffer) {
+    std::size_t at = 0;
+    for (int row = top; row <= bottom; ++row) {
+        for (int column = left; column <= right; ++column, at += 2) {
+            if (!on_screen(column, row)) continue;
+            std::size_t cell = cell_offset(column, row);
+            buffer[at] = screen_cells[cell];
+            buffer[at + 1] = screen_cells[cell + 1];
+        }
+    }
+}
+
+void con_restore_cells(int left, int top, int right, int bottom, const std::uint8_t* buffer) {
+    std::size_t at = 0;
+    for (int row = top; row <= bottom; ++row) {
+        for (int column = left; column <= right; ++column, at += 2) {
+            if (!on_screen(column, row)) continue;
+            std::size_t cell = cell_offset(column, row);
+            screen_cells[cell] = buffer[at];
+            screen_cells[cell + 1] = buffer[at + 1];
+        }
+    }
+}
+
+void con_get_state(TextState* state) {
+    state->left = static_cast<std::uint8_t>(console.left);
+    state->top = static_cast<std::uint8_t>(console.top);
+    state->right = static_cast<std::uint8_t>(console.right);
+    state->bottom = static_cast<std::uint8_t>(console.bottom);
+    state->attribute = console.attribute;
+    state->normal_attribute = normal_attribute;
+    state->mode = console.mode;
+    state->screen_height = screen_rows;
+    state->screen_width = screen_columns;
+    state->cursor_column = static_cast<std::uint8_t>(console.column);
+    state->cursor_row = static_cast<std::uint8_t>(console.row);
+}
+
+// The emulated screen has the one 80x25 colour text mode; selecting any mode
+// selects it, as setting a mode on the PC blanks the screen and homes the cursor.
+void con_set_mode(int /*mode*/) {
+    console.mode = text_mode_colour80;
+    console.left = 1;
+    console.top = 1;
+    console.right = screen_columns;
+    console.bottom = screen_rows;
+    console.attribute = normal_attribute;
+    con_clear();
+}
+
+int con_read_key() {
+    if (console.scan_pending) {
+        console.scan_pending = false;
+        return console.pending_scan;
+    }
+    const ConsoleDevice* device = con_device();
+    if (device == nullptr) return 13;
+    device->key_waiting(true);
+    KeyStroke key = device->take_key();
+    if (key.character != 0) return key.character;
+    console.scan_pending = true;
+    console.pending_scan = key.scan;
+    return 0;
+}
+
+void con_reset() {
+    console = ConsoleState{};
+    con_set_mode(text_mode_colour80);
+}
