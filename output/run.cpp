@@ -1,0 +1,7 @@
+#include "output/run.h"
+
+OutputState output_state{};
+
+void output_selected(RecordKind) {}
+void pause_or_abort() {}
+void paging_step() {}

@@ -1,0 +1,311 @@
+// Byte streams over file descriptors or memory.
+//
+// A stream is either a reader (the dump file, or bytes in memory) or a writer
+// (a print file, a device, a descriptor the caller owns, or memory). Writers
+// are text streams unless made binary: the one place where a line feed becomes
+// a carriage return and a line feed is append_output below. Output to a
+// descriptor is buffered and written out when the buffer fills and on close;
+// the first failed write makes the stream's error sticky, drops what is still
+// buffered and makes stream_close report -1.
+#include "platform/stream.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+namespace {
+
+enum class StreamKind : std::uint8_t {
+    FileRead,     // a descriptor read as raw bytes
+    MemoryRead,   // bytes in memory, read as raw bytes
+    FileWrite,    // a descriptor written through the output buffer
+    MemoryWrite,  // output collected in memory
+};
+
+constexpr std::size_t flush_threshold = 4096;
+
+}  // namespace
+
+struct Stream {
+    StreamKind kind = StreamKind::FileRead;
+    int fd = -1;
+    bool owns_fd = false;  // closed by stream_close
+    bool text = true;      // line feeds leave as CR LF
+    bool error = false;    // a write failed; sticky until the close
+    bool restore_termios = false;
+    termios saved_termios{};
+    std::string bytes;  // output waiting to be written, or the memory contents
+    std::size_t read_at = 0;
+    Stream* previous = nullptr;  // the list of open streams
+    Stream* next = nullptr;
+};
+
+namespace {
+
+Stream* open_streams = nullptr;
+
+Stream* add_stream(StreamKind kind, int fd, bool owns_fd) {
+    Stream* stream = new (std::nothrow) Stream;
+    if (stream == nullptr) {
+        if (owns_fd) ::close(fd);
+        return nullptr;
+    }
+    stream->kind = kind;
+    stream->fd = fd;
+    stream->owns_fd = owns_fd;
+    stream->next = open_streams;
+    if (open_streams != nullptr) open_streams->previous = stream;
+    open_streams = stream;
+    return stream;
+}
+
+void remove_stream(Stream* stream) {
+    if (stream->previous != nullptr)
+        stream->previous->next = stream->next;
+    else
+        open_streams = stream->next;
+    if (stream->next != nullptr) stream->next->previous = stream->previous;
+    delete stream;
+}
+
+bool is_writer(const Stream* stream) {
+    return stream->kind == StreamKind::FileWrite || stream->kind == StreamKind::MemoryWrite;
+}
+
+// Opens with O_NONBLOCK so that neither a FIFO without a peer nor a serial
+// line without a carrier can hold the open, then makes the descriptor block
+// again for the reads and writes that follow.
+int open_then_block(const char* path, int flags, mode_t mode = 0) {
+    int fd;
+    do {
+        fd = ::open(path, flags | O_NONBLOCK | O_CLOEXEC, mode);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return -1;
+    int status = ::fcntl(fd, F_GETFL);
+    if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) < 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Writes the whole buffer to the descriptor; false on a failed write.
+bool write_all(int fd, const char* bytes, std::size_t count) {
+    while (count > 0) {
+        ssize_t n = ::write(fd, bytes, count);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) return false;
+        bytes += n;
+        count -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+void flush_output(Stream* stream) {
+    if (stream->kind != StreamKind::FileWrite || stream->bytes.empty()) return;
+    if (!stream->error && !write_all(stream->fd, stream->bytes.data(), stream->bytes.size()))
+        stream->error = true;
+    stream->bytes.clear();
+}
+
+// The text translation: every line feed of a text stream goes out as a
+// carriage return and a line feed; every other byte passes unchanged.
+void append_output(Stream* stream, const char* bytes, std::size_t count) {
+    if (!stream->text) {
+        stream->bytes.append(bytes, count);
+        return;
+    }
+    const char* end = bytes + count;
+    while (bytes < end) {
+        const char* line_feed = static_cast<const char*>(std::memchr(bytes, '\n', end - bytes));
+        if (line_feed == nullptr) {
+            stream->bytes.append(bytes, end);
+            return;
+        }
+        stream->bytes.append(bytes, line_feed);
+        stream->bytes.append("\r\n", 2);
+        bytes = line_feed + 1;
+    }
+}
+
+}  // namespace
+
+Stream* stream_open_read(const char* name) {
+    if (name == nullptr) return nullptr;
+    int fd = open_then_block(name, O_RDONLY);
+    if (fd < 0) return nullptr;
+    // A folder opens, but holds no bytes to read: it is not a dump file.
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    return add_stream(StreamKind::FileRead, fd, true);
+}
+
+Stream* stream_open_memory_read(const std::uint8_t* bytes, std::size_t count) {
+    Stream* stream = add_stream(StreamKind::MemoryRead, -1, false);
+    if (stream != nullptr && count > 0)
+        stream->bytes.assign(reinterpret_cast<const char*>(bytes), count);
+    return stream;
+}
+
+std::size_t stream_read(Stream* stream, void* buffer, std::size_t size, std::size_t count) {
+    if (stream == nullptr || size == 0 || count == 0) return 0;
+    if (count > static_cast<std::size_t>(-1) / size) return 0;
+    std::size_t wanted = size * count;
+    std::size_t got = 0;
+    auto* out = static_cast<char*>(buffer);
+    if (stream->kind == StreamKind::MemoryRead) {
+        std::size_t left = stream->bytes.size() - stream->read_at;
+        got = wanted < left ? wanted : left;
+        std::memcpy(out, stream->bytes.data() + stream->read_at, got);
+        stream->read_at += got;
+    } else if (stream->kind == StreamKind::FileRead) {
+        while (got < wanted) {
+            ssize_t n = ::read(stream->fd, out + got, wanted - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+    }
+    return got / size;
+}
+
+Stream* stream_open_text_file(const char* name, const Stream* protect, OpenError* error) {
+    OpenError result = OpenError::Failed;
+    Stream* stream = nullptr;
+    // Opened without O_TRUNC: the file is cut only once it is known not to be
+    // the file being read, whatever path (a link, ./name, a full path) names it.
+    int fd = name != nullptr ? open_then_block(name, O_WRONLY | O_CREAT | O_NOCTTY, 0666) : -1;
+    if (fd >= 0) {
+        struct stat st;
+        struct stat input;
+        if (::fstat(fd, &st) != 0) {
+            ::close(fd);
+        } else if (protect != nullptr && protect->fd >= 0 && ::fstat(protect->fd, &input) == 0 &&
+                   st.st_dev == input.st_dev && st.st_ino == input.st_ino) {
+            ::close(fd);
+            result = OpenError::IsInputFile;
+        } else if (S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0) {
+            ::close(fd);
+        } else {
+            stream = add_stream(StreamKind::FileWrite, fd, true);
+            if (stream != nullptr) result = OpenError::None;
+        }
+    }
+    if (error != nullptr) *error = result;
+    return stream;
+}
+
+Stream* stream_open_device(const char* path, OpenError* error) {
+    if (error != nullptr) *error = OpenError::Failed;
+    if (path == nullptr) return nullptr;
+    // Never O_CREAT: a device that is not there stays not there.
+    int fd = open_then_block(path, O_WRONLY | O_APPEND | O_NOCTTY);
+    if (fd < 0) return nullptr;
+    Stream* stream = add_stream(StreamKind::FileWrite, fd, true);
+    if (stream == nullptr) return nullptr;
+    if (::isatty(fd) == 1 && ::tcgetattr(fd, &stream->saved_termios) == 0) {
+        // The stream already sends CR LF: the line's own output processing
+        // would make it CR CR LF. CLOCAL: nothing waits for a carrier.
+        termios raw = stream->saved_termios;
+        raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+        raw.c_cflag |= CLOCAL;
+        stream->restore_termios = true;
+        if (::tcsetattr(fd, TCSANOW, &raw) != 0) {
+            stream_close(stream);
+            return nullptr;
+        }
+    }
+    if (error != nullptr) *error = OpenError::None;
+    return stream;
+}
+
+Stream* stream_open_memory_write() {
+    return add_stream(StreamKind::MemoryWrite, -1, false);
+}
+
+Stream* stream_open_descriptor(int fd) {
+    if (fd < 0) return nullptr;
+    return add_stream(StreamKind::FileWrite, fd, false);
+}
+
+void stream_set_binary(Stream* stream) {
+    if (stream != nullptr) stream->text = false;
+}
+
+void stream_write(Stream* stream, const char* bytes, std::size_t count) {
+    if (stream == nullptr || count == 0) return;
+    if (!is_writer(stream)) {
+        stream->error = true;
+        return;
+    }
+    if (stream->error) return;
+    append_output(stream, bytes, count);
+    if (stream->kind == StreamKind::FileWrite && stream->bytes.size() >= flush_threshold)
+        flush_output(stream);
+}
+
+void stream_write(Stream* stream, const std::string& text) {
+    stream_write(stream, text.data(), text.size());
+}
+
+void stream_printf(Stream* stream, const char* format, ...) {
+    if (stream == nullptr) return;
+    char small[256];
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    int length = std::vsnprintf(small, sizeof(small), format, args);
+    va_end(args);
+    if (length < 0) {
+        stream->error = true;
+    } else if (static_cast<std::size_t>(length) < sizeof(small)) {
+        stream_write(stream, small, static_cast<std::size_t>(length));
+    } else {
+        std::string text(static_cast<std::size_t>(length) + 1, '\0');
+        std::vsnprintf(text.data(), text.size(), format, again);
+        stream_write(stream, text.data(), static_cast<std::size_t>(length));
+    }
+    va_end(again);
+}
+
+const std::string& stream_memory_contents(const Stream* stream) {
+    static const std::string none;
+    if (stream == nullptr || stream->kind != StreamKind::MemoryWrite) return none;
+    return stream->bytes;
+}
+
+int stream_close(Stream* stream) {
+    if (stream == nullptr) return -1;
+    flush_output(stream);
+    bool failed = stream->error;
+    if (stream->restore_termios) ::tcsetattr(stream->fd, TCSANOW, &stream->saved_termios);
+    // A close that fails (EINTR included) still frees the descriptor on Linux;
+    // it is not retried, but the failure is reported: buffered data may be lost.
+    if (stream->owns_fd && ::close(stream->fd) != 0) failed = true;
+    remove_stream(stream);
+    return failed ? -1 : 0;
+}
+
+void stream_close_all() {
+    while (open_streams != nullptr) stream_close(open_streams);
+}
+
+int stream_open_count() {
+    int count = 0;
+    for (Stream* s = open_streams; s != nullptr; s = s->next) ++count;
+    return count;
+}

@@ -1,0 +1,252 @@
+// Byte streams: reading whole items, the text translation, files and devices
+// opened as the dialog opens them, and failures reported by the close.
+#include "platform/stream.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+#include "tests/support/scenario.h"
+
+namespace {
+
+std::string file_text(const std::string& path) {
+    auto bytes = scenario::read_file(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+class StreamTest : public ::testing::Test {
+protected:
+    void SetUp() override { dir = scenario::make_temp_dir(); }
+    void TearDown() override { stream_close_all(); }
+    std::string dir;
+};
+
+TEST_F(StreamTest, TextStreamTurnsEveryLineFeedIntoCarriageReturnLineFeed) {
+    struct Case {
+        std::string in;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"abc", "abc"},
+        {"a\nb\n", "a\r\nb\r\n"},
+        {"\n\n\n", "\r\n\r\n\r\n"},
+        {"\f", "\f"},
+        {"x\n\f", "x\r\n\f"},
+        {"\r\n", "\r\r\n"},  // a carriage return of the caller passes as it is
+        {std::string("\0\n\x1b", 3), std::string("\0\r\n\x1b", 4)},
+    };
+    for (const Case& c : cases) {
+        Stream* s = stream_open_memory_write();
+        stream_write(s, c.in);
+        EXPECT_EQ(stream_memory_contents(s), c.out) << "input of " << c.in.size() << " bytes";
+        EXPECT_EQ(stream_close(s), 0);
+    }
+}
+
+TEST_F(StreamTest, BinaryStreamPassesLineFeeds) {
+    Stream* s = stream_open_memory_write();
+    stream_set_binary(s);
+    stream_write(s, "a\nb");
+    EXPECT_EQ(stream_memory_contents(s), "a\nb");
+}
+
+TEST_F(StreamTest, PrintfFormatsLongTextWhole) {
+    Stream* s = stream_open_memory_write();
+    std::string long_text(1000, 'x');
+    stream_printf(s, "%5d|%s\n", 42, long_text.c_str());
+    EXPECT_EQ(stream_memory_contents(s), "   42|" + long_text + "\r\n");
+}
+
+TEST_F(StreamTest, ReadCountsWholeItemsAndStoresPartialOne) {
+    const std::uint8_t bytes[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    std::string path = dir + "/ten.bin";
+    scenario::write_file(path, std::vector<std::uint8_t>(bytes, bytes + 10));
+    Stream* streams[] = {stream_open_memory_read(bytes, 10), stream_open_read(path.c_str())};
+    for (Stream* s : streams) {
+        ASSERT_NE(s, nullptr);
+        std::uint8_t buffer[12] = {};
+        EXPECT_EQ(stream_read(s, buffer, 4, 3), 2u);
+        EXPECT_EQ(0, std::memcmp(buffer, bytes, 10));
+        EXPECT_EQ(buffer[10], 0);
+        EXPECT_EQ(stream_read(s, buffer, 1, 1), 0u);  // at the end
+        EXPECT_EQ(stream_close(s), 0);
+    }
+}
+
+TEST_F(StreamTest, ReadOpenRefusesMissingFilesAndFolders) {
+    EXPECT_EQ(stream_open_read((dir + "/missing.syx").c_str()), nullptr);
+    EXPECT_EQ(stream_open_read(dir.c_str()), nullptr);
+    EXPECT_EQ(stream_open_count(), 0);
+}
+
+TEST_F(StreamTest, ReadOpenOfFifoWithoutWriterDoesNotHang) {
+    std::string path = dir + "/fifo";
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    Stream* s = stream_open_read(path.c_str());
+    ASSERT_NE(s, nullptr);
+    std::uint8_t byte = 0;
+    EXPECT_EQ(stream_read(s, &byte, 1, 1), 0u);
+}
+
+TEST_F(StreamTest, TextFileIsCreatedOrCutAndHoldsTranslatedBytes) {
+    std::string path = dir + "/sheet.txt";
+    scenario::write_file(path, std::vector<std::uint8_t>(5000, 'z'));
+    OpenError error = OpenError::Failed;
+    Stream* s = stream_open_text_file(path.c_str(), nullptr, &error);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(error, OpenError::None);
+    // More than one buffer's worth, so the output leaves in several writes.
+    std::string expected;
+    for (int i = 0; i < 1500; ++i) {
+        stream_write(s, "ab\n");
+        expected += "ab\r\n";
+    }
+    stream_write(s, "\f");
+    expected += "\f";
+    EXPECT_EQ(stream_close(s), 0);
+    EXPECT_EQ(file_text(path), expected);
+
+    std::string fresh = dir + "/fresh.txt";
+    s = stream_open_text_file(fresh.c_str(), nullptr, &error);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(stream_close(s), 0);
+    EXPECT_TRUE(scenario::file_exists(fresh));
+    EXPECT_EQ(file_text(fresh), "");
+}
+
+TEST_F(StreamTest, TextFileInMissingFolderFails) {
+    OpenError error = OpenError::None;
+    EXPECT_EQ(stream_open_text_file((dir + "/no/such.txt").c_str(), nullptr, &error), nullptr);
+    EXPECT_EQ(error, OpenError::Failed);
+    EXPECT_EQ(stream_open_text_file(dir.c_str(), nullptr, &error), nullptr);
+    EXPECT_EQ(error, OpenError::Failed);
+}
+
+TEST_F(StreamTest, TextFileNeverOpensTheProtectedInput) {
+    std::string input = dir + "/bank.syx";
+    std::vector<std::uint8_t> dump = {0xF0, 0x40, 0x00, 0x21, 0xF7};
+    scenario::write_file(input, dump);
+    ASSERT_EQ(::symlink(input.c_str(), (dir + "/link.syx").c_str()), 0);
+    ASSERT_EQ(::link(input.c_str(), (dir + "/hard.syx").c_str()), 0);
+    Stream* reader = stream_open_read(input.c_str());
+    ASSERT_NE(reader, nullptr);
+    for (std::string path : {input, dir + "/link.syx", dir + "/hard.syx", dir + "/./bank.syx"}) {
+        OpenError error = OpenError::None;
+        EXPECT_EQ(stream_open_text_file(path.c_str(), reader, &error), nullptr) << path;
+        EXPECT_EQ(error, OpenError::IsInputFile) << path;
+        EXPECT_EQ(scenario::read_file(input), dump) << path;
+    }
+    EXPECT_EQ(stream_open_count(), 1);
+
+    // Another file is opened as usual.
+    OpenError error = OpenError::Failed;
+    Stream* other = stream_open_text_file((dir + "/out.txt").c_str(), reader, &error);
+    EXPECT_NE(other, nullptr);
+    EXPECT_EQ(error, OpenError::None);
+}
+
+TEST_F(StreamTest, FailedWriteMakesCloseReportFailure) {
+    OpenError error = OpenError::Failed;
+    Stream* file = stream_open_text_file("/dev/full", nullptr, &error);
+    ASSERT_NE(file, nullptr);
+    stream_write(file, "sheet\n");
+    EXPECT_EQ(stream_close(file), -1);
+
+    Stream* device = stream_open_device("/dev/full", &error);
+    ASSERT_NE(device, nullptr);
+    for (int i = 0; i < 3000; ++i) stream_write(device, "line\n");  // fails while writing
+    stream_write(device, "\f");
+    EXPECT_EQ(stream_close(device), -1);
+    EXPECT_EQ(stream_open_count(), 0);
+}
+
+TEST_F(StreamTest, DeviceOpenNeverCreatesAFile) {
+    std::string path = dir + "/lp0";
+    OpenError error = OpenError::None;
+    EXPECT_EQ(stream_open_device(path.c_str(), &error), nullptr);
+    EXPECT_EQ(error, OpenError::Failed);
+    EXPECT_FALSE(scenario::file_exists(path));
+    EXPECT_EQ(stream_open_count(), 0);
+}
+
+TEST_F(StreamTest, DeviceOpenAppends) {
+    std::string path = dir + "/printer";
+    scenario::write_file(path, {'o', 'l', 'd'});
+    OpenError error = OpenError::Failed;
+    Stream* s = stream_open_device(path.c_str(), &error);
+    ASSERT_NE(s, nullptr);
+    stream_write(s, "\nnew\f");
+    EXPECT_EQ(stream_close(s), 0);
+    EXPECT_EQ(file_text(path), "old\r\nnew\f");
+}
+
+bool same_termios(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+           a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof(a.c_cc)) == 0 &&
+           cfgetospeed(&a) == cfgetospeed(&b);
+}
+
+std::string read_master(int master, std::size_t want) {
+    std::string got;
+    while (got.size() < want) {
+        pollfd p{master, POLLIN, 0};
+        if (::poll(&p, 1, 5000) <= 0) break;
+        char buffer[256];
+        ssize_t n = ::read(master, buffer, sizeof(buffer));
+        if (n <= 0) break;
+        got.append(buffer, static_cast<std::size_t>(n));
+    }
+    return got;
+}
+
+TEST_F(StreamTest, TerminalDeviceGetsCarriageReturnOnceAndItsSettingsBack) {
+    int master = -1;
+    int slave = -1;
+    char name[256];
+    ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+    termios before{};
+    ASSERT_EQ(::tcgetattr(slave, &before), 0);
+    ASSERT_TRUE(before.c_oflag & OPOST);  // the line would turn LF into CR LF itself
+    ASSERT_TRUE(before.c_oflag & ONLCR);
+
+    OpenError error = OpenError::Failed;
+    Stream* s = stream_open_device(name, &error);
+    ASSERT_NE(s, nullptr);
+    termios during{};
+    ASSERT_EQ(::tcgetattr(slave, &during), 0);
+    EXPECT_FALSE(during.c_oflag & OPOST);
+    EXPECT_TRUE(during.c_cflag & CLOCAL);
+    stream_write(s, "A\nB\n\f");
+    EXPECT_EQ(stream_close(s), 0);
+
+    EXPECT_EQ(read_master(master, 7), "A\r\nB\r\n\f");
+    termios after{};
+    ASSERT_EQ(::tcgetattr(slave, &after), 0);
+    EXPECT_TRUE(same_termios(before, after));
+    ::close(slave);
+    ::close(master);
+}
+
+TEST_F(StreamTest, CloseAllClosesEveryOpenStream) {
+    std::string path = dir + "/a.txt";
+    Stream* file = stream_open_text_file(path.c_str(), nullptr, nullptr);
+    ASSERT_NE(file, nullptr);
+    stream_write(file, "kept\n");
+    stream_open_memory_write();
+    const std::uint8_t byte = 1;
+    stream_open_memory_read(&byte, 1);
+    EXPECT_EQ(stream_open_count(), 3);
+    stream_close_all();
+    EXPECT_EQ(stream_open_count(), 0);
+    EXPECT_EQ(file_text(path), "kept\r\n");  // buffered output written out by the close
+}
+
+}  // namespace
