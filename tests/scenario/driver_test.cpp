@@ -1,0 +1,241 @@
+// The whole program from the banner to the end: the file prompt, the record
+// loop and the shut-down that gives the user's screen back.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/scenario/helpers.h"
+
+namespace {
+
+using namespace scenes;
+using scenario::attribute_at;
+using scenario::char_at;
+using scenario::cursor_screen_column;
+using scenario::cursor_screen_row;
+using scenario::run;
+using scenario::text_at;
+
+const std::string prompt = "Enter name of input file: ";
+
+// The desktop with the empty file prompt on it.
+Canvas prompt_screen() {
+    Canvas c;
+    c.desktop().popup(10, 10, 70, 12, popup_text, 1, popup_frame).text(11, 11, prompt, popup_text);
+    return c;
+}
+
+// The desktop with a message bar; `before` blanks precede the text.
+Canvas message_screen(int before, std::string_view text) {
+    Canvas c;
+    c.desktop().popup(1, 23, 80, 25, message_text, 2, message_frame);
+    c.text(2 + before, 24, text, message_text);
+    return c;
+}
+
+// A single patch with a ten-character name, so that its sheet's head line
+// begins with the name as it stands.
+dumps::Bytes single_record(std::string_view name) {
+    return dumps::one_single(dumps::single_named(name));
+}
+
+TEST(Driver, BannerPromptAndEmptyNameThenTheUserScreenBack) {
+    Folder folder;
+    Keys keys;
+    keys << any_key << scenario::enter << any_key;
+    Result r = run(keys, folder.path, run_from_user_screen);
+
+    ASSERT_EQ(r.waits.size(), 3u) << "banner, prompt, message";
+    Canvas banner;
+    banner.desktop().popup(17, 7, 62, 15, popup_text, 1, popup_frame);
+    banner.text(35, 9, "Vellumtone", popup_text)
+        .text(34, 10, "Version 1.0", popup_text)
+        .text(22, 11, "Parameter sheets of Kawai K1 patches", popup_text)
+        .text(24, 12, "from its system-exclusive dumps", popup_text)
+        .text(27, 13, "Press any key to continue", popup_text);
+    EXPECT_TRUE(same_screen(banner, r.waits[0]));
+    EXPECT_EQ(cursor_screen_column(r.waits[0]), 18);
+    EXPECT_EQ(cursor_screen_row(r.waits[0]), 14);
+
+    EXPECT_TRUE(same_screen(prompt_screen(), r.waits[1]));
+    EXPECT_EQ(cursor_screen_column(r.waits[1]), 37);
+    EXPECT_EQ(cursor_screen_row(r.waits[1]), 11);
+
+    EXPECT_TRUE(same_screen(message_screen(28, "No input file selected"), r.waits[2]));
+    EXPECT_TRUE(user_screen_restored(r));
+}
+
+TEST(Driver, MistypedNamesGiveAFreshPromptEachTime) {
+    Folder folder{{"good.syx", {}}};
+    Keys keys;
+    keys << any_key << "nope" << scenario::enter << any_key;
+    keys << "nope" << scenario::enter << any_key;
+    keys << "good.syx" << scenario::enter << any_key;
+    Result r = run(keys, folder.path);
+
+    ASSERT_EQ(r.waits.size(), keys.strokes.size());
+    const Canvas not_opened = message_screen(26, "Could not open input file.");
+    EXPECT_TRUE(same_screen(not_opened, r.waits[6]));
+    EXPECT_TRUE(same_screen(prompt_screen(), r.waits[7])) << "second prompt";
+    EXPECT_TRUE(same_screen(not_opened, r.waits[12]));
+    EXPECT_TRUE(same_screen(prompt_screen(), r.waits[13])) << "third prompt";
+    // The empty file did open: the reader, not the prompt, complains.
+    EXPECT_EQ(message_row(r.waits[22]), padded(22, "File doesn't match MIDIEX format.", 78));
+    EXPECT_TRUE(r.ended);
+    EXPECT_FALSE(r.out_of_keys);
+}
+
+TEST(Driver, LongNameScrollsThePromptAwayAndIsTakenWhole) {
+    const std::string name = "abcdefghijklmnopqrstuvwxyz0123456789ABCD";  // 40 characters
+    ASSERT_EQ(name.size(), 40u);
+    Folder folder{{name, {}}};
+    Keys keys = through_prompt(name);
+    keys << any_key;
+    Result r = run(keys, folder.path);
+    ASSERT_EQ(r.waits.size(), keys.strokes.size());
+
+    // 32 characters: the row is full but for its last cell.
+    const Snapshot& before_33rd = r.waits[1 + 32];
+    EXPECT_EQ(text_at(before_33rd, 11, 11, 59), prompt + name.substr(0, 32) + " ");
+    EXPECT_EQ(cursor_screen_column(before_33rd), 69);
+
+    // The 33rd fills the row; the wrap scrolls the one-row text area blank.
+    const Snapshot& after_33rd = r.waits[1 + 33];
+    EXPECT_EQ(text_at(after_33rd, 11, 11, 59), std::string(59, ' '));
+    EXPECT_EQ(attribute_at(after_33rd, 11, 11), popup_text);
+    EXPECT_EQ(attribute_at(after_33rd, 69, 11), popup_text);
+    EXPECT_EQ(char_at(after_33rd, 10, 11), 0xB3) << "the frame stays";
+    EXPECT_EQ(char_at(after_33rd, 70, 11), 0xB3);
+    EXPECT_EQ(cursor_screen_column(after_33rd), 11);
+    EXPECT_EQ(cursor_screen_row(after_33rd), 11);
+
+    const Snapshot& before_enter = r.waits[1 + 40];
+    EXPECT_EQ(text_at(before_enter, 11, 11, 59), padded(0, "789ABCD", 59));
+    EXPECT_EQ(cursor_screen_column(before_enter), 18);
+
+    EXPECT_EQ(message_row(r.waits.back()), padded(22, "File doesn't match MIDIEX format.", 78))
+        << "the whole 40-character name opened the file";
+}
+
+TEST(Driver, EmptyFileIsNotAMidiexFile) {
+    Folder folder{{"empty.syx", {}}};
+    Keys keys = through_prompt("empty.syx");
+    keys << any_key;
+    Result r = run(keys, folder.path, run_from_user_screen);
+
+    ASSERT_EQ(r.waits.size(), keys.strokes.size());
+    EXPECT_TRUE(
+        same_screen(message_screen(22, "File doesn't match MIDIEX format."), r.waits.back()));
+    EXPECT_TRUE(user_screen_restored(r));
+}
+
+// One record shown on the screen (Enter in the dialog, a key at the pause),
+// then whatever follows ends the program without a word.
+TEST(Driver, WhateverFollowsAGoodRecordEndsSilently) {
+    const dumps::Bytes record = single_record("ONLYSINGLE");
+    dumps::Bytes without_closing(record.begin(), record.end() - 1);
+    dumps::Bytes short_record = dumps::head(0x20, 0x00);
+    short_record.insert(short_record.end(), 10, 0x41);
+    struct Case {
+        const char* what;
+        dumps::Bytes file;
+    } cases[] = {
+        {"a stray byte", dumps::join({record, {0x00}})},
+        {"an unknown head", dumps::join({record, dumps::head(0x22, 0x00)})},
+        {"a record cut short", dumps::join({record, short_record})},
+        {"nothing, not even the closing byte", without_closing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Folder folder{{"d.syx", c.file}};
+        Keys keys = through_prompt("d.syx");
+        keys << scenario::enter << any_key;
+        Result r = run(keys, folder.path);
+        EXPECT_TRUE(r.ended);
+        EXPECT_FALSE(r.out_of_keys) << "a message or another sheet wanted a key";
+        ASSERT_EQ(r.waits.size(), keys.strokes.size());
+        EXPECT_EQ(text_at(r.waits.back(), 2, 2, 10), "ONLYSINGLE") << "the sheet at the pause";
+    }
+}
+
+TEST(Driver, RecordsAreHandledInFileOrderEachWithItsOwnRun) {
+    Folder folder{{"three.syx", dumps::join({single_record("FIRSTSNGL1"),
+                                             dumps::one_multi(dumps::multi_named("SECONDMULT")),
+                                             single_record("THIRDSNGL3")})}};
+    Keys keys = through_prompt("three.syx");
+    const std::size_t first = keys.strokes.size();
+    for (int i = 0; i < 3; ++i) keys << scenario::enter << any_key;
+    Result r = run(keys, folder.path);
+
+    ASSERT_EQ(r.waits.size(), keys.strokes.size());
+    const char* names[] = {"FIRSTSNGL1", "SECONDMULT", "THIRDSNGL3"};
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(names[i]);
+        // The dialog of this record's run, then its sheet at the pause.
+        EXPECT_EQ(char_at(r.waits[first + 2 * i], 7, 10), 0xDA);
+        EXPECT_EQ(attribute_at(r.waits[first + 2 * i], 7, 10), popup_frame);
+        EXPECT_EQ(text_at(r.waits[first + 2 * i + 1], 2, 2, 10), names[i]);
+    }
+    EXPECT_TRUE(r.ended);
+}
+
+TEST(Driver, AOnePatchRecordAfterABankWritesOnlySlotZero) {
+    Folder folder{{"mixed.syx", dumps::join({dumps::single_bank(dumps::numbered_singles()),
+                                             single_record("LATERPATCH")})}};
+    Keys keys = through_prompt("mixed.syx");
+    const std::size_t grid = keys.strokes.size();
+    keys << scenario::down << scenario::down << scenario::down << scenario::space;  // slot 3
+    keys << scenario::down << scenario::down << scenario::space;                    // slot 5
+    keys << scenario::enter << scenario::enter << any_key << any_key;               // two sheets
+    keys << scenario::enter << any_key;                                             // one sheet
+    Result r = run(keys, folder.path);
+
+    ASSERT_EQ(r.waits.size(), keys.strokes.size());
+    EXPECT_NE(scenario::row_text(r.waits[grid + 9], 2).find("SINGLE 04"), std::string::npos);
+    EXPECT_NE(scenario::row_text(r.waits[grid + 10], 2).find("SINGLE 06"), std::string::npos);
+    EXPECT_EQ(text_at(r.waits[grid + 12], 2, 2, 10), "LATERPATCH");
+    EXPECT_TRUE(r.ended);
+    EXPECT_FALSE(r.out_of_keys) << "the bank's marks carried over to the next record";
+}
+
+TEST(Driver, MarksDoNotCarryOverToTheNextBank) {
+    const dumps::Bytes bank = dumps::single_bank(dumps::numbered_singles());
+    Folder folder{{"banks.syx", dumps::join({bank, bank})}};
+    Keys keys = through_prompt("banks.syx");
+    const std::size_t grid = keys.strokes.size();
+    keys << scenario::down << scenario::space << scenario::enter;  // slot 1
+    keys << scenario::enter << any_key;                            // its sheet
+    keys << scenario::enter << any_key;  // the second bank, nothing marked
+    Result r = run(keys, folder.path);
+
+    ASSERT_EQ(r.waits.size(), keys.strokes.size());
+    EXPECT_EQ(attribute_at(r.waits[grid + 5], 11, 4), desktop_text) << "a fresh grid";
+    EXPECT_EQ(message_row(r.waits[grid + 6]), padded(23, "No patches selected for display", 78));
+    EXPECT_TRUE(r.ended);
+}
+
+TEST(Driver, AKeyWithoutCharacterEndsTheBannerAndTypesItsScanCode) {
+    Folder folder{{"Dx.syx", {}}};
+    Keys keys;
+    keys << scenario::f10 << "x.syx" << scenario::enter << any_key;  // F10's scan code is 'D'
+    Result r = run(keys, folder.path);
+
+    ASSERT_EQ(r.waits.size(), keys.strokes.size());
+    EXPECT_EQ(text_at(r.waits[1], 11, 11, 27), prompt + "D");
+    EXPECT_EQ(cursor_screen_column(r.waits[1]), 38);
+    EXPECT_EQ(message_row(r.waits.back()), padded(22, "File doesn't match MIDIEX format.", 78));
+    EXPECT_TRUE(r.ended);
+}
+
+TEST(Driver, EscAtThePauseGivesTheUserScreenBack) {
+    Folder folder{{"one.syx", single_record("ONLYSINGLE")}};
+    Keys keys = through_prompt("one.syx");
+    keys << scenario::enter << scenario::esc << any_key;
+    Result r = run(keys, folder.path, run_from_user_screen);
+
+    ASSERT_EQ(r.waits.size(), keys.strokes.size());
+    EXPECT_EQ(message_row(r.waits.back()), padded(26, "Remaining patches ignored", 78));
+    EXPECT_TRUE(user_screen_restored(r));
+}
+
+}  // namespace
