@@ -1,0 +1,281 @@
+// The text of the single and multi patch sheets: the two worked examples byte
+// for byte, blank cells for sources not in use and sections that are off, and
+// the fixed length of every line.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "output/sheets.h"
+
+namespace {
+
+void set_name(std::uint8_t* bytes, const char* name) {
+    for (int i = 0; i < 10 && name[i] != 0; ++i) bytes[i] = static_cast<std::uint8_t>(name[i]);
+}
+
+// One source of a single: the bytes of its sixteen per-source fields, in
+// record order from fine to ks_freq.
+struct SourceBytes {
+    std::uint8_t fine, coarse, wave_low, flags, level, delay, attack, decay, sustain, release,
+        vel_env_level, prs_env_level, ks_env_level, vel_env_time, ks_env_time, ks_freq;
+};
+
+void set_source(SingleRecord& r, int s, const SourceBytes& b) {
+    const std::uint8_t values[16] = {
+        b.fine,         b.coarse,       b.wave_low,    b.flags,   b.level,         b.delay,
+        b.attack,       b.decay,        b.sustain,     b.release, b.vel_env_level, b.prs_env_level,
+        b.ks_env_level, b.vel_env_time, b.ks_env_time, b.ks_freq};
+    for (int field = 0; field < 16; ++field) r[23 + 4 * field + s] = values[field];
+}
+
+SingleRecord demo_brass() {
+    SingleRecord r{};
+    set_name(r.data(), "Demo Brass");
+    const std::uint8_t common[13] = {79, 0x0C, 53, 60, 50, 2, 30, 0x08, 40, 20, 50, 50, 0x04};
+    for (int i = 0; i < 13; ++i) r[10 + i] = common[i];
+    set_source(r, 0, {50, 84, 10, 0x06, 90, 0, 5, 60, 80, 40, 60, 50, 45, 50, 55, 50});
+    set_source(r, 1, {55, 96, 120, 0x3A, 70, 10, 20, 70, 60, 50, 50, 60, 50, 40, 50, 60});
+    // S3 is muted: whatever it holds is not shown.
+    set_source(r, 2,
+               {127, 127, 127, 0x7F, 127, 127, 127, 127, 127, 127, 127, 127, 127, 127, 127, 127});
+    set_source(r, 3, {50, 60, 102, 0x71, 100, 0, 0, 40, 0, 30, 50, 50, 50, 50, 50, 50});
+    return r;
+}
+
+const SheetLines demo_brass_sheet = {
+    "Demo Brass   Volume   80   Sources  VV-P",
+    "",
+    "Vibrato   Depth       10   Speed       30   Shape      TRI   PrsDepth     0",
+    "          Wheel      DEP",
+    "AutoBend  Depth      -10   Time        20   Vel-Depth    0   KS-Time      0",
+    "          PrsFreq      3   Pitch Bend   2   KS Curve     3   Poly Mode  PL1",
+    "",
+    "                      S1   S2   S3   S4                   S1   S2   S3   S4",
+    "Freq  Coarse (Fix)     0   12        60   Fine             0    5         0",
+    "      Key Track       ON   ON       OFF   Vib/AutoBend    ON  OFF       OFF",
+    "      PrsFreq        OFF   ON       OFF   KS-Freq          0   10         0",
+    "",
+    "Wave  Wave Select     11  121       231   AM S1.S2      1->2 1->2          ",
+    "      AM S3.S4                      OFF",
+    "",
+    "Env   Level           90   70       100   Delay            0   10         0",
+    "      Attack           5   20         0   Decay           60   70        40",
+    "      Sustain         80   60         0   Release         40   50        30",
+    "      Vel Curve        1    4         8   Vel-Env Lev     10    0         0",
+    "      Prs-Env Lev      0   10         0   KS-Env Lev      -5    0         0",
+    "      Vel-Env Time     0  -10         0   KS-Env Time      5    0         0",
+};
+
+// One section of a multi, by field.
+struct SectionBytes {
+    std::uint8_t single_assign, zone_low, zone_high, poly_output, channel_velocity, transpose, tune,
+        level;
+};
+
+void set_section(MultiRecord& r, int s, const SectionBytes& b) {
+    const std::uint8_t values[8] = {b.single_assign,    b.zone_low,  b.zone_high, b.poly_output,
+                                    b.channel_velocity, b.transpose, b.tune,      b.level};
+    for (int field = 0; field < 8; ++field) r[11 + 8 * field + s] = values[field];
+}
+
+// Off sections hold bytes that would show if they were looked at.
+constexpr SectionBytes off_section = {0x2D, 60, 72, 0x21, 0x4A, 30, 60, 99};
+
+MultiRecord multi_demo() {
+    MultiRecord r{};
+    set_name(r.data(), "Multi Demo");
+    r[10] = 79;
+    set_section(r, 0, {0, 0, 59, 0x10, 0x00, 24, 50, 100});
+    set_section(r, 1, {45, 60, 127, 0x03, 0x21, 36, 40, 80});
+    for (int s = 2; s < 8; ++s) set_section(r, s, off_section);
+    return r;
+}
+
+const SheetLines multi_demo_sheet = {
+    "Multi Demo   Volume   80   Sections  12------",
+    "",
+    "Win 1 Sngl Assign   IA-1 iB-6                              ",
+    "",
+    "Win 2 Zone Lo       C -2 C  3                              ",
+    "      Zone Hi       B  2 G  8                              ",
+    "      Velocity SW    ALL LOUD                              ",
+    "",
+    "Win 3 Poly            VR    2                              ",
+    "      Rcv Ch           1    2                              ",
+    "",
+    "Win 4 Transpose        0   12                              ",
+    "      Tune             0  -10                              ",
+    "      Level          100   80                              ",
+    "      Output         L+R    R                              ",
+    "",
+};
+
+// The lines of a single sheet that hold per-source cells, with their labels.
+struct SourceLine {
+    int index;
+    const char* left;
+    const char* right;  // null: the line has no right half
+};
+const SourceLine source_lines[] = {
+    {8, "Freq  Coarse (Fix) ", "   Fine         "},
+    {9, "      Key Track    ", "   Vib/AutoBend "},
+    {10, "      PrsFreq      ", "   KS-Freq      "},
+    {12, "Wave  Wave Select  ", "   AM S1.S2     "},
+    {13, "      AM S3.S4     ", nullptr},
+    {15, "Env   Level        ", "   Delay        "},
+    {16, "      Attack       ", "   Decay        "},
+    {17, "      Sustain      ", "   Release      "},
+    {18, "      Vel Curve    ", "   Vel-Env Lev  "},
+    {19, "      Prs-Env Lev  ", "   KS-Env Lev   "},
+    {20, "      Vel-Env Time ", "   KS-Env Time  "},
+};
+
+// The five columns of source s in the left (or right) block of a line.
+std::string cell(const std::string& line, int s, bool right) {
+    return line.substr((right ? 55 : 19) + 5 * s, 5);
+}
+
+TEST(SingleSheet, WorkedExample) {
+    EXPECT_EQ(single_sheet_lines(demo_brass()), demo_brass_sheet);
+}
+
+TEST(MultiSheet, WorkedExample) {
+    EXPECT_EQ(multi_sheet_lines(multi_demo()), multi_demo_sheet);
+}
+
+TEST(SingleSheet, TwoSourcesLeaveS3AndS4Blank) {
+    SingleRecord r = demo_brass();
+    r[11] = 0x68;  // two sources, AM 1->2 and 3->4
+    r[22] = 0x0C;  // the mute bits of S3 and S4 do not count
+    const SheetLines lines = single_sheet_lines(r);
+    EXPECT_EQ(lines[0], "Demo Brass   Volume   80   Sources  VV--");
+    const std::string blank_pair(10, ' ');
+    EXPECT_EQ(lines[8], "Freq  Coarse (Fix)     0   12" + blank_pair +
+                            "   Fine             0    5" + blank_pair);
+    EXPECT_EQ(lines[12], "Wave  Wave Select     11  121" + blank_pair +
+                             "   AM S1.S2      1->2 1->2" + blank_pair);
+    EXPECT_EQ(lines[13], "      AM S3.S4     " + std::string(20, ' '));
+    for (const SourceLine& l : source_lines) {
+        SCOPED_TRACE(l.left);
+        for (int s = 2; s < 4; ++s) {
+            EXPECT_EQ(cell(lines[l.index], s, false), "     ");
+            if (l.right != nullptr) {
+                EXPECT_EQ(cell(lines[l.index], s, true), "     ");
+            }
+        }
+    }
+}
+
+TEST(SingleSheet, AllMutedShowsOnlyLabels) {
+    SingleRecord r = demo_brass();
+    r[22] = 0x0F;
+    const SheetLines lines = single_sheet_lines(r);
+    EXPECT_EQ(lines[0], "Demo Brass   Volume   80   Sources  ----");
+    // The common lines do not depend on the sources.
+    for (int i = 1; i <= 7; ++i) EXPECT_EQ(lines[i], demo_brass_sheet[i]) << i;
+    for (const SourceLine& l : source_lines) {
+        std::string expected = l.left + std::string(20, ' ');
+        if (l.right != nullptr) expected += l.right + std::string(20, ' ');
+        EXPECT_EQ(lines[l.index], expected);
+        EXPECT_EQ(lines[l.index].size(), l.right != nullptr ? 75u : 39u);
+    }
+}
+
+// AM S1.S2 only under S1 and S2, AM S3.S4 only under S3 and S4, each only
+// where the source is in use.
+TEST(SingleSheet, AmTextsStayUnderTheirSources) {
+    struct Case {
+        std::uint8_t mute;
+        const char* am12_cells;  // right block of the Wave line
+        const char* am34_cells;  // left block of the AM S3.S4 line
+    };
+    const Case cases[] = {
+        {0x00, " 2->1 2->1          ", "           3->4 3->4"},
+        {0x01, "      2->1          ", "           3->4 3->4"},
+        {0x06, " 2->1               ", "                3->4"},
+        {0x0A, " 2->1               ", "           3->4     "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.mute));
+        SingleRecord r = demo_brass();
+        r[11] = 0x34;  // four sources, AM 2->1 and 3->4
+        r[22] = c.mute;
+        const SheetLines lines = single_sheet_lines(r);
+        EXPECT_EQ(lines[12].substr(55), c.am12_cells);
+        EXPECT_EQ(lines[13].substr(19), c.am34_cells);
+    }
+}
+
+TEST(SingleSheet, HeadLineVolumeFillsItsColumns) {
+    SingleRecord r = demo_brass();
+    r[10] = 127;
+    EXPECT_EQ(single_sheet_lines(r)[0], "Demo Brass   Volume  128   Sources  VV-P");
+    r[0] = 'X';
+    r[1] = 0;
+    EXPECT_EQ(single_sheet_lines(r)[0], "         X   Volume  128   Sources  VV-P");
+}
+
+TEST(MultiSheet, AllSectionsOff) {
+    MultiRecord r = multi_demo();
+    for (int s = 0; s < 8; ++s) set_section(r, s, off_section);
+    r[10] = 0;
+    const SheetLines lines = multi_sheet_lines(r);
+    EXPECT_EQ(lines[0], "Multi Demo   Volume    1   Sections  --------");
+    for (int i : {2, 4, 5, 6, 8, 9, 11, 12, 13, 14}) {
+        EXPECT_EQ(lines[i], multi_demo_sheet[i].substr(0, 19) + std::string(40, ' ')) << i;
+    }
+}
+
+TEST(MultiSheet, OffSectionBetweenTwoOn) {
+    MultiRecord r = multi_demo();
+    set_section(r, 1, off_section);
+    set_section(r, 2, {0x1F, 36, 96, 0x22, 0x5F, 0, 127, 127});
+    const SheetLines lines = multi_sheet_lines(r);
+    const SheetLines expected = {
+        "Multi Demo   Volume   80   Sections  1-G-----",
+        "",
+        "Win 1 Sngl Assign   IA-1      ID-8                         ",
+        "",
+        "Win 2 Zone Lo       C -2      C  1                         ",
+        "      Zone Hi       B  2      C  6                         ",
+        "      Velocity SW    ALL      SOFT                         ",
+        "",
+        "Win 3 Poly            VR         1                         ",
+        "      Rcv Ch           1        16                         ",
+        "",
+        "Win 4 Transpose        0       -24                         ",
+        "      Tune             0        77                         ",
+        "      Level          100       127                         ",
+        "      Output         L+R         L                         ",
+        "",
+    };
+    EXPECT_EQ(lines, expected);
+}
+
+// Every line keeps its length whatever the bytes hold.
+TEST(Sheets, LineLengthsHoldForAnyBytes) {
+    const std::size_t single_lengths[21] = {40, 0,  75, 24, 75, 75, 0,  75, 75, 75, 75,
+                                            0,  75, 39, 0,  75, 75, 75, 75, 75, 75};
+    const std::size_t multi_lengths[16] = {45, 0,  59, 0,  59, 59, 59, 0,
+                                           59, 59, 0,  59, 59, 59, 59, 0};
+    for (int fill : {0x00, 0x01, 0x3F, 0x7F, 0x80, 0xC4, 0xFF}) {
+        SCOPED_TRACE(fill);
+        SingleRecord single;
+        single.fill(static_cast<std::uint8_t>(fill));
+        MultiRecord multi;
+        multi.fill(static_cast<std::uint8_t>(fill));
+        if (fill == 0) {  // an empty name is still ten columns wide
+            single = demo_brass();
+            multi = multi_demo();
+            single[0] = multi[0] = 0;
+        }
+        const SheetLines s = single_sheet_lines(single);
+        ASSERT_EQ(s.size(), 21u);
+        for (int i = 0; i < 21; ++i) EXPECT_EQ(s[i].size(), single_lengths[i]) << "single " << i;
+        const SheetLines m = multi_sheet_lines(multi);
+        ASSERT_EQ(m.size(), 16u);
+        for (int i = 0; i < 16; ++i) EXPECT_EQ(m[i].size(), multi_lengths[i]) << "multi " << i;
+    }
+}
+
+}  // namespace
