@@ -1,0 +1,59 @@
+#!/usr/bin/env python3
+"""Writes the hand-made seeds of the fuzz corpora: one record of each kind,
+the heads that tell them apart, records cut short, and a few console programs.
+Run from the repository's top folder; the files are committed."""
+import os
+
+def head(function, number):
+    return bytes([0xF0, 0x40, 0x00, function, 0x00, 0x03, 0x00, number])
+
+def patch(size, name, seed):
+    body = bytes((seed * 7 + i * 13) % 128 for i in range(size - 10))
+    return name.ljust(10).encode()[:10] + body
+
+def single(name, seed=1):
+    return patch(88, name, seed)
+
+def multi(name, seed=1):
+    return patch(76, name, seed)
+
+reader = {
+    "one_single": head(0x20, 0x00) + single("Brass 1") + b"\xF7",
+    "one_single_number_ff": head(0x20, 0xFF) + single("Strings") + b"\xF7",
+    "one_multi": head(0x20, 0x40) + multi("Multi A") + b"\xF7",
+    "one_multi_number_7f": head(0x20, 0x7F) + multi("Multi B", 3) + b"\xF7",
+    "single_bank": head(0x21, 0x00) + b"".join(single("S%02d" % i, i) for i in range(32)) + b"\xF7",
+    "single_bank_card": head(0x21, 0x20) + b"".join(single("C%02d" % i, i) for i in range(32)) + b"\xF7",
+    "multi_bank": head(0x21, 0x40) + b"".join(multi("M%02d" % i, i) for i in range(32)) + b"\xF7",
+    "unknown_function": head(0x22, 0x00) + single("Never"),
+    "head_only": head(0x20, 0x00),
+    "seven_bytes": head(0x20, 0x00)[:7],
+    "single_cut_short": head(0x20, 0x00) + single("Cut")[:50],
+    "bank_cut_short": head(0x21, 0x00) + b"".join(single("S%02d" % i) for i in range(31)),
+    "single_then_multi": head(0x20, 0x00) + single("First") + b"\xF7"
+                         + head(0x20, 0x40) + multi("Second") + b"\xF7",
+    "no_closing_byte": head(0x20, 0x40) + multi("Last"),
+    "control_name": head(0x20, 0x00) + bytes([27, 91, 50, 74, 7, 8, 10, 13, 0x9B, 0xFF])
+                    + single("x")[10:] + b"\xF7",
+    "high_bytes": head(0x20, 0x00) + bytes(range(0x80, 0xD8)) + b"\xF7"
+                  + head(0x20, 0x40) + bytes(range(0xB4, 0x100)) + b"\xF7",
+}
+
+# Console programs: four bytes of window, then operations (see fuzz_console.cpp).
+console = {
+    "whole_screen_writes": bytes([0, 79, 0, 24]) + bytes([0, 5]) + b"Hello" + bytes([1, 3, 13, 10, 8]),
+    "one_cell_window": bytes([40, 0, 12, 0]) + bytes([0, 4]) + b"abcd" + bytes([2]) + b"0123456789",
+    "framed_windows": bytes([0, 79, 0, 24]) + bytes([10, 3, 3, 72, 14, 1, 0x40, 1, 0x04])
+                      + bytes([11, 5, 9, 30, 12, 1, 0x1E, 2, 0x10]) + bytes([0, 3]) + b"abc"
+                      + bytes([12, 0]),
+    "line_input": bytes([10, 60, 10, 2]) + bytes([15, 79]) + b"name.syx" + bytes([8, 0, 0x4B, 13]),
+    "message": bytes([0, 79, 0, 24]) + bytes([14, 22]) + b"Could not open input f" + b" ",
+    "formats": bytes([0, 79, 1, 20]) + bytes([3]) + bytes(range(1, 11)) + bytes([4, 0, 7, 255])
+               + bytes([5, 0x80, 0x00]),
+}
+
+for folder, seeds in (("fuzz/corpus/reader", reader), ("fuzz/corpus/console", console)):
+    os.makedirs(folder, exist_ok=True)
+    for name, data in seeds.items():
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(data)
