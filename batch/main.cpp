@@ -1,0 +1,333 @@
+// vellumtone-sheets: the parameter sheets of the patches in dump files, written
+// without a terminal. Files and records are walked exactly as the interactive
+// program walks them, and the sheets come from the same formatter and, for
+// printer output, the same print writers and paging.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "batch/json.h"
+#include "batch/options.h"
+#include "batch/text.h"
+#include "console/console.h"
+#include "dumpfile/multi.h"
+#include "dumpfile/patch_store.h"
+#include "dumpfile/reader.h"
+#include "dumpfile/single.h"
+#include "output/run.h"
+#include "output/sheets.h"
+#include "platform/stream.h"
+
+namespace {
+
+constexpr const char* program_name = "vellumtone-sheets";
+constexpr const char* version_text = "vellumtone-sheets 1.0\n";
+constexpr int exit_file_error = 1;
+constexpr int exit_usage = 2;
+
+void print_error(const std::string& text) {
+    std::string line = text + "\n";
+    std::fputs(line.c_str(), stderr);
+}
+
+// The name a file goes by in messages, and the path that opens it.
+std::string shown_name(const std::string& file) {
+    return file == "-" ? "standard input" : file;
+}
+const char* open_path(const std::string& file) {
+    return file == "-" ? "/dev/stdin" : file.c_str();
+}
+
+struct FileIdentity {
+    dev_t device;
+    ino_t inode;
+    std::string name;
+};
+
+// The device and inode of every input that exists, whatever path names it.
+std::vector<FileIdentity> input_identities(const std::vector<std::string>& files) {
+    std::vector<FileIdentity> identities;
+    for (const std::string& file : files) {
+        struct stat st;
+        if (::stat(open_path(file), &st) == 0)
+            identities.push_back({st.st_dev, st.st_ino, shown_name(file)});
+    }
+    return identities;
+}
+
+const FileIdentity* same_file(const std::vector<FileIdentity>& inputs, int fd) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return nullptr;
+    for (const FileIdentity& input : inputs)
+        if (input.device == st.st_dev && input.inode == st.st_ino) return &input;
+    return nullptr;
+}
+
+std::string_view kind_text(RecordKind kind) {
+    switch (kind) {
+        case RecordKind::OneSingle:
+            return "one single";
+        case RecordKind::OneMulti:
+            return "one multi";
+        case RecordKind::SingleBank:
+            return "bank of 32 singles";
+        case RecordKind::MultiBank:
+            return "bank of 32 multis";
+        case RecordKind::NoRecord:
+            break;
+    }
+    return "no record";
+}
+
+bool is_bank(RecordKind kind) {
+    return kind == RecordKind::SingleBank || kind == RecordKind::MultiBank;
+}
+bool is_multi(RecordKind kind) {
+    return kind == RecordKind::OneMulti || kind == RecordKind::MultiBank;
+}
+
+// Writes what each record gives in the form the options ask for.
+class RecordWriter {
+public:
+    RecordWriter(const BatchOptions& options, Stream* out) : options_(options), out_(out) {}
+
+    void write(const std::string& file, int record, RecordKind kind) {
+        if (options_.list)
+            write_list(file, record, kind);
+        else if (options_.format == SheetFormat::Json)
+            write_json(file, record, kind);
+        else if (options_.printer)
+            write_printed(kind);
+        else
+            write_plain(kind);
+    }
+
+private:
+    const BatchOptions& options_;
+    Stream* out_;
+    bool first_ = true;  // nothing written yet
+    std::string text_;
+
+    template <typename Each>
+    static void for_selected(Each each) {
+        for (int slot = 0; slot < slot_count; ++slot)
+            if (selection_flags[slot] != 0) each(slot);
+    }
+
+    void flush() {
+        stream_write(out_, text_);
+        text_.clear();
+    }
+
+    // The print run of one record, as the interactive program prints to a
+    // file: the print writers with their paging, and a form feed that closes
+    // a page left part-filled.
+    void write_printed(RecordKind kind) {
+        output_state.stream = out_;
+        output_state.per_page = static_cast<std::int16_t>(options_.per_page);
+        output_state.written = 0;
+        for_selected([&](int slot) {
+            auto s = static_cast<std::int16_t>(slot);
+            if (is_multi(kind))
+                print_multi_sheet(s);
+            else
+                print_single_sheet(s);
+        });
+        if (output_state.written % output_state.per_page != 0) stream_write(out_, "\f");
+    }
+
+    // Plain text: the sheet's lines without the empty lines at its end, one
+    // empty line between sheets.
+    void write_plain(RecordKind kind) {
+        for_selected([&](int slot) {
+            SheetLines lines = is_multi(kind) ? multi_sheet_lines(patch_store.multis[slot])
+                                              : single_sheet_lines(patch_store.singles[slot]);
+            while (!lines.empty() && lines.back().empty()) lines.pop_back();
+            if (!first_) text_ += '\n';
+            first_ = false;
+            for (const std::string& line : lines) {
+                append_glyphs(text_, line);
+                text_ += '\n';
+            }
+            flush();
+        });
+    }
+
+    void write_json(const std::string& file, int record, RecordKind kind) {
+        for_selected([&](int slot) {
+            PatchPlace place{file, record, kind, slot};
+            if (is_multi(kind))
+                append_multi_json(text_, place, patch_store.multis[slot]);
+            else
+                append_single_json(text_, place, patch_store.singles[slot]);
+            text_ += '\n';
+            flush();
+        });
+    }
+
+    // The names: a bank as the grid of the interactive program, a one-patch
+    // record as one line; each record under a head line.
+    void write_list(const std::string& file, int record, RecordKind kind) {
+        if (!first_) text_ += '\n';
+        first_ = false;
+        text_ += file;
+        text_ += ", record " + std::to_string(record) + ": ";
+        text_ += kind_text(kind);
+        text_ += '\n';
+        auto name_of = [&](int slot) {
+            return is_multi(kind) ? multi_name(patch_store.multis[slot])
+                                  : single_name(patch_store.singles[slot]);
+        };
+        if (!is_bank(kind)) {
+            append_glyphs(text_, name_of(0));
+            text_ += '\n';
+            flush();
+            return;
+        }
+        char cell[64];
+        std::snprintf(cell, sizeof(cell), "%14c%14c%14c%14c\n", 'A', 'B', 'C', 'D');
+        text_ += cell;
+        for (int row = 0; row < 8; ++row) {
+            std::string line;
+            std::snprintf(cell, sizeof(cell), "%3d  ", row + 1);
+            line += cell;
+            for (int column = 0; column < 4; ++column) {
+                std::snprintf(cell, sizeof(cell), "%14s", name_of(column * 8 + row).c_str());
+                line += cell;
+            }
+            append_glyphs(text_, line);
+            text_ += '\n';
+        }
+        flush();
+    }
+};
+
+// Walks the records of one file as the interactive program does, up to the
+// first one that cannot be read; false when the file cannot be opened or its
+// first record is not a dump.
+bool write_file(const std::string& file, const BatchOptions& options, RecordWriter& writer) {
+    const std::string name = shown_name(file);
+    errno = 0;
+    dump_stream = stream_open_read(open_path(file));
+    if (dump_stream == nullptr) {
+        int error = errno;
+        struct stat st;
+        if (::stat(open_path(file), &st) == 0 && S_ISDIR(st.st_mode)) error = EISDIR;
+        print_error(name + ": Could not open input file" +
+                    (error != 0 ? std::string(": ") + std::strerror(error) : std::string(".")));
+        return false;
+    }
+    bool ok = true;
+    for (int record = 1;; ++record) {
+        selection_flags.fill(0);
+        RecordKind kind = read_record();
+        if (kind == RecordKind::NoRecord) {
+            if (record == 1) {
+                print_error(name + ": File doesn't match MIDIEX format.");
+                ok = false;
+            }
+            break;
+        }
+        // The byte that closes the record is taken by position alone.
+        std::uint8_t closing = 0;
+        stream_read(dump_stream, &closing, 1, 1);
+        if (is_bank(kind))
+            selection_flags = options.slots;
+        else
+            selection_flags[0] = 1;
+        writer.write(name, record, kind);
+    }
+    stream_close(dump_stream);
+    dump_stream = nullptr;
+    return ok;
+}
+
+// Opens the output: the -o file, cut only once it is known not to be one of
+// the inputs, or standard output. -1 with the reason told on failure.
+int open_output(const BatchOptions& options, const std::vector<FileIdentity>& inputs) {
+    if (!options.has_output) {
+        if (const FileIdentity* input = same_file(inputs, STDOUT_FILENO)) {
+            print_error(std::string(program_name) + ": standard output is the input file " +
+                        input->name + "; nothing written");
+            return -1;
+        }
+        return STDOUT_FILENO;
+    }
+    const std::string& name = options.output;
+    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        print_error(std::string(program_name) + ": " + name +
+                    ": Could not open output file: " + std::strerror(errno));
+        return -1;
+    }
+    if (const FileIdentity* input = same_file(inputs, fd)) {
+        ::close(fd);
+        print_error(std::string(program_name) + ": " + name + ": is the input file " + input->name +
+                    "; nothing written");
+        return -1;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0) {
+        print_error(std::string(program_name) + ": " + name +
+                    ": Could not open output file: " + std::strerror(errno));
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    BatchOptions options;
+    std::string error;
+    switch (parse_options(argc, argv, options, error)) {
+        case ParseResult::Help:
+            std::fputs(help_text, stdout);
+            return 0;
+        case ParseResult::Version:
+            std::fputs(version_text, stdout);
+            return 0;
+        case ParseResult::Error:
+            print_error(std::string(program_name) + ": " + error);
+            std::fputs(usage_line, stderr);
+            return exit_usage;
+        case ParseResult::Run:
+            break;
+    }
+
+    // The print writers clear the console's window; it needs its start state.
+    con_reset();
+
+    const std::vector<FileIdentity> inputs = input_identities(options.files);
+    int fd = open_output(options, inputs);
+    if (fd < 0) return exit_file_error;
+    Stream* out = stream_open_descriptor(fd);
+    if (out == nullptr) {
+        print_error(std::string(program_name) + ": out of memory");
+        return exit_file_error;
+    }
+    // Only printer output has CR LF line ends.
+    if (!options.printer) stream_set_binary(out);
+
+    int status = 0;
+    RecordWriter writer(options, out);
+    for (const std::string& file : options.files)
+        if (!write_file(file, options, writer)) status = exit_file_error;
+
+    bool written = stream_close(out) == 0;
+    if (options.has_output && ::close(fd) != 0) written = false;
+    if (!written) {
+        print_error(std::string(program_name) + ": " +
+                    (options.has_output ? options.output : std::string("standard output")) +
+                    ": Output could not be written completely");
+        status = exit_file_error;
+    }
+    return status;
+}

@@ -1,0 +1,227 @@
+#include "batch/options.h"
+
+#include <cstring>
+
+const char* const usage_line =
+    "Usage: vellumtone-sheets [options] FILE...\n"
+    "Try 'vellumtone-sheets --help' for more information.\n";
+
+const char* const help_text =
+    "Usage: vellumtone-sheets [options] FILE...\n"
+    "Write the parameter sheets of the Kawai K1 single and multi patches held in\n"
+    "system-exclusive dump files (MIDIEX format). Each FILE is read in order, each\n"
+    "record in it in file order; '-' reads standard input.\n"
+    "\n"
+    "Options:\n"
+    "  --select SLOTS    the patches of a bank to write, by their place in the bank\n"
+    "                    grid: columns A to D, rows 1 to 8. A slot (A1), a range in\n"
+    "                    slot order (B3-B8; A7-B2 is A7, A8, B1, B2), a list of\n"
+    "                    these (A1,C2-C4), or all (the default). Lower case is\n"
+    "                    accepted (b3 is B3). A one-patch record is always written.\n"
+    "  --list            list the names instead of writing sheets: a bank as its\n"
+    "                    grid, a one-patch record as one line\n"
+    "  --format FORMAT   text (the default): the sheets as printed, one empty line\n"
+    "                    between sheets; json: one JSON object per patch and line,\n"
+    "                    with every field's display value and stored byte\n"
+    "  --printer         write exactly what vellumtone writes to a print file: three\n"
+    "                    empty lines before each sheet, a form feed after each page,\n"
+    "                    CR LF line ends\n"
+    "  --per-page N      with --printer: 1 (the default) or 2 sheets per page\n"
+    "  -o, --output FILE write to FILE instead of standard output; never to one of\n"
+    "                    the input files\n"
+    "  -h, --help        show this help and exit\n"
+    "  --version         show the version and exit\n"
+    "\n"
+    "Exit status: 0 when every file was read and written, 1 when a file could not\n"
+    "be opened, is not a dump file, or the output could not be written (the other\n"
+    "files are still read), 2 for a bad option.\n"
+    "\n"
+    "Example: vellumtone-sheets --select A1-A4 --printer -o sheets.txt bank.syx\n";
+
+namespace {
+
+constexpr int grid_rows = 8;
+
+bool has_prefix(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+std::string_view trim(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    return text;
+}
+
+bool is_all(std::string_view text) {
+    if (text.size() != 3) return false;
+    for (std::size_t i = 0; i < 3; ++i)
+        if ((text[i] | 0x20) != "all"[i]) return false;
+    return true;
+}
+
+// An option that takes a value: "--name VALUE" or "--name=VALUE" (and for a
+// short option also "-oVALUE"). Returns false when `arg` is not this option;
+// sets `missing` when it is but no value follows.
+bool take_value(std::string_view arg, std::string_view name, int argc, char** argv, int& index,
+                std::string& value, bool& missing) {
+    if (arg == name) {
+        if (index + 1 >= argc) {
+            missing = true;
+            return true;
+        }
+        value = argv[++index];
+        return true;
+    }
+    bool is_long = has_prefix(name, "--");
+    if (is_long && has_prefix(arg, name) && arg.size() > name.size() && arg[name.size()] == '=') {
+        value = std::string(arg.substr(name.size() + 1));
+        return true;
+    }
+    if (!is_long && has_prefix(arg, name) && arg.size() > name.size()) {
+        value = std::string(arg.substr(name.size()));
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string slot_name(int slot) {
+    std::string name(2, ' ');
+    name[0] = static_cast<char>('A' + slot / grid_rows);
+    name[1] = static_cast<char>('1' + slot % grid_rows);
+    return name;
+}
+
+int parse_slot_name(std::string_view text) {
+    if (text.size() != 2) return -1;
+    int column = (text[0] | 0x20) - 'a';
+    int row = text[1] - '1';
+    if (column < 0 || column > 3 || row < 0 || row >= grid_rows) return -1;
+    return column * grid_rows + row;
+}
+
+bool parse_slot_list(std::string_view text, SelectionFlags& flags, std::string& error) {
+    SelectionFlags chosen{};
+    std::string_view rest = text;
+    for (;;) {
+        std::size_t comma = rest.find(',');
+        std::string_view item = trim(rest.substr(0, comma));
+        if (is_all(item)) {
+            chosen.fill(1);
+        } else {
+            std::size_t dash = item.find('-');
+            std::string_view first_name = trim(item.substr(0, dash));
+            std::string_view last_name =
+                dash == std::string_view::npos ? first_name : trim(item.substr(dash + 1));
+            int first = parse_slot_name(first_name);
+            int last = parse_slot_name(last_name);
+            if (item.empty()) {
+                error = "empty slot in '" + std::string(text) + "'";
+                return false;
+            }
+            if (first < 0 || last < 0) {
+                std::string bad(first < 0 ? first_name : last_name);
+                error = "no slot '" + bad + "': slots are A1 to D8";
+                return false;
+            }
+            if (last < first) {
+                error = "the range '" + std::string(item) + "' runs backwards: write " +
+                        slot_name(last) + "-" + slot_name(first);
+                return false;
+            }
+            for (int slot = first; slot <= last; ++slot) chosen[slot] = 1;
+        }
+        if (comma == std::string_view::npos) break;
+        rest = rest.substr(comma + 1);
+    }
+    flags = chosen;
+    return true;
+}
+
+ParseResult parse_options(int argc, char** argv, BatchOptions& options, std::string& error) {
+    options.slots.fill(1);
+    bool only_files = false;
+    bool per_page_given = false;
+    for (int index = 1; index < argc; ++index) {
+        std::string_view arg = argv[index];
+        if (only_files || arg == "-" || !has_prefix(arg, "-")) {
+            options.files.emplace_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            only_files = true;
+            continue;
+        }
+        if (arg == "--help" || arg == "-h") return ParseResult::Help;
+        if (arg == "--version") return ParseResult::Version;
+        if (arg == "--list") {
+            options.list = true;
+            continue;
+        }
+        if (arg == "--printer") {
+            options.printer = true;
+            continue;
+        }
+
+        std::string value;
+        bool missing = false;
+        if (take_value(arg, "--select", argc, argv, index, value, missing)) {
+            if (!missing && !parse_slot_list(value, options.slots, error)) {
+                error = "--select: " + error;
+                return ParseResult::Error;
+            }
+        } else if (take_value(arg, "--format", argc, argv, index, value, missing)) {
+            if (value == "text") {
+                options.format = SheetFormat::Text;
+            } else if (value == "json") {
+                options.format = SheetFormat::Json;
+            } else if (!missing) {
+                error = "--format: '" + value + "' is neither text nor json";
+                return ParseResult::Error;
+            }
+        } else if (take_value(arg, "--per-page", argc, argv, index, value, missing)) {
+            if (value == "1" || value == "2") {
+                options.per_page = value[0] - '0';
+                per_page_given = true;
+            } else if (!missing) {
+                error = "--per-page: '" + value + "' is neither 1 nor 2";
+                return ParseResult::Error;
+            }
+        } else if (take_value(arg, "-o", argc, argv, index, value, missing) ||
+                   take_value(arg, "--output", argc, argv, index, value, missing)) {
+            if (!missing && value.empty()) {
+                error = std::string(arg.substr(0, 2) == "-o" ? "-o" : "--output") +
+                        ": the file name is empty";
+                return ParseResult::Error;
+            }
+            options.has_output = true;
+            options.output = value;
+        } else {
+            error = "unknown option '" + std::string(arg) + "'";
+            return ParseResult::Error;
+        }
+        if (missing) {
+            error = "option '" + std::string(arg) + "' needs a value";
+            return ParseResult::Error;
+        }
+    }
+
+    if (options.files.empty()) {
+        error = "no input file";
+        return ParseResult::Error;
+    }
+    if (options.list && (options.printer || options.format == SheetFormat::Json)) {
+        error = "--list writes names only; it cannot be used with --printer or --format json";
+        return ParseResult::Error;
+    }
+    if (options.printer && options.format == SheetFormat::Json) {
+        error = "--printer writes text sheets; it cannot be used with --format json";
+        return ParseResult::Error;
+    }
+    if (per_page_given && !options.printer) {
+        error = "--per-page pages printed output: use it with --printer";
+        return ParseResult::Error;
+    }
+    return ParseResult::Run;
+}

@@ -1,0 +1,44 @@
+// The command line of vellumtone-sheets: which patches, in what form, where.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dumpfile/patch_store.h"
+
+enum class SheetFormat : std::uint8_t {
+    Text,  // the printed sheets
+    Json,  // one JSON object per patch, one per line
+};
+
+struct BatchOptions {
+    SelectionFlags slots{};  // the patches of a bank to write; all by default
+    bool list = false;       // names only, in the bank grid
+    SheetFormat format = SheetFormat::Text;
+    bool printer = false;  // exactly the bytes of a print file
+    int per_page = 1;      // sheets per printed page, with printer
+    bool has_output = false;
+    std::string output;  // -o: written instead of standard output
+    std::vector<std::string> files;
+};
+
+enum class ParseResult : std::uint8_t {
+    Run,
+    Help,
+    Version,
+    Error,  // `error` says what is wrong
+};
+
+// A slot's name in the grid: column A to D (n / 8), row 1 to 8 (n % 8 + 1).
+std::string slot_name(int slot);
+// "A1", "b3": the slot, or -1 for anything else.
+int parse_slot_name(std::string_view text);
+// "all", "A1", "B3-B8", "A1,C2-C4": sets the flags of the slots named, in the
+// grid's order; false with `error` set for a bad list.
+bool parse_slot_list(std::string_view text, SelectionFlags& flags, std::string& error);
+
+ParseResult parse_options(int argc, char** argv, BatchOptions& options, std::string& error);
+
+extern const char* const usage_line;
+extern const char* const help_text;

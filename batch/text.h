@@ -1,0 +1,17 @@
+// Patch names are arbitrary bytes. In the text that vellumtone-sheets writes
+// for people (plain sheets, lists, JSON) every byte outside printable ASCII
+// appears as the glyph that the program's screen shows for it, in UTF-8, so
+// that no control byte of a name ever reaches the user's terminal raw.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The Unicode code point of the code page 437 glyph of a byte.
+char32_t glyph_code_point(std::uint8_t byte);
+// Appends a code point in UTF-8.
+void append_utf8(std::string& out, char32_t code_point);
+// Appends `bytes`, printable ASCII as it stands and every other byte as its
+// glyph in UTF-8.
+void append_glyphs(std::string& out, std::string_view bytes);
