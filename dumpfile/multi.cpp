@@ -115,10 +115,18 @@ bool section_off(const MultiRecord& r, int s) {
 // Note name in 3 columns and octave (note / 12 - 2) in 2. Only notes 0 to
 // 127 have a name: anything else, which no dump holds, shows as "  ???".
 std::string key_text(int note) {
+    // Formatted once for the 128 notes: a sheet shows sixteen of them.
+    static const std::array<std::string, 128> keys = [] {
+        std::array<std::string, 128> texts;
+        char cell[16];
+        for (int n = 0; n < 128; ++n) {
+            std::snprintf(cell, sizeof(cell), "%3s%2d", note_names[n % 12].data(), n / 12 - 2);
+            texts[n] = cell;
+        }
+        return texts;
+    }();
     if (note < 0 || note > 127) return "  ???";
-    char cell[16];
-    std::snprintf(cell, sizeof(cell), "%3s%2d", note_names[note % 12].data(), note / 12 - 2);
-    return cell;
+    return keys[note];
 }
 
 // "-" for an off section; else the channel: "1" to "9" for channels 1 to 9,

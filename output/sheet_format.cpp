@@ -1,7 +1,10 @@
 // The text of the single and multi patch sheets, line by line. Values sit in
 // fixed five-column cells; a source that is not in use, or a section that is
 // off, is a cell of five blanks. The writers add the line ends.
+#include <algorithm>
+#include <array>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 
 #include "dumpfile/multi.h"
@@ -15,17 +18,39 @@ constexpr int source_total = 4;
 constexpr int section_total = 8;
 constexpr std::size_t sheet_width = 80;
 
+// The "%5d" cells of every value a record can give, formatted once: a sheet
+// holds about a hundred of them and a batch run writes thousands of sheets.
+constexpr int cached_low = -512;
+constexpr int cached_high = 511;
+constexpr int cell_width = 5;
+
+struct NumberCells {
+    std::array<std::array<char, cell_width>, cached_high - cached_low + 1> cells;
+    NumberCells() {
+        char text[16];
+        for (int value = cached_low; value <= cached_high; ++value) {
+            std::snprintf(text, sizeof(text), "%5d", value);
+            std::memcpy(cells[value - cached_low].data(), text, cell_width);
+        }
+    }
+};
+
 void append_cell(std::string& line, int value) {
+    static const NumberCells number_cells;
+    if (value >= cached_low && value <= cached_high) {
+        line.append(number_cells.cells[value - cached_low].data(), cell_width);
+        return;
+    }
     char cell[16];
     const int length = std::snprintf(cell, sizeof(cell), "%5d", value);
     line.append(cell, static_cast<std::size_t>(length));
 }
 
+// A text cell as "%5s" gives it: blanks on the left up to five columns, and
+// a longer text whole.
 void append_cell(std::string& line, std::string_view text) {
-    char cell[16];
-    const std::string terminated(text);
-    const int length = std::snprintf(cell, sizeof(cell), "%5s", terminated.c_str());
-    line.append(cell, static_cast<std::size_t>(length));
+    if (text.size() < cell_width) line.append(cell_width - text.size(), ' ');
+    line += text;
 }
 
 // A cell for each source S1 to S4: `value` of the source, or the blank cell
@@ -59,7 +84,8 @@ template <typename... Values>
 std::string formatted(const char* format, Values... values) {
     char text[sheet_width * 2];
     const int length = std::snprintf(text, sizeof(text), format, values...);
-    return std::string(text, static_cast<std::size_t>(length));
+    if (length < 0) return std::string();
+    return std::string(text, std::min(static_cast<std::size_t>(length), sizeof(text) - 1));
 }
 
 std::string text(std::string_view view) {
