@@ -1,0 +1,290 @@
+// The output destination dialog, driven with scripted keys: its window and
+// fields, the keys of each field, Esc, the devices and the print file.
+#include "output/dialog.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "tests/output/run_fixture.h"
+#include "tests/support/dumps.h"
+
+namespace output_test {
+namespace {
+
+using scenario::down;
+using scenario::enter;
+using scenario::esc;
+using scenario::space;
+using scenario::text_at;
+
+class Dialog : public OutputRun {
+protected:
+    void SetUp() override {
+        OutputRun::SetUp();
+        for (int i = 0; i < 5; ++i) saved_paths[i] = device_path(i);
+        patch_store.multis[0] = multi_demo();
+        patch_store.multis[1] = multi_demo();
+        selection_flags[0] = 1;
+    }
+    void TearDown() override {
+        for (int i = 0; i < 5; ++i) set_device_path(i, saved_paths[i]);
+    }
+    std::array<const char*, 5> saved_paths{};
+};
+
+// The value of a field: the text at column 12 of its row of the text area.
+std::string field(const Snapshot& s, int row, int length) {
+    return text_at(s, 19, 10 + row, length);
+}
+
+// A screen sheet is showing, and the dialog has gone: the pause after it.
+bool shows_sheet(const Snapshot& s) {
+    return desktop_row(s, 2).substr(0, 10) == "Multi Demo" &&
+           scenario::attribute_at(s, 7, 10) == 0x1E;
+}
+
+Keys print_to_device(int spaces) {
+    Keys keys = Keys{} << space << enter;
+    for (int i = 0; i < spaces; ++i) keys << space;
+    return keys << enter << enter;
+}
+
+TEST_F(Dialog, WindowShowsItsFourLinesInsideARedFrame) {
+    Result r = run(RecordKind::OneMulti, Keys{} << esc);
+    ASSERT_EQ(r.waits.size(), 1u);
+    const Snapshot& s = r.waits[0];
+    const char* rows[] = {"Output:    Screen", "Device:    <none>", "Per page : 1",
+                          "File name: <none>"};
+    for (int i = 0; i < 4; ++i) {
+        std::string expected = rows[i];
+        expected.resize(62, ' ');
+        EXPECT_EQ(text_at(s, 8, 11 + i, 62), expected) << "row " << 11 + i;
+        for (int column = 8; column <= 69; ++column)
+            ASSERT_EQ(scenario::attribute_at(s, column, 11 + i), 0x40) << column << "," << 11 + i;
+        EXPECT_EQ(scenario::char_at(s, 7, 11 + i), 0xB3);
+        EXPECT_EQ(scenario::char_at(s, 70, 11 + i), 0xB3);
+    }
+    EXPECT_EQ(scenario::char_at(s, 7, 10), 0xDA);
+    EXPECT_EQ(scenario::char_at(s, 8, 10), 0xC4);
+    EXPECT_EQ(scenario::char_at(s, 70, 10), 0xBF);
+    EXPECT_EQ(scenario::char_at(s, 7, 15), 0xC0);
+    EXPECT_EQ(scenario::char_at(s, 69, 15), 0xC4);
+    EXPECT_EQ(scenario::char_at(s, 70, 15), 0xD9);
+    for (int column = 7; column <= 70; ++column) {
+        EXPECT_EQ(scenario::attribute_at(s, column, 10), 0x04);
+        EXPECT_EQ(scenario::attribute_at(s, column, 15), 0x04);
+    }
+    // Just outside, the desktop is untouched.
+    EXPECT_EQ(scenario::attribute_at(s, 6, 12), 0x1E);
+    EXPECT_EQ(scenario::attribute_at(s, 71, 12), 0x1E);
+    EXPECT_EQ(scenario::attribute_at(s, 30, 16), 0x1E);
+}
+
+TEST_F(Dialog, EachFieldAnswersItsKeys) {
+    patch_store.multis[1] = dumps::multi_named("Second");
+    selection_flags[1] = 1;
+    Keys keys;
+    // Output: Space toggles; other keys are ignored; Down leaves.
+    keys << space << "x" << scenario::up << space << space << down;
+    const char* outputs[] = {"Screen", "Print ", "Print ", "Print ", "Screen", "Print "};
+    // Device: eleven Spaces go round once and on to File.
+    for (int i = 0; i < 11; ++i) keys << space;
+    keys << enter;
+    const char* devices[] = {"LPT1", "LPT2", "LPT3", "COM1", "COM2", "File",
+                             "LPT1", "LPT2", "LPT3", "COM1", "COM2", "File"};
+    // Per page: "2" then Space shows 1; "1" shows 1; "2" twice shows 2.
+    keys << "2" << space << "1"
+         << "2"
+         << "2" << scenario::up << "x" << enter;
+    const char* pages[] = {"1", "2", "1", "1", "2", "2", "2", "2"};
+    keys << "two.txt" << enter;
+
+    Result r = run(RecordKind::MultiBank, keys);
+    ASSERT_EQ(r.waits.size(), keys.strokes.size());
+    std::size_t at = 0;
+    for (const char* value : outputs) EXPECT_EQ(field(r.waits[at++], 1, 6), value) << at - 1;
+    // The label's blanks wipe "<none>".
+    EXPECT_EQ(text_at(r.waits[at], 8, 12, 18), "Device:    LPT1   ");
+    for (const char* value : devices) EXPECT_EQ(field(r.waits[at++], 2, 4), value) << at - 1;
+    for (const char* value : pages) EXPECT_EQ(field(r.waits[at++], 3, 1), value) << at - 1;
+    EXPECT_EQ(text_at(r.waits[at], 8, 14, 18), "File name:        ");
+    EXPECT_EQ(scenario::cursor_screen_column(r.waits[at]), 19);
+    EXPECT_EQ(scenario::cursor_screen_row(r.waits[at]), 14);
+
+    // Two sheets on one page: per page is the 2 last shown.
+    std::string text = file_text("two.txt");
+    EXPECT_NE(text.find("\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\nSecond"), std::string::npos);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 1);
+    EXPECT_TRUE(r.ended);
+}
+
+TEST_F(Dialog, EscOnAnyChoiceFieldCancelsTheRun) {
+    struct Case {
+        const char* what;
+        Keys keys;
+    };
+    Keys to_file = Keys{} << space << enter << space << space << space << space << space << enter;
+    const Case cases[] = {
+        {"on Output", Keys{} << esc},
+        {"on Output after Print", Keys{} << space << esc},
+        {"on Device", Keys{} << space << enter << space << space << esc},
+        {"on Per page", Keys{} << space << enter << enter << "2" << esc},
+        {"on Per page with File", Keys(to_file) << esc},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        Result r = run(RecordKind::OneMulti, c.keys);
+        EXPECT_TRUE(r.ended);
+        EXPECT_FALSE(r.out_of_keys);  // no sheet shown, no message
+        EXPECT_EQ(r.waits.size(), c.keys.strokes.size());
+        EXPECT_TRUE(files().empty());
+        EXPECT_EQ(desktop_row(r.final, 2).substr(0, 4), grid_text);  // nothing written
+        EXPECT_EQ(text_at(r.final, 7, 10, 64), std::string(64, ' '));
+    }
+}
+
+TEST_F(Dialog, ScreenChosenShowsTheSheets) {
+    const Keys cases[] = {
+        Keys{} << enter << space,
+        Keys{} << down << space,
+        Keys{} << space << space << enter << space,
+    };
+    for (const Keys& keys : cases) {
+        SetUp();
+        Result r = run(RecordKind::OneMulti, keys);
+        EXPECT_TRUE(r.ended);
+        ASSERT_EQ(r.waits.size(), keys.strokes.size());
+        EXPECT_TRUE(shows_sheet(r.waits.back())) << scenario::dump(r.waits.back());
+        EXPECT_TRUE(files().empty());
+    }
+}
+
+TEST_F(Dialog, MissingDeviceFallsBackToTheScreenAndCreatesNothing) {
+    static std::array<std::string, 5> missing;
+    for (int i = 0; i < 5; ++i) {
+        missing[i] = dir + "/missing" + std::to_string(i);
+        set_device_path(i, missing[i].c_str());
+    }
+    for (int spaces : {0, 2, 3, 4}) {  // LPT1, LPT3, COM1, COM2
+        SCOPED_TRACE(spaces);
+        Result r = run(RecordKind::OneMulti, print_to_device(spaces) << "x" << space);
+        EXPECT_TRUE(r.ended);
+        ASSERT_EQ(r.waits.size(), 2u + spaces + 1 + 1 + 1 + 1);
+        const Snapshot& message = r.waits[r.waits.size() - 2];
+        EXPECT_EQ(message_text(message), "Could not access the printer");
+        EXPECT_EQ(field(message, 1, 6), "Print ");  // the dialog is still open
+        EXPECT_EQ(text_at(message, 8, 14, 17), "File name: <none>");
+        EXPECT_TRUE(shows_sheet(r.waits.back()));
+        EXPECT_TRUE(files().empty());
+    }
+}
+
+TEST_F(Dialog, MissingSystemPrinterIsNotCreated) {
+    if (scenario::file_exists("/dev/lp0")) GTEST_SKIP() << "this machine has /dev/lp0";
+    Result r = run(RecordKind::OneMulti, print_to_device(0) << "x" << space);
+    ASSERT_GE(r.waits.size(), 2u);
+    EXPECT_EQ(message_text(r.waits[r.waits.size() - 2]), "Could not access the printer");
+    EXPECT_FALSE(scenario::file_exists("/dev/lp0"));
+    EXPECT_TRUE(files().empty());  // no file "LPT1" in the working folder
+}
+
+bool same_termios(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+           a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof(a.c_cc)) == 0;
+}
+
+// What the other end of a pseudo-terminal has received, up to `want` bytes.
+std::string read_available(int master, std::size_t want) {
+    std::string got;
+    while (got.size() < want) {
+        pollfd p{master, POLLIN, 0};
+        if (::poll(&p, 1, 2000) <= 0) break;
+        char buffer[512];
+        ssize_t n = ::read(master, buffer, sizeof(buffer));
+        if (n <= 0) break;
+        got.append(buffer, static_cast<std::size_t>(n));
+    }
+    return got;
+}
+
+TEST_F(Dialog, SerialPortGetsTheSheetWithCarriageReturnsOnce) {
+    int master = -1;
+    int slave = -1;
+    static char name[256];
+    ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+    termios before{};
+    ASSERT_EQ(::tcgetattr(slave, &before), 0);
+    set_device_path(3, name);
+
+    Result r = run(RecordKind::OneMulti, print_to_device(3));
+    EXPECT_TRUE(r.ended);
+    EXPECT_FALSE(r.out_of_keys);
+
+    std::string expected = "\r\n\r\n\r\n";
+    for (const std::string& line : multi_demo_lines) expected += line + "\r\n";
+    expected += "\f";
+    EXPECT_EQ(read_available(master, expected.size()), expected);
+    termios after{};
+    ASSERT_EQ(::tcgetattr(slave, &after), 0);
+    EXPECT_TRUE(same_termios(before, after));
+    ::close(slave);
+    ::close(master);
+}
+
+TEST_F(Dialog, PrintFileThatCannotBeOpenedFallsBackToTheScreen) {
+    Result r = run(RecordKind::OneMulti, print_to_file("no/such/folder.txt", 1) << "x" << space);
+    EXPECT_TRUE(r.ended);
+    ASSERT_GE(r.waits.size(), 2u);
+    EXPECT_EQ(message_text(r.waits[r.waits.size() - 2]), "Could not open print file");
+    EXPECT_TRUE(shows_sheet(r.waits.back()));
+    EXPECT_TRUE(files().empty());
+}
+
+TEST_F(Dialog, EmptyFileNameShowsTheSheetsWithoutAMessage) {
+    Keys keys = print_to_file("", 1) << space;
+    Result r = run(RecordKind::OneMulti, keys);
+    EXPECT_TRUE(r.ended);
+    EXPECT_FALSE(r.out_of_keys);
+    ASSERT_EQ(r.waits.size(), keys.strokes.size());  // no wait for a message
+    EXPECT_TRUE(shows_sheet(r.waits.back()));
+    EXPECT_TRUE(files().empty());
+}
+
+TEST_F(Dialog, LongFileNameIsTakenWhole) {
+    std::string name(75, 'n');
+    name += ".txt";  // 79 characters: the echo wraps and scrolls the text area
+    Result r = run(RecordKind::OneMulti, print_to_file(name, 1));
+    EXPECT_TRUE(r.ended);
+    EXPECT_FALSE(r.out_of_keys);
+    EXPECT_EQ(files(), std::vector<std::string>{name});
+}
+
+TEST_F(Dialog, PrintFileThatIsTheInputFileIsRefused) {
+    std::string input = dir + "/bank.syx";
+    dumps::Bytes dump = dumps::one_multi(multi_demo());
+    scenario::write_file(input, dump);
+    ASSERT_EQ(::symlink("bank.syx", (dir + "/link.syx").c_str()), 0);
+    for (std::string typed :
+         {std::string("bank.syx"), std::string("./bank.syx"), input, std::string("link.syx")}) {
+        SCOPED_TRACE(typed);
+        Result r = run(RecordKind::OneMulti, print_to_file(typed, 1) << "x" << space, input);
+        EXPECT_TRUE(r.ended);
+        ASSERT_GE(r.waits.size(), 2u);
+        EXPECT_EQ(message_text(r.waits[r.waits.size() - 2]), "Print file is the input file");
+        EXPECT_TRUE(shows_sheet(r.waits.back()));
+        EXPECT_EQ(scenario::read_file(input), dump);
+        EXPECT_EQ(files(), (std::vector<std::string>{"bank.syx", "link.syx"}));
+    }
+}
+
+}  // namespace
+}  // namespace output_test

@@ -1,0 +1,220 @@
+// The output run: which sheets are written in which order, the paging of
+// printed sheets as it reaches the file, the pause after every screen sheet
+// and its Esc, and the failures the user is told of.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "output/sheets.h"
+#include "tests/output/run_fixture.h"
+#include "tests/support/dumps.h"
+
+namespace output_test {
+namespace {
+
+using scenario::enter;
+using scenario::esc;
+using scenario::space;
+
+// The bytes of a printed sheet: three empty lines, then every line with the
+// CR LF that the text stream makes of its line feed.
+std::string printed(const std::vector<std::string>& lines) {
+    std::string out = "\r\n\r\n\r\n";
+    for (const std::string& line : lines) out += line + "\r\n";
+    return out;
+}
+
+void put_bank() {
+    auto singles = dumps::numbered_singles();
+    auto multis = dumps::numbered_multis();
+    for (int i = 0; i < slot_count; ++i) {
+        patch_store.singles[i] = singles[i];
+        patch_store.multis[i] = multis[i];
+    }
+}
+
+std::vector<std::string> sheet_of(RecordKind kind, int slot) {
+    bool single = kind == RecordKind::OneSingle || kind == RecordKind::SingleBank;
+    return single ? single_sheet_lines(patch_store.singles[slot])
+                  : multi_sheet_lines(patch_store.multis[slot]);
+}
+
+const std::string five_line_feeds = "\r\n\r\n\r\n\r\n\r\n";
+
+TEST_F(OutputRun, PrintedSheetsArePagedWithFormFeedsAndLineFeeds) {
+    struct Case {
+        const char* what;
+        RecordKind kind;
+        int per_page;
+        std::vector<int> slots;
+        // What follows each sheet, then anything after the last one:
+        // 'L' five line feeds, 'F' a form feed.
+        std::string after;
+    };
+    const Case cases[] = {
+        {"one per page, three sheets", RecordKind::SingleBank, 1, {1, 4, 7}, "FFF"},
+        {"two per page, three sheets", RecordKind::MultiBank, 2, {1, 4, 7}, "LFLF"},
+        {"two per page, four sheets", RecordKind::SingleBank, 2, {0, 8, 16, 31}, "LFLF"},
+        {"one per page, four sheets", RecordKind::MultiBank, 1, {0, 8, 16, 31}, "FFFF"},
+        {"one-patch record, one per page", RecordKind::OneSingle, 1, {0}, "F"},
+        {"one-patch record, two per page", RecordKind::OneMulti, 2, {0}, "LF"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        put_bank();
+        for (int slot : c.slots) selection_flags[slot] = 1;
+        Result r = run(c.kind, print_to_file("sheets.txt", c.per_page));
+        EXPECT_TRUE(r.ended);
+        EXPECT_FALSE(r.out_of_keys);  // no pause and no message
+
+        std::string expected;
+        for (std::size_t i = 0; i < c.after.size(); ++i) {
+            if (i < c.slots.size()) expected += printed(sheet_of(c.kind, c.slots[i]));
+            expected += c.after[i] == 'L' ? five_line_feeds : "\f";
+        }
+        EXPECT_EQ(file_text("sheets.txt"), expected);
+        // The printing run leaves the desktop cleared: the grid is gone.
+        EXPECT_EQ(desktop_row(r.final, 2), std::string(78, ' '));
+    }
+}
+
+TEST_F(OutputRun, TwoSheetsOnAPageAreEightEmptyLinesApart) {
+    patch_store.multis[0] = multi_demo();
+    patch_store.multis[1] = multi_demo();
+    selection_flags[0] = selection_flags[1] = 1;
+    run(RecordKind::MultiBank, print_to_file("page.txt", 2));
+    std::string text = file_text("page.txt");
+    // The last line of the first sheet (the empty one after Output) and the
+    // head of the second: five line feeds and the three empty lines.
+    std::string joint = "      Output         L+R    R                              \r\n\r\n" +
+                        std::string("\r\n\r\n\r\n\r\n\r\n") + "\r\n\r\n\r\n" + "Multi Demo";
+    EXPECT_NE(text.find(joint), std::string::npos);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 1);
+    EXPECT_EQ(text.back(), '\f');
+}
+
+TEST_F(OutputRun, PrintedWorkedExampleMatchesByteForByte) {
+    patch_store.multis[0] = multi_demo();
+    selection_flags[0] = 1;
+    Result r = run(RecordKind::OneMulti, print_to_file("demo.txt", 1));
+    std::string expected =
+        "\r\n\r\n\r\n"
+        "Multi Demo   Volume   80   Sections  12------\r\n"
+        "\r\n"
+        "Win 1 Sngl Assign   IA-1 iB-6                              \r\n"
+        "\r\n"
+        "Win 2 Zone Lo       C -2 C  3                              \r\n"
+        "      Zone Hi       B  2 G  8                              \r\n"
+        "      Velocity SW    ALL LOUD                              \r\n"
+        "\r\n"
+        "Win 3 Poly            VR    2                              \r\n"
+        "      Rcv Ch           1    2                              \r\n"
+        "\r\n"
+        "Win 4 Transpose        0   12                              \r\n"
+        "      Tune             0  -10                              \r\n"
+        "      Level          100   80                              \r\n"
+        "      Output         L+R    R                              \r\n"
+        "\r\n"
+        "\f";
+    EXPECT_EQ(file_text("demo.txt"), expected);
+    EXPECT_TRUE(r.ended);
+}
+
+TEST_F(OutputRun, ScreenSheetStartsOnTheFirstRowOfTheClearedDesktop) {
+    patch_store.multis[0] = multi_demo();
+    selection_flags[0] = 1;
+    Result r = run(RecordKind::OneMulti, Keys{} << enter << space);
+    ASSERT_EQ(r.waits.size(), 2u);  // the dialog, then the pause
+    EXPECT_TRUE(r.ended);
+    const Snapshot& pause = r.waits[1];
+    for (std::size_t i = 0; i < multi_demo_lines.size(); ++i)
+        EXPECT_EQ(desktop_row(pause, 2 + static_cast<int>(i)),
+                  multi_demo_lines[i] + std::string(78 - multi_demo_lines[i].size(), ' '))
+            << "row " << 2 + i;
+    // No prompt: the cursor stands after the sheet's last line end.
+    EXPECT_EQ(scenario::cursor_screen_column(pause), 2);
+    EXPECT_EQ(scenario::cursor_screen_row(pause), 2 + 16);
+    EXPECT_EQ(scenario::attribute_at(pause, 7, 10), 0x1E);  // the dialog is closed
+    EXPECT_TRUE(files().empty());
+}
+
+TEST_F(OutputRun, ScreenShowsSelectedSlotsInSlotOrderWithAPauseAfterEach) {
+    put_bank();
+    selection_flags[5] = 1;
+    selection_flags[2] = 1;
+    Result r = run(RecordKind::MultiBank, Keys{} << enter << space << space);
+    ASSERT_EQ(r.waits.size(), 3u);
+    EXPECT_TRUE(r.ended);
+    EXPECT_EQ(desktop_row(r.waits[1], 2).substr(0, 10), "MULTI 03  ");
+    EXPECT_EQ(desktop_row(r.waits[2], 2).substr(0, 10), "MULTI 06  ");
+}
+
+TEST_F(OutputRun, KeyWithoutCharacterCodeEndsOnePauseAndItsScanCodeTheNext) {
+    put_bank();
+    selection_flags[0] = selection_flags[1] = 1;
+    // Down gives 0 to the first pause and its scan code to the second.
+    Result r = run(RecordKind::SingleBank, Keys{} << enter << scenario::down);
+    EXPECT_TRUE(r.ended);
+    EXPECT_FALSE(r.out_of_keys);
+    EXPECT_EQ(r.waits.size(), 2u);
+}
+
+TEST_F(OutputRun, EscAtAPauseIgnoresTheRemainingPatchesAndEnds) {
+    struct Case {
+        const char* what;
+        Keys keys;
+        std::size_t sheets_shown;
+    };
+    const Case cases[] = {
+        {"at the first of two sheets", Keys{} << enter << esc << space, 1},
+        {"at the last sheet", Keys{} << enter << space << esc << space, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        put_bank();
+        selection_flags[3] = selection_flags[9] = 1;
+        Result r = run(RecordKind::SingleBank, c.keys);
+        EXPECT_TRUE(r.ended);
+        EXPECT_FALSE(r.out_of_keys);
+        ASSERT_EQ(r.waits.size(), 1 + c.sheets_shown + 1);
+        EXPECT_EQ(message_text(r.waits.back()), "Remaining patches ignored");
+        // Ended through end_program: the desktop is gone, the saved screen back.
+        EXPECT_EQ(scenario::row_text(r.final, 2), std::string(80, ' '));
+    }
+}
+
+TEST_F(OutputRun, NothingSelectedGivesAMessageAndNoDialog) {
+    put_bank();
+    Result r = run(RecordKind::SingleBank, Keys{} << space);
+    ASSERT_EQ(r.waits.size(), 1u);
+    EXPECT_EQ(message_text(r.waits[0]), "No patches selected for display");
+    EXPECT_EQ(scenario::text_at(r.waits[0], 7, 10, 64), std::string(64, ' '));
+    EXPECT_TRUE(r.ended);
+    EXPECT_EQ(desktop_row(r.final, 2).substr(0, 4), grid_text);  // nothing written
+}
+
+TEST_F(OutputRun, FailedPrintRunIsReported) {
+    patch_store.multis[0] = multi_demo();
+    selection_flags[0] = 1;
+    Result r = run(RecordKind::OneMulti, print_to_file("/dev/full", 1) << space);
+    EXPECT_TRUE(r.ended);
+    EXPECT_FALSE(r.out_of_keys);
+    ASSERT_FALSE(r.waits.empty());
+    EXPECT_EQ(message_text(r.waits.back()), "Output could not be written completely");
+}
+
+TEST_F(OutputRun, SuccessfulPrintRunEndsWithoutAMessage) {
+    put_bank();
+    selection_flags[0] = 1;
+    Keys keys = print_to_file("ok.txt", 1);
+    Result r = run(RecordKind::SingleBank, keys);
+    EXPECT_TRUE(r.ended);
+    EXPECT_FALSE(r.out_of_keys);
+    EXPECT_EQ(r.waits.size(), keys.strokes.size());  // one wait per key, none for a message
+    EXPECT_EQ(files(), std::vector<std::string>{"ok.txt"});
+}
+
+}  // namespace
+}  // namespace output_test
