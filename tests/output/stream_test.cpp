@@ -168,6 +168,23 @@ TEST_F(StreamTest, FailedWriteMakesCloseReportFailure) {
     EXPECT_EQ(stream_open_count(), 0);
 }
 
+TEST_F(StreamTest, PipeWithoutReaderIsAFailedWriteNotASignal) {
+    std::string path = dir + "/fifo";
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    OpenError error = OpenError::None;
+    // No reader yet: the open fails at once instead of waiting for one.
+    EXPECT_EQ(stream_open_text_file(path.c_str(), nullptr, &error), nullptr);
+    EXPECT_EQ(error, OpenError::Failed);
+
+    int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    Stream* s = stream_open_text_file(path.c_str(), nullptr, &error);
+    ASSERT_NE(s, nullptr);
+    ::close(reader);
+    stream_write(s, "sheet\n");
+    EXPECT_EQ(stream_close(s), -1);  // and the test process is still here
+}
+
 TEST_F(StreamTest, DeviceOpenNeverCreatesAFile) {
     std::string path = dir + "/lp0";
     OpenError error = OpenError::None;
