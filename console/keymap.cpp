@@ -1,0 +1,239 @@
+#include "console/keymap.h"
+
+#include <array>
+
+#include "console/cp437.h"
+
+namespace {
+
+constexpr KeyStroke esc_key{27, 0x01};
+
+// Scan codes of the printable ASCII characters, from 0x20 (space) to 0x7E.
+constexpr std::array<std::uint8_t, 95> printable_scans = {
+    0x39, 0x02, 0x28, 0x04, 0x05, 0x06, 0x08, 0x28,  //  !"#$%&'
+    0x0A, 0x0B, 0x09, 0x0D, 0x33, 0x0C, 0x34, 0x35,  // ()*+,-./
+    0x0B, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08,  // 01234567
+    0x09, 0x0A, 0x27, 0x27, 0x33, 0x0D, 0x34, 0x35,  // 89:;<=>?
+    0x03, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22,  // @ABCDEFG
+    0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18,  // HIJKLMNO
+    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11,  // PQRSTUVW
+    0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x07, 0x0C,  // XYZ[\]^_
+    0x29, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22,  // `abcdefg
+    0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18,  // hijklmno
+    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11,  // pqrstuvw
+    0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x29,        // xyz{|}~
+};
+
+KeyEvent key_event(KeyStroke stroke) {
+    return {KeyEvent::Kind::key, stroke};
+}
+
+// The meaning of a typed character on its own. Returns 0 or 1 events.
+int decode_character(char32_t c, KeyEvent* event) {
+    if (c == 3) {
+        *event = {KeyEvent::Kind::quit, {3, 0x2E}};
+        return 1;
+    }
+    if (c == 26) {
+        *event = {KeyEvent::Kind::suspend, {26, 0x2C}};
+        return 1;
+    }
+    switch (c) {
+        case 13:
+            *event = key_event({13, 0x1C});
+            return 1;
+        case 8:
+        case 127:
+            *event = key_event({8, 0x0E});
+            return 1;
+        case 9:
+            *event = key_event({9, 0x0F});
+            return 1;
+        case 10:
+            *event = key_event({10, 0x24});
+            return 1;
+        case 27:
+            *event = key_event(esc_key);
+            return 1;
+        case 28:
+            *event = key_event({28, 0x2B});
+            return 1;
+        case 29:
+            *event = key_event({29, 0x1B});
+            return 1;
+        case 30:
+            *event = key_event({30, 0x07});
+            return 1;
+        case 31:
+            *event = key_event({31, 0x0C});
+            return 1;
+        default:
+            break;
+    }
+    if (c >= 1 && c <= 26) {
+        // Ctrl and a letter: the letter's own key.
+        *event = key_event({static_cast<std::uint8_t>(c), scan_code_for(c + 0x60)});
+        return 1;
+    }
+    if (c >= 0x20 && c <= 0x7E) {
+        *event = key_event({static_cast<std::uint8_t>(c), scan_code_for(c)});
+        return 1;
+    }
+    // Anything else is a glyph of the PC's character set, typed on the PC
+    // with Alt and the keypad: it has no scan code. Others are dropped.
+    const int code = cp437_from_unicode(c);
+    if (code <= 0) return 0;
+    *event = key_event({static_cast<std::uint8_t>(code), 0});
+    return 1;
+}
+
+// The meaning of a unit when no escape sequence is under way.
+int decode_idle(KeyDecoder& decoder, TerminalInput input, KeyEvent* events) {
+    switch (input.kind) {
+        case TerminalInput::Kind::quiet:
+            return 0;
+        case TerminalInput::Kind::named: {
+            const KeyStroke stroke = key_for_named(input.key);
+            if (stroke.character == 0 && stroke.scan == 0) return 0;
+            events[0] = key_event(stroke);
+            return 1;
+        }
+        case TerminalInput::Kind::character:
+            if (input.character == 27) {
+                decoder.state = KeyDecoder::State::escape;
+                return 0;
+            }
+            return decode_character(input.character, events);
+    }
+    return 0;
+}
+
+bool is_character(TerminalInput input) {
+    return input.kind == TerminalInput::Kind::character;
+}
+
+}  // namespace
+
+std::uint8_t scan_code_for(char32_t c) {
+    if (c < 0x20 || c > 0x7E) return 0;
+    return printable_scans[c - 0x20];
+}
+
+KeyStroke key_for_named(NamedKey key) {
+    switch (key) {
+        case NamedKey::up:
+            return {0, 0x48};
+        case NamedKey::down:
+            return {0, 0x50};
+        case NamedKey::left:
+            return {0, 0x4B};
+        case NamedKey::right:
+            return {0, 0x4D};
+        case NamedKey::home:
+            return {0, 0x47};
+        case NamedKey::end:
+            return {0, 0x4F};
+        case NamedKey::page_up:
+            return {0, 0x49};
+        case NamedKey::page_down:
+            return {0, 0x51};
+        case NamedKey::insert:
+            return {0, 0x52};
+        case NamedKey::del:
+            return {0, 0x53};
+        case NamedKey::backspace:
+            return {8, 0x0E};
+        case NamedKey::enter:
+            return {13, 0x1C};
+        case NamedKey::shift_tab:
+            return {0, 0x0F};
+        case NamedKey::f11:
+            return {0, 0x85};
+        case NamedKey::f12:
+            return {0, 0x86};
+        case NamedKey::other:
+            return {0, 0};
+        default:
+            break;
+    }
+    // F1 to F10 have consecutive scan codes.
+    const int index = static_cast<int>(key) - static_cast<int>(NamedKey::f1);
+    return {0, static_cast<std::uint8_t>(0x3B + index)};
+}
+
+int key_decoder_patience(const KeyDecoder& decoder, int escape_delay_ms) {
+    switch (decoder.state) {
+        case KeyDecoder::State::idle:
+            return -1;
+        // The terminal library has already waited out the escape delay
+        // before it gave a lone ESC: whatever belongs to it is there now.
+        case KeyDecoder::State::escape:
+            return 0;
+        default:
+            return escape_delay_ms;
+    }
+}
+
+int key_decoder_feed(KeyDecoder& decoder, TerminalInput input, KeyEvent events[2]) {
+    using State = KeyDecoder::State;
+    switch (decoder.state) {
+        case State::idle:
+            return decode_idle(decoder, input, events);
+
+        case State::escape:
+            decoder.state = State::idle;
+            if (input.kind == TerminalInput::Kind::quiet) {
+                events[0] = key_event(esc_key);
+                return 1;
+            }
+            if (is_character(input) && (input.character == '[' || input.character == 'O')) {
+                decoder.state =
+                    input.character == '[' ? State::control_sequence : State::single_shift;
+                decoder.sequence_length = 0;
+                return 0;
+            }
+            if (is_character(input) && input.character >= 0x20 && input.character <= 0x7E) {
+                // Alt and a key: no character code, the key's scan code.
+                events[0] = key_event({0, scan_code_for(input.character)});
+                return 1;
+            }
+            // A key of its own after the Esc.
+            events[0] = key_event(esc_key);
+            return 1 + decode_idle(decoder, input, events + 1);
+
+        case State::control_sequence:
+            // ESC [, parameters and intermediates (0x20 to 0x3F), a final
+            // byte (0x40 to 0x7E): a key the terminal library does not know.
+            if (input.kind == TerminalInput::Kind::quiet) {
+                decoder.state = State::idle;
+                if (decoder.sequence_length > 0) return 0;
+                events[0] = key_event({0, scan_code_for('[')});  // Alt+[
+                return 1;
+            }
+            if (is_character(input) && input.character >= 0x20 && input.character <= 0x3F) {
+                ++decoder.sequence_length;
+                return 0;
+            }
+            if (is_character(input) && input.character == '[' && decoder.sequence_length == 0) {
+                // ESC [ [ and one letter: a function key of the Linux console.
+                decoder.state = State::single_shift;
+                decoder.sequence_length = 1;
+                return 0;
+            }
+            decoder.state = State::idle;
+            if (is_character(input) && input.character >= 0x40 && input.character <= 0x7E) return 0;
+            // The sequence broke off; what came is a key of its own.
+            return decode_idle(decoder, input, events);
+
+        case State::single_shift:
+            decoder.state = State::idle;
+            if (input.kind == TerminalInput::Kind::quiet) {
+                if (decoder.sequence_length > 0) return 0;
+                events[0] = key_event({0, scan_code_for('O')});  // Alt+O
+                return 1;
+            }
+            if (is_character(input) && input.character >= 0x20 && input.character <= 0x7E) return 0;
+            return decode_idle(decoder, input, events);
+    }
+    return 0;
+}

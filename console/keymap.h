@@ -1,0 +1,87 @@
+// Turning what the terminal sends into the PC keyboard's keystrokes: a
+// character code and a scan code. Pure: the backend reads the terminal and
+// feeds the units it read here one by one.
+#pragma once
+
+#include <cstdint>
+
+#include "console/device.h"
+
+// Keys the terminal library reports by name rather than as characters.
+enum class NamedKey : std::uint8_t {
+    up,
+    down,
+    left,
+    right,
+    home,
+    end,
+    page_up,
+    page_down,
+    insert,
+    del,
+    backspace,
+    enter,
+    shift_tab,
+    f1,
+    f2,
+    f3,
+    f4,
+    f5,
+    f6,
+    f7,
+    f8,
+    f9,
+    f10,
+    f11,
+    f12,
+    other,  // a key the PC keyboard has no code for
+};
+
+// One unit of terminal input: a typed character, a named key, or word that
+// nothing more arrived within the time the decoder asked to wait.
+struct TerminalInput {
+    enum class Kind : std::uint8_t { character, named, quiet };
+    Kind kind;
+    char32_t character;
+    NamedKey key;
+};
+
+constexpr TerminalInput typed(char32_t c) {
+    return {TerminalInput::Kind::character, c, NamedKey::other};
+}
+constexpr TerminalInput named(NamedKey k) {
+    return {TerminalInput::Kind::named, 0, k};
+}
+constexpr TerminalInput quiet() {
+    return {TerminalInput::Kind::quiet, 0, NamedKey::other};
+}
+
+// What a unit of input means to the program: a keystroke, Ctrl-C (end the
+// program) or Ctrl-Z (suspend it).
+struct KeyEvent {
+    enum class Kind : std::uint8_t { key, quit, suspend };
+    Kind kind;
+    KeyStroke stroke;
+};
+
+// The decoder's memory between units: an Esc not yet known to be a key of
+// its own, or the escape sequence being swallowed.
+struct KeyDecoder {
+    enum class State : std::uint8_t { idle, escape, control_sequence, single_shift };
+    State state = State::idle;
+    int sequence_length = 0;  // bytes of the sequence after ESC [ or ESC O
+};
+
+// How long the backend should wait for the next unit before it feeds
+// quiet(): -1 for as long as it takes, else milliseconds.
+int key_decoder_patience(const KeyDecoder& decoder, int escape_delay_ms);
+
+// Feeds one unit; writes the events it completes (at most two) to `events`
+// and returns their number.
+int key_decoder_feed(KeyDecoder& decoder, TerminalInput input, KeyEvent events[2]);
+
+// The PC keystroke of a named key; scan code 0 for NamedKey::other.
+KeyStroke key_for_named(NamedKey key);
+// The PC scan code of the key that types the ASCII character `c` on a US
+// keyboard (shifted or not), or 0 when none does.
+std::uint8_t scan_code_for(char32_t c);

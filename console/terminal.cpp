@@ -1,0 +1,529 @@
+// The terminal backend, over ncursesw. The emulated screen is shown only when
+// the program is about to wait for a key, and then only the cells that
+// changed since the last time are sent. Input is read without blocking in the
+// library; the wait itself is a poll on the terminal and on the wake-up pipe
+// of the signal handlers, so a program at a prompt uses no processor time.
+#include "console/terminal.h"
+
+#include <curses.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <term.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <deque>
+#include <string>
+
+#include "console/console.h"
+#include "console/cp437.h"
+#include "console/keymap.h"
+#include "console/screen.h"
+#include "platform/process.h"
+#include "platform/signals.h"
+
+namespace {
+
+constexpr int escape_delay_ms = 25;
+constexpr int input_fd = 0;
+constexpr int output_fd = 1;
+
+SCREEN* terminal_screen = nullptr;
+bool running = false;
+bool shutting_down = false;
+void (*shutdown_handler)() = nullptr;
+
+// What the terminal shows now: the cells last sent, and whether the notice
+// about a too small terminal stands there instead.
+ScreenCells shown{};
+bool shown_valid = false;
+bool notice_shown = false;
+
+// How each cell byte is drawn, and how each attribute is coloured.
+std::array<wchar_t, 256> glyph_text{};
+std::array<attr_t, 256> glyph_attributes{};
+bool colours = false;
+bool bright_colours = false;
+std::array<int, 256> attribute_pairs{};
+
+bool has_alternate_screen = false;
+
+KeyDecoder decoder;
+std::deque<KeyStroke> pending_keys;
+
+[[noreturn]] void shut_down();
+
+// Terminfo capabilities as the bytes to send, padding expanded.
+std::string collected;
+int collect_byte(int byte) {
+    collected.push_back(static_cast<char>(byte));
+    return byte;
+}
+std::string capability(const char* name) {
+    char* value = tigetstr(name);
+    if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
+    collected.clear();
+    tputs(value, 1, collect_byte);
+    return collected;
+}
+bool has_capability(const char* name) {
+    char* value = tigetstr(name);
+    return value != nullptr && value != reinterpret_cast<char*>(-1);
+}
+
+void write_bytes(const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(output_fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0) return;
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+// Fills the glyph table: the Unicode glyph where the locale can show it and
+// it takes one column, else the terminal's line-drawing set, else ASCII.
+void prepare_glyphs() {
+    const char* codeset = nl_langinfo(CODESET);
+    const bool unicode = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+    for (int code = 0; code < 256; ++code) {
+        const char32_t glyph = cp437_to_unicode(static_cast<std::uint8_t>(code));
+        if (unicode && ::wcwidth(static_cast<wchar_t>(glyph)) == 1) {
+            glyph_text[code] = static_cast<wchar_t>(glyph);
+            glyph_attributes[code] = A_NORMAL;
+            continue;
+        }
+        const Cp437Fallback fallback = cp437_fallback(static_cast<std::uint8_t>(code));
+        if (fallback.line_drawing != 0) {
+            const chtype drawn = NCURSES_ACS(fallback.line_drawing);
+            glyph_text[code] = static_cast<wchar_t>(drawn & A_CHARTEXT);
+            glyph_attributes[code] = drawn & A_ALTCHARSET;
+            if (glyph_text[code] != 0) continue;
+        }
+        glyph_text[code] = static_cast<wchar_t>(fallback.ascii);
+        glyph_attributes[code] = A_NORMAL;
+    }
+}
+
+void prepare_colours() {
+    colours = has_colors();
+    if (colours) start_color();
+    bright_colours = colours && COLORS >= 16;
+    attribute_pairs.fill(-1);
+}
+
+// The terminal's colour number of a PC colour from 0 to 7.
+int terminal_colour(int pc_colour) {
+    static constexpr int order[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                     COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+    return order[pc_colour & 7];
+}
+
+int pair_for(std::uint8_t attribute) {
+    if (!colours) return 0;
+    int& pair = attribute_pairs[attribute];
+    if (pair < 0) {
+        int foreground = terminal_colour(attribute & 7);
+        if ((attribute & 8) && bright_colours) foreground += 8;
+        const int background = terminal_colour((attribute >> 4) & 7);
+        pair = alloc_pair(foreground, background);
+        if (pair < 0) pair = 0;
+    }
+    return pair;
+}
+
+attr_t attributes_for(std::uint8_t attribute) {
+    attr_t result = A_NORMAL;
+    if (attribute & 0x80) result |= A_BLINK;
+    if ((attribute & 8) && !bright_colours) result |= A_BOLD;
+    if (!colours && (attribute & 0x70)) result |= A_REVERSE;
+    return result;
+}
+
+void draw_cell(int column, int row, std::uint8_t code, std::uint8_t attribute) {
+    wchar_t text[2] = {glyph_text[code], L'\0'};
+    int pair = pair_for(attribute);
+    cchar_t cell;
+    setcchar(&cell, text, attributes_for(attribute) | glyph_attributes[code], 0, &pair);
+    // The bottom-right cell is drawn although the call reports an error,
+    // since the cursor cannot move on from it.
+    mvadd_wch(row, column, &cell);
+}
+
+// The notice shown instead of the screen while the terminal is too small.
+void show_notice() {
+    erase();
+    curs_set(0);
+    char size[64];
+    std::snprintf(size, sizeof(size), "This one has %d x %d.", COLS, LINES);
+    const char* lines_of_notice[] = {"Vellumtone needs a terminal", "of at least 80 columns",
+                                     "and 25 rows.", size};
+    for (int row = 0; row < 4 && row < LINES; ++row) {
+        mvaddnstr(row, 0, lines_of_notice[row], COLS);
+    }
+    refresh();
+    notice_shown = true;
+    shown_valid = false;
+}
+
+// Shows the emulated screen: only the cells that changed, then the cursor.
+void present() {
+    if (!running || shutting_down) return;
+    if (LINES < screen_rows || COLS < screen_columns) {
+        show_notice();
+        return;
+    }
+    if (notice_shown) {
+        notice_shown = false;
+        erase();
+    }
+    for (int row = 0; row < screen_rows; ++row) {
+        for (int column = 0; column < screen_columns; ++column) {
+            const std::size_t at = cell_offset(column + 1, row + 1);
+            if (shown_valid && shown[at] == screen_cells[at] &&
+                shown[at + 1] == screen_cells[at + 1]) {
+                continue;
+            }
+            draw_cell(column, row, screen_cells[at], screen_cells[at + 1]);
+        }
+    }
+    shown = screen_cells;
+    shown_valid = true;
+
+    TextState state{};
+    con_get_state(&state);
+    int column = state.left + state.cursor_column - 1;
+    int row = state.top + state.cursor_row - 1;
+    if (column < 1) column = 1;
+    if (column > screen_columns) column = screen_columns;
+    if (row < 1) row = 1;
+    if (row > screen_rows) row = screen_rows;
+    curs_set(1);
+    move(row - 1, column - 1);
+    refresh();
+}
+
+// Forgets what the terminal shows, so the next update draws everything.
+void repaint_all() {
+    clearok(curscr, TRUE);
+    shown_valid = false;
+    present();
+}
+
+void take_new_size() {
+    winsize size{};
+    if (::ioctl(output_fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+        resizeterm(size.ws_row, size.ws_col);
+    }
+    repaint_all();
+}
+
+// Gives the terminal back for a suspend and takes it again on continuing.
+void suspend() {
+    endwin();
+    signals_restore_modes();
+    signals_stop_self();
+    refresh();  // takes the terminal back: program modes, alternate screen
+    winsize size{};
+    if (::ioctl(output_fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0 &&
+        (size.ws_row != LINES || size.ws_col != COLS)) {
+        resizeterm(size.ws_row, size.ws_col);
+    }
+    repaint_all();
+}
+
+void handle_signals() {
+    const unsigned events = signals_take();
+    if (events & signal_end) shut_down();
+    if (events & signal_suspend) suspend();
+    if (events & signal_resume) {
+        // Continued after a stop the program did not ask for: the modes and
+        // the screen may have been changed meanwhile.
+        reset_prog_mode();
+        repaint_all();
+    }
+    if (events & signal_resize) take_new_size();
+}
+
+NamedKey named_key_for(wint_t code) {
+    if (code >= static_cast<wint_t>(KEY_F(1)) && code <= static_cast<wint_t>(KEY_F(12))) {
+        return static_cast<NamedKey>(static_cast<int>(NamedKey::f1) + (code - KEY_F(1)));
+    }
+    switch (code) {
+        case KEY_UP:
+            return NamedKey::up;
+        case KEY_DOWN:
+            return NamedKey::down;
+        case KEY_LEFT:
+            return NamedKey::left;
+        case KEY_RIGHT:
+            return NamedKey::right;
+        case KEY_HOME:
+        case KEY_A1:
+        case KEY_FIND:
+            return NamedKey::home;
+        case KEY_END:
+        case KEY_C1:
+        case KEY_SELECT:
+            return NamedKey::end;
+        case KEY_PPAGE:
+        case KEY_A3:
+            return NamedKey::page_up;
+        case KEY_NPAGE:
+        case KEY_C3:
+            return NamedKey::page_down;
+        case KEY_IC:
+            return NamedKey::insert;
+        case KEY_DC:
+            return NamedKey::del;
+        case KEY_BACKSPACE:
+            return NamedKey::backspace;
+        case KEY_ENTER:
+            return NamedKey::enter;
+        case KEY_BTAB:
+            return NamedKey::shift_tab;
+        default:
+            return NamedKey::other;
+    }
+}
+
+// Waits up to `milliseconds` for the terminal to have input.
+bool input_within(int milliseconds) {
+    pollfd terminal{input_fd, POLLIN, 0};
+    return ::poll(&terminal, 1, milliseconds) > 0;
+}
+
+void act_on(const KeyEvent& event) {
+    switch (event.kind) {
+        case KeyEvent::Kind::key:
+            pending_keys.push_back(event.stroke);
+            break;
+        case KeyEvent::Kind::quit:
+            shut_down();
+            break;
+        case KeyEvent::Kind::suspend:
+            suspend();
+            break;
+    }
+}
+
+// Reads everything the terminal has sent so far. It waits only while an
+// escape sequence is under way, for at most the escape delay.
+void read_input() {
+    for (;;) {
+        wint_t code = 0;
+        const int kind = wget_wch(stdscr, &code);
+        TerminalInput input{};
+        if (kind == ERR) {
+            const int patience = key_decoder_patience(decoder, escape_delay_ms);
+            if (patience < 0) return;
+            if (patience > 0 && input_within(patience)) continue;
+            input = quiet();
+        } else if (kind == KEY_CODE_YES) {
+            // A new size is taken from SIGWINCH; it is never a key.
+            if (code == KEY_RESIZE) continue;
+            input = named(named_key_for(code));
+        } else {
+            input = typed(static_cast<char32_t>(code));
+        }
+        KeyEvent events[2];
+        const int count = key_decoder_feed(decoder, input, events);
+        for (int i = 0; i < count; ++i) act_on(events[i]);
+    }
+}
+
+// Blocks until the terminal has input or a signal has left word. The
+// terminal hung up, closed or at its end is lost: the program ends.
+void wait_for_input() {
+    pollfd watched[2] = {{input_fd, POLLIN, 0}, {signals_wake_fd(), POLLIN, 0}};
+    const int ready = ::poll(watched, 2, -1);
+    if (ready < 0) {
+        if (errno == EINTR) return;
+        shut_down();
+    }
+    if (watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) shut_down();
+    if (watched[0].revents & POLLIN) {
+        // Readable with nothing to read is the end of the input.
+        int queued = 0;
+        if (::ioctl(input_fd, FIONREAD, &queued) != 0 || queued == 0) shut_down();
+    }
+}
+
+// Gathers keys; with `block` set, waits until there is one.
+bool gather_keys(bool block) {
+    for (;;) {
+        handle_signals();
+        read_input();
+        // Keys typed while the notice stands are not for the hidden screen.
+        if (notice_shown) pending_keys.clear();
+        if (!pending_keys.empty()) return true;
+        if (!block) return false;
+        wait_for_input();
+    }
+}
+
+[[noreturn]] void shut_down() {
+    if (!shutting_down) {
+        shutting_down = true;
+        pending_keys.clear();
+        if (shutdown_handler != nullptr) shutdown_handler();
+    }
+    process_end();
+}
+
+bool device_key_waiting(bool wait) {
+    if (!running || shutting_down) return true;
+    if (wait) present();
+    return gather_keys(wait);
+}
+
+KeyStroke device_take_key() {
+    // Nothing can wait for a key once the terminal is given back.
+    if (!running || shutting_down) return {13, 0x1C};
+    if (pending_keys.empty()) {
+        present();
+        gather_keys(true);
+    }
+    const KeyStroke key = pending_keys.front();
+    pending_keys.pop_front();
+    return key;
+}
+
+void device_bell() {
+    if (running && !shutting_down) beep();
+}
+
+const ConsoleDevice terminal_keyboard = {device_key_waiting, device_take_key, device_bell};
+
+// Teaches the library the common forms of the cursor and function keys, so
+// that a terminal that does not quite match its type still gives keys, not
+// an Esc followed by letters.
+void define_key_variants() {
+    struct Variant {
+        const char* sequence;
+        int key;
+    };
+    static const Variant variants[] = {
+        {"\033[A", KEY_UP},      {"\033OA", KEY_UP},      {"\033[B", KEY_DOWN},
+        {"\033OB", KEY_DOWN},    {"\033[C", KEY_RIGHT},   {"\033OC", KEY_RIGHT},
+        {"\033[D", KEY_LEFT},    {"\033OD", KEY_LEFT},    {"\033[H", KEY_HOME},
+        {"\033OH", KEY_HOME},    {"\033[1~", KEY_HOME},   {"\033[7~", KEY_HOME},
+        {"\033[F", KEY_END},     {"\033OF", KEY_END},     {"\033[4~", KEY_END},
+        {"\033[8~", KEY_END},    {"\033[2~", KEY_IC},     {"\033[3~", KEY_DC},
+        {"\033[5~", KEY_PPAGE},  {"\033[6~", KEY_NPAGE},  {"\033[Z", KEY_BTAB},
+        {"\033OM", KEY_ENTER},   {"\033OP", KEY_F(1)},    {"\033OQ", KEY_F(2)},
+        {"\033OR", KEY_F(3)},    {"\033OS", KEY_F(4)},    {"\033[11~", KEY_F(1)},
+        {"\033[12~", KEY_F(2)},  {"\033[13~", KEY_F(3)},  {"\033[14~", KEY_F(4)},
+        {"\033[[A", KEY_F(1)},   {"\033[[B", KEY_F(2)},   {"\033[[C", KEY_F(3)},
+        {"\033[[D", KEY_F(4)},   {"\033[[E", KEY_F(5)},   {"\033[15~", KEY_F(5)},
+        {"\033[17~", KEY_F(6)},  {"\033[18~", KEY_F(7)},  {"\033[19~", KEY_F(8)},
+        {"\033[20~", KEY_F(9)},  {"\033[21~", KEY_F(10)}, {"\033[23~", KEY_F(11)},
+        {"\033[24~", KEY_F(12)},
+    };
+    for (const Variant& variant : variants) {
+        if (key_defined(variant.sequence) == 0) define_key(variant.sequence, variant.key);
+    }
+}
+
+// The bytes that put the display back if the program dies on a signal.
+void prepare_crash_restore() {
+    std::string bytes = capability("sgr0") + capability("cnorm") + capability("rmkx");
+    if (has_alternate_screen) {
+        bytes += capability("rmcup");
+    } else {
+        bytes += capability("clear");
+    }
+    signals_set_restore(bytes.c_str(), output_fd);
+}
+
+}  // namespace
+
+int terminal_start() {
+    const char* type = std::getenv("TERM");
+    int status = 0;
+    if (type == nullptr || setupterm(type, output_fd, &status) != OK) {
+        if (status == -1) {
+            std::fprintf(stderr, "vellumtone: no terminal description database was found.\n");
+        } else {
+            std::fprintf(stderr,
+                         "vellumtone: the terminal type \"%s\" is not known here; set TERM to "
+                         "the type of your terminal.\n",
+                         type != nullptr ? type : "");
+        }
+        return 1;
+    }
+    const bool addressable = has_capability("cup");
+    del_curterm(cur_term);
+    if (!addressable) {
+        std::fprintf(stderr,
+                     "vellumtone: the terminal type \"%s\" cannot place the cursor, which the "
+                     "screen needs.\n",
+                     type);
+        return 1;
+    }
+
+    // The modes are saved before the library changes them, and the handlers
+    // are in place before it starts, so that it installs none of its own.
+    signals_save_terminal(input_fd);
+    if (signals_install() != 0) {
+        std::fprintf(stderr, "vellumtone: cannot set up signal handling: %s.\n",
+                     std::strerror(errno));
+        return 1;
+    }
+    // The size comes from the terminal itself, never from LINES or COLUMNS.
+    use_tioctl(TRUE);
+    terminal_screen = newterm(nullptr, stdout, stdin);
+    if (terminal_screen == nullptr) {
+        signals_restore_modes();
+        std::fprintf(stderr, "vellumtone: cannot take over the terminal \"%s\".\n", type);
+        return 1;
+    }
+    set_term(terminal_screen);
+    raw();
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    keypad(stdscr, TRUE);
+    meta(stdscr, TRUE);
+    nodelay(stdscr, TRUE);
+    set_escdelay(escape_delay_ms);
+    // An update always runs to its end, even with keys already typed.
+    typeahead(-1);
+
+    has_alternate_screen = has_capability("smcup") && has_capability("rmcup");
+    prepare_colours();
+    prepare_glyphs();
+    define_key_variants();
+    prepare_crash_restore();
+
+    shown_valid = false;
+    notice_shown = false;
+    running = true;
+    return 0;
+}
+
+const ConsoleDevice* terminal_device() {
+    return &terminal_keyboard;
+}
+
+void terminal_set_shutdown(void (*handler)()) {
+    shutdown_handler = handler;
+}
+
+void terminal_stop() {
+    if (!running) return;
+    running = false;
+    // No update here: the screen the program put back at its end is its own
+    // emulated one; the user's screen comes back with the normal screen.
+    endwin();
+    std::string bytes = capability("cnorm");
+    if (!has_alternate_screen) bytes += capability("clear");
+    write_bytes(bytes);
+    signals_restore_modes();
+}

@@ -1,0 +1,25 @@
+// The terminal backend: the only code that draws on and reads from the real
+// terminal. It shows the emulated text screen and turns the terminal's input
+// into PC keystrokes, through the console's device.
+#pragma once
+
+#include "console/device.h"
+
+// Takes over the terminal on standard input and output: the alternate
+// screen, raw keys, no echo. Returns 0, or 1 after saying on standard error
+// why the terminal cannot be used (unknown type, no cursor addressing).
+int terminal_start();
+
+// The keyboard and bell of the terminal, for con_attach_device. Waiting for
+// a key first shows the screen as it now is.
+const ConsoleDevice* terminal_device();
+
+// What the key wait calls when the program has to end: SIGTERM, SIGHUP or
+// SIGINT arrived, Ctrl-C was pressed, or the terminal went away. It is not
+// expected to return; without one the process ends through process_end.
+void terminal_set_shutdown(void (*handler)());
+
+// Gives the terminal back as it was before terminal_start: the normal
+// screen, the cursor shown, the saved modes. Draws nothing more. Safe to call
+// when the terminal was never taken or is already given back.
+void terminal_stop();

@@ -1,0 +1,158 @@
+#include "platform/signals.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <initializer_list>
+
+namespace {
+
+termios saved_modes{};
+int saved_fd = -1;
+
+char restore_bytes[256];
+int restore_length = 0;
+int restore_fd = -1;
+
+int wake_pipe[2] = {-1, -1};
+
+volatile sig_atomic_t pending_end = 0;
+volatile sig_atomic_t pending_suspend = 0;
+volatile sig_atomic_t pending_resume = 0;
+volatile sig_atomic_t pending_resize = 0;
+
+// A stack of its own for the crash handler, so that a stack overflow can
+// still give the terminal back.
+alignas(16) char crash_stack[64 * 1024];
+
+void write_all(int fd, const char* bytes, int length) {
+    while (length > 0) {
+        const ssize_t n = ::write(fd, bytes, static_cast<size_t>(length));
+        if (n <= 0) return;
+        bytes += n;
+        length -= static_cast<int>(n);
+    }
+}
+
+void wake() {
+    if (wake_pipe[1] < 0) return;
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t n = ::write(wake_pipe[1], &byte, 1);
+}
+
+// SIGQUIT and the crashes: give the terminal back, then end as the signal
+// does by default (the handler was reset on entry).
+void on_fatal(int signal_number) {
+    const int saved_errno = errno;
+    if (restore_fd >= 0) write_all(restore_fd, restore_bytes, restore_length);
+    if (saved_fd >= 0) ::tcsetattr(saved_fd, TCSADRAIN, &saved_modes);
+    errno = saved_errno;
+    ::raise(signal_number);
+}
+
+void on_event(int signal_number) {
+    const int saved_errno = errno;
+    switch (signal_number) {
+        case SIGTSTP:
+            pending_suspend = 1;
+            break;
+        case SIGCONT:
+            pending_resume = 1;
+            break;
+        case SIGWINCH:
+            pending_resize = 1;
+            break;
+        default:
+            pending_end = 1;
+            break;
+    }
+    wake();
+    errno = saved_errno;
+}
+
+void install(int signal_number, void (*handler)(int), int flags) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = flags;
+    ::sigaction(signal_number, &action, nullptr);
+}
+
+}  // namespace
+
+int signals_save_terminal(int fd) {
+    if (::tcgetattr(fd, &saved_modes) != 0) return -1;
+    saved_fd = fd;
+    return 0;
+}
+
+void signals_set_restore(const char* bytes, int out_fd) {
+    std::size_t length = std::strlen(bytes);
+    if (length > sizeof(restore_bytes)) length = sizeof(restore_bytes);
+    std::memcpy(restore_bytes, bytes, length);
+    restore_length = static_cast<int>(length);
+    restore_fd = out_fd;
+}
+
+int signals_install() {
+    if (wake_pipe[0] < 0 && ::pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return -1;
+
+    stack_t stack{};
+    stack.ss_sp = crash_stack;
+    stack.ss_size = sizeof(crash_stack);
+    ::sigaltstack(&stack, nullptr);
+
+    for (int fatal : {SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) {
+        install(fatal, on_fatal, SA_RESETHAND | SA_ONSTACK);
+    }
+    for (int event : {SIGTERM, SIGHUP, SIGINT, SIGTSTP, SIGCONT, SIGWINCH}) {
+        install(event, on_event, SA_RESTART);
+    }
+    return 0;
+}
+
+int signals_wake_fd() {
+    return wake_pipe[0];
+}
+
+unsigned signals_take() {
+    // Empty the pipe first: a signal that comes after this leaves both its
+    // flag and a new byte, so it is seen now or wakes the next wait.
+    char buffer[64];
+    while (wake_pipe[0] >= 0 && ::read(wake_pipe[0], buffer, sizeof(buffer)) > 0) {
+    }
+    // A flag is cleared only when it was seen set, so no event is lost.
+    unsigned events = 0;
+    auto take = [&events](volatile sig_atomic_t& flag, unsigned bit) {
+        if (flag) {
+            flag = 0;
+            events |= bit;
+        }
+    };
+    take(pending_end, signal_end);
+    take(pending_suspend, signal_suspend);
+    take(pending_resume, signal_resume);
+    take(pending_resize, signal_resize);
+    return events;
+}
+
+void signals_restore_modes() {
+    if (saved_fd >= 0) ::tcsetattr(saved_fd, TCSADRAIN, &saved_modes);
+}
+
+void signals_stop_self() {
+    // Stop with the default action of SIGTSTP, which the shell's job control
+    // expects; in an orphaned process group the kernel ignores it instead.
+    install(SIGTSTP, SIG_DFL, 0);
+    sigset_t unblock;
+    sigemptyset(&unblock);
+    sigaddset(&unblock, SIGTSTP);
+    ::sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+    ::raise(SIGTSTP);
+    install(SIGTSTP, on_event, SA_RESTART);
+}

@@ -1,0 +1,31 @@
+// The signals a terminal program must survive. Crashes and SIGQUIT give the
+// terminal back on the spot and then end the process as the signal would;
+// the signals that ask for an orderly end, a suspend, a resume or a new
+// window size only leave word for the key wait, which acts on it.
+#pragma once
+
+// What the handlers leave for the key wait; see signals_take.
+constexpr unsigned signal_end = 1;      // SIGTERM, SIGHUP, SIGINT
+constexpr unsigned signal_suspend = 2;  // SIGTSTP
+constexpr unsigned signal_resume = 4;   // SIGCONT
+constexpr unsigned signal_resize = 8;   // SIGWINCH
+
+// Saves the modes of the terminal on `fd` as they are before the program
+// changes them. Returns 0, or -1 when `fd` is not a terminal.
+int signals_save_terminal(int fd);
+// The bytes that put the terminal's display back (attributes off, cursor
+// shown, keypad mode off, the normal screen); written to `out_fd` on a crash.
+// Longer strings are cut to the room there is.
+void signals_set_restore(const char* bytes, int out_fd);
+// Installs every handler. Returns 0, or -1 when the wake-up pipe cannot be
+// made.
+int signals_install();
+// A descriptor that becomes readable whenever a handler has left word.
+int signals_wake_fd();
+// The events left since the last call, as a set of the bits above.
+unsigned signals_take();
+// Puts back the terminal modes saved by signals_save_terminal.
+void signals_restore_modes();
+// Stops the process as a suspend from the keyboard would, and returns once
+// it is continued (at once where job control cannot stop it).
+void signals_stop_self();
