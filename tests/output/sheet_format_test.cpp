@@ -3,6 +3,9 @@
 // the fixed length of every line.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "output/sheets.h"
@@ -276,6 +279,27 @@ TEST(Sheets, LineLengthsHoldForAnyBytes) {
         ASSERT_EQ(m.size(), 16u);
         for (int i = 0; i < 16; ++i) EXPECT_EQ(m[i].size(), multi_lengths[i]) << "multi " << i;
     }
+}
+
+// The example dumps demo_brass.syx and multi_demo.syx hold the two patches
+// above.
+TEST(Sheets, ExampleDumpsHoldTheWorkedExamples) {
+    auto data = [](const char* name) {
+        std::ifstream in(std::string(VELLUMTONE_SOURCE_DIR) + "/examples/" + name,
+                         std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string brass = data("demo_brass.syx");
+    ASSERT_EQ(brass.size(), 8u + 88 + 1);
+    SingleRecord single;
+    std::memcpy(single.data(), brass.data() + 8, single.size());
+    EXPECT_EQ(single_sheet_lines(single), demo_brass_sheet);
+
+    const std::string multi_bytes = data("multi_demo.syx");
+    ASSERT_EQ(multi_bytes.size(), 8u + 76 + 1);
+    MultiRecord multi;
+    std::memcpy(multi.data(), multi_bytes.data() + 8, multi.size());
+    EXPECT_EQ(multi_sheet_lines(multi), multi_demo_sheet);
 }
 
 }  // namespace
