@@ -1,0 +1,628 @@
+// vellumtone-sheets run as a program: its output, messages and exit status
+// for dump files built in the test.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tests/support/dumps.h"
+#include "tests/support/scenario.h"
+
+namespace {
+
+const std::string sheets_binary = VELLUMTONE_BINARY_DIR "/vellumtone-sheets";
+
+struct ProgramRun {
+    int status = -1;  // exit status, or -1 when the program did not exit
+    std::string out;
+    std::string err;
+};
+
+struct RunSetup {
+    std::string directory;    // working directory, if not empty
+    std::string stdin_path;   // standard input from this file, if not empty
+    std::string stdout_path;  // standard output appended to this file, if not empty
+};
+
+std::string read_text(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Runs `program` (found on PATH when it has no slash) with `args`, its
+// standard output and error collected in files.
+ProgramRun run_program_with(const std::string& program, const std::vector<std::string>& args,
+                            const RunSetup& setup = {}) {
+    const std::string capture = scenario::make_temp_dir();
+    const std::string out_path = capture + "/out";
+    const std::string err_path = capture + "/err";
+    pid_t child = ::fork();
+    if (child == 0) {
+        if (!setup.directory.empty() && ::chdir(setup.directory.c_str()) != 0) _exit(120);
+        int in =
+            ::open(setup.stdin_path.empty() ? "/dev/null" : setup.stdin_path.c_str(), O_RDONLY);
+        int out = setup.stdout_path.empty()
+                      ? ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600)
+                      : ::open(setup.stdout_path.c_str(), O_WRONLY | O_APPEND);
+        int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (in < 0 || out < 0 || err < 0) _exit(121);
+        ::dup2(in, 0);
+        ::dup2(out, 1);
+        ::dup2(err, 2);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(program.c_str()));
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execvp(program.c_str(), argv.data());
+        _exit(122);
+    }
+    ProgramRun run;
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
+    run.out = read_text(out_path);
+    run.err = read_text(err_path);
+    std::remove(out_path.c_str());
+    std::remove(err_path.c_str());
+    ::rmdir(capture.c_str());
+    return run;
+}
+
+ProgramRun sheets(const std::vector<std::string>& args, const RunSetup& setup = {}) {
+    return run_program_with(sheets_binary, args, setup);
+}
+
+// The single patch of the worked example of the single sheet. Source S3 is
+// muted; its bytes are filled with values that must not show.
+SingleRecord demo_brass() {
+    SingleRecord r = dumps::single_named("Demo Brass");
+    const std::uint8_t common[] = {79, 0x0C, 53, 60, 50, 2, 30, 0x08, 40, 20, 50, 50, 0x04};
+    for (int i = 0; i < 13; ++i) r[10 + i] = common[i];
+    // Per-source arrays from byte 23: S1, S2, S3, S4.
+    const std::uint8_t sources[16][4] = {
+        {50, 55, 99, 50},          // fine
+        {84, 96, 99, 60},          // coarse
+        {10, 120, 99, 102},        // wave_low
+        {0x06, 0x3A, 0x7F, 0x71},  // source_flags
+        {90, 70, 99, 100},         // env level
+        {0, 10, 99, 0},            // delay
+        {5, 20, 99, 0},            // attack
+        {60, 70, 99, 40},          // decay
+        {80, 60, 99, 0},           // sustain
+        {40, 50, 99, 30},          // release
+        {60, 50, 99, 50},          // vel_env_level
+        {50, 60, 99, 50},          // prs_env_level
+        {45, 50, 99, 50},          // ks_env_level
+        {50, 40, 99, 50},          // vel_env_time
+        {55, 50, 99, 50},          // ks_env_time
+        {50, 60, 99, 50},          // ks_freq
+    };
+    for (int array = 0; array < 16; ++array)
+        for (int s = 0; s < 4; ++s) r[23 + array * 4 + s] = sources[array][s];
+    return r;
+}
+
+// The multi patch of the worked example of the multi sheet: sections 0 and 1
+// on, 2 to 7 off with values that must not show.
+MultiRecord multi_demo() {
+    MultiRecord r = dumps::multi_named("Multi Demo");
+    r[10] = 79;
+    // Arrays from byte 11: single_assign, zone_low, zone_high, poly_output,
+    // channel_velocity, transpose, tune, level.
+    const std::uint8_t on[2][8] = {{0, 0, 59, 0x10, 0x00, 24, 50, 100},
+                                   {45, 60, 127, 0x03, 0x21, 36, 40, 80}};
+    for (int array = 0; array < 8; ++array) {
+        for (int s = 0; s < 8; ++s) {
+            std::uint8_t value = s < 2 ? on[s][array] : (array == 3 ? 0x01 : 99);
+            r[11 + array * 8 + s] = value;
+        }
+    }
+    return r;
+}
+
+const std::vector<std::string> demo_brass_sheet = {
+    "Demo Brass   Volume   80   Sources  VV-P",
+    "",
+    "Vibrato   Depth       10   Speed       30   Shape      TRI   PrsDepth     0",
+    "          Wheel      DEP",
+    "AutoBend  Depth      -10   Time        20   Vel-Depth    0   KS-Time      0",
+    "          PrsFreq      3   Pitch Bend   2   KS Curve     3   Poly Mode  PL1",
+    "",
+    "                      S1   S2   S3   S4                   S1   S2   S3   S4",
+    "Freq  Coarse (Fix)     0   12        60   Fine             0    5         0",
+    "      Key Track       ON   ON       OFF   Vib/AutoBend    ON  OFF       OFF",
+    "      PrsFreq        OFF   ON       OFF   KS-Freq          0   10         0",
+    "",
+    "Wave  Wave Select     11  121       231   AM S1.S2      1->2 1->2          ",
+    "      AM S3.S4                      OFF",
+    "",
+    "Env   Level           90   70       100   Delay            0   10         0",
+    "      Attack           5   20         0   Decay           60   70        40",
+    "      Sustain         80   60         0   Release         40   50        30",
+    "      Vel Curve        1    4         8   Vel-Env Lev     10    0         0",
+    "      Prs-Env Lev      0   10         0   KS-Env Lev      -5    0         0",
+    "      Vel-Env Time     0  -10         0   KS-Env Time      5    0         0",
+};
+
+// The multi sheet without its closing empty line; each row ends with the
+// 30 blanks of the six sections that are off.
+const std::string off6(30, ' ');
+const std::vector<std::string> multi_demo_sheet = {
+    "Multi Demo   Volume   80   Sections  12------",
+    "",
+    "Win 1 Sngl Assign   IA-1 iB-6" + off6,
+    "",
+    "Win 2 Zone Lo       C -2 C  3" + off6,
+    "      Zone Hi       B  2 G  8" + off6,
+    "      Velocity SW    ALL LOUD" + off6,
+    "",
+    "Win 3 Poly            VR    2" + off6,
+    "      Rcv Ch           1    2" + off6,
+    "",
+    "Win 4 Transpose        0   12" + off6,
+    "      Tune             0  -10" + off6,
+    "      Level          100   80" + off6,
+    "      Output         L+R    R" + off6,
+};
+
+std::string joined(const std::vector<std::string>& lines, const std::string& end) {
+    std::string text;
+    for (const std::string& line : lines) text += line + end;
+    return text;
+}
+
+// A temporary folder with dump files in it.
+struct Folder {
+    std::string path = scenario::make_temp_dir();
+
+    std::string file(const std::string& name, const dumps::Bytes& bytes) const {
+        scenario::write_file(path + "/" + name, bytes);
+        return path + "/" + name;
+    }
+    ~Folder() { std::system(("rm -rf '" + path + "'").c_str()); }
+};
+
+// The patch names at the head of each sheet of plain text output.
+std::vector<std::string> sheet_names(const std::string& text) {
+    std::vector<std::string> names;
+    std::size_t at = 0;
+    while ((at = text.find("   Volume", at)) != std::string::npos) {
+        std::size_t start = text.rfind('\n', at);
+        start = start == std::string::npos ? 0 : start + 1;
+        std::string name = text.substr(start, at - start);
+        std::size_t first = name.find_first_not_of(' ');
+        std::size_t last = name.find_last_not_of(' ');
+        names.push_back(first == std::string::npos ? "" : name.substr(first, last - first + 1));
+        ++at;
+    }
+    return names;
+}
+
+std::vector<std::string> numbered(const char* stem, std::initializer_list<int> numbers) {
+    std::vector<std::string> names;
+    for (int n : numbers) {
+        char name[16];
+        std::snprintf(name, sizeof(name), "%s %02d", stem, n);
+        names.push_back(name);
+    }
+    return names;
+}
+
+TEST(BatchSheets, WorkedExamplesAsPlainTextAndAsPrinted) {
+    Folder folder;
+    std::string brass = folder.file("demo_brass.syx", dumps::one_single(demo_brass()));
+    std::string multi = folder.file("multi_demo.syx", dumps::one_multi(multi_demo()));
+
+    // Two files in one call: one empty line between the sheets, LF line ends.
+    ProgramRun plain = sheets({brass, multi});
+    EXPECT_EQ(plain.status, 0);
+    EXPECT_EQ(plain.err, "");
+    EXPECT_EQ(plain.out, joined(demo_brass_sheet, "\n") + "\n" + joined(multi_demo_sheet, "\n"));
+
+    // As printed: three empty lines, the sheet, then the form feed of a full
+    // page; CR LF line ends. The multi sheet keeps its closing empty line.
+    ProgramRun printed = sheets({"--printer", brass, multi});
+    EXPECT_EQ(printed.status, 0);
+    EXPECT_EQ(printed.out, "\r\n\r\n\r\n" + joined(demo_brass_sheet, "\r\n") + "\f" +
+                               "\r\n\r\n\r\n" + joined(multi_demo_sheet, "\r\n") + "\r\n\f");
+
+    // Two per page, one sheet in each record: five line feeds, then the form
+    // feed that closes the part-filled page.
+    ProgramRun paged = sheets({"--printer", "--per-page", "2", brass});
+    EXPECT_EQ(paged.out,
+              "\r\n\r\n\r\n" + joined(demo_brass_sheet, "\r\n") + "\r\n\r\n\r\n\r\n\r\n\f");
+}
+
+// The interactive program, printing to a file, and --printer give the same
+// bytes for the same bank and selection.
+TEST(BatchSheets, PrinterOutputEqualsTheInteractivePrintFile) {
+    struct Case {
+        bool multis;
+        int per_page;
+        bool to_file;  // -o rather than standard output
+    };
+    for (const Case& c : {Case{false, 1, false}, Case{true, 2, true}, Case{false, 2, false}}) {
+        SCOPED_TRACE(testing::Message() << "multis " << c.multis << ", per page " << c.per_page);
+        Folder folder;
+        std::vector<SingleRecord> singles = dumps::numbered_singles();
+        singles[2] = demo_brass();
+        std::vector<MultiRecord> multis = dumps::numbered_multis();
+        multis[9] = multi_demo();
+        folder.file("bank.syx", c.multis ? dumps::multi_bank(multis) : dumps::single_bank(singles));
+
+        // In the grid: A1, A3 and B2 marked. In the dialog: Print, File, the
+        // sheets per page, the print file's name.
+        scenario::Keys keys;
+        keys << scenario::enter << "bank.syx" << scenario::enter;
+        keys << scenario::space << scenario::down << scenario::down << scenario::space;
+        keys << scenario::right << scenario::up << scenario::space << scenario::enter;
+        keys << scenario::space << scenario::enter;
+        for (int i = 0; i < 5; ++i) keys << scenario::space;
+        keys << scenario::enter;
+        if (c.per_page == 2) keys << "2";
+        keys << scenario::enter << "print.txt" << scenario::enter;
+        scenario::Result interactive = scenario::run(keys, folder.path);
+        ASSERT_TRUE(interactive.ended);
+        ASSERT_FALSE(interactive.out_of_keys);
+        std::string print_file = read_text(folder.path + "/print.txt");
+        ASSERT_FALSE(print_file.empty());
+
+        std::vector<std::string> args = {"--printer", "--per-page", std::to_string(c.per_page),
+                                         "--select",  "A1,A3,B2",   "bank.syx"};
+        if (c.to_file) args.insert(args.begin(), {"-o", "batch.txt"});
+        ProgramRun batch = sheets(args, {folder.path, "", ""});
+        EXPECT_EQ(batch.status, 0);
+        EXPECT_EQ(batch.err, "");
+        std::string written = c.to_file ? read_text(folder.path + "/batch.txt") : batch.out;
+        EXPECT_EQ(written, print_file);
+        if (c.to_file) {
+            EXPECT_EQ(batch.out, "");
+        }
+    }
+}
+
+TEST(BatchSheets, SelectNamesSlotsOfTheGrid) {
+    Folder folder;
+    std::string bank = folder.file("bank.syx", dumps::single_bank(dumps::numbered_singles()));
+    struct Case {
+        const char* select;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"A1", numbered("SINGLE", {1})},
+        {"D8", numbered("SINGLE", {32})},
+        {"B3-B8", numbered("SINGLE", {11, 12, 13, 14, 15, 16})},
+        {"A1,C2", numbered("SINGLE", {1, 18})},
+        {"A7-B2", numbered("SINGLE", {7, 8, 9, 10})},
+        {"C2,A1", numbered("SINGLE", {1, 18})},           // always in slot order
+        {"a2,b1-B2,A2", numbered("SINGLE", {2, 9, 10})},  // lower case, overlaps
+        {"C8-D1", numbered("SINGLE", {24, 25})},
+        {"B4-B4", numbered("SINGLE", {12})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.select);
+        ProgramRun run = sheets({"--select", c.select, bank});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(sheet_names(run.out), c.names);
+    }
+    for (const char* all : {"all", "ALL"}) {
+        ProgramRun run = sheets({std::string("--select=") + all, bank});
+        EXPECT_EQ(sheet_names(run.out).size(), 32u) << all;
+    }
+    EXPECT_EQ(sheet_names(sheets({bank}).out).size(), 32u);
+
+    // A one-patch record is written whatever the selection.
+    std::string one = folder.file("one.syx", dumps::one_single(dumps::single_named("LONE")));
+    ProgramRun lone = sheets({"--select", "C4", one, bank});
+    EXPECT_EQ(sheet_names(lone.out), (std::vector<std::string>{"LONE", "SINGLE 20"}));
+}
+
+TEST(BatchSheets, BadSlotsAndOptionsAreUsageErrors) {
+    Folder folder;
+    std::string bank = folder.file("bank.syx", dumps::single_bank(dumps::numbered_singles()));
+    const std::vector<std::vector<std::string>> cases = {
+        {"--select", "E1", bank},
+        {"--select", "A9", bank},
+        {"--select", "A0", bank},
+        {"--select", "A10", bank},
+        {"--select", "B8-B3", bank},
+        {"--select", "A1,", bank},
+        {"--select", "", bank},
+        {"--select", "A1-", bank},
+        {"--select"},
+        {"--bogus", bank},
+        {"-x", bank},
+        {},
+        {"--format", "xml", bank},
+        {"--per-page", "3", "--printer", bank},
+        {"--per-page", "2", bank},
+        {"--list", "--printer", bank},
+        {"--printer", "--format", "json", bank},
+        {bank, "-o"},
+    };
+    for (const auto& args : cases) {
+        std::string shown;
+        for (const std::string& a : args) shown += "[" + a + "] ";
+        SCOPED_TRACE(shown);
+        ProgramRun run = sheets(args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err.rfind("vellumtone-sheets: ", 0), 0u) << run.err;
+        EXPECT_NE(run.err.find("Usage: vellumtone-sheets [options] FILE..."), std::string::npos);
+    }
+    EXPECT_NE(sheets({"--select", "E1", bank}).err.find("'E1'"), std::string::npos);
+}
+
+TEST(BatchSheets, FileErrorsNameTheFileAndTheOthersStillGoThrough) {
+    Folder folder;
+    std::string good = folder.file("good.syx", dumps::one_single(dumps::single_named("GOOD")));
+    std::string text = folder.file("notes.txt", {'h', 'e', 'l', 'l', 'o', '\n', 0, 0, 0, 0});
+    std::string empty = folder.file("empty.syx", {});
+    std::string missing = folder.path + "/missing.syx";
+
+    ProgramRun run = sheets({text, good, missing, empty, folder.path, good});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(sheet_names(run.out), (std::vector<std::string>{"GOOD", "GOOD"}));
+    EXPECT_EQ(run.err, text + ": File doesn't match MIDIEX format.\n" + missing +
+                           ": Could not open input file: No such file or directory\n" + empty +
+                           ": File doesn't match MIDIEX format.\n" + folder.path +
+                           ": Could not open input file: Is a directory\n");
+
+    EXPECT_EQ(sheets({good}).status, 0);
+    EXPECT_EQ(sheets({missing}).status, 1);
+}
+
+// Records are walked as the interactive program walks them: the byte after
+// a record's data is its closing byte whatever it holds, and the walk stops
+// silently at the first record that cannot be read.
+TEST(BatchSheets, RecordsAreReadAsTheInteractiveProgramReadsThem) {
+    Folder folder;
+    dumps::Bytes first = dumps::one_single(dumps::single_named("FIRST"));
+    first.back() = 0x00;  // not F7: still taken as the closing byte
+    dumps::Bytes second = dumps::one_multi(dumps::multi_named("SECOND"));
+    dumps::Bytes third = dumps::one_single(dumps::single_named("THIRD"));
+    dumps::Bytes cut = dumps::single_bank(dumps::numbered_singles());
+    cut.resize(cut.size() - 100);
+
+    std::string walked = folder.file("walked.syx", dumps::join({first, second, third}));
+    EXPECT_EQ(sheet_names(sheets({walked}).out),
+              (std::vector<std::string>{"FIRST", "SECOND", "THIRD"}));
+
+    dumps::Bytes junk = {0xF0, 0x40, 0x00, 0x55, 0x00, 0x03, 0x00, 0x00};
+    std::string stopped = folder.file("stopped.syx", dumps::join({first, junk, third}));
+    ProgramRun run = sheets({stopped});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(sheet_names(run.out), (std::vector<std::string>{"FIRST"}));
+
+    std::string truncated = folder.file("truncated.syx", dumps::join({second, cut}));
+    EXPECT_EQ(sheet_names(sheets({truncated}).out), (std::vector<std::string>{"SECOND"}));
+
+    // Standard input as "-".
+    ProgramRun piped = sheets({"-"}, {"", walked, ""});
+    EXPECT_EQ(piped.status, 0);
+    EXPECT_EQ(sheet_names(piped.out), (std::vector<std::string>{"FIRST", "SECOND", "THIRD"}));
+}
+
+TEST(BatchSheets, ListShowsTheBankGridAndOnePatchNames) {
+    Folder folder;
+    std::vector<SingleRecord> singles = dumps::numbered_singles();
+    singles[31][4] = 0;  // "SING": a zero byte ends the name
+    std::string single_bank = folder.file("singles.syx", dumps::single_bank(singles));
+    std::string multi_bank = folder.file("multis.syx", dumps::multi_bank(dumps::numbered_multis()));
+    std::string one = folder.file("one.syx", dumps::one_multi(multi_demo()));
+
+    ProgramRun run = sheets({"--list", single_bank, multi_bank, one});
+    EXPECT_EQ(run.status, 0);
+    const std::string heading = "             A             B             C             D\n";
+    const std::string expected = single_bank + ", record 1: bank of 32 singles\n" + heading +
+                                 "  1      SINGLE 01     SINGLE 09     SINGLE 17     SINGLE 25 \n"
+                                 "  2      SINGLE 02     SINGLE 10     SINGLE 18     SINGLE 26 \n"
+                                 "  3      SINGLE 03     SINGLE 11     SINGLE 19     SINGLE 27 \n"
+                                 "  4      SINGLE 04     SINGLE 12     SINGLE 20     SINGLE 28 \n"
+                                 "  5      SINGLE 05     SINGLE 13     SINGLE 21     SINGLE 29 \n"
+                                 "  6      SINGLE 06     SINGLE 14     SINGLE 22     SINGLE 30 \n"
+                                 "  7      SINGLE 07     SINGLE 15     SINGLE 23     SINGLE 31 \n"
+                                 "  8      SINGLE 08     SINGLE 16     SINGLE 24           SING\n"
+                                 "\n" +
+                                 multi_bank + ", record 1: bank of 32 multis\n" + heading +
+                                 "  1      MULTI 01      MULTI 09      MULTI 17      MULTI 25  \n"
+                                 "  2      MULTI 02      MULTI 10      MULTI 18      MULTI 26  \n"
+                                 "  3      MULTI 03      MULTI 11      MULTI 19      MULTI 27  \n"
+                                 "  4      MULTI 04      MULTI 12      MULTI 20      MULTI 28  \n"
+                                 "  5      MULTI 05      MULTI 13      MULTI 21      MULTI 29  \n"
+                                 "  6      MULTI 06      MULTI 14      MULTI 22      MULTI 30  \n"
+                                 "  7      MULTI 07      MULTI 15      MULTI 23      MULTI 31  \n"
+                                 "  8      MULTI 08      MULTI 16      MULTI 24      MULTI 32  \n"
+                                 "\n" +
+                                 one + ", record 1: one multi\n" + "Multi Demo\n";
+    EXPECT_EQ(run.out, expected);
+}
+
+// Names are arbitrary bytes: in text written for people a control byte never
+// goes out raw but as the glyph that the screen shows; printed output keeps
+// the bytes of a print file.
+TEST(BatchSheets, ControlBytesOfNamesShowAsGlyphs) {
+    Folder folder;
+    SingleRecord r = dumps::single_named("\x1b[2J\x07\xB0\x80ok");
+    std::string file = folder.file("odd.syx", dumps::one_single(r));
+
+    ProgramRun plain = sheets({file});
+    EXPECT_EQ(plain.out.find('\x1b'), std::string::npos);
+    EXPECT_EQ(plain.out.find('\x07'), std::string::npos);
+    // ESC is the arrow U+2190, BEL the bullet U+2022, 0xB0 U+2591, 0x80 U+00C7.
+    EXPECT_EQ(plain.out.rfind("\xE2\x86\x90[2J\xE2\x80\xA2\xE2\x96\x91\xC3\x87ok    Volume", 0), 0u)
+        << plain.out.substr(0, 40);
+
+    ProgramRun listed = sheets({"--list", file});
+    EXPECT_NE(listed.out.find("\n\xE2\x86\x90[2J\xE2\x80\xA2\xE2\x96\x91\xC3\x87ok \n"),
+              std::string::npos);
+
+    ProgramRun printed = sheets({"--printer", file});
+    EXPECT_EQ(printed.out.substr(6, 40), "\x1b[2J\x07\xB0\x80ok    Volume    1   Sources  VV--");
+}
+
+// Runs python3's json module over each line of `json` and prints the value
+// of each expression (of `rows`, the parsed lines) as JSON, one per line.
+std::string python_values(const std::string& json, const std::vector<std::string>& expressions) {
+    Folder folder;
+    std::string data = folder.path + "/out.json";
+    std::ofstream(data, std::ios::binary) << json;
+    std::vector<std::string> args = {"-c",
+                                     "import json, sys\n"
+                                     "rows = [json.loads(line) for line in open(sys.argv[1], "
+                                     "encoding='utf-8', errors='strict')]\n"
+                                     "for e in sys.argv[2:]:\n"
+                                     "    print(json.dumps(eval(e)))\n",
+                                     data};
+    args.insert(args.end(), expressions.begin(), expressions.end());
+    ProgramRun run = run_program_with("python3", args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    return run.out;
+}
+
+TEST(BatchSheets, JsonHoldsEveryDecodedFieldWithItsByte) {
+    Folder folder;
+    std::vector<SingleRecord> singles = dumps::numbered_singles();
+    singles[9] = dumps::single_named("\"q\\\x01\x1b\x7f\xE1\xFF");
+    std::string brass = folder.file("demo_brass.syx", dumps::one_single(demo_brass()));
+    std::string multi = folder.file("multi_demo.syx", dumps::one_multi(multi_demo()));
+    std::string bank = folder.file("bank\xff.syx", dumps::single_bank(singles));
+
+    ProgramRun run = sheets({"--format", "json", "--select", "B2", brass, multi, bank});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::string values = python_values(
+        run.out, {
+                     "len(rows)",
+                     "[rows[0]['kind'], rows[0]['slot'], rows[0]['grid'], rows[0]['record']]",
+                     "rows[0]['name']['value']",
+                     "rows[0]['name']['bytes']",
+                     "rows[0]['summary']",
+                     "rows[0]['volume']",
+                     "rows[0]['poly_mode']",
+                     "rows[0]['four_sources']['value']",
+                     "rows[0]['am_s1s2']['value']",
+                     "rows[0]['vibrato_depth']['value']",
+                     "rows[0]['autobend_depth']['value']",
+                     "rows[0]['ks_curve']['value']",
+                     "rows[0]['wheel_assign']['value']",
+                     "rows[0]['sources'][1]['coarse']",
+                     "rows[0]['sources'][1]['vel_curve']['value']",
+                     "rows[0]['sources'][0]['key_track']['value']",
+                     "rows[0]['sources'][2]['in_use']",
+                     "rows[0]['sources'][2]['source_mute']['value']",
+                     "[rows[0]['sources'][3]['wave'], rows[0]['sources'][3]['wave_kind']]",
+                     "rows[0]['sources'][1]['ks_env_level']['value']",
+                     "[rows[1]['kind'], rows[1]['summary'], rows[1]['volume']['value']]",
+                     "rows[1]['sections'][1]['single_assign']",
+                     "rows[1]['sections'][0]['zone_high']['value']",
+                     "[s['poly']['value'] for s in rows[1]['sections'][:3]]",
+                     "[s['on'] for s in rows[1]['sections'][:3]]",
+                     "rows[1]['sections'][1]['tune']",
+                     "rows[1]['sections'][1]['receive_channel']['value']",
+                     "rows[1]['sections'][0]['output']['value']",
+                     "[rows[2]['file'], rows[2]['kind'], rows[2]['grid'], rows[2]['slot']]",
+                     "rows[2]['name']['value']",
+                 });
+    const std::string expected =
+        "3\n"
+        "[\"OneSingle\", 0, \"A1\", 1]\n"
+        "\"Demo Brass\"\n"
+        "[68, 101, 109, 111, 32, 66, 114, 97, 115, 115]\n"
+        "\"VV-P\"\n"
+        "{\"value\": 80, \"offset\": 10, \"byte\": 79}\n"
+        "{\"value\": \"PL1\", \"offset\": 11, \"byte\": 12}\n"
+        "true\n"
+        "\"1->2\"\n"
+        "10\n"
+        "-10\n"
+        "3\n"
+        "\"DEP\"\n"
+        "{\"value\": 12, \"offset\": 28, \"byte\": 96}\n"
+        "4\n"
+        "\"ON\"\n"
+        "false\n"
+        "true\n"
+        "[231, \"P\"]\n"
+        "0\n"
+        "[\"OneMulti\", \"12------\", 80]\n"
+        "{\"value\": \"iB-6\", \"offset\": 12, \"byte\": 45}\n"
+        "\"B  2\"\n"
+        "[\"VR\", 2, null]\n"
+        "[true, true, false]\n"
+        "{\"value\": -10, \"offset\": 60, \"byte\": 40}\n"
+        "2\n"
+        "\"L+R\"\n"
+        "[\"" +
+        folder.path +
+        "/bank\\ufffd.syx\", \"SingleBank\", \"B2\", 9]\n"
+        // Control bytes as themselves, 0xE1 and 0xFF as the glyphs U+00DF
+        // and U+00A0; the blank padding of the name stays.
+        "\"\\\"q\\\\\\u0001\\u001b\\u007f\\u00df\\u00a0  \"\n";
+    EXPECT_EQ(values, expected);
+}
+
+TEST(BatchSheets, OutputIsNeverAnInputFile) {
+    Folder folder;
+    dumps::Bytes bytes = dumps::one_single(demo_brass());
+    std::string input = folder.file("in.syx", bytes);
+    ASSERT_EQ(::symlink("in.syx", (folder.path + "/link.syx").c_str()), 0);
+    ASSERT_EQ(::link(input.c_str(), (folder.path + "/hard.syx").c_str()), 0);
+    std::string other = folder.file("other.syx", dumps::one_multi(multi_demo()));
+
+    for (const char* target : {"in.syx", "./in.syx", "link.syx", "hard.syx"}) {
+        SCOPED_TRACE(target);
+        ProgramRun run = sheets({"-o", target, "other.syx", "in.syx"}, {folder.path, "", ""});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find("is the input file in.syx; nothing written"), std::string::npos)
+            << run.err;
+        EXPECT_EQ(scenario::read_file(input), bytes);
+    }
+
+    // Standard output appended to an input file is refused as well.
+    ProgramRun appended = sheets({input}, {"", "", input});
+    EXPECT_EQ(appended.status, 1);
+    EXPECT_EQ(scenario::read_file(input), bytes);
+
+    // Another file is written, and cut first.
+    std::string target = folder.path + "/sheets.txt";
+    scenario::write_file(target, dumps::Bytes(5000, 'x'));
+    ProgramRun run = sheets({"-o", target, input});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(read_text(target), joined(demo_brass_sheet, "\n"));
+}
+
+TEST(BatchSheets, OutputThatCannotBeWrittenIsAnError) {
+    Folder folder;
+    std::string input = folder.file("in.syx", dumps::single_bank(dumps::numbered_singles()));
+    ProgramRun full = sheets({"-o", "/dev/full", input});
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.err, "vellumtone-sheets: /dev/full: Output could not be written completely\n");
+
+    ProgramRun nowhere = sheets({"-o", folder.path + "/no/such/folder/out.txt", input});
+    EXPECT_EQ(nowhere.status, 1);
+    EXPECT_NE(nowhere.err.find("Could not open output file"), std::string::npos);
+}
+
+TEST(BatchSheets, HelpAndVersion) {
+    ProgramRun help = sheets({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("Usage: vellumtone-sheets [options] FILE...\n", 0), 0u);
+    EXPECT_NE(help.out.find("Lower case is"), std::string::npos);
+    EXPECT_EQ(sheets({"-h"}).out, help.out);
+
+    ProgramRun version = sheets({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "vellumtone-sheets 1.0\n");
+}
+
+}  // namespace
