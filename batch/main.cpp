@@ -3,6 +3,8 @@
 // program walks them, and the sheets come from the same formatter and, for
 // printer output, the same print writers and paging.
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -282,6 +284,17 @@ int open_output(const BatchOptions& options, const std::vector<FileIdentity>& in
     return fd;
 }
 
+// A pipe whose reader has gone (as with "| head"): the program then ends as
+// any other filter does, quietly by SIGPIPE, unless the signal is ignored.
+bool reader_gone(int fd) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode)) return false;
+    struct sigaction action;
+    if (::sigaction(SIGPIPE, nullptr, &action) != 0 || action.sa_handler == SIG_IGN) return false;
+    pollfd p{fd, POLLOUT, 0};
+    return ::poll(&p, 1, 0) == 1 && (p.revents & POLLERR) != 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -322,6 +335,10 @@ int main(int argc, char** argv) {
         if (!write_file(file, options, writer)) status = exit_file_error;
 
     bool written = stream_close(out) == 0;
+    if (!written && reader_gone(fd)) {
+        ::signal(SIGPIPE, SIG_DFL);
+        ::raise(SIGPIPE);
+    }
     if (options.has_output && ::close(fd) != 0) written = false;
     if (!written) {
         print_error(std::string(program_name) + ": " +

@@ -2,6 +2,7 @@
 // for dump files built in the test.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -611,6 +612,38 @@ TEST(BatchSheets, OutputThatCannotBeWrittenIsAnError) {
     ProgramRun nowhere = sheets({"-o", folder.path + "/no/such/folder/out.txt", input});
     EXPECT_EQ(nowhere.status, 1);
     EXPECT_NE(nowhere.err.find("Could not open output file"), std::string::npos);
+}
+
+// A reader that stops early, as "| head" does, ends the program quietly by
+// SIGPIPE, as it ends any other filter.
+TEST(BatchSheets, ReaderThatGoesAwayEndsTheProgramQuietly) {
+    Folder folder;
+    std::string input = folder.file("in.syx", dumps::single_bank(dumps::numbered_singles()));
+    std::string err_path = folder.path + "/err";
+    int pipe_fds[2];
+    ASSERT_EQ(::pipe(pipe_fds), 0);
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::signal(SIGPIPE, SIG_DFL);
+        int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(pipe_fds[1], 1);
+        ::dup2(err, 2);
+        ::close(pipe_fds[0]);
+        // Ten banks: far more than a pipe holds, so the program is still
+        // writing when the reader goes.
+        const char* in = input.c_str();
+        ::execl(sheets_binary.c_str(), sheets_binary.c_str(), in, in, in, in, in, in, in, in, in,
+                in, nullptr);
+        _exit(122);
+    }
+    ::close(pipe_fds[1]);
+    char first[10];
+    EXPECT_EQ(::read(pipe_fds[0], first, sizeof(first)), 10);
+    ::close(pipe_fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << status;
+    EXPECT_EQ(read_text(err_path), "");
 }
 
 TEST(BatchSheets, HelpAndVersion) {
