@@ -1,0 +1,453 @@
+// A program on a pseudo-terminal, read through libvterm.
+#include "bench/session.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/mman.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+#include <utmp.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace bench {
+
+namespace {
+
+int colour_of(const VTermColor& colour, bool foreground) {
+    if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour))
+        return colour_default;
+    if (VTERM_COLOR_IS_INDEXED(&colour)) return colour.indexed.idx;
+    return rgb_flag | (colour.rgb.red << 16) | (colour.rgb.green << 8) | colour.rgb.blue;
+}
+
+void append_utf8(std::string& text, char32_t c) {
+    if (c < 0x80) {
+        text += static_cast<char>(c);
+    } else if (c < 0x800) {
+        text += static_cast<char>(0xC0 | (c >> 6));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        text += static_cast<char>(0xE0 | (c >> 12));
+        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        text += static_cast<char>(0xF0 | (c >> 18));
+        text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+VTerm* new_terminal(int rows, int columns, VTermScreen** screen) {
+    VTerm* vt = vterm_new(rows, columns);
+    vterm_set_utf8(vt, 1);
+    *screen = vterm_obtain_screen(vt);
+    vterm_screen_enable_altscreen(*screen, 1);
+    vterm_screen_set_damage_merge(*screen, VTERM_DAMAGE_CELL);
+    vterm_screen_reset(*screen, 1);
+    return vt;
+}
+
+Snapshot read_screen(VTerm* vt, VTermScreen* screen, bool cursor_visible) {
+    int rows = 0;
+    int columns = 0;
+    vterm_get_size(vt, &rows, &columns);
+    Snapshot shot(rows, columns);
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            VTermScreenCell cell;
+            vterm_screen_get_cell(screen, VTermPos{row, column}, &cell);
+            Cell& out = shot.at(row, column);
+            out.character = cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]);
+            out.pen.foreground = colour_of(cell.fg, true);
+            out.pen.background = colour_of(cell.bg, false);
+            out.pen.bold = cell.attrs.bold;
+            out.pen.italic = cell.attrs.italic;
+            out.pen.underline = cell.attrs.underline != 0;
+            out.pen.blink = cell.attrs.blink;
+            out.pen.reverse = cell.attrs.reverse;
+        }
+    }
+    VTermPos cursor;
+    vterm_state_get_cursorpos(vterm_obtain_state(vt), &cursor);
+    shot.cursor_row = cursor.row;
+    shot.cursor_column = cursor.col;
+    shot.cursor_visible = cursor_visible;
+    return shot;
+}
+
+bool same_cells(const Snapshot& a, const Snapshot& b) {
+    return a.cells == b.cells;
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Is `number` one of the calls in which a program blocks for input?
+bool is_input_wait(long number) {
+    switch (number) {
+        case SYS_read:
+        case SYS_ppoll:
+        case SYS_pselect6:
+        case SYS_epoll_pwait:
+#ifdef SYS_poll
+        case SYS_poll:
+#endif
+#ifdef SYS_select
+        case SYS_select:
+#endif
+#ifdef SYS_epoll_wait
+        case SYS_epoll_wait:
+#endif
+#ifdef SYS_epoll_pwait2
+        case SYS_epoll_pwait2:
+#endif
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+double now_seconds() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+Session::~Session() {
+    if (running()) {
+        // The process group of the program started here, and only it.
+        kill(-pid_, SIGTERM);
+        if (!wait_exit(2.0)) {
+            kill(-pid_, SIGKILL);
+            waitpid(pid_, &status_, 0);
+        }
+    }
+    if (master_ >= 0) close(master_);
+    if (slave_ >= 0) close(slave_);
+    if (exec_stamp_ != nullptr) munmap(exec_stamp_, sizeof(double));
+    if (vt_ != nullptr) vterm_free(vt_);
+}
+
+bool Session::start(const std::vector<std::string>& argv,
+                    const std::vector<std::string>& environment, const std::string& directory,
+                    std::string& error) {
+    winsize size{};
+    size.ws_row = rows;
+    size.ws_col = columns;
+    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
+        error = std::string("cannot open a pseudo-terminal: ") + std::strerror(errno);
+        return false;
+    }
+    void* stamp =
+        mmap(nullptr, sizeof(double), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (stamp == MAP_FAILED) {
+        error = "cannot map the start stamp";
+        return false;
+    }
+    exec_stamp_ = static_cast<double*>(stamp);
+    *exec_stamp_ = 0;
+
+    // A pipe that closes on exec: a byte in it means the exec failed.
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) {
+        error = "cannot make a pipe";
+        return false;
+    }
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    std::vector<char*> env;
+    for (const std::string& e : environment) env.push_back(const_cast<char*>(e.c_str()));
+    env.push_back(nullptr);
+
+    pid_ = fork();
+    if (pid_ < 0) {
+        error = "cannot fork";
+        return false;
+    }
+    if (pid_ == 0) {
+        close(master_);
+        close(report[0]);
+        if (login_tty(slave_) != 0 || chdir(directory.c_str()) != 0) {
+            int code = errno;
+            (void)!write(report[1], &code, sizeof code);
+            _exit(127);
+        }
+        for (int fd = 3; fd < 1024; ++fd)
+            if (fd != report[1]) close(fd);
+        *exec_stamp_ = now_seconds();
+        execve(args[0], args.data(), env.data());
+        int code = errno;
+        (void)!write(report[1], &code, sizeof code);
+        _exit(127);
+    }
+    close(report[1]);
+    int code = 0;
+    ssize_t got = read(report[0], &code, sizeof code);
+    close(report[0]);
+    if (got > 0) {
+        waitpid(pid_, &status_, 0);
+        exited_ = true;
+        error = "cannot start " + argv[0] + ": " + std::strerror(code);
+        return false;
+    }
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+
+    vt_ = new_terminal(rows, columns, &screen_);
+    static const VTermScreenCallbacks callbacks = {&Session::on_damage,
+                                                   nullptr,
+                                                   nullptr,
+                                                   &Session::on_property,
+                                                   nullptr,
+                                                   nullptr,
+                                                   nullptr,
+                                                   nullptr};
+    vterm_screen_set_callbacks(screen_, &callbacks, this);
+    return true;
+}
+
+int Session::on_damage(VTermRect rect, void* user) {
+    auto* self = static_cast<Session*>(user);
+    for (int row = rect.start_row; row < rect.end_row; ++row)
+        for (int column = rect.start_col; column < rect.end_col; ++column)
+            if (row >= 0 && row < rows && column >= 0 && column < columns)
+                self->touched_[static_cast<std::size_t>(row * columns + column)] = true;
+    return 1;
+}
+
+int Session::on_property(VTermProp property, VTermValue* value, void* user) {
+    auto* self = static_cast<Session*>(user);
+    if (property == VTERM_PROP_CURSORVISIBLE) self->cursor_visible_ = value->boolean;
+    return 1;
+}
+
+std::size_t Session::pump(int timeout_ms) {
+    std::size_t total = 0;
+    pollfd fd{master_, POLLIN, 0};
+    if (poll(&fd, 1, timeout_ms) <= 0) return 0;
+    char buffer[65536];
+    for (;;) {
+        ssize_t got = read(master_, buffer, sizeof buffer);
+        if (got <= 0) break;
+        log_.push_back(Chunk{now_seconds(), std::string(buffer, static_cast<std::size_t>(got))});
+        vterm_input_write(vt_, buffer, static_cast<std::size_t>(got));
+        forward_replies();
+        total += static_cast<std::size_t>(got);
+    }
+    return total;
+}
+
+void Session::forward_replies() {
+    char buffer[4096];
+    for (;;) {
+        std::size_t got = vterm_output_read(vt_, buffer, sizeof buffer);
+        if (got == 0) break;
+        std::size_t done = 0;
+        while (done < got) {
+            ssize_t put = write(master_, buffer + done, got - done);
+            if (put > 0) {
+                done += static_cast<std::size_t>(put);
+            } else if (put < 0 && errno == EAGAIN) {
+                pollfd fd{master_, POLLOUT, 0};
+                poll(&fd, 1, 100);
+            } else {
+                return;
+            }
+        }
+    }
+}
+
+bool Session::child_gone() {
+    if (exited_) return true;
+    if (waitpid(pid_, &status_, WNOHANG) == pid_) exited_ = true;
+    return exited_;
+}
+
+pid_t Session::reader() const {
+    pid_t process = pid_;
+    for (;;) {
+        std::string path =
+            "/proc/" + std::to_string(process) + "/task/" + std::to_string(process) + "/children";
+        std::istringstream children(read_file(path));
+        pid_t child = 0;
+        if (!(children >> child)) return process;
+        process = child;
+    }
+}
+
+bool Session::waiting_for_input() const {
+    pid_t process = reader();
+    std::string stat = read_file("/proc/" + std::to_string(process) + "/stat");
+    std::size_t paren = stat.rfind(')');
+    if (paren == std::string::npos || paren + 2 >= stat.size() || stat[paren + 2] != 'S')
+        return false;
+    std::string call = read_file("/proc/" + std::to_string(process) + "/syscall");
+    if (call.empty()) return true;  // not readable here: the sleeping state must do
+    long number = -1;
+    std::istringstream(call) >> number;
+    return is_input_wait(number);
+}
+
+bool Session::settle(double timeout, double quiet) {
+    double deadline = now_seconds() + timeout;
+    double last_output = now_seconds();
+    while (now_seconds() < deadline) {
+        if (pump(2) > 0) {
+            last_output = now_seconds();
+            continue;
+        }
+        if (child_gone()) return false;
+        int pending = 0;
+        if (ioctl(slave_, FIONREAD, &pending) == 0 && pending > 0) continue;
+        if (!waiting_for_input()) continue;
+        if (now_seconds() - last_output < quiet) continue;
+        if (pump(0) > 0) {
+            last_output = now_seconds();
+            continue;
+        }
+        return true;
+    }
+    return false;
+}
+
+bool Session::wait_exit(double timeout) {
+    double deadline = now_seconds() + timeout;
+    while (now_seconds() < deadline) {
+        pump(5);
+        if (child_gone()) {
+            pump(0);
+            return true;
+        }
+    }
+    return false;
+}
+
+void Session::send_key(VTermKey key) {
+    vterm_keyboard_key(vt_, key, VTERM_MOD_NONE);
+    forward_replies();
+}
+
+void Session::send_function_key(int number) {
+    vterm_keyboard_key(vt_, static_cast<VTermKey>(VTERM_KEY_FUNCTION(number)), VTERM_MOD_NONE);
+    forward_replies();
+}
+
+void Session::send_text(const std::string& text) {
+    for (unsigned char c : text) vterm_keyboard_unichar(vt_, c, VTERM_MOD_NONE);
+    forward_replies();
+}
+
+Snapshot Session::snapshot() const {
+    return read_screen(vt_, screen_, cursor_visible_);
+}
+
+Pen Session::pen() const {
+    VTermState* state = vterm_obtain_state(vt_);
+    VTermValue value;
+    Pen pen;
+    vterm_state_get_penattr(state, VTERM_ATTR_BOLD, &value);
+    pen.bold = value.boolean;
+    vterm_state_get_penattr(state, VTERM_ATTR_ITALIC, &value);
+    pen.italic = value.boolean;
+    vterm_state_get_penattr(state, VTERM_ATTR_UNDERLINE, &value);
+    pen.underline = value.number != 0;
+    vterm_state_get_penattr(state, VTERM_ATTR_BLINK, &value);
+    pen.blink = value.boolean;
+    vterm_state_get_penattr(state, VTERM_ATTR_REVERSE, &value);
+    pen.reverse = value.boolean;
+    vterm_state_get_penattr(state, VTERM_ATTR_FOREGROUND, &value);
+    pen.foreground = colour_of(value.color, true);
+    vterm_state_get_penattr(state, VTERM_ATTR_BACKGROUND, &value);
+    pen.background = colour_of(value.color, false);
+    return pen;
+}
+
+std::string Session::row_text(int row) const {
+    std::string text;
+    Snapshot shot = snapshot();
+    for (int column = 0; column < columns; ++column)
+        append_utf8(text, shot.at(row, column).character);
+    return text;
+}
+
+bool Session::screen_contains(const std::string& text) const {
+    for (int row = 0; row < rows; ++row)
+        if (row_text(row).find(text) != std::string::npos) return true;
+    return false;
+}
+
+std::size_t Session::logged_bytes() const {
+    std::size_t total = 0;
+    for (const Chunk& chunk : log_) total += chunk.bytes.size();
+    return total;
+}
+
+void Session::clear_log() {
+    log_.clear();
+    touched_.assign(touched_.size(), false);
+}
+
+double Session::exec_time() const {
+    return exec_stamp_ != nullptr ? *exec_stamp_ : 0;
+}
+
+double Session::cpu_seconds(pid_t process) {
+    std::istringstream sched(read_file("/proc/" + std::to_string(process) + "/schedstat"));
+    long long nanoseconds = 0;
+    if (sched >> nanoseconds) return static_cast<double>(nanoseconds) * 1e-9;
+    std::string stat = read_file("/proc/" + std::to_string(process) + "/stat");
+    std::size_t paren = stat.rfind(')');
+    if (paren == std::string::npos) return 0;
+    std::istringstream fields(stat.substr(paren + 2));
+    std::string field;
+    long long user = 0;
+    long long system = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14) user = std::stoll(field);
+        if (i == 15) system = std::stoll(field);
+    }
+    return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+long Session::wakeups(pid_t process) {
+    std::istringstream status(read_file("/proc/" + std::to_string(process) + "/status"));
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+            return std::stol(line.substr(line.find(':') + 1));
+    }
+    return 0;
+}
+
+int first_chunk_showing(const std::vector<Chunk>& chunks, const Snapshot& target) {
+    VTermScreen* screen = nullptr;
+    VTerm* vt = new_terminal(target.rows, target.columns, &screen);
+    int found = -1;
+    for (std::size_t i = 0; i < chunks.size(); ++i) {
+        vterm_input_write(vt, chunks[i].bytes.data(), chunks[i].bytes.size());
+        if (same_cells(read_screen(vt, screen, true), target)) {
+            found = static_cast<int>(i);
+            break;
+        }
+    }
+    vterm_free(vt);
+    return found;
+}
+
+}  // namespace bench

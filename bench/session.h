@@ -1,0 +1,109 @@
+// One program run on a pseudo-terminal whose output is read into libvterm,
+// a real terminal emulator: keys go in as a real xterm sends them, every byte
+// that comes out is timed and counted, and the screen can be read at any
+// moment it has settled.
+#pragma once
+
+#include <sys/types.h>
+#include <vterm.h>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "bench/screen_diff.h"
+
+namespace bench {
+
+// Seconds on the monotonic clock.
+double now_seconds();
+
+// A piece of output as one read took it from the terminal.
+struct Chunk {
+    double time;
+    std::string bytes;
+};
+
+class Session {
+public:
+    Session() = default;
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+    ~Session();
+
+    // Starts `argv` on a new 25x80 pseudo-terminal in folder `directory` with
+    // exactly the environment `environment`. False with `error` set when it
+    // cannot be started.
+    bool start(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+               const std::string& directory, std::string& error);
+
+    // Reads output until the program waits for a key: it has taken every key
+    // sent, is blocked in a read or poll, no output is left to read, and none
+    // has come for `quiet` seconds. False when the program ended or `timeout`
+    // passed first.
+    bool settle(double timeout = 10.0, double quiet = 0.0);
+    // Reads output until the program has ended; false when `timeout` passed.
+    bool wait_exit(double timeout = 20.0);
+
+    // Keys as an xterm sends them.
+    void send_key(VTermKey key);
+    void send_text(const std::string& text);
+    void send_function_key(int number);
+
+    Snapshot snapshot() const;
+    Pen pen() const;
+    // The text of one screen row (from 0), trailing blanks kept.
+    std::string row_text(int row) const;
+    bool screen_contains(const std::string& text) const;
+
+    // Output read since the last call of clear_log: its pieces, and the cells
+    // that it wrote or erased.
+    const std::vector<Chunk>& log() const { return log_; }
+    std::size_t logged_bytes() const;
+    const std::vector<bool>& touched() const { return touched_; }
+    void clear_log();
+
+    // When the program was exec'd (monotonic seconds).
+    double exec_time() const;
+    // The process that reads the keys: the one started, or the last of its
+    // descendants when it only started another program.
+    pid_t reader() const;
+    pid_t pid() const { return pid_; }
+    // CPU seconds used so far, and voluntary context switches, of `process`.
+    static double cpu_seconds(pid_t process);
+    static long wakeups(pid_t process);
+
+    int exit_status() const { return status_; }
+    bool running() const { return pid_ > 0 && !exited_; }
+
+    static constexpr int rows = 25;
+    static constexpr int columns = 80;
+
+private:
+    std::size_t pump(int timeout_ms);
+    void forward_replies();
+    bool waiting_for_input() const;
+    bool child_gone();
+
+    static int on_damage(VTermRect rect, void* user);
+    static int on_property(VTermProp property, VTermValue* value, void* user);
+
+    pid_t pid_ = -1;
+    int master_ = -1;
+    int slave_ = -1;
+    bool exited_ = false;
+    int status_ = 0;
+    double* exec_stamp_ = nullptr;
+    VTerm* vt_ = nullptr;
+    VTermScreen* screen_ = nullptr;
+    bool cursor_visible_ = true;
+    std::vector<Chunk> log_;
+    std::vector<bool> touched_ = std::vector<bool>(rows * columns);
+};
+
+// Replays the output `chunks` on a fresh terminal and returns the index of
+// the first piece after which the screen shows exactly `target` (cursor
+// aside), or -1 when it never does.
+int first_chunk_showing(const std::vector<Chunk>& chunks, const Snapshot& target);
+
+}  // namespace bench
