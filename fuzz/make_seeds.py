@@ -30,6 +30,9 @@ reader = {
     "seven_bytes": head(0x20, 0x00)[:7],
     "single_cut_short": head(0x20, 0x00) + single("Cut")[:50],
     "bank_cut_short": head(0x21, 0x00) + b"".join(single("S%02d" % i) for i in range(31)),
+    "multi_cut_short": head(0x20, 0x41) + multi("Cut")[:40],
+    "multi_bank_cut_short": head(0x21, 0x40) + b"".join(multi("M%02d" % i) for i in range(20))
+                            + multi("M20")[:30],
     "single_then_multi": head(0x20, 0x00) + single("First") + b"\xF7"
                          + head(0x20, 0x40) + multi("Second") + b"\xF7",
     "no_closing_byte": head(0x20, 0x40) + multi("Last"),
