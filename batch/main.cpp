@@ -97,7 +97,8 @@ bool is_multi(RecordKind kind) {
 // Writes what each record gives in the form the options ask for.
 class RecordWriter {
 public:
-    RecordWriter(const BatchOptions& options, Stream* out) : options_(options), out_(out) {}
+    RecordWriter(const BatchOptions& options, Stream* out, bool terminal)
+        : options_(options), out_(out), terminal_(terminal) {}
 
     void write(const std::string& file, int record, RecordKind kind) {
         if (options_.list)
@@ -113,6 +114,7 @@ public:
 private:
     const BatchOptions& options_;
     Stream* out_;
+    bool terminal_;      // the output is a terminal
     bool first_ = true;  // nothing written yet
     std::string text_;
 
@@ -129,9 +131,15 @@ private:
 
     // The print run of one record, as the interactive program prints to a
     // file: the print writers with their paging, and a form feed that closes
-    // a page left part-filled.
+    // a page left part-filled. On a terminal the run is collected first, so
+    // that the bytes of names show as glyphs and never act as controls.
     void write_printed(RecordKind kind) {
-        output_state.stream = out_;
+        Stream* target = out_;
+        if (terminal_) {
+            target = stream_open_memory_write();
+            stream_set_binary(target);
+        }
+        output_state.stream = target;
         output_state.per_page = static_cast<std::int16_t>(options_.per_page);
         output_state.written = 0;
         for_selected([&](int slot) {
@@ -141,7 +149,12 @@ private:
             else
                 print_single_sheet(s);
         });
-        if (output_state.written % output_state.per_page != 0) stream_write(out_, "\f");
+        if (output_state.written % output_state.per_page != 0) stream_write(target, "\f");
+        if (terminal_) {
+            append_printed_for_terminal(text_, stream_memory_contents(target));
+            stream_close(target);
+            flush();
+        }
     }
 
     // Plain text: the sheet's lines without the empty lines at its end, one
@@ -330,7 +343,7 @@ int main(int argc, char** argv) {
     if (!options.printer) stream_set_binary(out);
 
     int status = 0;
-    RecordWriter writer(options, out);
+    RecordWriter writer(options, out, ::isatty(fd) == 1);
     for (const std::string& file : options.files)
         if (!write_file(file, options, writer)) status = exit_file_error;
 

@@ -24,18 +24,35 @@ void append_utf8(std::string& out, char32_t c) {
     }
 }
 
-void append_glyphs(std::string& out, std::string_view bytes) {
-    auto printable = [](char c) {
-        auto byte = static_cast<std::uint8_t>(c);
-        return byte >= 0x20 && byte < 0x7F;
-    };
+namespace {
+
+// Appends `bytes`, those for which `keep` holds as they stand and every other
+// byte as its glyph in UTF-8.
+template <typename Keep>
+void append_kept(std::string& out, std::string_view bytes, Keep keep) {
     std::size_t at = 0;
     while (at < bytes.size()) {
         std::size_t run = at;
-        while (run < bytes.size() && printable(bytes[run])) ++run;
+        while (run < bytes.size() && keep(static_cast<std::uint8_t>(bytes[run]))) ++run;
         out.append(bytes.data() + at, run - at);
         if (run == bytes.size()) break;
         append_utf8(out, glyph_code_point(static_cast<std::uint8_t>(bytes[run])));
         at = run + 1;
     }
+}
+
+bool printable(std::uint8_t byte) {
+    return byte >= 0x20 && byte < 0x7F;
+}
+
+}  // namespace
+
+void append_glyphs(std::string& out, std::string_view bytes) {
+    append_kept(out, bytes, printable);
+}
+
+void append_printed_for_terminal(std::string& out, std::string_view bytes) {
+    append_kept(out, bytes, [](std::uint8_t byte) {
+        return printable(byte) || byte == '\r' || byte == '\n' || byte == '\f' || byte == '\t';
+    });
 }

@@ -15,3 +15,6 @@ void append_utf8(std::string& out, char32_t code_point);
 // Appends `bytes`, printable ASCII as it stands and every other byte as its
 // glyph in UTF-8.
 void append_glyphs(std::string& out, std::string_view bytes);
+// The same for printed output shown on a terminal: the line ends, form feeds
+// and tabs of the print format pass too.
+void append_printed_for_terminal(std::string& out, std::string_view bytes);

@@ -2,6 +2,7 @@
 // for dump files built in the test.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -468,6 +469,48 @@ TEST(BatchSheets, ControlBytesOfNamesShowAsGlyphs) {
 
     ProgramRun printed = sheets({"--printer", file});
     EXPECT_EQ(printed.out.substr(6, 40), "\x1b[2J\x07\xB0\x80ok    Volume    1   Sources  VV--");
+}
+
+// Printed output shown on a terminal: the bytes of names as glyphs there too,
+// the line ends and form feeds of the print format as they are.
+TEST(BatchSheets, PrintedOutputOnATerminalShowsNameBytesAsGlyphs) {
+    Folder folder;
+    std::string file =
+        folder.file("odd.syx", dumps::one_single(dumps::single_named("\x1b]0;x\x07\x9b"
+                                                                     "2J")));
+    int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    std::string slave_name = ::ptsname(master);
+    pid_t child = ::fork();
+    if (child == 0) {
+        int slave = ::open(slave_name.c_str(), O_RDWR | O_NOCTTY);
+        if (slave < 0) _exit(121);
+        ::dup2(slave, 1);
+        ::execl(sheets_binary.c_str(), sheets_binary.c_str(), "--printer", file.c_str(), nullptr);
+        _exit(122);
+    }
+    std::string shown;
+    for (;;) {
+        pollfd p{master, POLLIN, 0};
+        if (::poll(&p, 1, 10000) != 1) break;
+        char buffer[4096];
+        ssize_t n = ::read(master, buffer, sizeof(buffer));
+        if (n <= 0) break;
+        shown.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(master);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(shown.find_first_of("\x1b\x07\x9b"), std::string::npos);
+    // ESC is U+2190, BEL U+2022, 0x9B the cent sign U+00A2.
+    EXPECT_NE(shown.find("\xE2\x86\x90]0;x\xE2\x80\xA2\xC2\xA2"
+                         "2J    Volume"),
+              std::string::npos)
+        << shown.substr(0, 60);
+    EXPECT_EQ(shown.back(), '\f');
 }
 
 // Runs python3's json module over each line of `json` and prints the value
