@@ -1,0 +1,157 @@
+// Runs the built program on a pseudo-terminal and reads its screen through
+// libvterm, a real terminal emulator: glyphs, colours, the cursor, the
+// alternate screen and the terminal's modes, as a user's terminal has them.
+// Keys are sent through libvterm's keyboard, so the bytes are those a real
+// terminal sends in the mode the program put it in.
+//
+// Waiting never sleeps for a fixed time: wait_until pumps the program's
+// output until a condition holds or a deadline passes, and settle knows the
+// program is idle when it has read every byte sent and is blocked in its key
+// wait (from /proc), and a marker written behind its output on the terminal
+// has come through, so everything it wrote before has been taken in.
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+#include <vterm.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace pty {
+
+// One cell of the emulated terminal. Colours are palette indexes (0 to 255);
+// -1 is the terminal's default colour.
+struct Cell {
+    char32_t glyph = U' ';
+    int foreground = -1;
+    int background = -1;
+    bool bold = false;
+    bool blink = false;
+    bool reverse = false;
+};
+
+struct Options {
+    std::string program;                  // default: the built vellumtone
+    std::string term = "xterm-256color";  // empty: TERM not set
+    std::string lang = "C.UTF-8";         // LANG; LC_ALL is never set
+    std::string directory;                // working directory; default: a new empty one
+    int rows = 25;
+    int columns = 80;
+    bool input_not_a_terminal = false;  // standard input from /dev/null
+    std::string earlier_screen;         // written to the emulator before the start
+};
+
+class Session {
+public:
+    explicit Session(Options options = {});
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // Starts the program. False when the pseudo-terminal or the fork fails.
+    bool start();
+
+    // Keys, through the emulator's keyboard.
+    void type(const std::string& utf8, VTermModifier modifiers = VTERM_MOD_NONE);
+    void key(VTermKey key, VTermModifier modifiers = VTERM_MOD_NONE);
+    void function_key(int number);
+    // Bytes written to the terminal as they stand, as a terminal of another
+    // type might send them.
+    void send_bytes(const std::string& bytes);
+    // A new window size, as a terminal window resized by the user.
+    void resize(int rows, int columns);
+    // Ends the terminal's side of the line: the program sees a hang-up.
+    void hang_up();
+    void signal(int signal_number);
+
+    // Pumps output until `condition` holds; false at the deadline.
+    bool wait_until(const std::function<bool()>& condition, int timeout_ms = 10000);
+    bool wait_for_text(int row, const std::string& text, int timeout_ms = 10000);
+    // Until the program is idle in its key wait (or has ended), with all its
+    // output taken in; false at the deadline.
+    bool settle(int timeout_ms = 10000);
+    // Until the program has ended; false at the deadline.
+    bool wait_exit(int timeout_ms = 10000);
+
+    // The screen, in screen coordinates from 1.
+    std::string row_text(int row) const;  // UTF-8, trailing blanks kept
+    std::string text_at(int column, int row, int length) const;
+    Cell cell(int column, int row) const;
+    int cursor_column() const;
+    int cursor_row() const;
+    bool cursor_visible() const { return cursor_visible_; }
+    bool alternate_screen() const { return alternate_screen_; }
+    // All rows, for failure messages.
+    std::string dump() const;
+
+    // The terminal's modes as the program's side of the line has them now,
+    // and as they were before the program started.
+    termios modes() const;
+    const termios& modes_before_start() const { return modes_before_; }
+    pid_t pid() const { return pid_; }
+    bool running();
+    // After the end: how the process ended, and the processor time it used.
+    int exit_status() const { return exit_status_; }  // -1 when killed
+    int exit_signal() const { return exit_signal_; }  // 0 when it exited
+    double cpu_seconds() const { return cpu_seconds_; }
+    // What the program wrote to standard error.
+    std::string error_output();
+    // Bytes the program has written to the terminal so far.
+    std::size_t bytes_written() const { return bytes_from_program_; }
+    const std::string& directory() const { return options_.directory; }
+
+    // Processor time the running program has used so far, in seconds.
+    double cpu_seconds_so_far() const;
+
+private:
+    void pump(int timeout_ms);
+    void take_in(const char* bytes, std::size_t length);
+    bool output_caught_up(int timeout_ms);
+    void flush_keyboard();
+    void reap(bool block);
+    bool idle_in_key_wait() const;
+    long long io_counter(const char* name) const;
+
+    Options options_;
+    VTerm* vt_ = nullptr;
+    VTermScreen* screen_ = nullptr;
+    int master_ = -1;
+    int slave_ = -1;
+    int error_pipe_ = -1;
+    std::string error_text_;
+    pid_t pid_ = -1;
+    bool ended_ = false;
+    int exit_status_ = -1;
+    int exit_signal_ = 0;
+    double cpu_seconds_ = 0;
+    std::size_t bytes_from_program_ = 0;
+    bool cursor_visible_ = true;
+    bool alternate_screen_ = false;
+    termios modes_before_{};
+
+    // Bytes sent to the program, and what it had read, at the last settle.
+    std::size_t bytes_sent_ = 0;
+    std::size_t sent_at_settle_ = 0;
+    long long read_at_settle_ = 0;
+    // The marker written behind the program's output, while it is awaited,
+    // and the bytes held back in case they begin it.
+    std::string marker_;
+    bool marker_seen_ = false;
+    std::string held_back_;
+    int markers_written_ = 0;
+
+    static int on_termprop(VTermProp prop, VTermValue* value, void* user);
+};
+
+// Termios modes compared field by field, for assertions.
+bool same_modes(const termios& a, const termios& b);
+std::string describe_modes(const termios& modes);
+
+// A new empty folder for a run, and whether it is still empty.
+std::string make_empty_directory();
+std::vector<std::string> directory_entries(const std::string& path);
+
+}  // namespace pty

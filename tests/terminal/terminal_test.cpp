@@ -1,0 +1,354 @@
+// The built program on a real terminal emulator: what the screen shows, the
+// keys as a terminal sends them, and the terminal given back on every way out.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <ostream>
+#include <string>
+
+#include "tests/terminal/pty_harness.h"
+
+namespace {
+
+// Palette numbers of the terminal's colours: PC blue is ANSI blue (4), PC
+// red ANSI red (1), and the bright PC colours the bright ANSI ones.
+constexpr int black = 0;
+constexpr int red = 1;
+constexpr int blue = 4;
+constexpr int light_grey = 7;
+constexpr int bright_white = 15;
+
+const std::string earlier_screen = "$ ls\r\nnotes.txt  patches\r\n$ vellumtone\r\n";
+
+void expect_colours(const pty::Session& s, int column, int row, int foreground, int background) {
+    const pty::Cell cell = s.cell(column, row);
+    EXPECT_EQ(cell.foreground, foreground) << "foreground at " << column << "," << row;
+    EXPECT_EQ(cell.background, background) << "background at " << column << "," << row;
+}
+
+void expect_glyph(const pty::Session& s, int column, int row, char32_t glyph) {
+    EXPECT_EQ(static_cast<unsigned>(s.cell(column, row).glyph), static_cast<unsigned>(glyph))
+        << "glyph at " << column << "," << row << "\n"
+        << s.dump();
+}
+
+// Starts the program and waits until it waits on the banner.
+::testing::AssertionResult start_at_banner(pty::Session& s) {
+    if (!s.start()) return ::testing::AssertionFailure() << "cannot start";
+    if (!s.wait_for_text(9, "Vellumtone") || !s.settle()) {
+        return ::testing::AssertionFailure() << "no banner:\n" << s.dump();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// ...and past it to the file prompt.
+::testing::AssertionResult start_at_prompt(pty::Session& s) {
+    if (auto started = start_at_banner(s); !started) return started;
+    s.type("x");
+    if (!s.wait_for_text(11, "Enter name of input file: ") || !s.settle()) {
+        return ::testing::AssertionFailure() << "no prompt:\n" << s.dump();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The banner on the desktop, with and without a UTF-8 locale: the glyphs
+// are line-drawing characters in both.
+class Banner : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(Banner, ShowsFramedInRedOnTheBlueDesktop) {
+    pty::Options options;
+    options.lang = GetParam();
+    pty::Session s(options);
+    ASSERT_TRUE(start_at_banner(s));
+    EXPECT_TRUE(s.alternate_screen());
+
+    // Desktop: single frame, black on blue, corners in all four places
+    // (the bottom-right one too, the cell a terminal cannot move on from).
+    expect_glyph(s, 1, 1, U'\u250C');
+    expect_glyph(s, 2, 1, U'\u2500');
+    expect_glyph(s, 80, 1, U'\u2510');
+    expect_glyph(s, 1, 2, U'\u2502');
+    expect_glyph(s, 80, 24, U'\u2502');
+    expect_glyph(s, 1, 25, U'\u2514');
+    expect_glyph(s, 40, 25, U'\u2500');
+    expect_glyph(s, 80, 25, U'\u2518');
+    expect_colours(s, 1, 1, black, blue);
+    expect_colours(s, 80, 25, black, blue);
+    EXPECT_EQ(s.cell(2, 2).background, blue);
+    EXPECT_EQ(s.cell(79, 24).background, blue);
+
+    // Banner window 17,7 to 62,15: red on black frame, black on red inside.
+    expect_glyph(s, 17, 7, U'\u250C');
+    expect_glyph(s, 62, 7, U'\u2510');
+    expect_glyph(s, 17, 15, U'\u2514');
+    expect_glyph(s, 62, 15, U'\u2518');
+    expect_glyph(s, 17, 11, U'\u2502');
+    expect_colours(s, 17, 7, red, black);
+    expect_colours(s, 62, 15, red, black);
+    EXPECT_EQ(s.text_at(35, 9, 10), "Vellumtone");
+    EXPECT_EQ(s.text_at(34, 10, 11), "Version 1.0");
+    expect_colours(s, 35, 9, black, red);
+    EXPECT_EQ(s.cell(18, 8).background, red);
+    EXPECT_EQ(s.cell(61, 14).background, red);
+    EXPECT_EQ(s.cell(16, 11).background, blue);
+
+    // The cursor waits at column 1, row 7 of the banner's text area.
+    EXPECT_EQ(s.cursor_column(), 18);
+    EXPECT_EQ(s.cursor_row(), 14);
+    EXPECT_TRUE(s.cursor_visible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, Banner, ::testing::Values("C.UTF-8", "C"));
+
+TEST(Prompt, AsksForTheFileAndReportsOneThatDoesNotOpen) {
+    pty::Session s;
+    ASSERT_TRUE(start_at_prompt(s));
+    expect_glyph(s, 10, 10, U'\u250C');
+    expect_glyph(s, 70, 12, U'\u2518');
+    expect_colours(s, 10, 10, red, black);
+    EXPECT_EQ(s.text_at(11, 11, 26), "Enter name of input file: ");
+    expect_colours(s, 11, 11, black, red);
+    EXPECT_EQ(s.cursor_column(), 37);
+    EXPECT_EQ(s.cursor_row(), 11);
+
+    s.type("nosuch.syx");
+    s.key(VTERM_KEY_ENTER);
+    ASSERT_TRUE(s.wait_for_text(24, "Could not open input file.")) << s.dump();
+    ASSERT_TRUE(s.settle());
+    // Centred in the 78 columns of the bar: 26 characters from column 28.
+    EXPECT_EQ(s.text_at(28, 24, 26), "Could not open input file.");
+    const pty::Cell text = s.cell(28, 24);
+    EXPECT_EQ(text.foreground, bright_white);
+    EXPECT_EQ(text.background, red);
+    EXPECT_FALSE(text.bold);
+    EXPECT_EQ(s.cell(2, 24).background, red);
+    // Double frame, black on red, over the desktop's bottom rows.
+    expect_glyph(s, 1, 23, U'\u2554');
+    expect_glyph(s, 2, 23, U'\u2550');
+    expect_glyph(s, 80, 23, U'\u2557');
+    expect_glyph(s, 1, 24, U'\u2551');
+    expect_glyph(s, 1, 25, U'\u255A');
+    expect_glyph(s, 80, 25, U'\u255D');
+    expect_colours(s, 1, 23, black, red);
+
+    // Any key: the desktop comes back and a fresh prompt opens.
+    s.type(" ");
+    ASSERT_TRUE(s.wait_until([&] { return s.cell(1, 24).glyph == U'\u2502'; })) << s.dump();
+    ASSERT_TRUE(s.settle());
+    EXPECT_EQ(s.text_at(11, 11, 36), "Enter name of input file:           ");
+    expect_colours(s, 1, 25, black, blue);
+    EXPECT_EQ(s.cursor_column(), 37);
+    EXPECT_TRUE(pty::directory_entries(s.directory()).empty());
+}
+
+// Keys as terminals send them. At the prompt a key without a character
+// code types its scan code: Home is "G", F1 ";", Left "K", and Alt+X (no
+// character, the scan code of X) "-". Esc and characters outside 32 to 127
+// are not taken; 127 is, and shows as the house glyph.
+TEST(Prompt, TakesKeysAsThePcKeyboardGivesThem) {
+    pty::Session s;
+    ASSERT_TRUE(start_at_prompt(s));
+    s.key(VTERM_KEY_HOME);
+    s.function_key(1);
+    s.key(VTERM_KEY_LEFT);
+    s.send_bytes("\033[1~");   // Home of another terminal type
+    s.send_bytes("\033[99~");  // a sequence no terminal type knows
+    s.send_bytes("\033[1;5Z");
+    s.type("\u2302");  // the PC's glyph of 127
+    s.type("\u00E9");  // e acute, the PC's 0x82
+    s.key(VTERM_KEY_ESCAPE);
+    s.type("x", VTERM_MOD_ALT);
+    ASSERT_TRUE(s.settle());
+    EXPECT_EQ(s.text_at(37, 11, 7), "G;KG\u2302- ") << s.dump();
+    EXPECT_EQ(s.cursor_column(), 43);
+
+    // Backspace, sent as DEL, takes the last character back.
+    s.key(VTERM_KEY_BACKSPACE);
+    ASSERT_TRUE(s.settle());
+    EXPECT_EQ(s.text_at(37, 11, 7), "G;KG\u2302  ");
+    EXPECT_EQ(s.cursor_column(), 42);
+    EXPECT_TRUE(s.running());
+}
+
+// Every way out gives the user's terminal back: the shell's screen with its
+// cursor, the cursor shown, the modes as before, and no file left behind.
+struct WayOut {
+    const char* name;
+    int signal_number;  // sent at the prompt; 0 for keys only
+    const char* keys;   // typed at the prompt
+    int exit_status;    // -1: ended by the signal
+};
+
+void PrintTo(const WayOut& way, std::ostream* out) {
+    *out << way.name;
+}
+
+class Ending : public ::testing::TestWithParam<WayOut> {};
+
+TEST_P(Ending, GivesTheTerminalBack) {
+    const WayOut& way = GetParam();
+    pty::Options options;
+    options.earlier_screen = earlier_screen;
+    pty::Session s(options);
+    ASSERT_TRUE(start_at_prompt(s));
+
+    if (way.signal_number != 0) {
+        s.signal(way.signal_number);
+    } else {
+        s.type(way.keys);
+        if (std::string(way.keys) == "\r") {
+            ASSERT_TRUE(s.wait_for_text(24, "No input file selected")) << s.dump();
+            ASSERT_TRUE(s.settle());
+            s.type("q");
+        }
+    }
+    ASSERT_TRUE(s.wait_exit(5000)) << s.dump();
+
+    if (way.exit_status >= 0) {
+        EXPECT_EQ(s.exit_signal(), 0);
+        EXPECT_EQ(s.exit_status(), way.exit_status);
+    } else {
+        EXPECT_EQ(s.exit_signal(), way.signal_number);
+    }
+    EXPECT_FALSE(s.alternate_screen());
+    EXPECT_TRUE(s.cursor_visible());
+    EXPECT_EQ(s.row_text(1).substr(0, 4), "$ ls");
+    EXPECT_EQ(s.row_text(2).substr(0, 19), "notes.txt  patches ");
+    EXPECT_EQ(s.row_text(3).substr(0, 13), "$ vellumtone ");
+    EXPECT_EQ(s.cursor_column(), 1);
+    EXPECT_EQ(s.cursor_row(), 4);
+    EXPECT_EQ(s.cell(1, 1).background, -1);
+    EXPECT_TRUE(pty::same_modes(s.modes(), s.modes_before_start()))
+        << "now " << pty::describe_modes(s.modes()) << ", before "
+        << pty::describe_modes(s.modes_before_start());
+    EXPECT_TRUE(pty::directory_entries(s.directory()).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WaysOut, Ending,
+    ::testing::Values(WayOut{"EmptyName", 0, "\r", 0}, WayOut{"CtrlC", 0, "\x03", 0},
+                      WayOut{"Sigterm", SIGTERM, "", 0}, WayOut{"Sighup", SIGHUP, "", 0},
+                      WayOut{"Sigint", SIGINT, "", 0}, WayOut{"Sigquit", SIGQUIT, "", -1}),
+    [](const ::testing::TestParamInfo<WayOut>& info) { return std::string(info.param.name); });
+
+// A terminal that goes away under the program ends it, at once and
+// without spinning on the dead line.
+TEST(Ending, ALostTerminalEndsTheProgram) {
+    pty::Session s;
+    ASSERT_TRUE(start_at_prompt(s));
+    s.hang_up();
+    ASSERT_TRUE(s.wait_exit(5000));
+    EXPECT_EQ(s.exit_signal(), 0);
+    EXPECT_EQ(s.exit_status(), 0);
+    EXPECT_LT(s.cpu_seconds(), 1.0);
+}
+
+// Without a usable terminal the program says what is missing, draws
+// nothing and ends at once.
+struct Unusable {
+    const char* name;
+    bool input_not_a_terminal;
+    const char* term;
+    const char* message;
+};
+
+void PrintTo(const Unusable& situation, std::ostream* out) {
+    *out << situation.name;
+}
+
+class NoTerminal : public ::testing::TestWithParam<Unusable> {};
+
+TEST_P(NoTerminal, SaysWhatIsMissingAndEnds) {
+    const Unusable& situation = GetParam();
+    pty::Options options;
+    options.input_not_a_terminal = situation.input_not_a_terminal;
+    options.term = situation.term;
+    pty::Session s(options);
+    ASSERT_TRUE(s.start());
+    ASSERT_TRUE(s.wait_exit(5000));
+    EXPECT_EQ(s.exit_status(), 1);
+    EXPECT_NE(s.error_output().find(situation.message), std::string::npos) << s.error_output();
+    EXPECT_EQ(s.bytes_written(), 0u);
+    EXPECT_LT(s.cpu_seconds(), 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Situations, NoTerminal,
+    ::testing::Values(
+        Unusable{"InputNotATerminal", true, "xterm-256color", "standard input is not a terminal"},
+        Unusable{"TermNotSet", false, "", "TERM is not set"},
+        Unusable{"DumbTerminal", false, "dumb", "\"dumb\" cannot show a full screen"},
+        Unusable{"UnknownType", false, "no-such-terminal", "\"no-such-terminal\" is not known"}),
+    [](const ::testing::TestParamInfo<Unusable>& info) { return std::string(info.param.name); });
+
+// A terminal smaller than the screen gets a notice instead; keys typed
+// meanwhile are not acted on, and the screen comes back whole when the
+// terminal is large enough again.
+TEST(Size, ASmallTerminalShowsANoticeUntilItGrows) {
+    pty::Session s;
+    ASSERT_TRUE(start_at_banner(s));
+    s.resize(20, 60);
+    ASSERT_TRUE(s.wait_for_text(1, "Vellumtone needs a terminal")) << s.dump();
+    ASSERT_TRUE(s.wait_for_text(4, "This one has 60 x 20."));
+    s.type("x");
+    ASSERT_TRUE(s.settle());
+    s.resize(25, 80);
+    ASSERT_TRUE(s.wait_for_text(9, "Vellumtone")) << s.dump();
+    ASSERT_TRUE(s.settle());
+    EXPECT_EQ(s.text_at(34, 10, 11), "Version 1.0");
+    expect_glyph(s, 80, 25, U'\u2518');
+    EXPECT_EQ(s.cursor_column(), 18);
+    EXPECT_EQ(s.cursor_row(), 14);
+    EXPECT_TRUE(s.cursor_visible());
+
+    // A larger terminal shows the screen at its top-left.
+    s.resize(30, 100);
+    ASSERT_TRUE(s.settle());
+    expect_glyph(s, 80, 25, U'\u2518');
+    EXPECT_EQ(s.text_at(35, 9, 10), "Vellumtone");
+}
+
+// Terminal types with eight colours show the bright colours as bold; the
+// Linux console, which has no alternate screen, is cleared at the end.
+TEST(TerminalTypes, EightColoursShowBrightAsBold) {
+    pty::Options options;
+    options.term = "xterm";
+    pty::Session s(options);
+    ASSERT_TRUE(start_at_prompt(s));
+    s.type("nosuch.syx\r");
+    ASSERT_TRUE(s.wait_for_text(24, "Could not open input file.")) << s.dump();
+    ASSERT_TRUE(s.settle());
+    const pty::Cell text = s.cell(28, 24);
+    EXPECT_EQ(text.foreground, light_grey);
+    EXPECT_EQ(text.background, red);
+    EXPECT_TRUE(text.bold);
+    expect_colours(s, 1, 23, black, red);
+}
+
+TEST(TerminalTypes, TheLinuxConsoleIsClearedAtTheEnd) {
+    pty::Options options;
+    options.term = "linux";
+    options.earlier_screen = earlier_screen;
+    pty::Session s(options);
+    ASSERT_TRUE(start_at_prompt(s));
+    s.type("\x03");
+    ASSERT_TRUE(s.wait_exit(5000));
+    EXPECT_EQ(s.exit_status(), 0);
+    EXPECT_EQ(s.row_text(1), std::string(80, ' ')) << s.dump();
+    EXPECT_EQ(s.row_text(25), std::string(80, ' '));
+    EXPECT_EQ(s.cell(1, 1).background, -1);
+    EXPECT_TRUE(s.cursor_visible());
+    EXPECT_TRUE(pty::same_modes(s.modes(), s.modes_before_start()));
+}
+
+// Waiting at the prompt is a blocking wait: no processor time goes by.
+TEST(Idle, TheProgramUsesNoProcessorTimeWhileItWaits) {
+    pty::Session s;
+    ASSERT_TRUE(start_at_prompt(s));
+    const double before = s.cpu_seconds_so_far();
+    EXPECT_FALSE(s.wait_until([] { return false; }, 2000));
+    ASSERT_TRUE(s.settle());
+    EXPECT_LT(s.cpu_seconds_so_far() - before, 0.05);
+}
+
+}  // namespace
