@@ -1,0 +1,163 @@
+// What the terminal sends, turned into the PC keyboard's keystrokes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/keymap.h"
+
+namespace {
+
+struct Outcome {
+    KeyEvent::Kind kind;
+    int character;
+    int scan;
+    bool operator==(const Outcome&) const = default;
+};
+
+Outcome key(int character, int scan) {
+    return {KeyEvent::Kind::key, character, scan};
+}
+
+std::vector<Outcome> decode(const std::vector<TerminalInput>& inputs) {
+    KeyDecoder decoder;
+    std::vector<Outcome> out;
+    for (const TerminalInput& input : inputs) {
+        KeyEvent events[2];
+        const int count = key_decoder_feed(decoder, input, events);
+        for (int i = 0; i < count; ++i) {
+            out.push_back({events[i].kind, events[i].stroke.character, events[i].stroke.scan});
+        }
+    }
+    return out;
+}
+
+std::vector<TerminalInput> text(const std::u32string& characters) {
+    std::vector<TerminalInput> inputs;
+    for (char32_t c : characters) inputs.push_back(typed(c));
+    return inputs;
+}
+
+std::string show(const std::vector<Outcome>& outcomes) {
+    std::string out;
+    for (const Outcome& o : outcomes) {
+        out += "(" + std::to_string(int(o.kind)) + " " + std::to_string(o.character) + " " +
+               std::to_string(o.scan) + ")";
+    }
+    return out;
+}
+
+TEST(TerminalKeys, NamedKeysGiveThePcScanCodes) {
+    struct Case {
+        NamedKey key;
+        int character;
+        int scan;
+    };
+    const Case cases[] = {
+        {NamedKey::f1, 0, 0x3B},      {NamedKey::f2, 0, 0x3C},        {NamedKey::f9, 0, 0x43},
+        {NamedKey::f10, 0, 0x44},     {NamedKey::f11, 0, 0x85},       {NamedKey::f12, 0, 0x86},
+        {NamedKey::up, 0, 0x48},      {NamedKey::down, 0, 0x50},      {NamedKey::left, 0, 0x4B},
+        {NamedKey::right, 0, 0x4D},   {NamedKey::home, 0, 0x47},      {NamedKey::end, 0, 0x4F},
+        {NamedKey::page_up, 0, 0x49}, {NamedKey::page_down, 0, 0x51}, {NamedKey::insert, 0, 0x52},
+        {NamedKey::del, 0, 0x53},     {NamedKey::backspace, 8, 0x0E}, {NamedKey::enter, 13, 0x1C},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(decode({named(c.key)}), std::vector<Outcome>{key(c.character, c.scan)})
+            << "key " << int(c.key);
+    }
+    EXPECT_TRUE(decode({named(NamedKey::other)}).empty());
+}
+
+TEST(TerminalKeys, CharactersCarryTheirOwnCodeAndTheirKeysScanCode) {
+    struct Case {
+        char32_t typed;
+        int character;
+        int scan;
+    };
+    const Case cases[] = {
+        {U'a', 'a', 0x1E},    {U'A', 'A', 0x1E},    {U'z', 'z', 0x2C},   {U'1', '1', 0x02},
+        {U'0', '0', 0x0B},    {U'!', '!', 0x02},    {U'/', '/', 0x35},   {U'~', '~', 0x29},
+        {U' ', 32, 0x39},     {13, 13, 0x1C},       {9, 9, 0x0F},        {8, 8, 0x0E},
+        {127, 8, 0x0E},       {1, 1, 0x1E},         {U'\u2302', 127, 0}, {U'\u00E9', 0x82, 0},
+        {U'\u2554', 0xC9, 0}, {U'\u00A0', 0xFF, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(decode({typed(c.typed)}), std::vector<Outcome>{key(c.character, c.scan)})
+            << "character " << unsigned(c.typed);
+    }
+    // Characters the PC cannot type are dropped, as is NUL.
+    EXPECT_TRUE(decode(text(U"\u4E00\u20AC")).empty());
+    EXPECT_TRUE(decode({typed(0)}).empty());
+}
+
+TEST(TerminalKeys, CtrlCEndsAndCtrlZSuspends) {
+    const std::vector<Outcome> quit{{KeyEvent::Kind::quit, 3, 0x2E}};
+    const std::vector<Outcome> suspend{{KeyEvent::Kind::suspend, 26, 0x2C}};
+    EXPECT_EQ(decode({typed(3)}), quit);
+    EXPECT_EQ(decode({typed(26)}), suspend);
+}
+
+// Esc on its own is a key once nothing follows it; Esc and a character is
+// Alt with that key; ESC [ or ESC O and the rest of a sequence the terminal
+// library does not know is swallowed whole.
+TEST(TerminalKeys, EscapeSequences) {
+    const Outcome esc = key(27, 0x01);
+    struct Case {
+        const char* name;
+        std::vector<TerminalInput> inputs;
+        std::vector<Outcome> expected;
+    };
+    auto with = [](std::vector<TerminalInput> a, const std::vector<TerminalInput>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const Case cases[] = {
+        {"lone Esc", {typed(27), quiet()}, {esc}},
+        {"Esc then nothing yet", {typed(27)}, {}},
+        {"two Escs", {typed(27), typed(27), quiet()}, {esc, esc}},
+        {"Alt+x", text(U"\x1bx"), {key(0, 0x2D)}},
+        {"Alt+X", text(U"\x1bX"), {key(0, 0x2D)}},
+        {"Alt+1",
+         text(U"\x1b"
+              U"1"),
+         {key(0, 0x02)}},
+        {"Esc before a named key", {typed(27), named(NamedKey::up)}, {esc, key(0, 0x48)}},
+        {"Esc before Enter", {typed(27), typed(13)}, {esc, key(13, 0x1C)}},
+        {"Esc before Ctrl-C", {typed(27), typed(3)}, {esc, {KeyEvent::Kind::quit, 3, 0x2E}}},
+        {"unknown CSI", with(text(U"\x1b[1;5X"), text(U"a")), {key('a', 0x1E)}},
+        {"unknown CSI with tilde", text(U"\x1b[99~"), {}},
+        {"unknown SS3", with(text(U"\x1bOx"), text(U"b")), {key('b', 0x30)}},
+        {"Linux console F-key form", text(U"\x1b[[Z"), {}},
+        {"Alt+[ alone", {typed(27), typed('['), quiet()}, {key(0, 0x1A)}},
+        {"Alt+O alone", {typed(27), typed('O'), quiet()}, {key(0, 0x18)}},
+        {"sequence cut short, then quiet", {typed(27), typed('['), typed('1'), quiet()}, {}},
+        {"sequence broken by Enter",
+         {typed(27), typed('['), typed('1'), typed(13)},
+         {key(13, 0x1C)}},
+        {"sequence broken by a named key",
+         {typed(27), typed('['), named(NamedKey::down)},
+         {key(0, 0x50)}},
+        {"sequence broken by a new Esc", {typed(27), typed('['), typed(27), quiet()}, {esc}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(decode(c.inputs), c.expected)
+            << c.name << ": got " << show(decode(c.inputs)) << ", expected " << show(c.expected);
+    }
+}
+
+// After a lone ESC the library has already waited out its delay, so the
+// rest of a sequence is there at once; inside a sequence the backend waits
+// a little for bytes still on their way; otherwise as long as it takes.
+TEST(TerminalKeys, HowLongToWaitForTheNextUnit) {
+    KeyDecoder decoder;
+    KeyEvent events[2];
+    EXPECT_EQ(key_decoder_patience(decoder, 25), -1);
+    key_decoder_feed(decoder, typed(27), events);
+    EXPECT_EQ(key_decoder_patience(decoder, 25), 0);
+    key_decoder_feed(decoder, typed('['), events);
+    EXPECT_EQ(key_decoder_patience(decoder, 25), 25);
+    key_decoder_feed(decoder, typed('A'), events);
+    EXPECT_EQ(key_decoder_patience(decoder, 25), -1);
+}
+
+}  // namespace
