@@ -1,0 +1,198 @@
+# Shared by the tmux tests of the sheets and the grid: a private tmux server
+# whose one 80x25 pane runs a plain shell in a folder of the test's own, ways
+# to start the program there and drive it, to read the pane's text, cursor
+# and colours, and to wait for what the pane shows with a deadline.
+#
+# Source it with the program's path as $1. The server is ended and the folder
+# removed when the test exits. (Named .bash so that the build does not take
+# it for a test of its own.)
+
+export LC_ALL=C.UTF-8  # the pane's glyphs are one character each to bash
+
+program=$(realpath "$1")
+socket="vellumtone-$(basename "$0" .sh)-$$-$RANDOM"
+work=$(mktemp -d "${TMPDIR:-/tmp}/vellumtone-tmux.XXXXXX")
+pane=""
+
+cleanup() {
+    tmux -L "$socket" kill-server >/dev/null 2>&1 || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+t() { tmux -L "$socket" "$@"; }
+capture() { t capture-pane -p -t "$pane"; }
+capture_colours() { t capture-pane -p -e -t "$pane"; }
+show() { t display-message -p -t "$pane" "$1"; }
+
+fail() {
+    echo "FAIL: $*" >&2
+    echo "--- the pane:" >&2
+    capture >&2 || true
+    exit 1
+}
+
+# Waits, for up to 10 seconds, until the command succeeds; else fails with
+# the description.
+wait_until() {
+    local what=$1 deadline=$((SECONDS + 10))
+    shift
+    until "$@"; do
+        [ $SECONDS -lt $deadline ] || fail "waited in vain for $what"
+        sleep 0.05
+    done
+}
+
+shows() { capture | grep -qF -- "$1"; }
+shows_value() { [ "$(show "$1")" = "$2" ]; }
+
+# Waits until the pane shows the text (a fixed string).
+wait_for() { wait_until "the text: $1" shows "$1"; }
+
+# Waits until a format of display-message gives the value.
+wait_show() { wait_until "$1 to be $2 (it is $(show "$1"))" shows_value "$1" "$2"; }
+
+# Waits until the cursor stands at screen column and row, counted from 1.
+wait_cursor() {
+    wait_until "the cursor at column $1 row $2 (it is at $(show '#{cursor_x},#{cursor_y}'), from 0)" \
+        shows_value '#{cursor_x},#{cursor_y}' "$(($1 - 1)),$(($2 - 1))"
+}
+
+# The text of screen row $1 (from 1), as the pane shows it.
+row() { capture | sed -n "${1}p"; }
+
+# `length` characters of screen row `row` from screen column `column`.
+text_at() {
+    local line
+    line=$(row "$2")
+    line=$(printf '%-80s' "$line")  # the capture leaves out trailing blanks
+    printf '%s' "${line:$(($1 - 1)):$3}"
+}
+
+# Fails unless the text at column, row is the expected one.
+expect_text() {
+    local found
+    found=$(text_at "$1" "$2" "${#3}")
+    [ "$found" = "$3" ] || fail "row $2 from column $1: expected [$3], found [$found]"
+}
+
+# Colours of the cells of screen row $1 into cell_colour[column] as
+# "foreground/background" in the terminal's colour numbers (0-15, the bright
+# ones 8-15, a bold dark colour counting as its bright form; -1 for the
+# terminal's default), read from the pane's SGR sequences. The capture gives
+# only the changes from cell to cell, across the ends of rows too, so every
+# row up to the one wanted is read.
+read_colours() {
+    local line i column r=0 fg=-1 bg=-1 bold=0 params rest p c shown
+    local -a codes
+    cell_colour=()
+    while IFS= read -r line && [ $((r += 1)) -le "$1" ]; do
+        i=0
+        column=1
+        while [ $i -lt ${#line} ]; do
+            if [ "${line:i:2}" = $'\e[' ]; then
+                rest=${line:i+2}
+                params=${rest%%m*}
+                i=$((i + 3 + ${#params}))
+                IFS=';' read -r -a codes <<<"${params:-0}"
+                p=0
+                while [ $p -lt ${#codes[@]} ]; do
+                    c=${codes[p]:-0}
+                    case $c in
+                        0) fg=-1 bg=-1 bold=0 ;;
+                        1) bold=1 ;;
+                        22) bold=0 ;;
+                        3[0-7]) fg=$((c - 30)) ;;
+                        39) fg=-1 ;;
+                        4[0-7]) bg=$((c - 40)) ;;
+                        49) bg=-1 ;;
+                        9[0-7]) fg=$((c - 90 + 8)) ;;
+                        10[0-7]) bg=$((c - 100 + 8)) ;;
+                        38) fg=${codes[p + 2]}; p=$((p + 2)) ;;
+                        48) bg=${codes[p + 2]}; p=$((p + 2)) ;;
+                    esac
+                    p=$((p + 1))
+                done
+                continue
+            fi
+            if [ $r = "$1" ]; then
+                shown=$fg
+                [ $bold = 1 ] && [ "$fg" -ge 0 ] && [ "$fg" -lt 8 ] && shown=$((fg + 8))
+                cell_colour[column]="$shown/$bg"
+            fi
+            column=$((column + 1))
+            i=$((i + 1))
+        done
+    done < <(capture_colours)
+}
+
+# Colours the terminal shows for the PC's attributes of the program.
+yellow_on_blue=11/4
+dark_grey_on_light_grey=8/7
+
+# Fails unless `count` cells of row `row` from column `column` show the
+# colours.
+expect_colours() {
+    local column=$1 row=$2 count=$3 colours=$4 c
+    read_colours "$row"
+    for ((c = column; c < column + count; c++)); do
+        [ "${cell_colour[c]:-}" = "$colours" ] ||
+            fail "row $row column $c shows colours ${cell_colour[c]:-none}, expected $colours"
+    done
+}
+
+# A server with one 80x25 pane running bash without any user settings at a
+# prompt "$ ", in the test's folder.
+start_shell() {
+    t -f /dev/null new-session -d -x 80 -y 25 -c "$work" \
+        "env -i PATH=/usr/bin:/bin HOME=$work LANG=C.UTF-8 TERM=tmux-256color PS1='$ ' bash --norc --noprofile"
+    t set-option -g window-size manual
+    pane=$(t list-panes -F '#{pane_id}')
+    wait_for '$'
+}
+
+# Types a line at the shell.
+type_line() {
+    t send-keys -t "$pane" -l -- "$1"
+    t send-keys -t "$pane" Enter
+}
+
+# Sends keys by tmux's names (Space, Enter, Escape, Up, F10, ...).
+keys() { t send-keys -t "$pane" "$@"; }
+# Types text as it stands.
+type_text() { t send-keys -t "$pane" -l -- "$1"; }
+
+# Clears the shell's screen, writes a mark on its first row and starts the
+# program; when the program has ended the shell writes its exit status.
+# Returns when the banner shows.
+launch() {
+    type_line "clear; printf 'SHELL-MARK\n'; $(printf '%q' "$program"); echo EXIT-\$?"
+    wait_show '#{alternate_on}' 1
+    wait_for "Press any key to continue"
+}
+
+# Dismisses the banner and gives the file's name at the prompt.
+open_dump() {
+    keys x
+    wait_for "Enter name of input file:"
+    type_text "$1"
+    keys Enter
+}
+
+# After the program has ended: the shell's own screen is back, with the mark
+# on its first row and the exit status below it, the cursor shown.
+check_given_back() {
+    wait_for EXIT-
+    wait_show '#{alternate_on}' 0
+    [ "$(show '#{cursor_flag}')" = 1 ] || fail "the cursor is hidden"
+    local lines
+    mapfile -t lines < <(capture)
+    [ "${lines[0]}" = SHELL-MARK ] || fail "the shell's screen is not back: [${lines[0]}]"
+    [ "${lines[1]}" = EXIT-0 ] || fail "the program's end: [${lines[1]}]"
+}
+
+# Name bytes 0 to 9 of patch `n` (from 0) in a dump file whose patches of
+# `size` bytes follow an 8-byte head.
+patch_name() {
+    dd if="$1" bs=1 skip=$((8 + $2 * $3)) count=10 2>/dev/null
+}
