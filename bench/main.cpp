@@ -5,7 +5,10 @@
 // and how much memory a whole run takes.
 //
 // Usage: vellumtone-bench --program PATH --dialog PATH --probe PATH --bank PATH [--runs N]
+//                         [--only start|memory|updates|idle] [--show-bytes]
 //        vellumtone-bench --self-test
+// --show-bytes prints the bytes of every measured update; --only start, memory,
+// updates or idle measures one group of figures.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -35,6 +38,8 @@ struct Options {
     std::string probe;
     std::string bank;
     int runs = 7;
+    bool show_bytes = false;  // print the bytes of every measured update
+    std::string only;         // one group of figures: start, memory, updates or idle
 };
 
 // What one update cost.
@@ -43,6 +48,7 @@ struct Update {
     double ideal = 0;
     double excess = 0;
     double latency = 0;  // seconds from the key to the last byte of the update
+    double writes = 0;   // write calls the program made for it
 };
 
 // The figures of one program; each vector holds one value per run.
@@ -77,6 +83,29 @@ struct Figures {
     throw std::runtime_error(text);
 }
 
+// Prints output bytes readably: ESC as \e, other control bytes in hex.
+void show_bytes(const char* what, const std::vector<Chunk>& chunks) {
+    std::string text;
+    std::size_t count = 0;
+    for (const Chunk& chunk : chunks) {
+        for (unsigned char c : chunk.bytes) {
+            ++count;
+            if (c == 0x1B) {
+                text += "\\e";
+            } else if (c < 0x20 || c == 0x7F) {
+                char hex[8];
+                std::snprintf(hex, sizeof hex, "\\x%02X", c);
+                text += hex;
+            } else {
+                text += static_cast<char>(c);
+            }
+        }
+        text += " | ";
+    }
+    std::fprintf(stderr, "%s: %zu bytes in %zu reads: %s\n", what, count, chunks.size(),
+                 text.c_str());
+}
+
 double median(std::vector<double> values) {
     if (values.empty()) return 0;
     std::sort(values.begin(), values.end());
@@ -85,14 +114,15 @@ double median(std::vector<double> values) {
 }
 
 Update median(const std::vector<Update>& updates) {
-    std::vector<double> bytes, ideal, excess, latency;
+    std::vector<double> bytes, ideal, excess, latency, writes;
     for (const Update& u : updates) {
         bytes.push_back(u.bytes);
         ideal.push_back(u.ideal);
         excess.push_back(u.excess);
         latency.push_back(u.latency);
+        writes.push_back(u.writes);
     }
-    return Update{median(bytes), median(ideal), median(excess), median(latency)};
+    return Update{median(bytes), median(ideal), median(excess), median(latency), median(writes)};
 }
 
 std::string read_file(const fs::path& path) {
@@ -182,6 +212,7 @@ Update Bench::measure(Session& session, const std::function<void()>& keys, const
     Snapshot before = session.snapshot();
     Pen pen = session.pen();
     session.clear_log();
+    long writes_before = Session::write_calls(session.reader());
     double sent = now_seconds();
     step(session, keys, expect, what, quiet);
     Snapshot after = session.snapshot();
@@ -190,6 +221,8 @@ Update Bench::measure(Session& session, const std::function<void()>& keys, const
     update.ideal = static_cast<double>(ideal_bytes(before, after, pen));
     update.excess = static_cast<double>(excess_cells(before, after, session.touched()));
     update.latency = session.log().empty() ? 0 : session.log().back().time - sent;
+    update.writes = static_cast<double>(Session::write_calls(session.reader()) - writes_before);
+    if (options_.show_bytes) show_bytes(what, session.log());
     bool cursor_moved = before.cursor_row != after.cursor_row ||
                         before.cursor_column != after.cursor_column ||
                         before.cursor_visible != after.cursor_visible;
@@ -213,6 +246,8 @@ Update Bench::first_frame(Session& session, const char* expect, const char* what
     update.ideal = static_cast<double>(ideal_bytes(blank, frame, Pen{}));
     update.excess = static_cast<double>(excess_cells(blank, frame, session.touched()));
     update.latency = time;
+    update.writes = static_cast<double>(Session::write_calls(session.reader()));
+    if (options_.show_bytes) show_bytes(what, session.log());
     return update;
 }
 
@@ -433,15 +468,27 @@ void Bench::run_idle() {
 }
 
 void Bench::run() {
-    std::fprintf(stderr, "Measuring start-up...\n");
-    run_startup();
-    std::fprintf(stderr, "Measuring a whole print run and its memory...\n");
-    run_memory();
-    std::fprintf(stderr, "Measuring updates...\n");
-    run_vellumtone_updates();
-    run_dialog_updates();
-    std::fprintf(stderr, "Measuring 5 s of waiting...\n");
-    run_idle();
+    auto wanted = [&](const char* group) {
+        return options_.only.empty() || options_.only == group;
+    };
+    if (wanted("start")) {
+        std::fprintf(stderr, "Measuring start-up...\n");
+        run_startup();
+    }
+    // The print run also writes the sheets that dialog's text box shows.
+    if (wanted("memory") || wanted("updates")) {
+        std::fprintf(stderr, "Measuring a whole print run and its memory...\n");
+        run_memory();
+    }
+    if (wanted("updates")) {
+        std::fprintf(stderr, "Measuring updates...\n");
+        run_vellumtone_updates();
+        run_dialog_updates();
+    }
+    if (wanted("idle")) {
+        std::fprintf(stderr, "Measuring 5 s of waiting...\n");
+        run_idle();
+    }
 }
 
 const char* verdict(bool ok) {
@@ -457,6 +504,7 @@ void Bench::print() const {
                 "ratio", "target");
     auto timing = [](const char* name, double v, double d, const char* unit, double scale,
                      const char* target, bool ok, bool judged) {
+        if (v == 0 && d == 0) return;  // not measured in this run
         char vs[32], ds[32];
         std::snprintf(vs, sizeof vs, "%.2f %s", v * scale, unit);
         std::snprintf(ds, sizeof ds, "%.2f %s", d * scale, unit);
@@ -474,7 +522,9 @@ void Bench::print() const {
     double peak_d = median(dialog_.peak_kib);
     timing("peak resident memory, print run", peak_v, peak_d, "MiB", 1.0 / 1024, "ratio <= 1.0",
            peak_v <= peak_d, true);
-    auto idle = [](const char* name, double v, double d, double vw, double dw) {
+    auto idle = [](const std::vector<double>& measured, const char* name, double v, double d,
+                   double vw, double dw) {
+        if (measured.empty()) return;
         char vs[32], ds[32];
         std::snprintf(vs, sizeof vs, "%.3f s", v);
         std::snprintf(ds, sizeof ds, "%.3f s", d);
@@ -484,22 +534,25 @@ void Bench::print() const {
         std::snprintf(ds, sizeof ds, "%.0f", dw);
         std::printf("%-34s %12s %12s\n", "  wake-ups in those 5 s", vs, ds);
     };
-    idle("CPU, 5 s waiting at the file prompt", median(vellumtone_.idle_prompt_cpu),
-         median(dialog_.idle_prompt_cpu), median(vellumtone_.idle_prompt_wakeups),
-         median(dialog_.idle_prompt_wakeups));
-    idle("CPU, 5 s waiting at the grid", median(vellumtone_.idle_grid_cpu),
-         median(dialog_.idle_grid_cpu), median(vellumtone_.idle_grid_wakeups),
-         median(dialog_.idle_grid_wakeups));
+    idle(vellumtone_.idle_prompt_cpu, "CPU, 5 s waiting at the file prompt",
+         median(vellumtone_.idle_prompt_cpu), median(dialog_.idle_prompt_cpu),
+         median(vellumtone_.idle_prompt_wakeups), median(dialog_.idle_prompt_wakeups));
+    idle(vellumtone_.idle_grid_cpu, "CPU, 5 s waiting at the grid",
+         median(vellumtone_.idle_grid_cpu), median(dialog_.idle_grid_cpu),
+         median(vellumtone_.idle_grid_wakeups), median(dialog_.idle_grid_wakeups));
 
-    std::printf("\n%-30s %7s %6s %5s %6s   %7s %6s %5s %6s  %s\n", "Bytes to the terminal",
-                "vellum", "ideal", "ratio", "excess", "dialog", "ideal", "ratio", "excess",
-                "target: ratio <= 1.5, excess 0");
+    std::printf("\n%-30s  %-31s  %-31s\n", "", "---------- vellumtone ---------",
+                "------------ dialog -----------");
+    std::printf("%-30s  %5s %5s %5s %6s %6s  %5s %5s %5s %6s %6s  %s\n", "Bytes to the terminal",
+                "bytes", "ideal", "ratio", "excess", "writes", "bytes", "ideal", "ratio", "excess",
+                "writes", "target");
     auto row = [](const char* name, const Update& v, const Update& d) {
+        if (v.bytes == 0 && d.bytes == 0) return;  // not measured in this run
         double rv = v.ideal > 0 ? v.bytes / v.ideal : 0;
         double rd = d.ideal > 0 ? d.bytes / d.ideal : 0;
-        std::printf("%-30s %7.0f %6.0f %5.2f %6.0f   %7.0f %6.0f %5.2f %6.0f  %s\n", name, v.bytes,
-                    v.ideal, rv, v.excess, d.bytes, d.ideal, rd, d.excess,
-                    verdict(rv <= 1.5 && v.excess == 0));
+        std::printf("%-30s  %5.0f %5.0f %5.2f %6.0f %6.0f  %5.0f %5.0f %5.2f %6.0f %6.0f  %s\n",
+                    name, v.bytes, v.ideal, rv, v.excess, v.writes, d.bytes, d.ideal, rd, d.excess,
+                    d.writes, verdict(rv <= 1.5 && v.excess == 0));
     };
     row("first frame (desktop, banner)", median(vellumtone_.first_frame),
         median(dialog_.first_frame));
@@ -510,13 +563,14 @@ void Bench::print() const {
         median(dialog_.dialog_close));
     row("single sheet shown", median(vellumtone_.sheet), median(dialog_.sheet));
     std::printf(
-        "\nideal: a cursor position per run of changed cells, their characters in UTF-8, an SGR\n"
-        "where the rendition changes, and the final cursor. excess: cells written outside the\n"
-        "span of changed cells on their row. dialog's figures, in order: --msgbox; --inputbox;\n"
-        "--menu, Down; --checklist of the same 32 names, Space, then F1 opens and Enter closes "
-        "its\n"
-        "help box; --textbox of the printed sheets, PgDn; the memory of a --checklist run that\n"
-        "marks all 32 names.\n");
+        "\ntarget: ratio at most 1.5 and excess 0. ideal: a cursor position per run of changed\n"
+        "cells, their characters in UTF-8, an SGR where the rendition changes, and the final\n"
+        "cursor. excess: cells written outside the span of the changed cells of their row.\n"
+        "writes: the program's write calls.\n"
+        "dialog, row by row: --msgbox; a Down in --menu; a Space in --checklist; F1 opens and\n"
+        "Enter closes its help box; PgDn in --textbox of the printed sheets. Its idle figures\n"
+        "are of --inputbox and --menu; its memory that of a --checklist run that marks all 32\n"
+        "names of the bank.\n");
 }
 
 // Worked cases of the yardstick, each counted by hand from the sequences.
@@ -589,7 +643,13 @@ int main(int argc, char** argv) {
             return argv[++i];
         };
         if (arg == "--self-test") return self_test();
-        if (arg == "--program")
+        if (arg == "--show-bytes") {
+            options.show_bytes = true;
+            continue;
+        }
+        if (arg == "--only")
+            options.only = value();
+        else if (arg == "--program")
             options.program = fs::absolute(value());
         else if (arg == "--dialog")
             options.dialog = value();
@@ -608,7 +668,13 @@ int main(int argc, char** argv) {
         options.bank.empty()) {
         std::fprintf(stderr,
                      "usage: vellumtone-bench --program PATH --dialog PATH --probe PATH --bank "
-                     "PATH [--runs N]\n       vellumtone-bench --self-test\n");
+                     "PATH [--runs N] [--only start|memory|updates|idle] [--show-bytes]\n"
+                     "       vellumtone-bench --self-test\n");
+        return 2;
+    }
+    if (!options.only.empty() && options.only != "start" && options.only != "memory" &&
+        options.only != "updates" && options.only != "idle") {
+        std::fprintf(stderr, "vellumtone-bench: --only takes start, memory, updates or idle\n");
         return 2;
     }
     for (const std::string& path : {options.program, options.dialog, options.probe, options.bank})

@@ -435,6 +435,15 @@ long Session::wakeups(pid_t process) {
     return 0;
 }
 
+long Session::write_calls(pid_t process) {
+    std::istringstream io(read_file("/proc/" + std::to_string(process) + "/io"));
+    std::string line;
+    while (std::getline(io, line)) {
+        if (line.rfind("syscw:", 0) == 0) return std::stol(line.substr(line.find(':') + 1));
+    }
+    return 0;
+}
+
 int first_chunk_showing(const std::vector<Chunk>& chunks, const Snapshot& target) {
     VTermScreen* screen = nullptr;
     VTerm* vt = new_terminal(target.rows, target.columns, &screen);

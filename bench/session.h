@@ -72,6 +72,8 @@ public:
     // CPU seconds used so far, and voluntary context switches, of `process`.
     static double cpu_seconds(pid_t process);
     static long wakeups(pid_t process);
+    // Write calls made so far by `process`.
+    static long write_calls(pid_t process);
 
     int exit_status() const { return status_; }
     bool running() const { return pid_ > 0 && !exited_; }
