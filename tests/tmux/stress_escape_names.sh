@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Patch names that hold terminal control sequences (clear the screen, set the
+# window title, leave the alternate screen, reset the terminal) are shown as
+# glyphs in the grid and on the sheets: none of their bytes reaches the
+# terminal raw, so the screen is not cleared and the title stays.
+# Arguments: the program's path, the build folder.
+set -euo pipefail
+source "$(dirname "$0")/stress_helpers.bash"
+
+start_shell 80 25
+write_bank names.syx '\x1b[2JCLEAR!' '\x1b]2;PWN\x07x' '\x1b]2;PWN\x1b\\' '\x1b[?1049lAL' \
+    '\x1bcRESET!!!' '\x9b2J\x9b?25l'
+title=$(show '#{pane_title}')
+
+# The terminal still shows the program's own screen, under its own title.
+check_untouched() {
+    [ "$(show '#{pane_title}')" = "$title" ] || fail "the title became $(show '#{pane_title}')"
+    [ "$(show '#{alternate_on}')" = 1 ] || fail "the alternate screen was left"
+    [ "$(show '#{cursor_flag}')" = 1 ] || fail "the cursor was hidden"
+    local lines
+    mapfile -t lines < <(capture)
+    [[ ${lines[0]} == ┌* ]] || fail "the desktop's frame is gone: $1"
+    [[ ${lines[24]} == └* ]] || fail "the desktop's frame is gone: $1"
+}
+
+launch
+wait_for "Press any key"
+t send-keys -t "$pane" x
+wait_for "Enter name of input file:"
+t send-keys -t "$pane" -l names.syx
+t send-keys -t "$pane" Enter
+wait_for "STRESS 32"
+# ESC is shown as its glyph, and so is the one-byte CSI 0x9B.
+for shown in '←[2JCLEAR!' '←]2;PWN' '←[?1049lAL' '←cRESET!!!' '¢2J¢?25l' 'STRESS 07'; do
+    capture | grep -qF -- "$shown" || fail "the grid does not show $shown"
+done
+check_untouched "in the grid"
+echo "ok: the grid shows the names as glyphs"
+
+# Their sheets on the screen, one after another.
+t send-keys -t "$pane" Space Down Space Down Space Down Space Down Space Down Space Enter Enter
+# The bell byte of the second name rings and takes no cell.
+for shown in '←[2JCLEAR!' '←]2;PWNx' '←]2;PWN←\' '←[?1049lAL' '←cRESET!!!' '¢2J¢?25l'; do
+    deadline=$((SECONDS + 10))
+    until [[ $(capture | sed -n 2p) == "│$shown"*Volume* ]]; do
+        [ $SECONDS -lt $deadline ] || fail "the sheet's head line does not show $shown"
+        sleep 0.05
+    done
+    check_untouched "on the sheet of $shown"
+    t send-keys -t "$pane" Space
+done
+check_given_back
+[ "$(show '#{pane_title}')" = "$title" ] || fail "the title changed"
+echo "ok: the sheets show the names as glyphs, and the shell's screen is back"

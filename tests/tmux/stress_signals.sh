@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# SIGTERM, SIGHUP and SIGINT sent to the program at the file prompt, in the
+# bank grid, in the output dialog and at the pause after a screen sheet: each
+# time the shell gets its screen, its cursor and its terminal modes back.
+# Arguments: the program's path, the build folder.
+set -euo pipefail
+source "$(dirname "$0")/stress_helpers.bash"
+
+start_shell 80 25
+write_bank bank.syx
+
+# Brings the running program to a place: prompt, grid, dialog or pause.
+go_to() {
+    wait_for "Press any key"
+    t send-keys -t "$pane" x
+    wait_for "Enter name of input file:"
+    [ "$1" = prompt ] && return
+    t send-keys -t "$pane" -l bank.syx
+    t send-keys -t "$pane" Enter
+    wait_for "STRESS 32"
+    [ "$1" = grid ] && return
+    t send-keys -t "$pane" Space Enter
+    wait_for "Per page : 1"
+    [ "$1" = dialog ] && return
+    t send-keys -t "$pane" Enter
+    wait_for "Sources  VVVV"
+}
+
+for place in prompt grid dialog pause; do
+    for signal in TERM HUP INT; do
+        launch
+        go_to "$place"
+        kill -s "$signal" "$(program_pid)"
+        check_given_back || fail "after SIG$signal at the $place"
+        echo "ok: SIG$signal at the $place"
+    done
+done
