@@ -33,28 +33,34 @@ fail() {
 }
 
 # Waits, for up to 10 seconds, until the command succeeds; else fails with
-# the description.
+# the description and what the command last left in wait_detail.
 wait_until() {
     local what=$1 deadline=$((SECONDS + 10))
     shift
+    wait_detail=""
     until "$@"; do
-        [ $SECONDS -lt $deadline ] || fail "waited in vain for $what"
+        [ $SECONDS -lt $deadline ] || fail "waited in vain for $what${wait_detail:+ ($wait_detail)}"
         sleep 0.05
     done
 }
 
 shows() { capture | grep -qF -- "$1"; }
-shows_value() { [ "$(show "$1")" = "$2" ]; }
+shows_value() {
+    local value
+    value=$(show "$1")
+    wait_detail="it is $value"
+    [ "$value" = "$2" ]
+}
 
 # Waits until the pane shows the text (a fixed string).
 wait_for() { wait_until "the text: $1" shows "$1"; }
 
 # Waits until a format of display-message gives the value.
-wait_show() { wait_until "$1 to be $2 (it is $(show "$1"))" shows_value "$1" "$2"; }
+wait_show() { wait_until "$1 to be $2" shows_value "$1" "$2"; }
 
 # Waits until the cursor stands at screen column and row, counted from 1.
 wait_cursor() {
-    wait_until "the cursor at column $1 row $2 (it is at $(show '#{cursor_x},#{cursor_y}'), from 0)" \
+    wait_until "the cursor at column $1 row $2 (x,y from 0)" \
         shows_value '#{cursor_x},#{cursor_y}' "$(($1 - 1)),$(($2 - 1))"
 }
 
@@ -69,12 +75,16 @@ text_at() {
     printf '%s' "${line:$(($1 - 1)):$3}"
 }
 
-# Fails unless the text at column, row is the expected one.
-expect_text() {
+# Whether the text at column, row is the given one.
+has_text() {
     local found
     found=$(text_at "$1" "$2" "${#3}")
-    [ "$found" = "$3" ] || fail "row $2 from column $1: expected [$3], found [$found]"
+    wait_detail="found [$found]"
+    [ "$found" = "$3" ]
 }
+
+# Waits until the text at column, row is the expected one.
+expect_text() { wait_until "row $2 from column $1 to show [$3]" has_text "$@"; }
 
 # Colours of the cells of screen row $1 into cell_colour[column] as
 # "foreground/background" in the terminal's colour numbers (0-15, the bright
@@ -130,22 +140,31 @@ read_colours() {
 yellow_on_blue=11/4
 dark_grey_on_light_grey=8/7
 
-# Fails unless `count` cells of row `row` from column `column` show the
-# colours.
-expect_colours() {
+# Whether `count` cells of row `row` from column `column` show the colours;
+# if not, wait_detail says where they differ.
+has_colours() {
     local column=$1 row=$2 count=$3 colours=$4 c
     read_colours "$row"
     for ((c = column; c < column + count; c++)); do
-        [ "${cell_colour[c]:-}" = "$colours" ] ||
-            fail "row $row column $c shows colours ${cell_colour[c]:-none}, expected $colours"
+        if [ "${cell_colour[c]:-}" != "$colours" ]; then
+            wait_detail="column $c shows ${cell_colour[c]:-none}"
+            return 1
+        fi
     done
+}
+
+# Waits until `count` cells of row `row` from column `column` show the
+# colours.
+expect_colours() {
+    wait_until "$3 cells of row $2 from column $1 in colours $4" has_colours "$@"
 }
 
 # A server with one 80x25 pane running bash without any user settings at a
 # prompt "$ ", in the test's folder.
 start_shell() {
     t -f /dev/null new-session -d -x 80 -y 25 -c "$work" \
-        "env -i PATH=/usr/bin:/bin HOME=$work LANG=C.UTF-8 TERM=tmux-256color PS1='$ ' bash --norc --noprofile"
+        "env -i PATH=/usr/bin:/bin HOME=$work HISTFILE=/dev/null LANG=C.UTF-8 TERM=tmux-256color PS1='$ ' \
+            bash --norc --noprofile"
     t set-option -g window-size manual
     pane=$(t list-panes -F '#{pane_id}')
     wait_for '$'
