@@ -11,6 +11,7 @@
 // updates or idle measures one group of figures.
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -68,11 +69,12 @@ struct Figures {
 };
 
 [[noreturn]] void fail(const std::string& what) {
-    throw std::runtime_error(what);
+    throw std::runtime_error(stop_requested() ? "interrupted" : what);
 }
 
 // Fails with the screen as it stands, to show what the program did instead.
 [[noreturn]] void fail(const Session& session, const std::string& what) {
+    if (stop_requested()) fail(what);
     std::string text = what + "; the screen shows:\n";
     for (int row = 0; row < Session::rows; ++row) {
         std::string line = session.row_text(row);
@@ -458,7 +460,11 @@ void Bench::run_idle() {
         entry->cpu_before = Session::cpu_seconds(entry->session.reader());
         entry->wakeups_before = Session::wakeups(entry->session.reader());
     }
-    std::this_thread::sleep_for(std::chrono::seconds(5));
+    double end = now_seconds() + 5;
+    while (now_seconds() < end) {
+        if (stop_requested()) fail("interrupted");
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     for (auto& entry : idle) {
         if (!entry->session.running()) fail("a program ended while it was waiting");
         entry->cpu->push_back(Session::cpu_seconds(entry->session.reader()) - entry->cpu_before);
@@ -683,8 +689,15 @@ int main(int argc, char** argv) {
             return 2;
         }
 
-    char pattern[] = "/tmp/vellumtone-bench.XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
+    // Interrupted, the bench still ends its programs and removes its folder.
+    struct sigaction stop {};
+    stop.sa_handler = [](int) { request_stop(); };
+    sigemptyset(&stop.sa_mask);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &stop, nullptr);
+
+    std::error_code error;
+    std::string pattern = (fs::temp_directory_path(error) / "vellumtone-bench.XXXXXX").string();
+    if (error || mkdtemp(pattern.data()) == nullptr) {
         std::perror("vellumtone-bench: cannot make a temporary folder");
         return 1;
     }

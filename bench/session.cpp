@@ -14,6 +14,7 @@
 #include <utmp.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -121,7 +122,17 @@ bool is_input_wait(long number) {
     }
 }
 
+volatile std::sig_atomic_t stop_flag = 0;
+
 }  // namespace
+
+void request_stop() {
+    stop_flag = 1;
+}
+
+bool stop_requested() {
+    return stop_flag != 0;
+}
 
 double now_seconds() {
     timespec t;
@@ -307,7 +318,7 @@ bool Session::waiting_for_input() const {
 bool Session::settle(double timeout, double quiet) {
     double deadline = now_seconds() + timeout;
     double last_output = now_seconds();
-    while (now_seconds() < deadline) {
+    while (now_seconds() < deadline && !stop_requested()) {
         if (pump(2) > 0) {
             last_output = now_seconds();
             continue;
@@ -328,7 +339,7 @@ bool Session::settle(double timeout, double quiet) {
 
 bool Session::wait_exit(double timeout) {
     double deadline = now_seconds() + timeout;
-    while (now_seconds() < deadline) {
+    while (now_seconds() < deadline && !stop_requested()) {
         pump(5);
         if (child_gone()) {
             pump(0);

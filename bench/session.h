@@ -18,6 +18,11 @@ namespace bench {
 // Seconds on the monotonic clock.
 double now_seconds();
 
+// Asks every wait of every session to give up at once (safe in a signal
+// handler), and tells whether that was asked.
+void request_stop();
+bool stop_requested();
+
 // A piece of output as one read took it from the terminal.
 struct Chunk {
     double time;
