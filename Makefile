@@ -5,6 +5,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 BUILD_DEPS = g++ cmake make pkg-config libncurses-dev
 TEST_DEPS = $(BUILD_DEPS) libgtest-dev libvterm-dev tmux python3
+FUZZ_DEPS = $(TEST_DEPS) clang libclang-rt-14-dev
 
 .PHONY: all run test build configure deps test-deps clean fuzz test-sanitize bench
 
@@ -36,7 +37,8 @@ test-sanitize: test-deps
 	./scripts/test-sanitize
 
 # The fuzz targets, each for a bounded time (FUZZ_SECONDS, default 60).
-fuzz: test-deps
+fuzz:
+	./scripts/install-deps $(FUZZ_DEPS)
 	./scripts/fuzz
 
 # Figures of start-up, terminal traffic, idle CPU and memory beside dialog's.
