@@ -113,7 +113,12 @@ void prepare_glyphs() {
 
 void prepare_colours() {
     colours = has_colors();
-    if (colours) start_color();
+    if (colours) {
+        start_color();
+        // The pair the library falls back to between updates is then the
+        // terminal's own colours, which costs fewer bytes to return to.
+        use_default_colors();
+    }
     bright_colours = colours && COLORS >= 16;
     attribute_pairs.fill(-1);
 }

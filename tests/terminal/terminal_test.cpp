@@ -131,8 +131,9 @@ TEST(Prompt, AsksForTheFileAndReportsOneThatDoesNotOpen) {
     expect_glyph(s, 80, 25, U'\u255D');
     expect_colours(s, 1, 23, black, red);
 
-    // Any key: the desktop comes back and a fresh prompt opens.
-    s.type(" ");
+    // Any key, Esc on its own too: the desktop comes back and a fresh
+    // prompt opens.
+    s.key(VTERM_KEY_ESCAPE);
     ASSERT_TRUE(s.wait_until([&] { return s.cell(1, 24).glyph == U'\u2502'; })) << s.dump();
     ASSERT_TRUE(s.settle());
     EXPECT_EQ(s.text_at(11, 11, 36), "Enter name of input file:           ");
