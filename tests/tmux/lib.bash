@@ -9,6 +9,11 @@
 
 export LC_ALL=C.UTF-8  # the pane's glyphs are one character each to bash
 
+command -v tmux >/dev/null || {
+    echo "FAIL: tmux is not installed" >&2
+    exit 1
+}
+
 program=$(realpath "$1")
 socket="vellumtone-$(basename "$0" .sh)-$$-$RANDOM"
 work=$(mktemp -d "${TMPDIR:-/tmp}/vellumtone-tmux.XXXXXX")
