@@ -298,10 +298,14 @@ NamedKey named_key_for(wint_t code) {
     }
 }
 
-// Waits up to `milliseconds` for the terminal to have input.
+// Waits up to `milliseconds` for the terminal to have bytes to read. A
+// terminal hung up or at its end has none: the key wait finds it lost.
 bool input_within(int milliseconds) {
     pollfd terminal{input_fd, POLLIN, 0};
-    return ::poll(&terminal, 1, milliseconds) > 0;
+    if (::poll(&terminal, 1, milliseconds) <= 0) return false;
+    if (terminal.revents & (POLLHUP | POLLERR | POLLNVAL)) return false;
+    int queued = 0;
+    return ::ioctl(input_fd, FIONREAD, &queued) == 0 && queued > 0;
 }
 
 void act_on(const KeyEvent& event) {

@@ -223,6 +223,7 @@ TEST_P(Ending, GivesTheTerminalBack) {
         << "now " << pty::describe_modes(s.modes()) << ", before "
         << pty::describe_modes(s.modes_before_start());
     EXPECT_TRUE(pty::directory_entries(s.directory()).empty());
+    EXPECT_EQ(s.error_output(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
