@@ -267,24 +267,31 @@ std::vector<std::string> Bench::dialog_list(const char* widget) const {
 }
 
 // Start to first frame, alternating the two programs so that both see the
-// same machine.
+// same machine. A start takes a few milliseconds and is easily disturbed, so
+// it is run three times as often as the rest, after one start of each that
+// is not counted and brings both programs' files into memory.
 void Bench::run_startup() {
-    for (int run = 0; run < options_.runs; ++run) {
+    for (int run = -1; run < 3 * options_.runs; ++run) {
         {
             Session session;
             start(session, vellumtone_argv(), "vellumtone start");
             double time = 0;
-            vellumtone_.first_frame.push_back(
-                first_frame(session, "Version 1.0", "vellumtone banner", time));
-            vellumtone_.first_frame_time.push_back(time);
+            Update frame = first_frame(session, "Version 1.0", "vellumtone banner", time);
+            if (run >= 0) {
+                vellumtone_.first_frame.push_back(frame);
+                vellumtone_.first_frame_time.push_back(time);
+            }
         }
         {
             Session session;
             start(session, {options_.dialog, "--msgbox", "Vellumtone\nVersion 1.0", "9", "46"},
                   "dialog start");
             double time = 0;
-            dialog_.first_frame.push_back(first_frame(session, "Version 1.0", "dialog box", time));
-            dialog_.first_frame_time.push_back(time);
+            Update frame = first_frame(session, "Version 1.0", "dialog box", time);
+            if (run >= 0) {
+                dialog_.first_frame.push_back(frame);
+                dialog_.first_frame_time.push_back(time);
+            }
         }
     }
 }
@@ -504,8 +511,8 @@ const char* verdict(bool ok) {
 void Bench::print() const {
     std::printf(
         "Vellumtone beside dialog on an 80x25 pseudo-terminal (TERM=xterm-256color, "
-        "LANG=C.UTF-8); medians of %d runs.\n\n",
-        options_.runs);
+        "LANG=C.UTF-8);\nmedians of %d runs, of %d for the start.\n\n",
+        options_.runs, 3 * options_.runs);
     std::printf("%-34s %12s %12s %7s  %-16s\n", "Time and resources", "vellumtone", "dialog",
                 "ratio", "target");
     auto timing = [](const char* name, double v, double d, const char* unit, double scale,
