@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# SIGTERM and SIGHUP end the program even while it is held up in the middle
+# of reading the dump file or writing the print file: here named pipes that a
+# holder keeps open and neither writes to nor reads from.
+# Arguments: the program's path, the build folder.
+set -euo pipefail
+source "$(dirname "$0")/stress_helpers.bash"
+
+start_shell 80 25
+write_bank bank.syx
+mkfifo "$work/pipe.syx" "$work/printer.txt"
+# Opened for reading and writing, a pipe always has both ends, and the
+# holder's open waits for nobody; the print pipe takes a single page.
+python3 - "$work/pipe.syx" "$work/printer.txt" <<'PY' &
+import fcntl, os, sys, time
+held = [os.open(path, os.O_RDWR) for path in sys.argv[1:]]
+fcntl.fcntl(held[1], 1031, 4096)  # F_SETPIPE_SZ
+time.sleep(600)
+PY
+holder=$!
+trap 'kill "$holder" 2>/dev/null || true; cleanup' EXIT
+deadline=$((SECONDS + 10))
+until [ "$(readlink "/proc/$holder/fd/4" 2>/dev/null)" = "$work/printer.txt" ]; do
+    [ $SECONDS -lt $deadline ] || fail "the pipes are not held open"
+    sleep 0.05
+done
+
+# Waits until the program sleeps in the kernel function named.
+wait_blocked_in() {
+    local deadline=$((SECONDS + 10))
+    until grep -q "$1" "/proc/$2/wchan" 2>/dev/null; do
+        [ $SECONDS -lt $deadline ] || fail "the program is not held up in $1 but in $(cat /proc/$2/wchan)"
+        sleep 0.05
+    done
+}
+
+to_prompt() {
+    wait_for "Press any key"
+    t send-keys -t "$pane" x
+    wait_for "Enter name of input file:"
+}
+
+for signal in TERM HUP; do
+    launch
+    to_prompt
+    t send-keys -t "$pane" -l pipe.syx
+    t send-keys -t "$pane" Enter
+    pid=$(program_pid)
+    wait_blocked_in pipe_read "$pid"
+    kill -s "$signal" "$pid"
+    check_given_back || fail "after SIG$signal while reading"
+    echo "ok: SIG$signal while the dump file gives no bytes"
+
+    launch
+    to_prompt
+    t send-keys -t "$pane" -l bank.syx
+    t send-keys -t "$pane" Enter
+    wait_for "STRESS 32"
+    # All 32 sheets to the pipe: Print, the device File, one to a page.
+    t send-keys -t "$pane" F10 Enter Space Enter Space Space Space Space Space Enter Enter
+    wait_for "File name:"
+    t send-keys -t "$pane" -l printer.txt
+    t send-keys -t "$pane" Enter
+    pid=$(program_pid)
+    wait_blocked_in pipe_write "$pid"
+    kill -s "$signal" "$pid"
+    check_given_back || fail "after SIG$signal while writing"
+    echo "ok: SIG$signal while the print file takes no bytes"
+done
