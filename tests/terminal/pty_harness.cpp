@@ -318,23 +318,31 @@ bool Session::wait_for_text(int row, const std::string& text, int timeout_ms) {
     return wait_until([&] { return row_text(row).find(text) != std::string::npos; }, timeout_ms);
 }
 
-// Blocked in a poll without a time limit: the program's wait for a key, not
-// the short wait for the rest of an escape sequence.
-bool Session::idle_in_key_wait() const {
+int Session::poll_state() const {
     std::istringstream fields(read_proc(pid_, "syscall"));
     std::string number;
     std::string argument[3];
     fields >> number >> argument[0] >> argument[1] >> argument[2];
-    if (number == "running" || number.empty()) return false;
+    if (number == "running" || number.empty()) return 0;
     const long call = std::strtol(number.c_str(), nullptr, 10);
     const unsigned long long third = std::strtoull(argument[2].c_str(), nullptr, 16);
 #if defined(__x86_64__)
-    if (call == 7) return static_cast<int>(third & 0xFFFFFFFFu) == -1;  // poll(fds, n, -1)
-    if (call == 271) return third == 0;                                 // ppoll(fds, n, NULL, ...)
+    if (call == 7) return static_cast<int>(third & 0xFFFFFFFFu) == -1 ? 1 : 2;  // poll(fds, n, ms)
+    if (call == 271) return third == 0 ? 1 : 2;  // ppoll(fds, n, timeout or NULL, ...)
 #elif defined(__aarch64__)
-    if (call == 73) return third == 0;  // ppoll(fds, n, NULL, ...)
+    if (call == 73) return third == 0 ? 1 : 2;  // ppoll(fds, n, timeout or NULL, ...)
 #endif
-    return false;
+    return 0;
+}
+
+// Blocked in a poll without a time limit: the program's wait for a key, not
+// the short wait for the rest of an escape sequence.
+bool Session::idle_in_key_wait() const {
+    return poll_state() == 1;
+}
+
+bool Session::in_timed_wait() const {
+    return poll_state() == 2;
 }
 
 long long Session::io_counter(const char* name) const {

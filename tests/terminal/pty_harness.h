@@ -75,6 +75,9 @@ public:
     bool settle(int timeout_ms = 10000);
     // Until the program has ended; false at the deadline.
     bool wait_exit(int timeout_ms = 10000);
+    // The program is blocked in a wait with a time limit: the short wait
+    // for the rest of an escape sequence.
+    bool in_timed_wait() const;
 
     // The screen, in screen coordinates from 1.
     std::string row_text(int row) const;  // UTF-8, trailing blanks kept
@@ -113,6 +116,8 @@ private:
     void flush_keyboard();
     void reap(bool block);
     bool idle_in_key_wait() const;
+    // 0: not blocked in a poll; 1: in one without a time limit; 2: with one.
+    int poll_state() const;
     long long io_counter(const char* name) const;
 
     Options options_;

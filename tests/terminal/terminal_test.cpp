@@ -245,6 +245,19 @@ TEST(Ending, ALostTerminalEndsTheProgram) {
     EXPECT_LT(s.cpu_seconds(), 1.0);
 }
 
+TEST(Ending, ALineLostInTheMiddleOfAKeysBytesEndsTheProgram) {
+    pty::Session s;
+    ASSERT_TRUE(start_at_prompt(s));
+    // The start of a sequence no key begins with, so the program itself
+    // waits for the rest of it.
+    s.send_bytes("\033[9");
+    ASSERT_TRUE(s.wait_until([&] { return s.in_timed_wait(); }, 2000));
+    s.hang_up();
+    ASSERT_TRUE(s.wait_exit(5000));
+    EXPECT_EQ(s.exit_status(), 0);
+    EXPECT_LT(s.cpu_seconds(), 1.0);
+}
+
 // Without a usable terminal the program says what is missing, draws
 // nothing and ends at once.
 struct Unusable {
