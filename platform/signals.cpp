@@ -55,6 +55,14 @@ void on_fatal(int signal_number) {
     ::raise(signal_number);
 }
 
+// The signal that asked for the end, once one has.
+volatile sig_atomic_t end_signal = 0;
+
+// How long the orderly end may take to begin, in seconds: the key wait
+// acts on the request at once, but the program may be held up in a read or
+// write that does not return (a named pipe that nobody feeds or drains).
+constexpr unsigned end_deadline_seconds = 1;
+
 void on_event(int signal_number) {
     const int saved_errno = errno;
     switch (signal_number) {
@@ -69,10 +77,22 @@ void on_event(int signal_number) {
             break;
         default:
             pending_end = 1;
+            if (end_signal == 0) {
+                end_signal = signal_number;
+                ::alarm(end_deadline_seconds);
+            }
             break;
     }
     wake();
     errno = saved_errno;
+}
+
+// The orderly end did not come in time: give the terminal back here and
+// end with the status of a process ended by that signal.
+void on_end_deadline(int) {
+    if (restore_fd >= 0) write_all(restore_fd, restore_bytes, restore_length);
+    if (saved_fd >= 0) ::tcsetattr(saved_fd, TCSADRAIN, &saved_modes);
+    _exit(128 + end_signal);
 }
 
 void install(int signal_number, void (*handler)(int), int flags) {
@@ -113,6 +133,7 @@ int signals_install() {
     for (int event : {SIGTERM, SIGHUP, SIGINT, SIGTSTP, SIGCONT, SIGWINCH}) {
         install(event, on_event, SA_RESTART);
     }
+    install(SIGALRM, on_end_deadline, 0);
     return 0;
 }
 

@@ -1,7 +1,10 @@
 // The signals a terminal program must survive. Crashes and SIGQUIT give the
 // terminal back on the spot and then end the process as the signal would;
 // the signals that ask for an orderly end, a suspend, a resume or a new
-// window size only leave word for the key wait, which acts on it.
+// window size only leave word for the key wait, which acts on it. An end
+// asked for by a signal that has not come about within a second (the program
+// held up in a read or write that does not return) is forced: the terminal
+// is given back and the process ends with status 128 + the signal number.
 #pragma once
 
 // What the handlers leave for the key wait; see signals_take.

@@ -466,6 +466,10 @@ std::string Session::error_output() {
     return error_text_;
 }
 
+std::string Session::kernel_wait() const {
+    return read_proc(pid_, "wchan");
+}
+
 double Session::cpu_seconds_so_far() const {
     // Fields 14 and 15 of /proc/PID/stat, counted after the command's name.
     const std::string stat = read_proc(pid_, "stat");

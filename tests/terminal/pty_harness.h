@@ -106,6 +106,9 @@ public:
     std::size_t bytes_written() const { return bytes_from_program_; }
     const std::string& directory() const { return options_.directory; }
 
+    // The kernel function the program sleeps in ("pipe_read", ...).
+    std::string kernel_wait() const;
+
     // Processor time the running program has used so far, in seconds.
     double cpu_seconds_so_far() const;
 

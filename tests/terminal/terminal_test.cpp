@@ -1,7 +1,10 @@
 // The built program on a real terminal emulator: what the screen shows, the
 // keys as a terminal sends them, and the terminal given back on every way out.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <ostream>
 #include <string>
@@ -256,6 +259,35 @@ TEST(Ending, ALineLostInTheMiddleOfAKeysBytesEndsTheProgram) {
     ASSERT_TRUE(s.wait_exit(5000));
     EXPECT_EQ(s.exit_status(), 0);
     EXPECT_LT(s.cpu_seconds(), 1.0);
+}
+
+// A signal to end comes while the program is held up reading a dump file
+// that gives no bytes (a named pipe that nobody writes to): the read does
+// not return, so the end is forced, with the terminal given back all the
+// same.
+TEST(Ending, ASignalEndsTheProgramHeldUpInARead) {
+    pty::Options options;
+    options.earlier_screen = earlier_screen;
+    pty::Session s(options);
+    const std::string pipe = s.directory() + "/pipe.syx";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    // Held open at both ends, the pipe opens at once and its reads wait.
+    const int held = ::open(pipe.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(held, 0);
+    ASSERT_TRUE(start_at_prompt(s));
+    s.type("pipe.syx\r");
+    ASSERT_TRUE(
+        s.wait_until([&] { return s.kernel_wait().find("pipe_read") != std::string::npos; }, 5000));
+    s.signal(SIGTERM);
+    ASSERT_TRUE(s.wait_exit(5000));
+    ::close(held);
+    EXPECT_EQ(s.exit_signal(), 0);
+    EXPECT_EQ(s.exit_status(), 128 + SIGTERM);
+    EXPECT_FALSE(s.alternate_screen());
+    EXPECT_TRUE(s.cursor_visible());
+    EXPECT_EQ(s.row_text(1).substr(0, 4), "$ ls");
+    EXPECT_EQ(s.cursor_row(), 4);
+    EXPECT_TRUE(pty::same_modes(s.modes(), s.modes_before_start()));
 }
 
 // Without a usable terminal the program says what is missing, draws
