@@ -1,6 +1,7 @@
 // What the terminal sends, turned into the PC keyboard's keystrokes.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -41,8 +42,10 @@ std::vector<TerminalInput> text(const std::u32string& characters) {
 std::string show(const std::vector<Outcome>& outcomes) {
     std::string out;
     for (const Outcome& o : outcomes) {
-        out += "(" + std::to_string(int(o.kind)) + " " + std::to_string(o.character) + " " +
-               std::to_string(o.scan) + ")";
+        char item[48];
+        std::snprintf(item, sizeof(item), "(%d %d %d)", int(o.kind), int(o.character),
+                      int(o.scan));
+        out += item;
     }
     return out;
 }
