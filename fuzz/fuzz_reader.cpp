@@ -1,7 +1,8 @@
 // Arbitrary bytes as a dump file: every record that read_record finds is
 // checked against the file's bytes, turned into the sheets of all its slots,
-// written to the emulated screen as the screen writer writes them, and a bank
-// is drawn as the grid. A check that fails aborts, so libFuzzer keeps the input.
+// written to the emulated screen as the screen writer writes them and printed
+// to a memory stream by the print writer, and a bank is drawn as the grid. A check that fails
+// aborts, so libFuzzer keeps the input.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include "console/window.h"
 #include "dumpfile/patch_store.h"
 #include "dumpfile/reader.h"
+#include "output/run.h"
 #include "output/sheets.h"
 #include "platform/stream.h"
 #include "selection/grid.h"
@@ -66,28 +68,51 @@ void write_to_screen(const SheetLines& lines) {
     check(cursor_in_area(), "the cursor left the desktop's text area");
 }
 
+// The print writer puts the same lines on a text stream: three empty lines
+// first, and with one sheet to a page a form feed after it; every line feed,
+// a name's own included, leaves as a carriage return and a line feed.
+void print_to_memory(const SheetLines& lines, void (*print)(std::int16_t), std::int16_t slot) {
+    Stream* stream = stream_open_memory_write();
+    check(stream != nullptr, "a memory stream did not open");
+    output_state = OutputState{stream, 1, 0};
+    ScreenCells before = screen_cells;
+    print(slot);
+    std::string text = "\n\n\n";
+    for (const std::string& line : lines) text += line + "\n";
+    text += "\f";
+    std::string expected;
+    for (char c : text) expected += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    check(stream_memory_contents(stream) == expected,
+          "the printed sheet is not its lines with CR LF line ends and a form feed");
+    check(output_state.written == 1, "the printed sheet was not counted");
+    check(frame_intact(before), "a printed sheet wrote outside the desktop's text area");
+    check(stream_close(stream) == 0, "a memory stream failed to close");
+    output_state = OutputState{};
+}
+
 // Line lengths of the single sheet: head, empty, four common lines, empty,
 // column head, three source lines, empty, the two wave lines, empty, six
 // envelope lines. They hold for every byte value.
 constexpr std::size_t single_lengths[21] = {40, 0,  75, 24, 75, 75, 0,  75, 75, 75, 75,
                                             0,  75, 39, 0,  75, 75, 75, 75, 75, 75};
 
-void check_single(const SingleRecord& record) {
-    SheetLines lines = single_sheet_lines(record);
+void check_single(std::int16_t slot) {
+    SheetLines lines = single_sheet_lines(patch_store.singles[slot]);
     check(lines.size() == 21, "a single sheet is not 21 lines");
     for (std::size_t i = 0; i < lines.size() && i < 21; ++i) {
         check(lines[i].size() == single_lengths[i], "a single sheet line has the wrong length");
         check(lines[i].find('\0') == std::string::npos, "a single sheet line holds a zero byte");
     }
     write_to_screen(lines);
+    print_to_memory(lines, print_single_sheet, slot);
 }
 
 // The multi sheet: head of 45, rows of 59 (for dump values, which are all
 // below 128), and empty lines after rows 1, 4, 6 and 10.
-void check_multi(const MultiRecord& record) {
+void check_multi(std::int16_t slot) {
     bool dump_values = true;
-    for (std::uint8_t byte : record) dump_values = dump_values && byte < 0x80;
-    SheetLines lines = multi_sheet_lines(record);
+    for (std::uint8_t byte : patch_store.multis[slot]) dump_values = dump_values && byte < 0x80;
+    SheetLines lines = multi_sheet_lines(patch_store.multis[slot]);
     check(lines.size() == 16, "a multi sheet is not 16 lines");
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string& line = lines[i];
@@ -102,6 +127,7 @@ void check_multi(const MultiRecord& record) {
             check(line.size() == 59, "a multi sheet row is not 59 characters");
     }
     write_to_screen(lines);
+    print_to_memory(lines, print_multi_sheet, slot);
 }
 
 void draw_grid(RecordKind kind) {
@@ -175,18 +201,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
         switch (kind) {
             case RecordKind::OneSingle:
-                check_single(patch_store.singles[0]);
+                check_single(0);
                 break;
             case RecordKind::OneMulti:
-                check_multi(patch_store.multis[0]);
+                check_multi(0);
                 break;
             case RecordKind::SingleBank:
                 draw_grid(kind);
-                for (const SingleRecord& r : patch_store.singles) check_single(r);
+                for (std::int16_t slot = 0; slot < slot_count; ++slot) check_single(slot);
                 break;
             case RecordKind::MultiBank:
                 draw_grid(kind);
-                for (const MultiRecord& r : patch_store.multis) check_multi(r);
+                for (std::int16_t slot = 0; slot < slot_count; ++slot) check_multi(slot);
                 break;
             case RecordKind::NoRecord:
                 break;
