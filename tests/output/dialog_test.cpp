@@ -15,6 +15,7 @@
 
 #include "tests/output/run_fixture.h"
 #include "tests/support/dumps.h"
+#include "tests/support/worked_examples.h"
 
 namespace output_test {
 namespace {
@@ -229,9 +230,8 @@ TEST_F(Dialog, SerialPortGetsTheSheetWithCarriageReturnsOnce) {
     EXPECT_TRUE(r.ended);
     EXPECT_FALSE(r.out_of_keys);
 
-    std::string expected = "\r\n\r\n\r\n";
-    for (const std::string& line : multi_demo_lines) expected += line + "\r\n";
-    expected += "\f";
+    const std::string expected =
+        worked_examples::printed(worked_examples::multi_demo_sheet()) + "\f";
     EXPECT_EQ(read_available(master, expected.size()), expected);
     termios after{};
     ASSERT_EQ(::tcgetattr(slave, &after), 0);

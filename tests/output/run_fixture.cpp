@@ -62,25 +62,6 @@ MultiRecord multi_demo() {
     return r;
 }
 
-const std::vector<std::string> multi_demo_lines = {
-    "Multi Demo   Volume   80   Sections  12------",
-    "",
-    "Win 1 Sngl Assign   IA-1 iB-6                              ",
-    "",
-    "Win 2 Zone Lo       C -2 C  3                              ",
-    "      Zone Hi       B  2 G  8                              ",
-    "      Velocity SW    ALL LOUD                              ",
-    "",
-    "Win 3 Poly            VR    2                              ",
-    "      Rcv Ch           1    2                              ",
-    "",
-    "Win 4 Transpose        0   12                              ",
-    "      Tune             0  -10                              ",
-    "      Level          100   80                              ",
-    "      Output         L+R    R                              ",
-    "",
-};
-
 Keys print_to_file(const std::string& name, int per_page) {
     Keys keys;
     keys << scenario::space << scenario::enter;  // Output: Print

@@ -20,10 +20,9 @@ using scenario::Snapshot;
 // Text the entry writes on the desktop before the run, standing for the grid.
 constexpr const char* grid_text = "GRID";
 
-// The multi patch of the worked example: Multi Demo, two sections on.
+// The multi patch of the worked example: Multi Demo, two sections on. Its
+// sheet is worked_examples::multi_demo_sheet.
 MultiRecord multi_demo();
-// Its sheet as the program shows and prints it, line by line.
-extern const std::vector<std::string> multi_demo_lines;
 
 // Keys of the dialog that print to the file `name` with `per_page` sheets to a
 // page.

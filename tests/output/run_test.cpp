@@ -8,6 +8,7 @@
 #include "output/sheets.h"
 #include "tests/output/run_fixture.h"
 #include "tests/support/dumps.h"
+#include "tests/support/worked_examples.h"
 
 namespace output_test {
 namespace {
@@ -15,14 +16,8 @@ namespace {
 using scenario::enter;
 using scenario::esc;
 using scenario::space;
-
-// The bytes of a printed sheet: three empty lines, then every line with the
-// CR LF that the text stream makes of its line feed.
-std::string printed(const std::vector<std::string>& lines) {
-    std::string out = "\r\n\r\n\r\n";
-    for (const std::string& line : lines) out += line + "\r\n";
-    return out;
-}
+using worked_examples::multi_demo_sheet;
+using worked_examples::printed;
 
 void put_bank() {
     auto singles = dumps::numbered_singles();
@@ -98,26 +93,7 @@ TEST_F(OutputRun, PrintedWorkedExampleMatchesByteForByte) {
     patch_store.multis[0] = multi_demo();
     selection_flags[0] = 1;
     Result r = run(RecordKind::OneMulti, print_to_file("demo.txt", 1));
-    std::string expected =
-        "\r\n\r\n\r\n"
-        "Multi Demo   Volume   80   Sections  12------\r\n"
-        "\r\n"
-        "Win 1 Sngl Assign   IA-1 iB-6                              \r\n"
-        "\r\n"
-        "Win 2 Zone Lo       C -2 C  3                              \r\n"
-        "      Zone Hi       B  2 G  8                              \r\n"
-        "      Velocity SW    ALL LOUD                              \r\n"
-        "\r\n"
-        "Win 3 Poly            VR    2                              \r\n"
-        "      Rcv Ch           1    2                              \r\n"
-        "\r\n"
-        "Win 4 Transpose        0   12                              \r\n"
-        "      Tune             0  -10                              \r\n"
-        "      Level          100   80                              \r\n"
-        "      Output         L+R    R                              \r\n"
-        "\r\n"
-        "\f";
-    EXPECT_EQ(file_text("demo.txt"), expected);
+    EXPECT_EQ(file_text("demo.txt"), printed(multi_demo_sheet()) + "\f");
     EXPECT_TRUE(r.ended);
 }
 
@@ -128,9 +104,9 @@ TEST_F(OutputRun, ScreenSheetStartsOnTheFirstRowOfTheClearedDesktop) {
     ASSERT_EQ(r.waits.size(), 2u);  // the dialog, then the pause
     EXPECT_TRUE(r.ended);
     const Snapshot& pause = r.waits[1];
-    for (std::size_t i = 0; i < multi_demo_lines.size(); ++i)
+    for (std::size_t i = 0; i < multi_demo_sheet().size(); ++i)
         EXPECT_EQ(desktop_row(pause, 2 + static_cast<int>(i)),
-                  multi_demo_lines[i] + std::string(78 - multi_demo_lines[i].size(), ' '))
+                  multi_demo_sheet()[i] + std::string(78 - multi_demo_sheet()[i].size(), ' '))
             << "row " << 2 + i;
     // No prompt: the cursor stands after the sheet's last line end.
     EXPECT_EQ(scenario::cursor_screen_column(pause), 2);

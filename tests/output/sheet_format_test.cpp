@@ -9,8 +9,12 @@
 #include <string>
 
 #include "output/sheets.h"
+#include "tests/support/worked_examples.h"
 
 namespace {
+
+using worked_examples::demo_brass_sheet;
+using worked_examples::multi_demo_sheet;
 
 void set_name(std::uint8_t* bytes, const char* name) {
     for (int i = 0; i < 10 && name[i] != 0; ++i) bytes[i] = static_cast<std::uint8_t>(name[i]);
@@ -45,30 +49,6 @@ SingleRecord demo_brass() {
     return r;
 }
 
-const SheetLines demo_brass_sheet = {
-    "Demo Brass   Volume   80   Sources  VV-P",
-    "",
-    "Vibrato   Depth       10   Speed       30   Shape      TRI   PrsDepth     0",
-    "          Wheel      DEP",
-    "AutoBend  Depth      -10   Time        20   Vel-Depth    0   KS-Time      0",
-    "          PrsFreq      3   Pitch Bend   2   KS Curve     3   Poly Mode  PL1",
-    "",
-    "                      S1   S2   S3   S4                   S1   S2   S3   S4",
-    "Freq  Coarse (Fix)     0   12        60   Fine             0    5         0",
-    "      Key Track       ON   ON       OFF   Vib/AutoBend    ON  OFF       OFF",
-    "      PrsFreq        OFF   ON       OFF   KS-Freq          0   10         0",
-    "",
-    "Wave  Wave Select     11  121       231   AM S1.S2      1->2 1->2          ",
-    "      AM S3.S4                      OFF",
-    "",
-    "Env   Level           90   70       100   Delay            0   10         0",
-    "      Attack           5   20         0   Decay           60   70        40",
-    "      Sustain         80   60         0   Release         40   50        30",
-    "      Vel Curve        1    4         8   Vel-Env Lev     10    0         0",
-    "      Prs-Env Lev      0   10         0   KS-Env Lev      -5    0         0",
-    "      Vel-Env Time     0  -10         0   KS-Env Time      5    0         0",
-};
-
 // One section of a multi, by field.
 struct SectionBytes {
     std::uint8_t single_assign, zone_low, zone_high, poly_output, channel_velocity, transpose, tune,
@@ -93,25 +73,6 @@ MultiRecord multi_demo() {
     for (int s = 2; s < 8; ++s) set_section(r, s, off_section);
     return r;
 }
-
-const SheetLines multi_demo_sheet = {
-    "Multi Demo   Volume   80   Sections  12------",
-    "",
-    "Win 1 Sngl Assign   IA-1 iB-6                              ",
-    "",
-    "Win 2 Zone Lo       C -2 C  3                              ",
-    "      Zone Hi       B  2 G  8                              ",
-    "      Velocity SW    ALL LOUD                              ",
-    "",
-    "Win 3 Poly            VR    2                              ",
-    "      Rcv Ch           1    2                              ",
-    "",
-    "Win 4 Transpose        0   12                              ",
-    "      Tune             0  -10                              ",
-    "      Level          100   80                              ",
-    "      Output         L+R    R                              ",
-    "",
-};
 
 // The lines of a single sheet that hold per-source cells, with their labels.
 struct SourceLine {
@@ -139,11 +100,11 @@ std::string cell(const std::string& line, int s, bool right) {
 }
 
 TEST(SingleSheet, WorkedExample) {
-    EXPECT_EQ(single_sheet_lines(demo_brass()), demo_brass_sheet);
+    EXPECT_EQ(single_sheet_lines(demo_brass()), demo_brass_sheet());
 }
 
 TEST(MultiSheet, WorkedExample) {
-    EXPECT_EQ(multi_sheet_lines(multi_demo()), multi_demo_sheet);
+    EXPECT_EQ(multi_sheet_lines(multi_demo()), multi_demo_sheet());
 }
 
 TEST(SingleSheet, TwoSourcesLeaveS3AndS4Blank) {
@@ -175,7 +136,7 @@ TEST(SingleSheet, AllMutedShowsOnlyLabels) {
     const SheetLines lines = single_sheet_lines(r);
     EXPECT_EQ(lines[0], "Demo Brass   Volume   80   Sources  ----");
     // The common lines do not depend on the sources.
-    for (int i = 1; i <= 7; ++i) EXPECT_EQ(lines[i], demo_brass_sheet[i]) << i;
+    for (int i = 1; i <= 7; ++i) EXPECT_EQ(lines[i], demo_brass_sheet()[i]) << i;
     for (const SourceLine& l : source_lines) {
         std::string expected = l.left + std::string(20, ' ');
         if (l.right != nullptr) expected += l.right + std::string(20, ' ');
@@ -225,7 +186,7 @@ TEST(MultiSheet, AllSectionsOff) {
     const SheetLines lines = multi_sheet_lines(r);
     EXPECT_EQ(lines[0], "Multi Demo   Volume    1   Sections  --------");
     for (int i : {2, 4, 5, 6, 8, 9, 11, 12, 13, 14}) {
-        EXPECT_EQ(lines[i], multi_demo_sheet[i].substr(0, 19) + std::string(40, ' ')) << i;
+        EXPECT_EQ(lines[i], multi_demo_sheet()[i].substr(0, 19) + std::string(40, ' ')) << i;
     }
 }
 
@@ -293,13 +254,13 @@ TEST(Sheets, ExampleDumpsHoldTheWorkedExamples) {
     ASSERT_EQ(brass.size(), 8u + 88 + 1);
     SingleRecord single;
     std::memcpy(single.data(), brass.data() + 8, single.size());
-    EXPECT_EQ(single_sheet_lines(single), demo_brass_sheet);
+    EXPECT_EQ(single_sheet_lines(single), demo_brass_sheet());
 
     const std::string multi_bytes = data("multi_demo.syx");
     ASSERT_EQ(multi_bytes.size(), 8u + 76 + 1);
     MultiRecord multi;
     std::memcpy(multi.data(), multi_bytes.data() + 8, multi.size());
-    EXPECT_EQ(multi_sheet_lines(multi), multi_demo_sheet);
+    EXPECT_EQ(multi_sheet_lines(multi), multi_demo_sheet());
 }
 
 }  // namespace
