@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/scenario/helpers.h"
+#include "tests/support/worked_examples.h"
 
 namespace {
 
@@ -15,6 +16,8 @@ using namespace scenes;
 using scenario::attribute_at;
 using scenario::run;
 using scenario::text_at;
+using worked_examples::multi_demo_sheet;
+using worked_examples::printed;
 
 // One section of a multi, by field, as the record stores it.
 struct Section {
@@ -59,8 +62,9 @@ std::vector<MultiRecord> bank_multis() {
     return multis;
 }
 
-// The sheets of the three, worked out by hand: a row's label, then five
-// columns for each section, blank for a section that is off.
+// The sheets of the other two, worked out by hand (Multi Demo's is the worked
+// example's): a row's label, then five columns for each section, blank for a
+// section that is off.
 std::string cells(std::string_view label, std::vector<std::string_view> on) {
     std::string row(label);
     for (std::string_view cell : on) row += cell;
@@ -68,25 +72,6 @@ std::string cells(std::string_view label, std::vector<std::string_view> on) {
     return row;
 }
 constexpr std::string_view blank = "     ";
-
-const std::vector<std::string> demo_sheet = {
-    "Multi Demo   Volume   80   Sections  12------",
-    "",
-    "Win 1 Sngl Assign   IA-1 iB-6                              ",
-    "",
-    "Win 2 Zone Lo       C -2 C  3                              ",
-    "      Zone Hi       B  2 G  8                              ",
-    "      Velocity SW    ALL LOUD                              ",
-    "",
-    "Win 3 Poly            VR    2                              ",
-    "      Rcv Ch           1    2                              ",
-    "",
-    "Win 4 Transpose        0   12                              ",
-    "      Tune             0  -10                              ",
-    "      Level          100   80                              ",
-    "      Output         L+R    R                              ",
-    "",
-};
 
 const std::vector<std::string> all_off_sheet = {
     "All Off 10   Volume    1   Sections  --------",
@@ -130,13 +115,6 @@ const std::vector<std::string> layer_sheet = {
     "",
 };
 
-// A printed sheet as it reaches the file: three empty lines, then each line
-// with the carriage return and line feed of the text stream.
-std::string printed(const std::vector<std::string>& lines) {
-    std::string out = "\r\n\r\n\r\n";
-    for (const std::string& line : lines) out += line + "\r\n";
-    return out;
-}
 const std::string five_line_feeds = "\r\n\r\n\r\n\r\n\r\n";
 
 TEST(MultiBank, MarkedMultisArePrintedInSlotOrderTwoToAPage) {
@@ -159,12 +137,12 @@ TEST(MultiBank, MarkedMultisArePrintedInSlotOrderTwoToAPage) {
         {"three marked from the last slot back: the last page is closed by the run",
          {to_layer, layer_to_all_off, all_off_to_demo},
          {demo_slot, all_off_slot, layer_slot},
-         printed(demo_sheet) + five_line_feeds + printed(all_off_sheet) + "\f" +
+         printed(multi_demo_sheet()) + five_line_feeds + printed(all_off_sheet) + "\f" +
              printed(layer_sheet) + five_line_feeds + "\f"},
         {"two marked, one page: no second form feed",
          {to_all_off, all_off_to_demo},
          {demo_slot, all_off_slot},
-         printed(demo_sheet) + five_line_feeds + printed(all_off_sheet) + "\f"},
+         printed(multi_demo_sheet()) + five_line_feeds + printed(all_off_sheet) + "\f"},
     };
     Folder folder{{"multis.syx", dumps::multi_bank(bank_multis())}};
     for (const Case& c : cases) {
