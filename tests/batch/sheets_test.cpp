@@ -16,8 +16,14 @@
 
 #include "tests/support/dumps.h"
 #include "tests/support/scenario.h"
+#include "tests/support/worked_examples.h"
 
 namespace {
+
+using worked_examples::demo_brass;
+using worked_examples::demo_brass_sheet;
+using worked_examples::multi_demo_sheet;
+using worked_examples::printed;
 
 const std::string sheets_binary = VELLUMTONE_BINARY_DIR "/vellumtone-sheets";
 
@@ -81,36 +87,6 @@ ProgramRun sheets(const std::vector<std::string>& args, const RunSetup& setup = 
     return run_program_with(sheets_binary, args, setup);
 }
 
-// The single patch of the worked example of the single sheet. Source S3 is
-// muted; its bytes are filled with values that must not show.
-SingleRecord demo_brass() {
-    SingleRecord r = dumps::single_named("Demo Brass");
-    const std::uint8_t common[] = {79, 0x0C, 53, 60, 50, 2, 30, 0x08, 40, 20, 50, 50, 0x04};
-    for (int i = 0; i < 13; ++i) r[10 + i] = common[i];
-    // Per-source arrays from byte 23: S1, S2, S3, S4.
-    const std::uint8_t sources[16][4] = {
-        {50, 55, 99, 50},          // fine
-        {84, 96, 99, 60},          // coarse
-        {10, 120, 99, 102},        // wave_low
-        {0x06, 0x3A, 0x7F, 0x71},  // source_flags
-        {90, 70, 99, 100},         // env level
-        {0, 10, 99, 0},            // delay
-        {5, 20, 99, 0},            // attack
-        {60, 70, 99, 40},          // decay
-        {80, 60, 99, 0},           // sustain
-        {40, 50, 99, 30},          // release
-        {60, 50, 99, 50},          // vel_env_level
-        {50, 60, 99, 50},          // prs_env_level
-        {45, 50, 99, 50},          // ks_env_level
-        {50, 40, 99, 50},          // vel_env_time
-        {55, 50, 99, 50},          // ks_env_time
-        {50, 60, 99, 50},          // ks_freq
-    };
-    for (int array = 0; array < 16; ++array)
-        for (int s = 0; s < 4; ++s) r[23 + array * 4 + s] = sources[array][s];
-    return r;
-}
-
 // The multi patch of the worked example of the multi sheet: sections 0 and 1
 // on, 2 to 7 off with values that must not show.
 MultiRecord multi_demo() {
@@ -128,51 +104,6 @@ MultiRecord multi_demo() {
     }
     return r;
 }
-
-const std::vector<std::string> demo_brass_sheet = {
-    "Demo Brass   Volume   80   Sources  VV-P",
-    "",
-    "Vibrato   Depth       10   Speed       30   Shape      TRI   PrsDepth     0",
-    "          Wheel      DEP",
-    "AutoBend  Depth      -10   Time        20   Vel-Depth    0   KS-Time      0",
-    "          PrsFreq      3   Pitch Bend   2   KS Curve     3   Poly Mode  PL1",
-    "",
-    "                      S1   S2   S3   S4                   S1   S2   S3   S4",
-    "Freq  Coarse (Fix)     0   12        60   Fine             0    5         0",
-    "      Key Track       ON   ON       OFF   Vib/AutoBend    ON  OFF       OFF",
-    "      PrsFreq        OFF   ON       OFF   KS-Freq          0   10         0",
-    "",
-    "Wave  Wave Select     11  121       231   AM S1.S2      1->2 1->2          ",
-    "      AM S3.S4                      OFF",
-    "",
-    "Env   Level           90   70       100   Delay            0   10         0",
-    "      Attack           5   20         0   Decay           60   70        40",
-    "      Sustain         80   60         0   Release         40   50        30",
-    "      Vel Curve        1    4         8   Vel-Env Lev     10    0         0",
-    "      Prs-Env Lev      0   10         0   KS-Env Lev      -5    0         0",
-    "      Vel-Env Time     0  -10         0   KS-Env Time      5    0         0",
-};
-
-// The multi sheet without its closing empty line; each row ends with the
-// 30 blanks of the six sections that are off.
-const std::string off6(30, ' ');
-const std::vector<std::string> multi_demo_sheet = {
-    "Multi Demo   Volume   80   Sections  12------",
-    "",
-    "Win 1 Sngl Assign   IA-1 iB-6" + off6,
-    "",
-    "Win 2 Zone Lo       C -2 C  3" + off6,
-    "      Zone Hi       B  2 G  8" + off6,
-    "      Velocity SW    ALL LOUD" + off6,
-    "",
-    "Win 3 Poly            VR    2" + off6,
-    "      Rcv Ch           1    2" + off6,
-    "",
-    "Win 4 Transpose        0   12" + off6,
-    "      Tune             0  -10" + off6,
-    "      Level          100   80" + off6,
-    "      Output         L+R    R" + off6,
-};
 
 std::string joined(const std::vector<std::string>& lines, const std::string& end) {
     std::string text;
@@ -223,23 +154,25 @@ TEST(BatchSheets, WorkedExamplesAsPlainTextAndAsPrinted) {
     std::string multi = folder.file("multi_demo.syx", dumps::one_multi(multi_demo()));
 
     // Two files in one call: one empty line between the sheets, LF line ends.
+    // Plain text leaves out the multi sheet's closing empty line.
+    const std::vector<std::string> multi_plain(multi_demo_sheet().begin(),
+                                               multi_demo_sheet().end() - 1);
     ProgramRun plain = sheets({brass, multi});
     EXPECT_EQ(plain.status, 0);
     EXPECT_EQ(plain.err, "");
-    EXPECT_EQ(plain.out, joined(demo_brass_sheet, "\n") + "\n" + joined(multi_demo_sheet, "\n"));
+    EXPECT_EQ(plain.out, joined(demo_brass_sheet(), "\n") + "\n" + joined(multi_plain, "\n"));
 
     // As printed: three empty lines, the sheet, then the form feed of a full
     // page; CR LF line ends. The multi sheet keeps its closing empty line.
-    ProgramRun printed = sheets({"--printer", brass, multi});
-    EXPECT_EQ(printed.status, 0);
-    EXPECT_EQ(printed.out, "\r\n\r\n\r\n" + joined(demo_brass_sheet, "\r\n") + "\f" +
-                               "\r\n\r\n\r\n" + joined(multi_demo_sheet, "\r\n") + "\r\n\f");
+    ProgramRun as_printed = sheets({"--printer", brass, multi});
+    EXPECT_EQ(as_printed.status, 0);
+    EXPECT_EQ(as_printed.out,
+              printed(demo_brass_sheet()) + "\f" + printed(multi_demo_sheet()) + "\f");
 
     // Two per page, one sheet in each record: five line feeds, then the form
     // feed that closes the part-filled page.
     ProgramRun paged = sheets({"--printer", "--per-page", "2", brass});
-    EXPECT_EQ(paged.out,
-              "\r\n\r\n\r\n" + joined(demo_brass_sheet, "\r\n") + "\r\n\r\n\r\n\r\n\r\n\f");
+    EXPECT_EQ(paged.out, printed(demo_brass_sheet()) + "\r\n\r\n\r\n\r\n\r\n\f");
 }
 
 // The interactive program, printing to a file, and --printer give the same
@@ -642,7 +575,7 @@ TEST(BatchSheets, OutputIsNeverAnInputFile) {
     ProgramRun run = sheets({"-o", target, input});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(read_text(target), joined(demo_brass_sheet, "\n"));
+    EXPECT_EQ(read_text(target), joined(demo_brass_sheet(), "\n"));
 }
 
 TEST(BatchSheets, OutputThatCannotBeWrittenIsAnError) {
