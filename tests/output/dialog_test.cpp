@@ -3,7 +3,6 @@
 #include "output/dialog.h"
 
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <pty.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -11,15 +10,17 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 
 #include "tests/output/run_fixture.h"
 #include "tests/support/dumps.h"
+#include "tests/support/pty_peer.h"
 #include "tests/support/worked_examples.h"
 
 namespace output_test {
 namespace {
 
+using pty_peer::read_master;
+using pty_peer::same_termios;
 using scenario::down;
 using scenario::enter;
 using scenario::esc;
@@ -198,25 +199,6 @@ TEST_F(Dialog, MissingSystemPrinterIsNotCreated) {
     EXPECT_TRUE(files().empty());  // no file "LPT1" in the working folder
 }
 
-bool same_termios(const termios& a, const termios& b) {
-    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-           a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof(a.c_cc)) == 0;
-}
-
-// What the other end of a pseudo-terminal has received, up to `want` bytes.
-std::string read_available(int master, std::size_t want) {
-    std::string got;
-    while (got.size() < want) {
-        pollfd p{master, POLLIN, 0};
-        if (::poll(&p, 1, 2000) <= 0) break;
-        char buffer[512];
-        ssize_t n = ::read(master, buffer, sizeof(buffer));
-        if (n <= 0) break;
-        got.append(buffer, static_cast<std::size_t>(n));
-    }
-    return got;
-}
-
 TEST_F(Dialog, SerialPortGetsTheSheetWithCarriageReturnsOnce) {
     int master = -1;
     int slave = -1;
@@ -232,7 +214,7 @@ TEST_F(Dialog, SerialPortGetsTheSheetWithCarriageReturnsOnce) {
 
     const std::string expected =
         worked_examples::printed(worked_examples::multi_demo_sheet()) + "\f";
-    EXPECT_EQ(read_available(master, expected.size()), expected);
+    EXPECT_EQ(read_master(master, expected.size()), expected);
     termios after{};
     ASSERT_EQ(::tcgetattr(slave, &after), 0);
     EXPECT_TRUE(same_termios(before, after));

@@ -4,7 +4,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <pty.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -13,9 +12,13 @@
 #include <cstring>
 #include <string>
 
+#include "tests/support/pty_peer.h"
 #include "tests/support/scenario.h"
 
 namespace {
+
+using pty_peer::read_master;
+using pty_peer::same_termios;
 
 std::string file_text(const std::string& path) {
     auto bytes = scenario::read_file(path);
@@ -203,25 +206,6 @@ TEST_F(StreamTest, DeviceOpenAppends) {
     stream_write(s, "\nnew\f");
     EXPECT_EQ(stream_close(s), 0);
     EXPECT_EQ(file_text(path), "old\r\nnew\f");
-}
-
-bool same_termios(const termios& a, const termios& b) {
-    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-           a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof(a.c_cc)) == 0 &&
-           cfgetospeed(&a) == cfgetospeed(&b);
-}
-
-std::string read_master(int master, std::size_t want) {
-    std::string got;
-    while (got.size() < want) {
-        pollfd p{master, POLLIN, 0};
-        if (::poll(&p, 1, 5000) <= 0) break;
-        char buffer[256];
-        ssize_t n = ::read(master, buffer, sizeof(buffer));
-        if (n <= 0) break;
-        got.append(buffer, static_cast<std::size_t>(n));
-    }
-    return got;
 }
 
 TEST_F(StreamTest, TerminalDeviceGetsCarriageReturnOnceAndItsSettingsBack) {
