@@ -14,15 +14,16 @@
 #include "console/device.h"
 #include "console/screen.h"
 #include "console/window.h"
+#include "tests/support/scenario.h"
 
 namespace console_test {
 
-constexpr KeyStroke enter{13, 0x1C};
-constexpr KeyStroke esc{27, 0x01};
-constexpr KeyStroke backspace{8, 0x0E};
-constexpr KeyStroke tab{9, 0x0F};
-constexpr KeyStroke f1{0, 0x3B};
-constexpr KeyStroke left{0, 0x4B};
+using scenario::backspace;
+using scenario::enter;
+using scenario::esc;
+using scenario::f1;
+using scenario::left;
+using scenario::tab;
 
 struct Script {
     std::vector<KeyStroke> keys;
