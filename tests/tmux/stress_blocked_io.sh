@@ -15,12 +15,13 @@ python3 - "$work/pipe.syx" "$work/printer.txt" <<'PY' &
 import fcntl, os, sys, time
 held = [os.open(path, os.O_RDWR) for path in sys.argv[1:]]
 fcntl.fcntl(held[1], 1031, 4096)  # F_SETPIPE_SZ
+open(os.path.join(os.path.dirname(sys.argv[1]), "held"), "w").close()
 time.sleep(600)
 PY
 holder=$!
 trap 'kill "$holder" 2>/dev/null || true; cleanup' EXIT
 deadline=$((SECONDS + 10))
-until [ "$(readlink "/proc/$holder/fd/4" 2>/dev/null)" = "$work/printer.txt" ]; do
+until [ -e "$work/held" ]; do
     [ $SECONDS -lt $deadline ] || fail "the pipes are not held open"
     sleep 0.05
 done
