@@ -494,6 +494,13 @@ int terminal_start() {
         return 1;
     }
     set_term(terminal_screen);
+    // Until a screen has once been left and taken back, the library sends
+    // its output after every cursor movement: a full frame went out in some
+    // seventy writes (as many packets over ssh). Leaving and taking it back
+    // here, before anything is drawn and before colours are started (so no
+    // palette reset goes out), makes every later update one write.
+    endwin();
+    doupdate();
     raw();
     noecho();
     nonl();
