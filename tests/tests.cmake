@@ -1,5 +1,11 @@
 # Unit tests per folder, whole-program scenarios and real-terminal tests.
-find_package(GTest REQUIRED)
+# Building and starting the program needs none of the test libraries; `make
+# test` installs them before it configures.
+find_package(GTest QUIET)
+if(NOT GTest_FOUND)
+    message(STATUS "GoogleTest not found: the tests are not built (make test installs it)")
+    return()
+endif()
 include(GoogleTest)
 
 file(GLOB SUPPORT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
@@ -31,8 +37,14 @@ endforeach()
 # libvterm, and smoke tests in tmux.
 file(GLOB terminal_test_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/terminal/*.cpp)
 if(terminal_test_sources)
-    find_package(PkgConfig REQUIRED)
-    pkg_check_modules(VTERM REQUIRED IMPORTED_TARGET vterm)
+    find_package(PkgConfig QUIET)
+    if(PkgConfig_FOUND)
+        pkg_check_modules(VTERM QUIET IMPORTED_TARGET vterm)
+    endif()
+endif()
+if(terminal_test_sources AND NOT VTERM_FOUND)
+    message(STATUS "libvterm not found: the real-terminal tests are not built (make test installs it)")
+elseif(terminal_test_sources)
     add_executable(test_terminal ${terminal_test_sources})
     target_include_directories(test_terminal PRIVATE ${CMAKE_SOURCE_DIR})
     target_link_libraries(test_terminal PRIVATE vellumtone_terminal PkgConfig::VTERM GTest::gtest_main util)
