@@ -8,7 +8,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -48,9 +47,9 @@ std::string read_text(const std::string& path) {
 // standard output and error collected in files.
 ProgramRun run_program_with(const std::string& program, const std::vector<std::string>& args,
                             const RunSetup& setup = {}) {
-    const std::string capture = scenario::make_temp_dir();
-    const std::string out_path = capture + "/out";
-    const std::string err_path = capture + "/err";
+    const scenario::TempDir capture;
+    const std::string out_path = capture.path() + "/out";
+    const std::string err_path = capture.path() + "/err";
     pid_t child = ::fork();
     if (child == 0) {
         if (!setup.directory.empty() && ::chdir(setup.directory.c_str()) != 0) _exit(120);
@@ -77,9 +76,6 @@ ProgramRun run_program_with(const std::string& program, const std::vector<std::s
     if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
     run.out = read_text(out_path);
     run.err = read_text(err_path);
-    std::remove(out_path.c_str());
-    std::remove(err_path.c_str());
-    ::rmdir(capture.c_str());
     return run;
 }
 
@@ -113,13 +109,13 @@ std::string joined(const std::vector<std::string>& lines, const std::string& end
 
 // A temporary folder with dump files in it.
 struct Folder {
-    std::string path = scenario::make_temp_dir();
+    scenario::TempDir dir;
+    std::string path = dir.path();
 
     std::string file(const std::string& name, const dumps::Bytes& bytes) const {
         scenario::write_file(path + "/" + name, bytes);
         return path + "/" + name;
     }
-    ~Folder() { std::system(("rm -rf '" + path + "'").c_str()); }
 };
 
 // The patch names at the head of each sheet of plain text output.

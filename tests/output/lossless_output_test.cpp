@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -89,13 +88,12 @@ std::string printed(const std::vector<SingleRecord>& records) {
 
 class LosslessOutput : public ::testing::Test {
 protected:
-    void SetUp() override { dir = scenario::make_temp_dir(); }
+    // The small file system goes before the folder it is mounted in.
     void TearDown() override {
         if (!mounted.empty()) ::umount2(mounted.c_str(), MNT_DETACH);
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
     }
-    std::string dir;
+    scenario::TempDir temp_dir;
+    std::string dir = temp_dir.path();
     std::string mounted;
 };
 

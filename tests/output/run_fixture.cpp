@@ -73,7 +73,6 @@ Keys print_to_file(const std::string& name, int per_page) {
 }
 
 void OutputRun::SetUp() {
-    dir = scenario::make_temp_dir();
     patch_store = PatchStore{};
     selection_flags.fill(0);
 }

@@ -38,7 +38,8 @@ protected:
     std::vector<std::string> files() const;
     std::string file_text(const std::string& name) const;
 
-    std::string dir;
+    scenario::TempDir temp_dir;
+    std::string dir = temp_dir.path();
 };
 
 // The text of screen row `row` in the desktop's text area (columns 2 to 79).

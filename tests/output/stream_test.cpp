@@ -27,9 +27,9 @@ std::string file_text(const std::string& path) {
 
 class StreamTest : public ::testing::Test {
 protected:
-    void SetUp() override { dir = scenario::make_temp_dir(); }
     void TearDown() override { stream_close_all(); }
-    std::string dir;
+    scenario::TempDir temp_dir;
+    std::string dir = temp_dir.path();
 };
 
 TEST_F(StreamTest, TextStreamTurnsEveryLineFeedIntoCarriageReturnLineFeed) {

@@ -1,8 +1,6 @@
 #include "tests/scenario/helpers.h"
 
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 #include "flow/driver.h"
 
@@ -119,14 +117,8 @@ void run_from_user_screen() {
     return ::testing::AssertionSuccess();
 }
 
-Folder::Folder(std::initializer_list<std::pair<std::string, dumps::Bytes>> files)
-    : path(scenario::make_temp_dir()) {
+Folder::Folder(std::initializer_list<std::pair<std::string, dumps::Bytes>> files) {
     for (const auto& [name, bytes] : files) scenario::write_file(path + "/" + name, bytes);
-}
-
-Folder::~Folder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
 }
 
 }  // namespace scenes

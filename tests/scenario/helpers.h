@@ -88,10 +88,8 @@ void run_from_user_screen();
 // A fresh folder with the given files in it, removed again with the object.
 struct Folder {
     explicit Folder(std::initializer_list<std::pair<std::string, dumps::Bytes>> files = {});
-    ~Folder();
-    Folder(const Folder&) = delete;
-    Folder& operator=(const Folder&) = delete;
-    std::string path;
+    scenario::TempDir dir;
+    std::string path = dir.path();
 };
 
 }  // namespace scenes

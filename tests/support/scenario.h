@@ -71,8 +71,20 @@ int cursor_screen_row(const Snapshot& s);
 // All 25 rows, control and high bytes shown as '.', for failure messages.
 std::string dump(const Snapshot& s);
 
-// A fresh empty folder under the system's temporary folder.
-std::string make_temp_dir();
+// A fresh empty folder under the system's temporary folder, removed with
+// everything in it when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
 void write_file(const std::string& path, const std::vector<std::uint8_t>& bytes);
 std::vector<std::uint8_t> read_file(const std::string& path);
 bool file_exists(const std::string& path);

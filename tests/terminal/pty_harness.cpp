@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -93,7 +94,11 @@ std::string read_proc(pid_t pid, const char* name) {
 
 Session::Session(Options options) : options_(std::move(options)) {
     if (options_.program.empty()) options_.program = VELLUMTONE_BINARY;
-    if (options_.directory.empty()) options_.directory = make_empty_directory();
+    if (options_.directory.empty()) {
+        options_.directory = make_empty_directory();
+        own_directory_ = !options_.directory.empty();
+        if (!own_directory_) options_.directory = "/tmp";
+    }
     vt_ = vterm_new(options_.rows, options_.columns);
     vterm_set_utf8(vt_, 1);
     screen_ = vterm_obtain_screen(vt_);
@@ -117,6 +122,10 @@ Session::~Session() {
     if (slave_ >= 0) ::close(slave_);
     if (error_pipe_ >= 0) ::close(error_pipe_);
     vterm_free(vt_);
+    if (own_directory_) {
+        std::error_code ignored;
+        std::filesystem::remove_all(options_.directory, ignored);
+    }
 }
 
 int Session::on_termprop(VTermProp prop, VTermValue* value, void* user) {
@@ -508,7 +517,7 @@ std::string make_empty_directory() {
     std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/vellumtone-pty-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
-    if (::mkdtemp(name.data()) == nullptr) return "/tmp";
+    if (::mkdtemp(name.data()) == nullptr) return "";
     return name.data();
 }
 

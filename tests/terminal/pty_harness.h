@@ -37,7 +37,8 @@ struct Options {
     std::string program;                  // default: the built vellumtone
     std::string term = "xterm-256color";  // empty: TERM not set
     std::string lang = "C.UTF-8";         // LANG; LC_ALL is never set
-    std::string directory;                // working directory; default: a new empty one
+    std::string directory;                // working directory; default: a new empty one,
+                                          // removed again with the session
     int rows = 25;
     int columns = 80;
     bool input_not_a_terminal = false;  // standard input from /dev/null
@@ -124,6 +125,7 @@ private:
     long long io_counter(const char* name) const;
 
     Options options_;
+    bool own_directory_ = false;  // made for this session
     VTerm* vt_ = nullptr;
     VTermScreen* screen_ = nullptr;
     int master_ = -1;
@@ -158,7 +160,8 @@ private:
 bool same_modes(const termios& a, const termios& b);
 std::string describe_modes(const termios& modes);
 
-// A new empty folder for a run, and whether it is still empty.
+// A new empty folder for a run (empty when none can be made), and whether it
+// is still empty.
 std::string make_empty_directory();
 std::vector<std::string> directory_entries(const std::string& path);
 

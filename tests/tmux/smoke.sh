@@ -53,7 +53,7 @@ black_on_red="${esc}[30m${esc}[41m"
 black_on_blue="${esc}[30m${esc}[44m"
 
 tmux_ new-session -d -x 80 -y 25 -c "$work" \
-    "env -i PATH=/usr/bin:/bin HOME=$work TERM=tmux-256color LANG=C.UTF-8 PS1='$ ' bash --norc --noprofile"
+    "env -i PATH=/usr/bin:/bin HOME=$work HISTFILE=/dev/null TERM=tmux-256color LANG=C.UTF-8 PS1='$ ' bash --norc --noprofile"
 wait_for row_has 1 '$' || fatal "no shell prompt"
 
 tmux_ send-keys "printf 'earlier line one\\nearlier line two\\n'; stty -g > modes-before" Enter

@@ -63,7 +63,7 @@ wait_screen() {
 # settings at a prompt "$ ".
 start_shell() {
     t -f /dev/null new-session -d -x "$1" -y "$2" -c "$work" \
-        "env -i PATH=/usr/bin:/bin HOME=$work TERM=screen PS1='$ ' bash --norc --noprofile"
+        "env -i PATH=/usr/bin:/bin HOME=$work HISTFILE=/dev/null TERM=screen PS1='$ ' bash --norc --noprofile"
     t set-option -g window-size manual
     pane=$(t list-panes -F '#{pane_id}')
     t select-pane -t "$pane" -T stress-title
