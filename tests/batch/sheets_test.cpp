@@ -84,21 +84,10 @@ ProgramRun sheets(const std::vector<std::string>& args, const RunSetup& setup = 
 }
 
 // The multi patch of the worked example of the multi sheet: sections 0 and 1
-// on, 2 to 7 off with values that must not show.
+// on, 2 to 7 off with values that must not show, 99 in every byte but the
+// poly byte that keeps them off.
 MultiRecord multi_demo() {
-    MultiRecord r = dumps::multi_named("Multi Demo");
-    r[10] = 79;
-    // Arrays from byte 11: single_assign, zone_low, zone_high, poly_output,
-    // channel_velocity, transpose, tune, level.
-    const std::uint8_t on[2][8] = {{0, 0, 59, 0x10, 0x00, 24, 50, 100},
-                                   {45, 60, 127, 0x03, 0x21, 36, 40, 80}};
-    for (int array = 0; array < 8; ++array) {
-        for (int s = 0; s < 8; ++s) {
-            std::uint8_t value = s < 2 ? on[s][array] : (array == 3 ? 0x01 : 99);
-            r[11 + array * 8 + s] = value;
-        }
-    }
-    return r;
+    return worked_examples::multi_demo({99, 99, 99, 0x01, 99, 99, 99, 99});
 }
 
 std::string joined(const std::vector<std::string>& lines, const std::string& end) {

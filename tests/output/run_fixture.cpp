@@ -33,35 +33,6 @@ void entry() {
 
 }  // namespace
 
-MultiRecord multi_demo() {
-    MultiRecord r{};
-    const char name[] = "Multi Demo";
-    for (int i = 0; i < 10; ++i) r[i] = static_cast<std::uint8_t>(name[i]);
-    r[10] = 79;                                 // volume
-    for (int s = 2; s < 8; ++s) r[35 + s] = 1;  // poly 1: section off
-    // Section 0: single IA-1, keys 0 to 59, poly VR, output L+R, channel 1,
-    // velocity ALL, transpose 0, tune 0, level 100.
-    r[11] = 0;
-    r[19] = 0;
-    r[27] = 59;
-    r[35] = 0x10;
-    r[43] = 0x00;
-    r[51] = 24;
-    r[59] = 50;
-    r[67] = 100;
-    // Section 1: single iB-6, keys 60 to 127, poly 3, output R, channel 2,
-    // velocity LOUD, transpose 12, tune -10, level 80.
-    r[12] = 45;
-    r[20] = 60;
-    r[28] = 127;
-    r[36] = 0x03;
-    r[44] = 0x21;
-    r[52] = 36;
-    r[60] = 40;
-    r[68] = 80;
-    return r;
-}
-
 Keys print_to_file(const std::string& name, int per_page) {
     Keys keys;
     keys << scenario::space << scenario::enter;  // Output: Print

@@ -10,6 +10,7 @@
 
 #include "dumpfile/patch_store.h"
 #include "tests/support/scenario.h"
+#include "tests/support/worked_examples.h"
 
 namespace output_test {
 
@@ -22,7 +23,7 @@ constexpr const char* grid_text = "GRID";
 
 // The multi patch of the worked example: Multi Demo, two sections on. Its
 // sheet is worked_examples::multi_demo_sheet.
-MultiRecord multi_demo();
+using worked_examples::multi_demo;
 
 // Keys of the dialog that print to the file `name` with `per_page` sheets to a
 // page.

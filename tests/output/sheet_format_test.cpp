@@ -14,64 +14,15 @@
 namespace {
 
 using worked_examples::demo_brass_sheet;
+using worked_examples::multi_demo;
 using worked_examples::multi_demo_sheet;
+using worked_examples::off_section;
+using worked_examples::set_section;
 
-void set_name(std::uint8_t* bytes, const char* name) {
-    for (int i = 0; i < 10 && name[i] != 0; ++i) bytes[i] = static_cast<std::uint8_t>(name[i]);
-}
-
-// One source of a single: the bytes of its sixteen per-source fields, in
-// record order from fine to ks_freq.
-struct SourceBytes {
-    std::uint8_t fine, coarse, wave_low, flags, level, delay, attack, decay, sustain, release,
-        vel_env_level, prs_env_level, ks_env_level, vel_env_time, ks_env_time, ks_freq;
-};
-
-void set_source(SingleRecord& r, int s, const SourceBytes& b) {
-    const std::uint8_t values[16] = {
-        b.fine,         b.coarse,       b.wave_low,    b.flags,   b.level,         b.delay,
-        b.attack,       b.decay,        b.sustain,     b.release, b.vel_env_level, b.prs_env_level,
-        b.ks_env_level, b.vel_env_time, b.ks_env_time, b.ks_freq};
-    for (int field = 0; field < 16; ++field) r[23 + 4 * field + s] = values[field];
-}
-
+// Demo Brass with 127, the highest a data byte of a dump holds, in its muted
+// S3.
 SingleRecord demo_brass() {
-    SingleRecord r{};
-    set_name(r.data(), "Demo Brass");
-    const std::uint8_t common[13] = {79, 0x0C, 53, 60, 50, 2, 30, 0x08, 40, 20, 50, 50, 0x04};
-    for (int i = 0; i < 13; ++i) r[10 + i] = common[i];
-    set_source(r, 0, {50, 84, 10, 0x06, 90, 0, 5, 60, 80, 40, 60, 50, 45, 50, 55, 50});
-    set_source(r, 1, {55, 96, 120, 0x3A, 70, 10, 20, 70, 60, 50, 50, 60, 50, 40, 50, 60});
-    // S3 is muted: whatever it holds is not shown.
-    set_source(r, 2,
-               {127, 127, 127, 0x7F, 127, 127, 127, 127, 127, 127, 127, 127, 127, 127, 127, 127});
-    set_source(r, 3, {50, 60, 102, 0x71, 100, 0, 0, 40, 0, 30, 50, 50, 50, 50, 50, 50});
-    return r;
-}
-
-// One section of a multi, by field.
-struct SectionBytes {
-    std::uint8_t single_assign, zone_low, zone_high, poly_output, channel_velocity, transpose, tune,
-        level;
-};
-
-void set_section(MultiRecord& r, int s, const SectionBytes& b) {
-    const std::uint8_t values[8] = {b.single_assign,    b.zone_low,  b.zone_high, b.poly_output,
-                                    b.channel_velocity, b.transpose, b.tune,      b.level};
-    for (int field = 0; field < 8; ++field) r[11 + 8 * field + s] = values[field];
-}
-
-// Off sections hold bytes that would show if they were looked at.
-constexpr SectionBytes off_section = {0x2D, 60, 72, 0x21, 0x4A, 30, 60, 99};
-
-MultiRecord multi_demo() {
-    MultiRecord r{};
-    set_name(r.data(), "Multi Demo");
-    r[10] = 79;
-    set_section(r, 0, {0, 0, 59, 0x10, 0x00, 24, 50, 100});
-    set_section(r, 1, {45, 60, 127, 0x03, 0x21, 36, 40, 80});
-    for (int s = 2; s < 8; ++s) set_section(r, s, off_section);
-    return r;
+    return worked_examples::demo_brass(127);
 }
 
 // The lines of a single sheet that hold per-source cells, with their labels.

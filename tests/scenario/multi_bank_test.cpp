@@ -29,21 +29,26 @@ struct Section {
 // if they were looked at.
 constexpr Section off{20, 40, 80, 1, 3, 5, 1, 30, 60, 99};
 
+// A section's bytes as the record stores them: poly and output share a byte,
+// and so do channel and velocity.
+worked_examples::MultiSection stored(const Section& v) {
+    return {v.single_assign,
+            v.zone_low,
+            v.zone_high,
+            static_cast<std::uint8_t>(v.poly | v.output << 4),
+            static_cast<std::uint8_t>(v.channel | v.velocity << 4),
+            v.transpose,
+            v.tune,
+            v.level};
+}
+
 MultiRecord multi(std::string_view name, std::uint8_t volume,
                   const std::vector<Section>& sections) {
     MultiRecord r = dumps::multi_named(name);
     r[10] = volume;
-    for (int s = 0; s < 8; ++s) {
-        const Section& v = s < static_cast<int>(sections.size()) ? sections[s] : off;
-        r[11 + s] = v.single_assign;
-        r[19 + s] = v.zone_low;
-        r[27 + s] = v.zone_high;
-        r[35 + s] = static_cast<std::uint8_t>(v.poly | v.output << 4);
-        r[43 + s] = static_cast<std::uint8_t>(v.channel | v.velocity << 4);
-        r[51 + s] = v.transpose;
-        r[59 + s] = v.tune;
-        r[67 + s] = v.level;
-    }
+    for (int s = 0; s < 8; ++s)
+        worked_examples::set_section(
+            r, s, stored(s < static_cast<int>(sections.size()) ? sections[s] : off));
     return r;
 }
 
@@ -52,9 +57,7 @@ constexpr int demo_slot = 2, all_off_slot = 9, layer_slot = 30;
 
 std::vector<MultiRecord> bank_multis() {
     std::vector<MultiRecord> multis = dumps::numbered_multis();
-    multis[demo_slot] =
-        multi("Multi Demo", 79,
-              {{0, 0, 59, 0, 1, 0, 0, 24, 50, 100}, {45, 60, 127, 3, 0, 1, 2, 36, 40, 80}});
+    multis[demo_slot] = worked_examples::multi_demo(stored(off));  // off as in the others
     multis[all_off_slot] = multi("All Off 10", 0, {});
     multis[layer_slot] =
         multi("Layer 31", 99,

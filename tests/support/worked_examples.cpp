@@ -7,7 +7,7 @@
 
 namespace worked_examples {
 
-SingleRecord demo_brass() {
+SingleRecord demo_brass(std::uint8_t muted_fill) {
     SingleRecord r = dumps::single_named("Demo Brass");
     // Bytes 10 to 22: volume, mode and AM, prs_freq, vibrato depth, prs depth,
     // pitch bend, vibrato speed, shape, curve and wheel, autobend depth, time,
@@ -19,14 +19,36 @@ SingleRecord demo_brass() {
     // release, Vel-Env level, Prs-Env level, KS-Env level, Vel-Env time,
     // KS-Env time, KS freq.
     using Source = std::array<std::uint8_t, 16>;
+    Source muted;
+    muted.fill(muted_fill);
+    muted[3] = 0x7F;
     const Source sources[4] = {
         {50, 84, 10, 0x06, 90, 0, 5, 60, 80, 40, 60, 50, 45, 50, 55, 50},
         {55, 96, 120, 0x3A, 70, 10, 20, 70, 60, 50, 50, 60, 50, 40, 50, 60},
-        {99, 99, 99, 0x7F, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99},
+        muted,
         {50, 60, 102, 0x71, 100, 0, 0, 40, 0, 30, 50, 50, 50, 50, 50, 50},
     };
     for (int s = 0; s < 4; ++s)
         for (int field = 0; field < 16; ++field) r[23 + 4 * field + s] = sources[s][field];
+    return r;
+}
+
+void set_section(MultiRecord& r, int section, const MultiSection& b) {
+    const std::uint8_t values[8] = {b.single_assign,    b.zone_low,  b.zone_high, b.poly_output,
+                                    b.channel_velocity, b.transpose, b.tune,      b.level};
+    for (int array = 0; array < 8; ++array) r[11 + 8 * array + section] = values[array];
+}
+
+MultiRecord multi_demo(const MultiSection& off) {
+    MultiRecord r = dumps::multi_named("Multi Demo");
+    r[10] = 79;
+    // Section 0: single IA-1, keys 0 to 59, poly VR, output L+R, channel 1,
+    // velocity ALL, transpose 0, tune 0, level 100.
+    set_section(r, 0, {0, 0, 59, 0x10, 0x00, 24, 50, 100});
+    // Section 1: single iB-6, keys 60 to 127, poly 3, output R, channel 2,
+    // velocity LOUD, transpose 12, tune -10, level 80.
+    set_section(r, 1, {45, 60, 127, 0x03, 0x21, 36, 40, 80});
+    for (int s = 2; s < 8; ++s) set_section(r, s, off);
     return r;
 }
 
