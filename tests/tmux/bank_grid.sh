@@ -79,7 +79,7 @@ wait_for "Device:    File"
 wait_cursor 19 14
 type_text sheets.txt
 keys Enter
-check_given_back
+check_given_back 0
 file=$work/sheets.txt
 [ -f "$file" ] || fail "no print file"
 count() { tr -cd "$1" <"$file" | wc -c; }
@@ -110,6 +110,6 @@ keys Escape
 wait_for "Patch printing aborted"
 expect_text 2 24 "$(printf '%28s%-50s' '' 'Patch printing aborted')"
 keys x
-check_given_back
+check_given_back 0
 [ "$(ls "$work")" = "$(printf 'bank.syx\nsheets.txt')" ] || fail "files in the folder: $(ls "$work")"
 echo "ok: Esc in the grid ends the program"

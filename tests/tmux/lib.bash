@@ -1,11 +1,14 @@
-# Shared by the tmux tests of the sheets and the grid: a private tmux server
-# whose one 80x25 pane runs a plain shell in a folder of the test's own, ways
-# to start the program there and drive it, to read the pane's text, cursor
-# and colours, and to wait for what the pane shows with a deadline.
+# Shared by the tmux tests: a private tmux server whose one pane runs a plain
+# shell in a folder of the test's own, ways to start the program there and
+# drive it, to read the pane's text, cursor and colours, and to wait for what
+# the pane shows with a deadline.
 #
 # Source it with the program's path as $1. The server is ended and the folder
 # removed when the test exits. (Named .bash so that the build does not take
-# it for a test of its own.)
+# it for a test of its own.) Settings, given before it is sourced:
+#   shell_term  TERM of the pane's shell and so of the program (tmux-256color)
+#   shell_lang  LANG of the pane's shell, none when empty (C.UTF-8)
+#   pane_title  a title given to the pane at the start, none when empty
 
 export LC_ALL=C.UTF-8  # the pane's glyphs are one character each to bash
 
@@ -14,6 +17,10 @@ command -v tmux >/dev/null || {
     exit 1
 }
 
+shell_term=${shell_term-tmux-256color}
+shell_lang=${shell_lang-C.UTF-8}
+pane_title=${pane_title-}
+
 program=$(realpath "$1")
 socket="vellumtone-$(basename "$0" .sh)-$$-$RANDOM"
 work=$(mktemp -d "${TMPDIR:-/tmp}/vellumtone-tmux.XXXXXX")
@@ -21,7 +28,8 @@ pane=""
 
 cleanup() {
     tmux -L "$socket" kill-server >/dev/null 2>&1 || true
-    rm -rf "$work"
+    # The shell may still be writing its last file as the server goes down.
+    rm -rf "$work" 2>/dev/null || { sleep 0.2; rm -rf "$work"; }
 }
 trap cleanup EXIT
 
@@ -37,16 +45,23 @@ fail() {
     exit 1
 }
 
+# Runs the command until it succeeds, for up to 10 seconds; false if it never
+# did.
+poll_until() {
+    local deadline=$((SECONDS + 10))
+    until "$@"; do
+        [ $SECONDS -lt $deadline ] || return 1
+        sleep 0.05
+    done
+}
+
 # Waits, for up to 10 seconds, until the command succeeds; else fails with
 # the description and what the command last left in wait_detail.
 wait_until() {
-    local what=$1 deadline=$((SECONDS + 10))
+    local what=$1
     shift
     wait_detail=""
-    until "$@"; do
-        [ $SECONDS -lt $deadline ] || fail "waited in vain for $what${wait_detail:+ ($wait_detail)}"
-        sleep 0.05
-    done
+    poll_until "$@" || fail "waited in vain for $what${wait_detail:+ ($wait_detail)}"
 }
 
 shows() { capture | grep -qF -- "$1"; }
@@ -62,6 +77,15 @@ wait_for() { wait_until "the text: $1" shows "$1"; }
 
 # Waits until a format of display-message gives the value.
 wait_show() { wait_until "$1 to be $2" shows_value "$1" "$2"; }
+
+# Waits until the pane's contents, colours included, equal the given capture.
+screen_is() { [ "$(capture_colours)" = "$1" ]; }
+wait_screen() {
+    poll_until screen_is "$1" || {
+        diff <(echo "$1") <(capture_colours) >&2
+        fail "the screen did not come back as it was"
+    }
+}
 
 # Waits until the cursor stands at screen column and row, counted from 1.
 wait_cursor() {
@@ -164,14 +188,16 @@ expect_colours() {
     wait_until "$3 cells of row $2 from column $1 in colours $4" has_colours "$@"
 }
 
-# A server with one 80x25 pane running bash without any user settings at a
-# prompt "$ ", in the test's folder.
+# A server with one pane of $1 columns and $2 rows (80 and 25 if not given)
+# running bash without any user settings at a prompt "$ ", in the test's
+# folder.
 start_shell() {
-    t -f /dev/null new-session -d -x 80 -y 25 -c "$work" \
-        "env -i PATH=/usr/bin:/bin HOME=$work HISTFILE=/dev/null LANG=C.UTF-8 TERM=tmux-256color PS1='$ ' \
+    t -f /dev/null new-session -d -x "${1:-80}" -y "${2:-25}" -c "$work" \
+        "env -i PATH=/usr/bin:/bin HOME=$work HISTFILE=/dev/null ${shell_lang:+LANG=$shell_lang }TERM=$shell_term PS1='$ ' \
             bash --norc --noprofile"
     t set-option -g window-size manual
     pane=$(t list-panes -F '#{pane_id}')
+    [ -z "$pane_title" ] || t select-pane -t "$pane" -T "$pane_title"
     wait_for '$'
 }
 
@@ -186,37 +212,84 @@ keys() { t send-keys -t "$pane" "$@"; }
 # Types text as it stands.
 type_text() { t send-keys -t "$pane" -l -- "$1"; }
 
-# Clears the shell's screen, writes a mark on its first row and starts the
-# program; when the program has ended the shell writes its exit status.
-# Returns when the banner shows.
+# Keeps the shell's terminal modes in before.txt, clears its screen, marks
+# its first row and starts the program on the second, with its process id in
+# pid. When the program has ended, its status and the modes after it follow.
+# Returns when the program has taken the alternate screen.
 launch() {
-    type_line "clear; printf 'SHELL-MARK\n'; $(printf '%q' "$program"); echo EXIT-\$?"
+    local command
+    command=$(printf '%q' "$program")
+    type_line "stty -a > before.txt; clear; printf 'SHELL-MARK\n'; sh -c 'echo \$\$ > pid; exec \"\$0\"' $command; echo EXIT-\$?; stty -a > after.txt; echo AFTER-DONE"
     wait_show '#{alternate_on}' 1
-    wait_for "Press any key to continue"
 }
 
 # Dismisses the banner and gives the file's name at the prompt.
 open_dump() {
+    wait_for "Press any key to continue"
     keys x
     wait_for "Enter name of input file:"
     type_text "$1"
     keys Enter
 }
 
-# After the program has ended: the shell's own screen is back, with the mark
-# on its first row and the exit status below it, the cursor shown.
-check_given_back() {
-    wait_for EXIT-
+# The program's process id, as written when it started.
+program_pid() {
+    wait_until "the program to start" test -s "$work/pid"
+    cat "$work/pid"
+}
+
+# Two outputs of stty -a give the same modes; the size may differ.
+same_modes() {
+    diff <(sed 's/rows [0-9]*; columns [0-9]*; //' "$1") \
+        <(sed 's/rows [0-9]*; columns [0-9]*; //' "$2") >&2
+}
+
+# After the program has ended: the shell's screen (alternate screen left),
+# the cursor shown and the terminal modes as before the start.
+check_modes_back() {
+    wait_for AFTER-DONE
     wait_show '#{alternate_on}' 0
     [ "$(show '#{cursor_flag}')" = 1 ] || fail "the cursor is hidden"
+    same_modes "$work/before.txt" "$work/after.txt" || fail "the terminal modes changed"
+}
+
+# And with nothing printed in between: the mark where it was, the cursor on
+# the row below it, where the shell wrote the program's exit status (the
+# status $1 if given), and the shell's colours plain.
+check_given_back() {
+    local status=${1:-*}
+    check_modes_back
     local lines
     mapfile -t lines < <(capture)
     [ "${lines[0]}" = SHELL-MARK ] || fail "the shell's screen is not back: [${lines[0]}]"
-    [ "${lines[1]}" = EXIT-0 ] || fail "the program's end: [${lines[1]}]"
+    [[ ${lines[1]} == EXIT-* ]] || fail "the cursor did not come back below the mark"
+    [[ ${lines[1]} == EXIT-$status ]] || fail "the program's end: [${lines[1]}]"
+    mapfile -t lines < <(capture_colours)
+    [ "${lines[2]}" = AFTER-DONE ] || fail "the shell's colours are not plain: ${lines[2]}"
+    rm -f "$work/pid" "$work/before.txt" "$work/after.txt"
 }
 
 # Name bytes 0 to 9 of patch `n` (from 0) in a dump file whose patches of
 # `size` bytes follow an 8-byte head.
 patch_name() {
     dd if="$1" bs=1 skip=$((8 + $2 * $3)) count=10 2>/dev/null
+}
+
+# A bank of 32 singles named STRESS 01 to STRESS 32, or with the names given
+# (ten bytes each, as octal escapes allow) for the first slots.
+write_bank() {
+    python3 - "$work/$1" "${@:2}" <<'EOF'
+import sys
+names = [f"STRESS {i:02d}".encode() for i in range(1, 33)]
+for i, given in enumerate(sys.argv[2:]):
+    names[i] = given.encode("latin-1").decode("unicode_escape").encode("latin-1")
+data = bytes([0xF0, 0x40, 0x00, 0x21, 0x00, 0x03, 0x00, 0x00])
+for name in names:
+    body = [0x32] * 78
+    body[1] = 0x0C  # four sources
+    body[12] = 0x00  # none muted
+    data += name.ljust(10)[:10] + bytes(body)
+data += b"\xF7"
+open(sys.argv[1], "wb").write(data)
+EOF
 }

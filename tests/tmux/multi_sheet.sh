@@ -49,5 +49,5 @@ for r in $(seq 18 24); do expect_text 1 "$r" "│$(printf '%78s' '')│"; done
 expect_colours 2 4 59 "$yellow_on_blue"
 wait_cursor 2 18
 keys x
-check_given_back
+check_given_back 0
 echo "ok: the multi sheet on the screen"

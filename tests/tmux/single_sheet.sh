@@ -55,7 +55,7 @@ done
 expect_colours 2 2 40 "$yellow_on_blue"
 wait_cursor 2 23
 keys x
-check_given_back
+check_given_back 0
 echo "ok: the sheet on the screen"
 
 # Printed to a file: Print, the device field five times on to File, one sheet
@@ -69,7 +69,7 @@ wait_for "Device:    File"
 wait_cursor 19 14
 type_text sheet.txt
 keys Enter
-check_given_back
+check_given_back 0
 {
     printf '\r\n\r\n\r\n'
     printf '%s\r\n' "${sheet[@]}"

@@ -5,7 +5,10 @@
 # terminal raw, so the screen is not cleared and the title stays.
 # Arguments: the program's path, the build folder.
 set -euo pipefail
-source "$(dirname "$0")/stress_helpers.bash"
+# A terminal of the type screen, no language set, and a title of the pane's
+# own.
+shell_term=screen shell_lang='' pane_title=stress-title
+source "$(dirname "$0")/lib.bash"
 
 start_shell 80 25
 write_bank names.syx '\x1b[2JCLEAR!' '\x1b]2;PWN\x07x' '\x1b]2;PWN\x1b\\' '\x1b[?1049lAL' \

@@ -4,7 +4,10 @@
 # too small from the start shows the notice, never a broken screen.
 # Arguments: the program's path, the build folder.
 set -euo pipefail
-source "$(dirname "$0")/stress_helpers.bash"
+# A terminal of the type screen, no language set, and a title of the pane's
+# own.
+shell_term=screen shell_lang='' pane_title=stress-title
+source "$(dirname "$0")/lib.bash"
 
 notice="Vellumtone needs a terminal"
 

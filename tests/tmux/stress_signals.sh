@@ -4,7 +4,10 @@
 # time the shell gets its screen, its cursor and its terminal modes back.
 # Arguments: the program's path, the build folder.
 set -euo pipefail
-source "$(dirname "$0")/stress_helpers.bash"
+# A terminal of the type screen, no language set, and a title of the pane's
+# own.
+shell_term=screen shell_lang='' pane_title=stress-title
+source "$(dirname "$0")/lib.bash"
 
 start_shell 80 25
 write_bank bank.syx

@@ -3,7 +3,10 @@
 # is stopped; fg redraws the grid exactly as it was, marks and cursor included.
 # Arguments: the program's path, the build folder.
 set -euo pipefail
-source "$(dirname "$0")/stress_helpers.bash"
+# A terminal of the type screen, no language set, and a title of the pane's
+# own.
+shell_term=screen shell_lang='' pane_title=stress-title
+source "$(dirname "$0")/lib.bash"
 
 start_shell 80 25
 write_bank bank.syx
