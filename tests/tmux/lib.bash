@@ -223,11 +223,16 @@ launch() {
     wait_show '#{alternate_on}' 1
 }
 
-# Dismisses the banner and gives the file's name at the prompt.
-open_dump() {
+# Dismisses the banner and waits for the file prompt.
+to_prompt() {
     wait_for "Press any key to continue"
     keys x
     wait_for "Enter name of input file:"
+}
+
+# Goes on to the file prompt and opens the dump file named.
+open_dump() {
+    to_prompt
     type_text "$1"
     keys Enter
 }

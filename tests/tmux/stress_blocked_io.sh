@@ -38,12 +38,6 @@ wait_blocked_in() {
     done
 }
 
-to_prompt() {
-    wait_for "Press any key"
-    t send-keys -t "$pane" x
-    wait_for "Enter name of input file:"
-}
-
 for signal in TERM HUP; do
     launch
     to_prompt

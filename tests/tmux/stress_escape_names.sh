@@ -27,11 +27,7 @@ check_untouched() {
 }
 
 launch
-wait_for "Press any key"
-t send-keys -t "$pane" x
-wait_for "Enter name of input file:"
-t send-keys -t "$pane" -l names.syx
-t send-keys -t "$pane" Enter
+open_dump names.syx
 wait_for "STRESS 32"
 # ESC is shown as its glyph, and so is the one-byte CSI 0x9B.
 for shown in '←[2JCLEAR!' '←]2;PWN' '←[?1049lAL' '←cRESET!!!' '¢2J¢?25l' 'STRESS 07'; do

@@ -22,11 +22,7 @@ check_notice_only() {
 start_shell 80 25
 write_bank bank.syx
 launch
-wait_for "Press any key"
-t send-keys -t "$pane" x
-wait_for "Enter name of input file:"
-t send-keys -t "$pane" -l bank.syx
-t send-keys -t "$pane" Enter
+open_dump bank.syx
 wait_for "STRESS 32"
 t send-keys -t "$pane" Space Enter Space
 wait_for "Print "
@@ -54,9 +50,7 @@ launch
 check_notice_only
 t send-keys -t "$pane" x Enter  # keys typed at the notice are not for the hidden screen
 t resize-window -t "$pane" -x 80 -y 25
-wait_for "Press any key"
-t send-keys -t "$pane" x
-wait_for "Enter name of input file:"
+to_prompt
 t send-keys -t "$pane" Enter
 wait_for "No input file selected"
 t send-keys -t "$pane" x

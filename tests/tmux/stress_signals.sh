@@ -14,9 +14,7 @@ write_bank bank.syx
 
 # Brings the running program to a place: prompt, grid, dialog or pause.
 go_to() {
-    wait_for "Press any key"
-    t send-keys -t "$pane" x
-    wait_for "Enter name of input file:"
+    to_prompt
     [ "$1" = prompt ] && return
     t send-keys -t "$pane" -l bank.syx
     t send-keys -t "$pane" Enter

@@ -11,11 +11,7 @@ source "$(dirname "$0")/lib.bash"
 start_shell 80 25
 write_bank bank.syx
 launch
-wait_for "Press any key"
-t send-keys -t "$pane" x
-wait_for "Enter name of input file:"
-t send-keys -t "$pane" -l bank.syx
-t send-keys -t "$pane" Enter
+open_dump bank.syx
 wait_for "STRESS 32"
 t send-keys -t "$pane" Space Down Down Right
 wait_show '#{cursor_x},#{cursor_y}' 24,4
