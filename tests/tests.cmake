@@ -8,44 +8,69 @@ if(NOT GTest_FOUND)
 endif()
 include(GoogleTest)
 
-file(GLOB SUPPORT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
-if(SUPPORT_SOURCES)
-    add_library(vellumtone_test_support STATIC ${SUPPORT_SOURCES})
-    target_include_directories(vellumtone_test_support PUBLIC ${CMAKE_SOURCE_DIR})
-    target_link_libraries(vellumtone_test_support PUBLIC vellumtone_core GTest::gtest)
-    target_compile_definitions(vellumtone_test_support PUBLIC
-        VELLUMTONE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-endif()
+# What the tests share: dump builders, the scripted keyboard and screen of the
+# scenarios, the peer end of a pseudo-terminal.
+add_library(vellumtone_test_support STATIC
+    tests/support/dumps.cpp
+    tests/support/pty_peer.cpp
+    tests/support/scenario.cpp
+    tests/support/worked_examples.cpp)
+target_include_directories(vellumtone_test_support PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(vellumtone_test_support PUBLIC vellumtone_core GTest::gtest)
+target_compile_definitions(vellumtone_test_support PUBLIC
+    VELLUMTONE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    VELLUMTONE_BINARY_DIR="${CMAKE_BINARY_DIR}")
 
-foreach(dir console dumpfile output selection flow scenario batch)
-    file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${dir}/*.cpp)
-    if(test_sources)
-        add_executable(test_${dir} ${test_sources})
-        target_include_directories(test_${dir} PRIVATE ${CMAKE_SOURCE_DIR})
-        if(TARGET vellumtone_test_support)
-            target_link_libraries(test_${dir} PRIVATE vellumtone_test_support)
-        endif()
-        target_link_libraries(test_${dir} PRIVATE vellumtone_core GTest::gtest_main)
-        target_compile_definitions(test_${dir} PRIVATE
-            VELLUMTONE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-            VELLUMTONE_BINARY_DIR="${CMAKE_BINARY_DIR}")
-        gtest_discover_tests(test_${dir} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
-    endif()
-endforeach()
+# One test program of a folder of tests/, its sources given.
+function(vellumtone_test_program name)
+    add_executable(${name} ${ARGN})
+    target_link_libraries(${name} PRIVATE vellumtone_test_support vellumtone_core GTest::gtest_main)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+endfunction()
+
+vellumtone_test_program(test_console
+    tests/console/console_test.cpp
+    tests/console/cp437_test.cpp
+    tests/console/keyboard_test.cpp
+    tests/console/terminal_keys_test.cpp
+    tests/console/window_test.cpp)
+
+vellumtone_test_program(test_dumpfile
+    tests/dumpfile/example_files_test.cpp
+    tests/dumpfile/multi_test.cpp
+    tests/dumpfile/reader_test.cpp
+    tests/dumpfile/single_test.cpp)
+
+vellumtone_test_program(test_output
+    tests/output/dialog_test.cpp
+    tests/output/lossless_output_test.cpp
+    tests/output/run_fixture.cpp
+    tests/output/run_test.cpp
+    tests/output/sheet_format_test.cpp
+    tests/output/stream_test.cpp)
+
+vellumtone_test_program(test_scenario
+    tests/scenario/driver_test.cpp
+    tests/scenario/grid_test.cpp
+    tests/scenario/helpers.cpp
+    tests/scenario/hostile_files_test.cpp
+    tests/scenario/multi_bank_test.cpp
+    tests/scenario/single_sheet_test.cpp)
+
+# vellumtone-sheets run as a command, beside its parts called in the test.
+vellumtone_test_program(test_batch tests/batch/sheets_test.cpp)
+add_dependencies(test_batch vellumtone-sheets)
 
 # Real-terminal tests: the built program on a pseudo-terminal read through
 # libvterm, and smoke tests in tmux.
-file(GLOB terminal_test_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/terminal/*.cpp)
-if(terminal_test_sources)
-    find_package(PkgConfig QUIET)
-    if(PkgConfig_FOUND)
-        pkg_check_modules(VTERM QUIET IMPORTED_TARGET vterm)
-    endif()
+find_package(PkgConfig QUIET)
+if(PkgConfig_FOUND)
+    pkg_check_modules(VTERM QUIET IMPORTED_TARGET vterm)
 endif()
-if(terminal_test_sources AND NOT VTERM_FOUND)
+if(NOT VTERM_FOUND)
     message(STATUS "libvterm not found: the real-terminal tests are not built (make test installs it)")
-elseif(terminal_test_sources)
-    add_executable(test_terminal ${terminal_test_sources})
+else()
+    add_executable(test_terminal tests/terminal/pty_harness.cpp tests/terminal/terminal_test.cpp)
     target_include_directories(test_terminal PRIVATE ${CMAKE_SOURCE_DIR})
     target_link_libraries(test_terminal PRIVATE vellumtone_terminal PkgConfig::VTERM GTest::gtest_main util)
     target_compile_definitions(test_terminal PRIVATE
@@ -56,9 +81,22 @@ elseif(terminal_test_sources)
     gtest_discover_tests(test_terminal DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
 endif()
 
-file(GLOB tmux_tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/tmux/*.sh)
-foreach(tmux_test ${tmux_tests})
-    get_filename_component(name ${tmux_test} NAME_WE)
-    add_test(NAME tmux.${name} COMMAND bash ${tmux_test} $<TARGET_FILE:vellumtone> ${CMAKE_BINARY_DIR})
+# tmux runs each script with the built program; lib.bash holds their shared steps.
+foreach(name
+        bank_grid
+        multi_sheet
+        single_sheet
+        smoke
+        stress_blocked_io
+        stress_escape_names
+        stress_resize
+        stress_signals
+        stress_suspend)
+    add_test(NAME tmux.${name}
+        COMMAND bash ${CMAKE_SOURCE_DIR}/tests/tmux/${name}.sh $<TARGET_FILE:vellumtone> ${CMAKE_BINARY_DIR})
     set_tests_properties(tmux.${name} PROPERTIES TIMEOUT 180 RESOURCE_LOCK tmux_${name})
 endforeach()
+
+# The installer of the build and test packages, against stand-ins for apt-get and sudo.
+add_test(NAME scripts.install_deps COMMAND bash ${CMAKE_SOURCE_DIR}/tests/scripts/install_deps.sh)
+set_tests_properties(scripts.install_deps PROPERTIES TIMEOUT 60)
