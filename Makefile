@@ -1,13 +1,19 @@
 # make        build build/vellumtone (and build/vellumtone-sheets)
 # make run    build and start the program in this terminal
 # make test   install what a fresh Debian machine lacks, build, run every test
+# make format        format the tree's C++ with clang-format (.clang-format)
+# make format-check  fail on any file clang-format would change, naming the lines
 BUILD ?= build
 JOBS ?= $(shell nproc)
 BUILD_DEPS = g++ cmake make pkg-config libncurses-dev
 TEST_DEPS = $(BUILD_DEPS) libgtest-dev libvterm-dev tmux python3
 FUZZ_DEPS = $(TEST_DEPS) clang libclang-rt-14-dev
+FORMAT_DEPS = clang-format
+CLANG_FORMAT ?= clang-format
+# The C++ of the tree: what git tracks and what is new but not ignored.
+FORMAT_FILES = git ls-files -z --cached --others --exclude-standard -- '*.cpp' '*.h' '*.c'
 
-.PHONY: all run test build configure deps test-deps clean fuzz test-sanitize bench
+.PHONY: all run test build configure deps test-deps clean fuzz test-sanitize bench format format-check
 
 all: build
 
@@ -44,3 +50,11 @@ fuzz:
 # Figures of start-up, terminal traffic, idle CPU and memory beside dialog's.
 bench:
 	./scripts/bench
+
+format:
+	./scripts/install-deps $(FORMAT_DEPS)
+	$(FORMAT_FILES) | xargs -0 $(CLANG_FORMAT) -i
+
+format-check:
+	./scripts/install-deps $(FORMAT_DEPS)
+	$(FORMAT_FILES) | xargs -0 $(CLANG_FORMAT) --dry-run --Werror
