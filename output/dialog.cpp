@@ -8,12 +8,10 @@
 #include "console/window.h"
 #include "dumpfile/reader.h"
 #include "output/run.h"
+#include "platform/devices.h"
 #include "platform/stream.h"
 
 namespace {
-
-std::array<const char*, 5> device_paths = {"/dev/lp0", "/dev/lp1", "/dev/lp2", "/dev/ttyS0",
-                                           "/dev/ttyS1"};
 
 constexpr std::uint16_t dialog_attribute = 0x40;        // black on red
 constexpr std::uint16_t dialog_frame_attribute = 0x04;  // red on black
@@ -35,10 +33,10 @@ std::int16_t finish(TextWindow* window, std::int16_t result) {
     return result;
 }
 
-// Opens the port of a device index 0 to 4; on failure the sheets go to the
-// screen.
+// Opens the port of a device index 0 to 4 by its name; on failure the sheets
+// go to the screen.
 std::int16_t open_port(int device) {
-    output_state.stream = stream_open_device(device_path(device), nullptr);
+    output_state.stream = devices_open(device_names[static_cast<std::size_t>(device)]);
     if (output_state.stream != nullptr) return output_to_print;
     show_message("Could not access the printer");
     return output_to_screen;
@@ -65,16 +63,6 @@ std::int16_t open_print_file() {
 }
 
 }  // namespace
-
-const char* device_path(int index) {
-    if (index < 0 || index >= static_cast<int>(device_paths.size())) return nullptr;
-    return device_paths[static_cast<std::size_t>(index)];
-}
-
-void set_device_path(int index, const char* path) {
-    if (index < 0 || index >= static_cast<int>(device_paths.size())) return;
-    device_paths[static_cast<std::size_t>(index)] = path;
-}
 
 std::int16_t choose_output() {
     TextWindow* window = open_window(7, 10, 70, 15, clear_window, dialog_attribute, single_frame,

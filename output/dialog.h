@@ -6,17 +6,11 @@
 #include <cstdint>
 #include <string_view>
 
+// The names of the device field; the first five are ports, opened by name
+// (platform/devices.h), the last a print file.
 constexpr std::array<std::string_view, 6> device_names = {"LPT1", "LPT2", "LPT3",
                                                           "COM1", "COM2", "File"};
 constexpr int device_file = 5;
-
-// The system device behind a device name of index 0 to 4 (LPT1 to LPT3 are
-// /dev/lp0 to /dev/lp2, COM1 and COM2 /dev/ttyS0 and /dev/ttyS1); null for
-// any other index.
-const char* device_path(int index);
-// Points a device name at another path (tests: a pseudo-terminal, a missing
-// path). The text must outlive its use; an index outside 0 to 4 is ignored.
-void set_device_path(int index, const char* path);
 
 constexpr std::int16_t output_to_screen = 0;
 constexpr std::int16_t output_to_print = 1;

@@ -57,6 +57,8 @@ vellumtone_test_program(test_scenario
     tests/scenario/multi_bank_test.cpp
     tests/scenario/single_sheet_test.cpp)
 
+vellumtone_test_program(test_platform tests/platform/devices_test.cpp)
+
 # vellumtone-sheets run as a command, beside its parts called in the test.
 vellumtone_test_program(test_batch tests/batch/sheets_test.cpp)
 add_dependencies(test_batch vellumtone-sheets)

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/devices.h"
 #include "tests/output/run_fixture.h"
 #include "tests/support/dumps.h"
 #include "tests/support/pty_peer.h"
@@ -31,15 +32,11 @@ class Dialog : public OutputRun {
 protected:
     void SetUp() override {
         OutputRun::SetUp();
-        for (int i = 0; i < 5; ++i) saved_paths[i] = device_path(i);
         patch_store.multis[0] = multi_demo();
         patch_store.multis[1] = multi_demo();
         selection_flags[0] = 1;
     }
-    void TearDown() override {
-        for (int i = 0; i < 5; ++i) set_device_path(i, saved_paths[i]);
-    }
-    std::array<const char*, 5> saved_paths{};
+    void TearDown() override { devices_reset(); }
 };
 
 // The value of a field: the text at column 12 of its row of the text area.
@@ -174,7 +171,7 @@ TEST_F(Dialog, MissingDeviceFallsBackToTheScreenAndCreatesNothing) {
     static std::array<std::string, 5> missing;
     for (int i = 0; i < 5; ++i) {
         missing[i] = dir + "/missing" + std::to_string(i);
-        set_device_path(i, missing[i].c_str());
+        devices_point_at(device_names[i], missing[i].c_str());
     }
     for (int spaces : {0, 2, 3, 4}) {  // LPT1, LPT3, COM1, COM2
         SCOPED_TRACE(spaces);
@@ -206,7 +203,7 @@ TEST_F(Dialog, SerialPortGetsTheSheetWithCarriageReturnsOnce) {
     ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
     termios before{};
     ASSERT_EQ(::tcgetattr(slave, &before), 0);
-    set_device_path(3, name);
+    devices_point_at("COM1", name);
 
     Result r = run(RecordKind::OneMulti, print_to_device(3));
     EXPECT_TRUE(r.ended);

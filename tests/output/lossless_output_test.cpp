@@ -17,6 +17,7 @@
 
 #include "output/dialog.h"
 #include "output/sheets.h"
+#include "platform/devices.h"
 #include "tests/support/dumps.h"
 #include "tests/support/scenario.h"
 
@@ -186,7 +187,7 @@ TEST_F(LosslessOutput, OpeningAMissingDeviceCreatesNoFileInDevOrTheWorkingFolder
     // The dialog's own devices, whatever earlier tests pointed them at.
     static const std::array<const char*, 5> system_paths = {"/dev/lp0", "/dev/lp1", "/dev/lp2",
                                                             "/dev/ttyS0", "/dev/ttyS1"};
-    for (int i = 0; i < 5; ++i) set_device_path(i, system_paths[i]);
+    for (int i = 0; i < 5; ++i) devices_point_at(device_names[i], system_paths[i]);
     scenario::write_file(dir + "/one.syx", dumps::one_single(dumps::single_named("ONE SINGLE")));
     const std::vector<std::string> dev_before = listing("/dev");
     const std::vector<std::string> here_before = listing(dir);
