@@ -60,6 +60,43 @@ std::deque<KeyStroke> pending_keys;
 
 [[noreturn]] void shut_down();
 
+bool codeset_is_utf8() {
+    const char* codeset = nl_langinfo(CODESET);
+    return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+}
+
+// Says on standard error what is missing for the screen to be shown (a
+// terminal on both standard input and output, a terminal type that can show
+// a full screen), or returns false when nothing is.
+bool terminal_missing(const char* type) {
+    const char* problem = nullptr;
+    if (!::isatty(input_fd)) {
+        problem = "standard input is not a terminal; start Vellumtone from a terminal window.";
+    } else if (!::isatty(output_fd)) {
+        problem = "standard output is not a terminal; Vellumtone shows its screen there.";
+    } else if (type == nullptr || type[0] == '\0') {
+        problem = "TERM is not set; set it to the type of your terminal (such as xterm-256color).";
+    } else if (std::strcmp(type, "dumb") == 0) {
+        problem =
+            "the terminal type \"dumb\" cannot show a full screen; set TERM to the type of your "
+            "terminal.";
+    }
+    if (problem == nullptr) return false;
+    std::fprintf(stderr, "vellumtone: %s\n", problem);
+    return true;
+}
+
+// Takes the user's locale; where its character set is not UTF-8, the
+// built-in UTF-8 one for the characters only, so that the screen's glyphs
+// can be shown. Returns whether the characters are now UTF-8; without it the
+// plainer glyphs are used.
+bool choose_locale() {
+    std::setlocale(LC_ALL, "");
+    if (codeset_is_utf8()) return true;
+    if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) std::setlocale(LC_CTYPE, "");
+    return codeset_is_utf8();
+}
+
 // Terminfo capabilities as the bytes to send, padding expanded.
 std::string collected;
 int collect_byte(int byte) {
@@ -87,11 +124,10 @@ void write_bytes(const std::string& bytes) {
     }
 }
 
-// Fills the glyph table: the Unicode glyph where the locale can show it and
-// it takes one column, else the terminal's line-drawing set, else ASCII.
-void prepare_glyphs() {
-    const char* codeset = nl_langinfo(CODESET);
-    const bool unicode = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+// Fills the glyph table: the Unicode glyph where the locale can show it
+// (`unicode`) and it takes one column, else the terminal's line-drawing set,
+// else ASCII.
+void prepare_glyphs(bool unicode) {
     for (int code = 0; code < 256; ++code) {
         const char32_t glyph = cp437_to_unicode(static_cast<std::uint8_t>(code));
         if (unicode && ::wcwidth(static_cast<wchar_t>(glyph)) == 1) {
@@ -455,15 +491,17 @@ void prepare_crash_restore() {
 
 int terminal_start() {
     const char* type = std::getenv("TERM");
+    if (terminal_missing(type)) return 1;
+    const bool unicode = choose_locale();
     int status = 0;
-    if (type == nullptr || setupterm(type, output_fd, &status) != OK) {
+    if (setupterm(type, output_fd, &status) != OK) {
         if (status == -1) {
             std::fprintf(stderr, "vellumtone: no terminal description database was found.\n");
         } else {
             std::fprintf(stderr,
                          "vellumtone: the terminal type \"%s\" is not known here; set TERM to "
                          "the type of your terminal.\n",
-                         type != nullptr ? type : "");
+                         type);
         }
         return 1;
     }
@@ -514,7 +552,7 @@ int terminal_start() {
 
     has_alternate_screen = has_capability("smcup") && has_capability("rmcup");
     prepare_colours();
-    prepare_glyphs();
+    prepare_glyphs(unicode);
     define_key_variants();
     prepare_crash_restore();
 

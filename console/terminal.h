@@ -5,9 +5,11 @@
 
 #include "console/device.h"
 
-// Takes over the terminal on standard input and output: the alternate
-// screen, raw keys, no echo. Returns 0, or 1 after saying on standard error
-// why the terminal cannot be used (unknown type, no cursor addressing).
+// Takes over the terminal on standard input and output: the user's locale
+// (with UTF-8 characters where it can), the alternate screen, raw keys, no
+// echo. Returns 0, or 1 after saying on standard error why the terminal
+// cannot be used (standard input or output not a terminal, TERM not set or
+// "dumb", an unknown type, no cursor addressing), the terminal as it was.
 int terminal_start();
 
 // The keyboard and bell of the terminal, for con_attach_device. Waiting for
