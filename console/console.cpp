@@ -34,10 +34,8 @@ struct ConsoleState {
 };
 
 ConsoleState console;
-
-bool on_screen(int column, int row) {
-    return column >= 1 && column <= screen_columns && row >= 1 && row <= screen_rows;
-}
+// Not part of the console's state: a reset keeps the device attached.
+const ConsoleDevice* attached_device = nullptr;
 
 int window_width() {
     return console.right - console.left + 1;
@@ -46,24 +44,17 @@ int window_height() {
     return console.bottom - console.top + 1;
 }
 
-void put_cell(int column, int row, std::uint8_t character, std::uint8_t attribute) {
-    std::size_t at = cell_offset(column, row);
-    screen_cells[at] = character;
-    screen_cells[at + 1] = attribute;
-}
-
 // Blanks screen row `row` between the window's edges in the current attribute.
 void blank_row(int row) {
     for (int column = console.left; column <= console.right; ++column)
-        put_cell(column, row, blank, console.attribute);
+        screen_put(column, row, {blank, console.attribute});
 }
 
 // Moves the window's rows up by one; the bottom row comes in blank.
 void scroll_up() {
-    std::size_t row_bytes = static_cast<std::size_t>(window_width()) * 2;
     for (int row = console.top; row < console.bottom; ++row)
-        std::memmove(&screen_cells[cell_offset(console.left, row)],
-                     &screen_cells[cell_offset(console.left, row + 1)], row_bytes);
+        for (int column = console.left; column <= console.right; ++column)
+            screen_put(column, row, screen_get(column, row + 1));
     blank_row(console.bottom);
 }
 
@@ -93,8 +84,8 @@ void write_byte(std::uint8_t byte) {
         default:
             break;
     }
-    put_cell(console.left + console.column - 1, console.top + console.row - 1, byte,
-             console.attribute);
+    screen_put(console.left + console.column - 1, console.top + console.row - 1,
+               {byte, console.attribute});
     if (console.column < window_width()) {
         ++console.column;
     } else {
@@ -105,8 +96,18 @@ void write_byte(std::uint8_t byte) {
 
 }  // namespace
 
+void con_attach_device(const ConsoleDevice* device) {
+    attached_device = device;
+}
+
+const ConsoleDevice* con_device() {
+    return attached_device;
+}
+
 void con_set_window(int left, int top, int right, int bottom) {
-    if (!on_screen(left, top) || !on_screen(right, bottom) || left > right || top > bottom) return;
+    if (!screen_contains(left, top) || !screen_contains(right, bottom) || left > right ||
+        top > bottom)
+        return;
     console.left = left;
     console.top = top;
     console.right = right;
@@ -178,10 +179,10 @@ void con_save_cells(int left, int top, int right, int bottom, std::uint8_t* buff
     std::size_t at = 0;
     for (int row = top; row <= bottom; ++row) {
         for (int column = left; column <= right; ++column, at += 2) {
-            if (!on_screen(column, row)) continue;
-            std::size_t cell = cell_offset(column, row);
-            buffer[at] = screen_cells[cell];
-            buffer[at + 1] = screen_cells[cell + 1];
+            if (!screen_contains(column, row)) continue;
+            const Cell cell = screen_get(column, row);
+            buffer[at] = cell.character;
+            buffer[at + 1] = cell.attribute;
         }
     }
 }
@@ -190,10 +191,8 @@ void con_restore_cells(int left, int top, int right, int bottom, const std::uint
     std::size_t at = 0;
     for (int row = top; row <= bottom; ++row) {
         for (int column = left; column <= right; ++column, at += 2) {
-            if (!on_screen(column, row)) continue;
-            std::size_t cell = cell_offset(column, row);
-            screen_cells[cell] = buffer[at];
-            screen_cells[cell + 1] = buffer[at + 1];
+            if (!screen_contains(column, row)) continue;
+            screen_put(column, row, {buffer[at], buffer[at + 1]});
         }
     }
 }

@@ -1,6 +1,7 @@
 // What the console needs of the machine beneath it: a keyboard that can say
 // whether a key is waiting without taking it, a way to take the key, and a
-// bell. The terminal backend provides one; tests provide scripted ones.
+// bell. The terminal backend provides one; tests provide scripted ones. The
+// console holds the one attached (console/console.cpp).
 #pragma once
 
 #include <cstdint>

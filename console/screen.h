@@ -2,7 +2,8 @@
 // (character code, then attribute), row after row, as the PC's text buffer lays
 // them out. This is the one cell store: the console writes into it, frames are
 // drawn straight into it, cell rectangles are copied out of and back into it,
-// and the terminal backend shows it.
+// and the terminal backend shows it. The program reaches single cells only
+// through screen_put and screen_get, which alone know where a cell lies.
 #pragma once
 
 #include <array>
@@ -13,11 +14,32 @@ constexpr int screen_columns = 80;
 constexpr int screen_rows = 25;
 constexpr std::size_t screen_bytes = screen_columns * screen_rows * 2;
 
+// One cell: the character code and the attribute that colours it.
+struct Cell {
+    std::uint8_t character;
+    std::uint8_t attribute;
+    friend bool operator==(Cell, Cell) = default;
+};
+
 using ScreenCells = std::array<std::uint8_t, screen_bytes>;
 
+// The whole store, for taking and putting back whole images of the screen
+// (tests, fuzzers) in the PC's layout.
 extern ScreenCells screen_cells;
 
 // Byte offset of the cell at screen column `column`, row `row` (both from 1).
 constexpr std::size_t cell_offset(int column, int row) {
     return static_cast<std::size_t>(row * 160 + column * 2 - 162);
 }
+
+// Whether screen column `column`, row `row` (from 1) is on the screen.
+constexpr bool screen_contains(int column, int row) {
+    return column >= 1 && column <= screen_columns && row >= 1 && row <= screen_rows;
+}
+
+// Writes the cell at screen column `column`, row `row`. A place off the
+// screen is ignored: nothing is ever written outside the store.
+void screen_put(int column, int row, Cell cell);
+// The cell at screen column `column`, row `row`; a place off the screen
+// reads as character 0 in attribute 0.
+Cell screen_get(int column, int row);

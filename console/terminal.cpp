@@ -42,7 +42,7 @@ void (*shutdown_handler)() = nullptr;
 
 // What the terminal shows now: the cells last sent, and whether the notice
 // about a too small terminal stands there instead.
-ScreenCells shown{};
+std::array<std::array<Cell, screen_columns>, screen_rows> shown{};
 bool shown_valid = false;
 bool notice_shown = false;
 
@@ -187,14 +187,15 @@ attr_t attributes_for(std::uint8_t attribute) {
     return result;
 }
 
-void draw_cell(int column, int row, std::uint8_t code, std::uint8_t attribute) {
-    wchar_t text[2] = {glyph_text[code], L'\0'};
-    int pair = pair_for(attribute);
-    cchar_t cell;
-    setcchar(&cell, text, attributes_for(attribute) | glyph_attributes[code], 0, &pair);
+void draw_cell(int column, int row, Cell cell) {
+    wchar_t text[2] = {glyph_text[cell.character], L'\0'};
+    int pair = pair_for(cell.attribute);
+    cchar_t drawn;
+    setcchar(&drawn, text, attributes_for(cell.attribute) | glyph_attributes[cell.character], 0,
+             &pair);
     // The bottom-right cell is drawn although the call reports an error,
     // since the cursor cannot move on from it.
-    mvadd_wch(row, column, &cell);
+    mvadd_wch(row, column, &drawn);
 }
 
 // The notice shown instead of the screen while the terminal is too small.
@@ -226,15 +227,13 @@ void present() {
     }
     for (int row = 0; row < screen_rows; ++row) {
         for (int column = 0; column < screen_columns; ++column) {
-            const std::size_t at = cell_offset(column + 1, row + 1);
-            if (shown_valid && shown[at] == screen_cells[at] &&
-                shown[at + 1] == screen_cells[at + 1]) {
-                continue;
-            }
-            draw_cell(column, row, screen_cells[at], screen_cells[at + 1]);
+            const Cell cell = screen_get(column + 1, row + 1);
+            Cell& was = shown[row][column];
+            if (shown_valid && was == cell) continue;
+            draw_cell(column, row, cell);
+            was = cell;
         }
     }
-    shown = screen_cells;
     shown_valid = true;
 
     TextState state{};

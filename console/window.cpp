@@ -31,15 +31,6 @@ constexpr std::array<FrameGlyphs, 5> frame_glyphs = {{
     {0xC2, 0xC4, 0xC2, 0xB3, 0xC0, 0xC4, 0xD9},  // 5: single line, top corners as T-pieces
 }};
 
-// Frame cells go straight into the cell store; a cell off the screen is
-// dropped rather than written past the store.
-void put_frame_cell(int column, int row, std::uint8_t character, std::uint8_t attribute) {
-    if (column < 1 || column > screen_columns || row < 1 || row > screen_rows) return;
-    std::size_t at = cell_offset(column, row);
-    screen_cells[at] = character;
-    screen_cells[at + 1] = attribute;
-}
-
 // The current window that a window on the stack gives: the inside of its
 // frame, or its outer rectangle when it has none.
 void set_text_area(const TextWindow* window) {
@@ -81,7 +72,6 @@ TextWindow* open_window(std::int16_t left, std::int16_t top, std::int16_t right,
     window->state.cursor_column = before.cursor_column;
     window->state.cursor_row = before.cursor_row;
     window->frame_style = frame_style;
-    window->frame_attribute = frame_attribute;
 
     if (frame_style != 0) {
         draw_frame(left, top, right, bottom, frame_style, frame_attribute);
@@ -160,20 +150,23 @@ void show_message(const char* text) {
     close_window(message);
 }
 
-// Styles above 5 are drawn as the single line of style 1.
+// Styles above 5 are drawn as the single line of style 1. A frame cell off
+// the screen is dropped, as the store drops it.
 void draw_frame(int left, int top, int right, int bottom, std::uint8_t style,
                 std::uint16_t attribute) {
     const FrameGlyphs& g = frame_glyphs[(style >= 1 && style <= 5) ? style - 1 : 0];
-    auto a = static_cast<std::uint8_t>(attribute & 0xFF);
-    put_frame_cell(left, top, g.top_left, a);
-    for (int column = left + 1; column < right; ++column) put_frame_cell(column, top, g.top, a);
-    put_frame_cell(right, top, g.top_right, a);
+    const auto a = static_cast<std::uint8_t>(attribute & 0xFF);
+    auto put = [a](int column, int row, std::uint8_t character) {
+        screen_put(column, row, {character, a});
+    };
+    put(left, top, g.top_left);
+    for (int column = left + 1; column < right; ++column) put(column, top, g.top);
+    put(right, top, g.top_right);
     for (int row = top + 1; row < bottom; ++row) {
-        put_frame_cell(left, row, g.side, a);
-        put_frame_cell(right, row, g.side, a);
+        put(left, row, g.side);
+        put(right, row, g.side);
     }
-    put_frame_cell(left, bottom, g.bottom_left, a);
-    for (int column = left + 1; column < right; ++column)
-        put_frame_cell(column, bottom, g.bottom, a);
-    put_frame_cell(right, bottom, g.bottom_right, a);
+    put(left, bottom, g.bottom_left);
+    for (int column = left + 1; column < right; ++column) put(column, bottom, g.bottom);
+    put(right, bottom, g.bottom_right);
 }

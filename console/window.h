@@ -8,11 +8,10 @@
 #include "console/console.h"
 
 struct TextWindow {
-    TextWindow* below;  // the window that was on top when this one opened
-    TextState state;    // outer rectangle; attribute and cursor from before it
-    std::uint8_t frame_style;
-    std::uint16_t frame_attribute;
-    std::uint8_t* cells;  // the screen cells under the outer rectangle
+    TextWindow* below;         // the window that was on top when this one opened
+    TextState state;           // outer rectangle; attribute and cursor from before it
+    std::uint8_t frame_style;  // 0 for no frame, else the style it was drawn in
+    std::uint8_t* cells;       // the screen cells under the outer rectangle
 };
 
 extern TextWindow* window_stack_top;
