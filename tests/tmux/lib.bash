@@ -3,9 +3,10 @@
 # drive it, to read the pane's text, cursor and colours, and to wait for what
 # the pane shows with a deadline.
 #
-# Source it with the program's path as $1. The server is ended and the folder
-# removed when the test exits. (Named .bash so that the build does not take
-# it for a test of its own.) Settings, given before it is sourced:
+# Source it with the program's path as $1. The server is ended, and its
+# socket file and the folder removed, when the test exits. (Named .bash so
+# that the build does not take it for a test of its own.) Settings, given
+# before it is sourced:
 #   shell_term  TERM of the pane's shell and so of the program (tmux-256color)
 #   shell_lang  LANG of the pane's shell, none when empty (C.UTF-8)
 #   pane_title  a title given to the pane at the start, none when empty
@@ -26,8 +27,13 @@ socket="vellumtone-$(basename "$0" .sh)-$$-$RANDOM"
 work=$(mktemp -d "${TMPDIR:-/tmp}/vellumtone-tmux.XXXXXX")
 pane=""
 
+# Where tmux keeps the socket of the server named $socket. tmux leaves the
+# file behind when its server ends, so the test removes it, and only it.
+socket_path="${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$socket"
+
 cleanup() {
     tmux -L "$socket" kill-server >/dev/null 2>&1 || true
+    [ ! -S "$socket_path" ] || rm -f "$socket_path"
     # The shell may still be writing its last file as the server goes down.
     rm -rf "$work" 2>/dev/null || { sleep 0.2; rm -rf "$work"; }
 }
@@ -196,6 +202,7 @@ start_shell() {
         "env -i PATH=/usr/bin:/bin HOME=$work HISTFILE=/dev/null ${shell_lang:+LANG=$shell_lang }TERM=$shell_term PS1='$ ' \
             bash --norc --noprofile"
     t set-option -g window-size manual
+    socket_path=$(t display-message -p '#{socket_path}')
     pane=$(t list-panes -F '#{pane_id}')
     [ -z "$pane_title" ] || t select-pane -t "$pane" -T "$pane_title"
     wait_for '$'
