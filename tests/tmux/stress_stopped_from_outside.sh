@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# SIGTSTP sent from outside, twice, to the program in the bank grid: each time
+# the shell has its normal screen and its terminal modes back while the
+# program is stopped, and after fg the program runs on, on the alternate
+# screen, with a key costing one small update and not a redraw.
+# Arguments: the program's path, the build folder.
+set -euo pipefail
+source "$(dirname "$0")/lib.bash"
+
+start_shell 80 25
+write_bank bank.syx
+launch
+open_dump bank.syx
+wait_for "STRESS 32"
+pid=$(program_pid)
+
+# The state letter of the program in /proc: T while it is stopped.
+state() { sed 's/.*) \([A-Za-z]\).*/\1/' "/proc/$pid/stat"; }
+# Bytes the program has written so far.
+written() { sed -n 's/^wchar: //p' "/proc/$pid/io"; }
+
+for round in 1 2; do
+    kill -TSTP "$pid"
+    wait_until "the program to stop (round $round)" test "$(state)" = T
+    wait_show '#{alternate_on}' 0
+    wait_for Stopped
+    [ "$(show '#{cursor_flag}')" = 1 ] || fail "the cursor is hidden while stopped (round $round)"
+    rm -f "$work/stopped.txt"
+    type_line "stty -a > stopped.txt; echo STOPPED-MODES-$round"
+    wait_for "STOPPED-MODES-$round"
+    same_modes "$work/before.txt" "$work/stopped.txt" ||
+        fail "the terminal modes are not the shell's while stopped (round $round)"
+
+    type_line fg
+    wait_show '#{alternate_on}' 1
+    wait_for "STRESS 32"
+    # A stop taken again at the next key wait would come at once.
+    sleep 0.5
+    [ "$(state)" != T ] || fail "the program stopped again after fg (round $round)"
+    [ "$(show '#{alternate_on}')" = 1 ] || fail "the alternate screen was left after fg (round $round)"
+
+    # One step of the cursor is a move of it, not the whole screen again.
+    down_from=$(written)
+    keys Down
+    wait_cursor 11 $((3 + round))
+    cost=$(($(written) - down_from))
+    [ "$cost" -lt 200 ] || fail "a key after fg cost $cost bytes (round $round)"
+    echo "ok: stopped from outside and continued, round $round (a key cost $cost bytes)"
+done
+
+keys Escape
+wait_for "Patch printing aborted"
+keys x
+check_modes_back
+echo "ok: the terminal given back after the program ended"
