@@ -191,6 +191,25 @@ TEST(Grid, F10MarksAllAndSpaceUnmarksWithTheOriginalColour) {
     EXPECT_FALSE(r.out_of_keys);
 }
 
+// With F10 the first key that marks, the colour an unmarked name gets back is
+// the one F10 found under it.
+TEST(Grid, F10FirstThenSpaceUnmarksWithTheOriginalColour) {
+    Folder folder{{"bank.syx", numbered_bank}};
+    Keys keys = through_prompt("bank.syx");
+    const std::size_t grid = keys.strokes.size();
+    keys << scenario::f10 << scenario::space << scenario::down;
+    keys << scenario::enter << scenario::esc;  // the dialog, cancelled
+    Result r = run(keys, folder.path);
+    ASSERT_EQ(r.waits.size(), keys.strokes.size());
+
+    const Snapshot& unmarked = before_key(r, grid + 2);
+    EXPECT_TRUE(name_in(unmarked, 0, desktop_text));
+    EXPECT_EQ(text_at(unmarked, 11, 3, 10), "SINGLE 01 ") << "characters stay";
+    for (int slot = 1; slot < 32; ++slot) EXPECT_TRUE(name_in(unmarked, slot, highlight));
+    EXPECT_TRUE(r.ended);
+    EXPECT_FALSE(r.out_of_keys);
+}
+
 TEST(Grid, AShortNameIsHighlightedOverItsWholeField) {
     std::vector<SingleRecord> singles = dumps::numbered_singles();
     singles[9] = SingleRecord{};
