@@ -74,6 +74,29 @@ TEST_F(OutputRun, PrintedSheetsArePagedWithFormFeedsAndLineFeeds) {
     }
 }
 
+// Each record of a file has a printed run of its own, paged from its own
+// first sheet: after a run that ended half-way down a page, the next run's
+// sheet is again the first on its page.
+TEST_F(OutputRun, EachRecordsPrintedRunCountsItsSheetsAfresh) {
+    const SingleRecord first = dumps::single_named("FIRST SNGL");
+    const SingleRecord second = dumps::single_named("SECONDSNGL");
+    scenario::write_file(dir + "/two.syx",
+                         dumps::join({dumps::one_single(first), dumps::one_single(second)}));
+    Keys keys = Keys{} << "x"
+                       << "two.syx" << enter;
+    for (const char* name : {"first.txt", "second.txt"}) {
+        for (KeyStroke key : print_to_file(name, 2).strokes) keys << key;
+    }
+    Result r = scenario::run(keys, dir);
+    EXPECT_TRUE(r.ended);
+    EXPECT_FALSE(r.out_of_keys);
+    EXPECT_EQ(r.waits.size(), keys.strokes.size());
+
+    EXPECT_EQ(file_text("first.txt"), printed(single_sheet_lines(first)) + five_line_feeds + "\f");
+    EXPECT_EQ(file_text("second.txt"),
+              printed(single_sheet_lines(second)) + five_line_feeds + "\f");
+}
+
 TEST_F(OutputRun, TwoSheetsOnAPageAreEightEmptyLinesApart) {
     patch_store.multis[0] = multi_demo();
     patch_store.multis[1] = multi_demo();
