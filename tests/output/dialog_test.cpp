@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 
+#include "output/sheets.h"
 #include "platform/devices.h"
 #include "tests/output/run_fixture.h"
 #include "tests/support/dumps.h"
@@ -27,6 +28,7 @@ using scenario::enter;
 using scenario::esc;
 using scenario::space;
 using scenario::text_at;
+using worked_examples::printed;
 
 class Dialog : public OutputRun {
 protected:
@@ -123,6 +125,31 @@ TEST_F(Dialog, EachFieldAnswersItsKeys) {
     EXPECT_NE(text.find("\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\nSecond"), std::string::npos);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 1);
     EXPECT_TRUE(r.ended);
+}
+
+// Every dialog starts its Per page field at 1, whatever the one before chose:
+// the second record of a file, printed after a first printed two to a page.
+TEST_F(Dialog, PerPageStartsAtOneInEveryDialog) {
+    const SingleRecord first = dumps::single_named("FIRST SNGL");
+    const SingleRecord second = dumps::single_named("SECONDSNGL");
+    scenario::write_file(dir + "/two.syx",
+                         dumps::join({dumps::one_single(first), dumps::one_single(second)}));
+    Keys keys = Keys{} << "x"
+                       << "two.syx" << enter;
+    const std::size_t first_dialog = keys.strokes.size();
+    for (KeyStroke key : print_to_file("first.txt", 2).strokes) keys << key;
+    const std::size_t second_dialog = keys.strokes.size();
+    for (KeyStroke key : print_to_file("second.txt", 1).strokes) keys << key;
+    Result r = scenario::run(keys, dir);
+    EXPECT_TRUE(r.ended);
+    EXPECT_FALSE(r.out_of_keys);
+    ASSERT_EQ(r.waits.size(), keys.strokes.size());
+
+    // The Per page field waits for its first key after Space, Enter, five
+    // Spaces and Enter; the first dialog's next key is "2".
+    EXPECT_EQ(field(r.waits[first_dialog + 9], 3, 1), "2");
+    EXPECT_EQ(field(r.waits[second_dialog + 8], 3, 1), "1");
+    EXPECT_EQ(file_text("second.txt"), printed(single_sheet_lines(second)) + "\f");
 }
 
 TEST_F(Dialog, EscOnAnyChoiceFieldCancelsTheRun) {
