@@ -25,7 +25,9 @@ target_compile_definitions(vellumtone_test_support PUBLIC
 function(vellumtone_test_program name)
     add_executable(${name} ${ARGN})
     target_link_libraries(${name} PRIVATE vellumtone_test_support vellumtone_core GTest::gtest_main)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+    # Each case runs in well under a second; a scripted run gives up on its
+    # own after 5 seconds.
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 15)
 endfunction()
 
 vellumtone_test_program(test_console
@@ -81,10 +83,15 @@ else()
         VELLUMTONE_BINARY="$<TARGET_FILE:vellumtone>"
         VELLUMTONE_BINARY_DIR="${CMAKE_BINARY_DIR}")
     add_dependencies(test_terminal vellumtone)
-    gtest_discover_tests(test_terminal DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+    # The longest case measures two seconds of idling; every wait on the
+    # terminal gives up after 10 seconds.
+    gtest_discover_tests(test_terminal DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 25)
 endif()
 
-# tmux runs each script with the built program; lib.bash holds their shared steps.
+# tmux runs each script with the built program; lib.bash holds their shared
+# steps. A script takes a few seconds at most and each of its waits gives up
+# after 10; one that takes longer by design has a limit of its own.
+set(tmux_limit_stress_blocked_io 30)  # four ends, each after a one-second deadline
 foreach(name
         bank_grid
         multi_sheet
@@ -94,10 +101,15 @@ foreach(name
         stress_escape_names
         stress_resize
         stress_signals
+        stress_stopped_from_outside
         stress_suspend)
+    set(limit 20)
+    if(DEFINED tmux_limit_${name})
+        set(limit ${tmux_limit_${name}})
+    endif()
     add_test(NAME tmux.${name}
         COMMAND bash ${CMAKE_SOURCE_DIR}/tests/tmux/${name}.sh $<TARGET_FILE:vellumtone> ${CMAKE_BINARY_DIR})
-    set_tests_properties(tmux.${name} PROPERTIES TIMEOUT 180 RESOURCE_LOCK tmux_${name})
+    set_tests_properties(tmux.${name} PROPERTIES TIMEOUT ${limit} RESOURCE_LOCK tmux_${name})
 endforeach()
 
 # The installer of the build and test packages, against stand-ins for apt-get and sudo.

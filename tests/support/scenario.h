@@ -58,7 +58,7 @@ using Entry = void (*)();
 // Runs `entry` (the whole program by default) in a child process whose
 // working directory is `directory`, with `keys` as the keyboard.
 Result run(const Keys& keys, const std::string& directory, Entry entry = nullptr,
-           int timeout_seconds = 20);
+           int timeout_seconds = 5);
 
 // Reading a snapshot. Columns and rows are screen coordinates from 1.
 std::string row_text(const Snapshot& s, int row);  // the 80 characters
