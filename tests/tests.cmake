@@ -114,4 +114,4 @@ endforeach()
 
 # The installer of the build and test packages, against stand-ins for apt-get and sudo.
 add_test(NAME scripts.install_deps COMMAND bash ${CMAKE_SOURCE_DIR}/tests/scripts/install_deps.sh)
-set_tests_properties(scripts.install_deps PROPERTIES TIMEOUT 60)
+set_tests_properties(scripts.install_deps PROPERTIES TIMEOUT 10)
