@@ -16,12 +16,13 @@ pid=$(program_pid)
 
 # The state letter of the program in /proc: T while it is stopped.
 state() { sed 's/.*) \([A-Za-z]\).*/\1/' "/proc/$pid/stat"; }
+stopped() { [ "$(state)" = T ]; }
 # Bytes the program has written so far.
 written() { sed -n 's/^wchar: //p' "/proc/$pid/io"; }
 
 for round in 1 2; do
     kill -TSTP "$pid"
-    wait_until "the program to stop (round $round)" test "$(state)" = T
+    wait_until "the program to stop (round $round)" stopped
     wait_show '#{alternate_on}' 0
     wait_for Stopped
     [ "$(show '#{cursor_flag}')" = 1 ] || fail "the cursor is hidden while stopped (round $round)"
@@ -36,7 +37,7 @@ for round in 1 2; do
     wait_for "STRESS 32"
     # A stop taken again at the next key wait would come at once.
     sleep 0.5
-    [ "$(state)" != T ] || fail "the program stopped again after fg (round $round)"
+    ! stopped || fail "the program stopped again after fg (round $round)"
     [ "$(show '#{alternate_on}')" = 1 ] || fail "the alternate screen was left after fg (round $round)"
 
     # One step of the cursor is a move of it, not the whole screen again.
