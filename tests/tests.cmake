@@ -13,6 +13,7 @@ include(GoogleTest)
 add_library(vellumtone_test_support STATIC
     tests/support/dumps.cpp
     tests/support/pty_peer.cpp
+    tests/support/scripted_keyboard.cpp
     tests/support/scenario.cpp
     tests/support/worked_examples.cpp)
 target_include_directories(vellumtone_test_support PUBLIC ${CMAKE_SOURCE_DIR})

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "tests/console/scripted_keyboard.h"
+#include "tests/console/console_fixture.h"
 
 namespace console_test {
 namespace {
@@ -136,7 +136,7 @@ TEST_F(ConsoleWriting, BellWithoutDeviceIsSilent) {
     con_attach_device(nullptr);
     con_write("\a!");
     EXPECT_EQ(char_at(1, 1), '!');
-    con_attach_device(&scripted_device);
+    con_attach_device(scripted_device());
 }
 
 TEST_F(ConsoleWriting, EveryOtherByteIsStoredAsItsGlyph) {
@@ -237,15 +237,15 @@ TEST_F(ConsoleReadKey, KeyWithoutCharacterGivesZeroThenItsScanCode) {
     keys({{'a', 0x1E}, left, {0, 0}, enter});
     EXPECT_EQ(con_read_key(), 'a');
     EXPECT_EQ(con_read_key(), 0);
-    std::size_t taken = script.next;
+    std::size_t taken = keys_taken();
     EXPECT_EQ(con_read_key(), 0x4B);
-    EXPECT_EQ(script.next, taken) << "the pending scan code came without taking a key";
+    EXPECT_EQ(keys_taken(), taken) << "the pending scan code came without taking a key";
     EXPECT_EQ(script.screens_at_wait.size(), 2u) << "the pending scan code came without a wait";
     // Character 0 with scan code 0: still 0, then 0.
     EXPECT_EQ(con_read_key(), 0);
     EXPECT_EQ(con_read_key(), 0);
     EXPECT_EQ(con_read_key(), 13);
-    EXPECT_EQ(script.next, 4u);
+    EXPECT_EQ(keys_taken(), 4u);
 }
 
 TEST_F(ConsoleReadKey, ResetDropsThePendingScanCode) {
@@ -258,7 +258,7 @@ TEST_F(ConsoleReadKey, ResetDropsThePendingScanCode) {
 TEST_F(ConsoleReadKey, NoDeviceReadsEnter) {
     con_attach_device(nullptr);
     EXPECT_EQ(con_read_key(), 13);
-    con_attach_device(&scripted_device);
+    con_attach_device(scripted_device());
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "tests/console/scripted_keyboard.h"
+#include "tests/console/console_fixture.h"
 
 namespace console_test {
 namespace {
@@ -46,7 +46,7 @@ TEST_F(ReadKey, DoesNotShareThePendingScanCodeOfConReadKey) {
 TEST_F(ReadKey, NoDeviceReadsEnter) {
     con_attach_device(nullptr);
     EXPECT_EQ(read_key(), key_enter);
-    con_attach_device(&scripted_device);
+    con_attach_device(scripted_device());
 }
 
 // A line buffer with room to spare, so writes past the maximum + 3 show.
@@ -93,12 +93,9 @@ TEST_F(ReadLine, EnterAtOnceGivesAnEmptyText) {
 
 TEST_F(ReadLine, TakesNoMoreThanTheMaximumUntilABackspace) {
     con_goto(1, 3);
-    std::vector<KeyStroke> strokes = typed(std::string(79, 'a') + "b");
-    strokes.push_back(backspace);
-    strokes.push_back({'Z', 0x2C});
-    strokes.push_back({'Y', 0x15});  // the count is at the maximum again
-    strokes.push_back(enter);
-    keys(strokes);
+    keys(Keys{} << std::string(79, 'a') + "b" << backspace << KeyStroke{'Z', 0x2C}
+                << KeyStroke{'Y', 0x15}  // the count is at the maximum again
+                << enter);
     LineBuffer line(line_limit);
     read_line(line.data());
     EXPECT_EQ(line.count(), 79);
@@ -173,11 +170,7 @@ TEST_F(ReadLine, EchoWrapsAndScrollsTheOneRowPrompt) {
     // the 34th and 35th ("7" and "8") echo from column 1. Backspace then stands left of the
     // start column and does nothing, though the text holds 35 characters.
     const std::string name = "abcdefghijklmnopqrstuvwxyz0123456789";  // 36
-    std::vector<KeyStroke> strokes = typed(name.substr(0, 35));
-    strokes.push_back(backspace);
-    strokes.push_back(backspace);
-    strokes.push_back(enter);
-    keys(strokes);
+    keys(Keys{} << name.substr(0, 35) << backspace << backspace << enter);
     LineBuffer line(line_limit);
     read_line(line.data());
     EXPECT_EQ(line.text(), name.substr(0, 35));
@@ -191,10 +184,7 @@ TEST_F(ReadLine, BackspaceAfterAWrapWorksOnlyRightOfTheStartColumn) {
     // A window of 10 columns and 2 rows, input from column 3 of row 2.
     con_set_window(31, 5, 40, 6);
     con_goto(3, 2);
-    std::vector<KeyStroke> strokes = typed("ABCDEFGHIJKL");
-    for (int i = 0; i < 3; ++i) strokes.push_back(backspace);
-    strokes.push_back(enter);
-    keys(strokes);
+    keys(Keys{} << "ABCDEFGHIJKL" << backspace << backspace << backspace << enter);
     LineBuffer line(line_limit);
     read_line(line.data());
     // A-H filled row 2 from column 3 and scrolled up to row 1; I-L came on row 2.

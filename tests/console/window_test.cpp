@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "tests/console/scripted_keyboard.h"
+#include "tests/console/console_fixture.h"
 
 namespace console_test {
 namespace {
@@ -313,7 +313,7 @@ TEST_F(Messages, MessageBarWaitsForAKeyAndPutsTheScreenBack) {
     EXPECT_EQ(bar[cell_offset(2, 24) + 1], 0x4F);
     EXPECT_EQ(bar[cell_offset(1, 24) + 1], 0x40);
     EXPECT_EQ(bar[cell_offset(40, 25) + 1], 0x40);
-    EXPECT_EQ(script.next, 1u);
+    EXPECT_EQ(keys_taken(), 1u);
     EXPECT_TRUE(screen_cells == before);
     EXPECT_TRUE(same_state(state(), state_before));
 }
@@ -329,7 +329,7 @@ TEST_F(Messages, MessagesOf78CharactersOrMoreLeaveTheBarEmpty) {
         EXPECT_EQ(text_at(bar, 2, 24, 78), std::string(78, ' '));
         EXPECT_EQ(bar[cell_offset(79, 24) + 1], 0x4F);
         EXPECT_EQ(text_at(bar, 1, 23, 80).find('M'), std::string::npos);
-        EXPECT_EQ(script.next, 1u);
+        EXPECT_EQ(keys_taken(), 1u);
     }
 }
 
@@ -338,7 +338,7 @@ TEST_F(Messages, KeyWithoutCharacterDismissesAndItsScanCodeComesNext) {
     show_message("No input file selected");
     EXPECT_EQ(window_stack_top, nullptr);
     EXPECT_EQ(con_read_key(), 0x3B);
-    EXPECT_EQ(script.next, 1u);
+    EXPECT_EQ(keys_taken(), 1u);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 
 #include "flow/driver.h"
 #include "platform/process.h"
+#include "tests/support/scripted_keyboard.h"
 
 namespace scenario {
 
@@ -29,8 +30,6 @@ constexpr char record_out_of_keys = 'O';
 constexpr char record_bell = 'B';
 
 int report_fd = -1;
-const Keys* script = nullptr;
-std::size_t next_key = 0;
 
 void send(char type) {
     Snapshot s;
@@ -47,28 +46,14 @@ void send(char type) {
     }
 }
 
-void out_of_keys() {
+[[noreturn]] void out_of_keys() {
     send(record_out_of_keys);
     _exit(3);
 }
 
-bool scripted_key_waiting(bool wait) {
-    if (next_key < script->strokes.size()) {
-        if (wait) send(record_wait);
-        return true;
-    }
-    if (wait) out_of_keys();
-    return false;
-}
+void send_wait() { send(record_wait); }
 
-KeyStroke scripted_take_key() {
-    if (next_key >= script->strokes.size()) out_of_keys();
-    return script->strokes[next_key++];
-}
-
-void scripted_bell() { send(record_bell); }
-
-const ConsoleDevice scripted_device = {scripted_key_waiting, scripted_take_key, scripted_bell};
+void send_bell() { send(record_bell); }
 
 void child_end() {
     send(record_final);
@@ -77,10 +62,8 @@ void child_end() {
 
 [[noreturn]] void run_child(const Keys& keys, const std::string& directory, Entry entry) {
     if (::chdir(directory.c_str()) != 0) _exit(5);
-    script = &keys;
-    next_key = 0;
     con_reset();
-    con_attach_device(&scripted_device);
+    attach_scripted_keyboard(keys.strokes, {send_wait, out_of_keys, send_bell});
     process_set_end_hook(child_end);
     if (entry != nullptr) {
         entry();
@@ -158,18 +141,28 @@ Result run(const Keys& keys, const std::string& directory, Entry entry, int time
 std::string row_text(const Snapshot& s, int row) { return text_at(s, 1, row, screen_columns); }
 
 std::string text_at(const Snapshot& s, int column, int row, int length) {
+    return text_at(s.cells, column, row, length);
+}
+
+std::uint8_t char_at(const Snapshot& s, int column, int row) { return char_at(s.cells, column, row); }
+
+std::uint8_t attribute_at(const Snapshot& s, int column, int row) {
+    return attribute_at(s.cells, column, row);
+}
+
+std::string text_at(const ScreenCells& cells, int column, int row, int length) {
     std::string text;
     for (int c = column; c < column + length && c <= screen_columns; ++c)
-        text.push_back(static_cast<char>(char_at(s, c, row)));
+        text.push_back(static_cast<char>(char_at(cells, c, row)));
     return text;
 }
 
-std::uint8_t char_at(const Snapshot& s, int column, int row) {
-    return s.cells[cell_offset(column, row)];
+std::uint8_t char_at(const ScreenCells& cells, int column, int row) {
+    return cells[cell_offset(column, row)];
 }
 
-std::uint8_t attribute_at(const Snapshot& s, int column, int row) {
-    return s.cells[cell_offset(column, row) + 1];
+std::uint8_t attribute_at(const ScreenCells& cells, int column, int row) {
+    return cells[cell_offset(column, row) + 1];
 }
 
 int cursor_screen_column(const Snapshot& s) { return s.state.left + s.state.cursor_column - 1; }

@@ -65,6 +65,10 @@ std::string row_text(const Snapshot& s, int row);  // the 80 characters
 std::string text_at(const Snapshot& s, int column, int row, int length);
 std::uint8_t char_at(const Snapshot& s, int column, int row);
 std::uint8_t attribute_at(const Snapshot& s, int column, int row);
+// The same read from a cell store, such as the console's own screen_cells.
+std::string text_at(const ScreenCells& cells, int column, int row, int length);
+std::uint8_t char_at(const ScreenCells& cells, int column, int row);
+std::uint8_t attribute_at(const ScreenCells& cells, int column, int row);
 // Where the cursor stands on the screen (window origin + cursor - 1).
 int cursor_screen_column(const Snapshot& s);
 int cursor_screen_row(const Snapshot& s);
