@@ -18,12 +18,7 @@ TextWindow* window_stack_top = nullptr;
 
 namespace {
 
-// The code page 437 characters of one frame style.
-struct FrameGlyphs {
-    std::uint8_t top_left, top, top_right, side, bottom_left, bottom, bottom_right;
-};
-
-constexpr std::array<FrameGlyphs, 5> frame_glyphs = {{
+constexpr std::array<FrameGlyphs, 5> frame_styles = {{
     {0xDA, 0xC4, 0xBF, 0xB3, 0xC0, 0xC4, 0xD9},  // 1: single line
     {0xC9, 0xCD, 0xBB, 0xBA, 0xC8, 0xCD, 0xBC},  // 2: double line
     {0xD5, 0xCD, 0xB8, 0xB3, 0xD4, 0xCD, 0xBE},  // 3: double top and bottom, single sides
@@ -150,11 +145,14 @@ void show_message(const char* text) {
     close_window(message);
 }
 
-// Styles above 5 are drawn as the single line of style 1. A frame cell off
-// the screen is dropped, as the store drops it.
+const FrameGlyphs& frame_glyphs(std::uint8_t style) {
+    return frame_styles[(style >= 1 && style <= 5) ? style - 1 : 0];
+}
+
+// A frame cell off the screen is dropped, as the store drops it.
 void draw_frame(int left, int top, int right, int bottom, std::uint8_t style,
                 std::uint16_t attribute) {
-    const FrameGlyphs& g = frame_glyphs[(style >= 1 && style <= 5) ? style - 1 : 0];
+    const FrameGlyphs& g = frame_glyphs(style);
     const auto a = static_cast<std::uint8_t>(attribute & 0xFF);
     auto put = [a](int column, int row, std::uint8_t character) {
         screen_put(column, row, {character, a});

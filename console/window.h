@@ -32,6 +32,13 @@ int find_window(const TextWindow* handle, const TextWindow* start);
 void center_line(const char* text, std::int16_t row_offset);
 // Pops up a one-line message on screen rows 23 to 25 and waits for any key.
 void show_message(const char* text);
+// The code page 437 characters of one frame style.
+struct FrameGlyphs {
+    std::uint8_t top_left, top, top_right, side, bottom_left, bottom, bottom_right;
+};
+// The characters frame style `style` is drawn with; a style other than 1 to 5
+// is drawn as the single line of style 1.
+const FrameGlyphs& frame_glyphs(std::uint8_t style);
 // Draws a frame straight into the cell store (screen coordinates).
 void draw_frame(int left, int top, int right, int bottom, std::uint8_t style,
                 std::uint16_t attribute);

@@ -2,17 +2,12 @@
 
 #include <cstdio>
 
+#include "console/window.h"
 #include "flow/driver.h"
 
 namespace scenes {
 
 namespace {
-
-struct FrameChars {
-    std::uint8_t top_left, top, top_right, side, bottom_left, bottom, bottom_right;
-};
-constexpr FrameChars single_line{0xDA, 0xC4, 0xBF, 0xB3, 0xC0, 0xC4, 0xD9};
-constexpr FrameChars double_line{0xC9, 0xCD, 0xBB, 0xBA, 0xC8, 0xCD, 0xBC};
 
 void put(ScreenCells& cells, int column, int row, std::uint8_t ch, std::uint8_t attr) {
     cells[cell_offset(column, row)] = ch;
@@ -28,7 +23,7 @@ Canvas& Canvas::fill(int left, int top, int right, int bottom, std::uint8_t ch, 
 }
 
 Canvas& Canvas::frame(int left, int top, int right, int bottom, int style, std::uint8_t attr) {
-    const FrameChars& f = style == 2 ? double_line : single_line;
+    const FrameGlyphs& f = frame_glyphs(static_cast<std::uint8_t>(style));
     for (int column = left + 1; column < right; ++column) {
         put(cells, column, top, f.top, attr);
         put(cells, column, bottom, f.bottom, attr);

@@ -61,7 +61,8 @@ inline std::string padded(int before, std::string_view text, int width) {
 struct Canvas {
     ScreenCells cells{};
     Canvas& fill(int left, int top, int right, int bottom, std::uint8_t ch, std::uint8_t attr);
-    // Frame style 1 (single line) or 2 (double line).
+    // A frame of the given style, in the program's own characters (the
+    // console tests check those characters).
     Canvas& frame(int left, int top, int right, int bottom, int style, std::uint8_t attr);
     Canvas& text(int column, int row, std::string_view text, std::uint8_t attr);
     // The framed desktop with its blank text area.
