@@ -152,47 +152,59 @@ TEST_F(Dialog, PerPageStartsAtOneInEveryDialog) {
     EXPECT_EQ(file_text("second.txt"), printed(single_sheet_lines(second)) + "\f");
 }
 
-TEST_F(Dialog, EscOnAnyChoiceFieldCancelsTheRun) {
-    struct Case {
-        const char* what;
-        Keys keys;
-    };
-    Keys to_file = Keys{} << space << enter << space << space << space << space << space << enter;
-    const Case cases[] = {
-        {"on Output", Keys{} << esc},
-        {"on Output after Print", Keys{} << space << esc},
-        {"on Device", Keys{} << space << enter << space << space << esc},
-        {"on Per page", Keys{} << space << enter << enter << "2" << esc},
-        {"on Per page with File", Keys(to_file) << esc},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        SetUp();
-        Result r = run(RecordKind::OneMulti, c.keys);
-        EXPECT_TRUE(r.ended);
-        EXPECT_FALSE(r.out_of_keys);  // no sheet shown, no message
-        EXPECT_EQ(r.waits.size(), c.keys.strokes.size());
-        EXPECT_TRUE(files().empty());
-        EXPECT_EQ(desktop_row(r.final, 2).substr(0, 4), grid_text);  // nothing written
-        EXPECT_EQ(text_at(r.final, 7, 10, 64), std::string(64, ' '));
-    }
+struct EscCase {
+    const char* what;
+    Keys keys;
+    friend void PrintTo(const EscCase& c, std::ostream* out) { *out << c.what; }
+};
+
+class EscOnAChoiceField : public Dialog, public ::testing::WithParamInterface<EscCase> {};
+
+TEST_P(EscOnAChoiceField, CancelsTheRun) {
+    const EscCase& c = GetParam();
+    Result r = run(RecordKind::OneMulti, c.keys);
+    EXPECT_TRUE(r.ended);
+    EXPECT_FALSE(r.out_of_keys);  // no sheet shown, no message
+    EXPECT_EQ(r.waits.size(), c.keys.strokes.size());
+    EXPECT_TRUE(files().empty());
+    EXPECT_EQ(desktop_row(r.final, 2).substr(0, 4), grid_text);  // nothing written
+    EXPECT_EQ(text_at(r.final, 7, 10, 64), std::string(64, ' '));
 }
 
-TEST_F(Dialog, ScreenChosenShowsTheSheets) {
-    const Keys cases[] = {
-        Keys{} << enter << space,
-        Keys{} << down << space,
-        Keys{} << space << space << enter << space,
-    };
-    for (const Keys& keys : cases) {
-        SetUp();
-        Result r = run(RecordKind::OneMulti, keys);
-        EXPECT_TRUE(r.ended);
-        ASSERT_EQ(r.waits.size(), keys.strokes.size());
-        EXPECT_TRUE(shows_sheet(r.waits.back())) << scenario::dump(r.waits.back());
-        EXPECT_TRUE(files().empty());
-    }
+const Keys to_file = Keys{} << space << enter << space << space << space << space << space << enter;
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialog, EscOnAChoiceField,
+    ::testing::Values(EscCase{"on Output", Keys{} << esc},
+                      EscCase{"on Output after Print", Keys{} << space << esc},
+                      EscCase{"on Device", Keys{} << space << enter << space << space << esc},
+                      EscCase{"on Per page", Keys{} << space << enter << enter << "2" << esc},
+                      EscCase{"on Per page with File", Keys(to_file) << esc}),
+    [](const auto& info) { return scenario::case_name(info.param.what); });
+
+struct ScreenCase {
+    const char* what;
+    Keys keys;
+    friend void PrintTo(const ScreenCase& c, std::ostream* out) { *out << c.what; }
+};
+
+class ScreenChosen : public Dialog, public ::testing::WithParamInterface<ScreenCase> {};
+
+TEST_P(ScreenChosen, ShowsTheSheets) {
+    const Keys& keys = GetParam().keys;
+    Result r = run(RecordKind::OneMulti, keys);
+    EXPECT_TRUE(r.ended);
+    ASSERT_EQ(r.waits.size(), keys.strokes.size());
+    EXPECT_TRUE(shows_sheet(r.waits.back())) << scenario::dump(r.waits.back());
+    EXPECT_TRUE(files().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialog, ScreenChosen,
+    ::testing::Values(ScreenCase{"Enter on Output", Keys{} << enter << space},
+                      ScreenCase{"Down on Output", Keys{} << down << space},
+                      ScreenCase{"Screen again after Print", Keys{} << space << space << enter << space}),
+    [](const auto& info) { return scenario::case_name(info.param.what); });
 
 TEST_F(Dialog, MissingDeviceFallsBackToTheScreenAndCreatesNothing) {
     static std::array<std::string, 5> missing;

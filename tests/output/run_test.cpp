@@ -36,43 +36,47 @@ std::vector<std::string> sheet_of(RecordKind kind, int slot) {
 
 const std::string five_line_feeds = "\r\n\r\n\r\n\r\n\r\n";
 
-TEST_F(OutputRun, PrintedSheetsArePagedWithFormFeedsAndLineFeeds) {
-    struct Case {
-        const char* what;
-        RecordKind kind;
-        int per_page;
-        std::vector<int> slots;
-        // What follows each sheet, then anything after the last one:
-        // 'L' five line feeds, 'F' a form feed.
-        std::string after;
-    };
-    const Case cases[] = {
-        {"one per page, three sheets", RecordKind::SingleBank, 1, {1, 4, 7}, "FFF"},
-        {"two per page, three sheets", RecordKind::MultiBank, 2, {1, 4, 7}, "LFLF"},
-        {"two per page, four sheets", RecordKind::SingleBank, 2, {0, 8, 16, 31}, "LFLF"},
-        {"one per page, four sheets", RecordKind::MultiBank, 1, {0, 8, 16, 31}, "FFFF"},
-        {"one-patch record, one per page", RecordKind::OneSingle, 1, {0}, "F"},
-        {"one-patch record, two per page", RecordKind::OneMulti, 2, {0}, "LF"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        SetUp();
-        put_bank();
-        for (int slot : c.slots) selection_flags[slot] = 1;
-        Result r = run(c.kind, print_to_file("sheets.txt", c.per_page));
-        EXPECT_TRUE(r.ended);
-        EXPECT_FALSE(r.out_of_keys);  // no pause and no message
+struct PagingCase {
+    const char* what;
+    RecordKind kind;
+    int per_page;
+    std::vector<int> slots;
+    // What follows each sheet, then anything after the last one:
+    // 'L' five line feeds, 'F' a form feed.
+    std::string after;
+    friend void PrintTo(const PagingCase& c, std::ostream* out) { *out << c.what; }
+};
 
-        std::string expected;
-        for (std::size_t i = 0; i < c.after.size(); ++i) {
-            if (i < c.slots.size()) expected += printed(sheet_of(c.kind, c.slots[i]));
-            expected += c.after[i] == 'L' ? five_line_feeds : "\f";
-        }
-        EXPECT_EQ(file_text("sheets.txt"), expected);
-        // The printing run leaves the desktop cleared: the grid is gone.
-        EXPECT_EQ(desktop_row(r.final, 2), std::string(78, ' '));
+class PrintedPaging : public OutputRun, public ::testing::WithParamInterface<PagingCase> {};
+
+TEST_P(PrintedPaging, SheetsArePagedWithFormFeedsAndLineFeeds) {
+    const PagingCase& c = GetParam();
+    put_bank();
+    for (int slot : c.slots) selection_flags[slot] = 1;
+    Result r = run(c.kind, print_to_file("sheets.txt", c.per_page));
+    EXPECT_TRUE(r.ended);
+    EXPECT_FALSE(r.out_of_keys);  // no pause and no message
+
+    std::string expected;
+    for (std::size_t i = 0; i < c.after.size(); ++i) {
+        if (i < c.slots.size()) expected += printed(sheet_of(c.kind, c.slots[i]));
+        expected += c.after[i] == 'L' ? five_line_feeds : "\f";
     }
+    EXPECT_EQ(file_text("sheets.txt"), expected);
+    // The printing run leaves the desktop cleared: the grid is gone.
+    EXPECT_EQ(desktop_row(r.final, 2), std::string(78, ' '));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    OutputRun, PrintedPaging,
+    ::testing::Values(
+        PagingCase{"one per page, three sheets", RecordKind::SingleBank, 1, {1, 4, 7}, "FFF"},
+        PagingCase{"two per page, three sheets", RecordKind::MultiBank, 2, {1, 4, 7}, "LFLF"},
+        PagingCase{"two per page, four sheets", RecordKind::SingleBank, 2, {0, 8, 16, 31}, "LFLF"},
+        PagingCase{"one per page, four sheets", RecordKind::MultiBank, 1, {0, 8, 16, 31}, "FFFF"},
+        PagingCase{"one-patch record, one per page", RecordKind::OneSingle, 1, {0}, "F"},
+        PagingCase{"one-patch record, two per page", RecordKind::OneMulti, 2, {0}, "LF"}),
+    [](const auto& info) { return scenario::case_name(info.param.what); });
 
 // Each record of a file has a printed run of its own, paged from its own
 // first sheet: after a run that ended half-way down a page, the next run's
@@ -159,30 +163,34 @@ TEST_F(OutputRun, KeyWithoutCharacterCodeEndsOnePauseAndItsScanCodeTheNext) {
     EXPECT_EQ(r.waits.size(), 2u);
 }
 
-TEST_F(OutputRun, EscAtAPauseIgnoresTheRemainingPatchesAndEnds) {
-    struct Case {
-        const char* what;
-        Keys keys;
-        std::size_t sheets_shown;
-    };
-    const Case cases[] = {
-        {"at the first of two sheets", Keys{} << enter << esc << space, 1},
-        {"at the last sheet", Keys{} << enter << space << esc << space, 2},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        SetUp();
-        put_bank();
-        selection_flags[3] = selection_flags[9] = 1;
-        Result r = run(RecordKind::SingleBank, c.keys);
-        EXPECT_TRUE(r.ended);
-        EXPECT_FALSE(r.out_of_keys);
-        ASSERT_EQ(r.waits.size(), 1 + c.sheets_shown + 1);
-        EXPECT_EQ(message_text(r.waits.back()), "Remaining patches ignored");
-        // Ended through end_program: the desktop is gone, the saved screen back.
-        EXPECT_EQ(scenario::row_text(r.final, 2), std::string(80, ' '));
-    }
+struct EscAtPauseCase {
+    const char* what;
+    Keys keys;
+    std::size_t sheets_shown;
+    friend void PrintTo(const EscAtPauseCase& c, std::ostream* out) { *out << c.what; }
+};
+
+class EscAtAPause : public OutputRun, public ::testing::WithParamInterface<EscAtPauseCase> {};
+
+TEST_P(EscAtAPause, IgnoresTheRemainingPatchesAndEnds) {
+    const EscAtPauseCase& c = GetParam();
+    put_bank();
+    selection_flags[3] = selection_flags[9] = 1;
+    Result r = run(RecordKind::SingleBank, c.keys);
+    EXPECT_TRUE(r.ended);
+    EXPECT_FALSE(r.out_of_keys);
+    ASSERT_EQ(r.waits.size(), 1 + c.sheets_shown + 1);
+    EXPECT_EQ(message_text(r.waits.back()), "Remaining patches ignored");
+    // Ended through end_program: the desktop is gone, the saved screen back.
+    EXPECT_EQ(scenario::row_text(r.final, 2), std::string(80, ' '));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    OutputRun, EscAtAPause,
+    ::testing::Values(
+        EscAtPauseCase{"at the first of two sheets", Keys{} << enter << esc << space, 1},
+        EscAtPauseCase{"at the last sheet", Keys{} << enter << space << esc << space, 2}),
+    [](const auto& info) { return scenario::case_name(info.param.what); });
 
 TEST_F(OutputRun, NothingSelectedGivesAMessageAndNoDialog) {
     put_bank();

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -182,6 +183,21 @@ std::string dump(const Snapshot& s) {
         out += "|\n";
     }
     return out;
+}
+
+std::string case_name(std::string_view what) {
+    std::string name;
+    bool gap = false;
+    for (char c : what) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) {
+            gap = true;
+            continue;
+        }
+        if (gap && !name.empty()) name.push_back('_');
+        gap = false;
+        name.push_back(c);
+    }
+    return name;
 }
 
 TempDir::TempDir() {

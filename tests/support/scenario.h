@@ -75,6 +75,11 @@ int cursor_screen_row(const Snapshot& s);
 // All 25 rows, control and high bytes shown as '.', for failure messages.
 std::string dump(const Snapshot& s);
 
+// The name of a parameterised test's case from its description: its letters
+// and digits, each run of anything else one underscore between them ("one
+// per page, three sheets" gives one_per_page_three_sheets).
+std::string case_name(std::string_view what);
+
 // A fresh empty folder under the system's temporary folder, removed with
 // everything in it when the object goes.
 class TempDir {
