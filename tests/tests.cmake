@@ -50,8 +50,7 @@ vellumtone_test_program(test_output
     tests/output/lossless_output_test.cpp
     tests/output/run_fixture.cpp
     tests/output/run_test.cpp
-    tests/output/sheet_format_test.cpp
-    tests/output/stream_test.cpp)
+    tests/output/sheet_format_test.cpp)
 
 vellumtone_test_program(test_scenario
     tests/scenario/driver_test.cpp
@@ -61,7 +60,9 @@ vellumtone_test_program(test_scenario
     tests/scenario/multi_bank_test.cpp
     tests/scenario/single_sheet_test.cpp)
 
-vellumtone_test_program(test_platform tests/platform/devices_test.cpp)
+vellumtone_test_program(test_platform
+    tests/platform/devices_test.cpp
+    tests/platform/stream_test.cpp)
 
 # vellumtone-sheets run as a command, beside its parts called in the test.
 vellumtone_test_program(test_batch tests/batch/sheets_test.cpp)
