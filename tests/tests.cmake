@@ -64,8 +64,10 @@ vellumtone_test_program(test_platform
     tests/platform/devices_test.cpp
     tests/platform/stream_test.cpp)
 
-# vellumtone-sheets run as a command, beside its parts called in the test.
-vellumtone_test_program(test_batch tests/batch/sheets_test.cpp)
+# vellumtone-sheets: its option parser called in the test, and the built
+# command run.
+vellumtone_test_program(test_batch tests/batch/options_test.cpp tests/batch/sheets_test.cpp)
+target_link_libraries(test_batch PRIVATE vellumtone_batch)
 add_dependencies(test_batch vellumtone-sheets)
 
 # Real-terminal tests: the built program on a pseudo-terminal read through
