@@ -25,6 +25,7 @@
 #include "output/run.h"
 #include "output/sheets.h"
 #include "platform/stream.h"
+#include "selection/grid.h"
 
 namespace {
 
@@ -195,27 +196,13 @@ private:
         text_ += ", record " + std::to_string(record) + ": ";
         text_ += kind_text(kind);
         text_ += '\n';
-        auto name_of = [&](int slot) {
-            return is_multi(kind) ? multi_name(patch_store.multis[slot])
-                                  : single_name(patch_store.singles[slot]);
-        };
-        if (!is_bank(kind)) {
-            append_glyphs(text_, name_of(0));
-            text_ += '\n';
-            flush();
-            return;
-        }
-        char cell[64];
-        std::snprintf(cell, sizeof(cell), "%14c%14c%14c%14c\n", 'A', 'B', 'C', 'D');
-        text_ += cell;
-        for (int row = 0; row < 8; ++row) {
-            std::string line;
-            std::snprintf(cell, sizeof(cell), "%3d  ", row + 1);
-            line += cell;
-            for (int column = 0; column < 4; ++column) {
-                std::snprintf(cell, sizeof(cell), "%14s", name_of(column * 8 + row).c_str());
-                line += cell;
-            }
+        std::vector<std::string> lines;
+        if (is_bank(kind))
+            lines = bank_grid_lines(kind);
+        else
+            lines.push_back(is_multi(kind) ? multi_name(patch_store.multis[0])
+                                           : single_name(patch_store.singles[0]));
+        for (const std::string& line : lines) {
             append_glyphs(text_, line);
             text_ += '\n';
         }

@@ -4,11 +4,13 @@
 // (n / 8) * 14 + 10 of text-area row n % 8 + 2.
 #include "selection/grid.h"
 
-#include <cstring>
+#include <cstdio>
 
 #include "console/console.h"
 #include "console/keyboard.h"
 #include "console/window.h"
+#include "dumpfile/multi.h"
+#include "dumpfile/single.h"
 #include "flow/driver.h"
 
 namespace {
@@ -18,10 +20,10 @@ constexpr int grid_columns = 4;
 constexpr int grid_rows = 8;
 constexpr int column_width = 14;
 
-// Bytes 0 to 9 of the slot's record, for the bank's kind.
-const std::uint8_t* slot_name(RecordKind kind, int slot) {
-    if (kind == RecordKind::MultiBank) return patch_store.multis[slot].data();
-    return patch_store.singles[slot].data();
+// The name of the slot's record, for the bank's kind.
+std::string slot_name(RecordKind kind, int slot) {
+    if (kind == RecordKind::MultiBank) return multi_name(patch_store.multis[slot]);
+    return single_name(patch_store.singles[slot]);
 }
 
 // Puts the cursor on the first character of the slot's name field.
@@ -31,18 +33,32 @@ void goto_slot(int slot) {
 
 }  // namespace
 
+std::vector<std::string> bank_grid_lines(RecordKind kind) {
+    std::vector<std::string> lines;
+    char heading[grid_columns * column_width + 1];
+    std::snprintf(heading, sizeof heading, "%14c%14c%14c%14c", 'A', 'B', 'C', 'D');
+    lines.push_back(heading);
+    char field[column_width + 1];
+    for (int row = 0; row < grid_rows; ++row) {
+        std::snprintf(field, sizeof field, "%3d  ", row + 1);
+        std::string line = field;
+        for (int column = 0; column < grid_columns; ++column) {
+            std::snprintf(field, sizeof field, "%14s",
+                          slot_name(kind, column * grid_rows + row).c_str());
+            line += field;
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// Name bytes go to the console as they stand: a control code among them acts
+// as it does in any console write.
 void show_bank_grid(RecordKind kind) {
     con_clear();
-    con_write_formatted("%14c%14c%14c%14c\r\n", 'A', 'B', 'C', 'D');
-    for (int row = 0; row < grid_rows; ++row) {
-        con_write_formatted("%3d  ", row + 1);
-        for (int column = 0; column < grid_columns; ++column) {
-            // The name as it stands; a zero byte in it ends it early.
-            char name[name_length + 1] = {};
-            std::memcpy(name, slot_name(kind, column * grid_rows + row), name_length);
-            con_write_formatted("%14s", name);
-        }
-        con_write_formatted("\r\n");
+    for (const std::string& line : bank_grid_lines(kind)) {
+        con_write(line.c_str());
+        con_write("\r\n");
     }
 }
 
