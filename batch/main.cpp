@@ -226,24 +226,21 @@ bool write_file(const std::string& file, const BatchOptions& options, RecordWrit
         return false;
     }
     bool ok = true;
-    for (int record = 1;; ++record) {
-        selection_flags.fill(0);
-        RecordKind kind = read_record();
+    RecordWalk walk;
+    for (;;) {
+        const RecordKind kind = next_record(walk);
         if (kind == RecordKind::NoRecord) {
-            if (record == 1) {
+            if (walk.records == 0) {
                 print_error(name + ": File doesn't match MIDIEX format.");
                 ok = false;
             }
             break;
         }
-        // The byte that closes the record is taken by position alone.
-        std::uint8_t closing = 0;
-        stream_read(dump_stream, &closing, 1, 1);
         if (is_bank(kind))
             selection_flags = options.slots;
         else
             selection_flags[0] = 1;
-        writer.write(name, record, kind);
+        writer.write(name, walk.records, kind);
     }
     stream_close(dump_stream);
     dump_stream = nullptr;

@@ -1,6 +1,7 @@
 // Reading dump records into the patch store. A record is an 8-byte head, the
-// data of one patch or of a bank of 32, and a closing byte; the closing byte
-// is left for the caller to read.
+// data of one patch or of a bank of 32, and a closing byte. read_record reads
+// the head and the data; next_record, the walk over a file's records, takes
+// the closing byte too.
 #include "dumpfile/reader.h"
 
 #include <cstdint>
@@ -46,4 +47,14 @@ RecordKind read_record() {
     }
     // Not a dump this program knows: only the head has been read.
     return RecordKind::NoRecord;
+}
+
+RecordKind next_record(RecordWalk& walk) {
+    selection_flags.fill(0);
+    const RecordKind kind = read_record();
+    if (kind == RecordKind::NoRecord) return kind;
+    std::uint8_t closing = 0;
+    stream_read(dump_stream, &closing, 1, 1);
+    ++walk.records;
+    return kind;
 }

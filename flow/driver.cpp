@@ -71,26 +71,20 @@ void open_dump_file() {
 // One pass per record in file order, until the first record that cannot be
 // read or is not recognised. Only a failing first record is reported.
 void run_record_loop() {
-    bool first = true;
+    RecordWalk walk;
     for (;;) {
-        selection_flags.fill(0);
-        RecordKind kind = read_record();
-        if (kind != RecordKind::NoRecord) {
-            // The byte that closes the record is taken by position alone.
-            std::uint8_t closing = 0;
-            stream_read(dump_stream, &closing, 1, 1);
-            if (kind == RecordKind::SingleBank || kind == RecordKind::MultiBank) {
-                show_bank_grid(kind);
-                select_patches();
-            } else {
-                selection_flags[0] = 1;
-            }
-            output_selected(kind);
-        } else if (first) {
-            show_message("File doesn't match MIDIEX format.");
+        const RecordKind kind = next_record(walk);
+        if (kind == RecordKind::NoRecord) {
+            if (walk.records == 0) show_message("File doesn't match MIDIEX format.");
+            return;
         }
-        first = false;
-        if (kind == RecordKind::NoRecord) return;
+        if (kind == RecordKind::SingleBank || kind == RecordKind::MultiBank) {
+            show_bank_grid(kind);
+            select_patches();
+        } else {
+            selection_flags[0] = 1;
+        }
+        output_selected(kind);
     }
 }
 

@@ -1,8 +1,8 @@
-// Arbitrary bytes as a dump file: every record that read_record finds is
+// Arbitrary bytes as a dump file: every record that the record walk finds is
 // checked against the file's bytes, turned into the sheets of all its slots,
 // written to the emulated screen as the screen writer writes them and printed
-// to a memory stream by the print writer, and a bank is drawn as the grid. A check that fails
-// aborts, so libFuzzer keeps the input.
+// to a memory stream by the print writer, and a bank is drawn as the grid. A
+// check that fails aborts, so libFuzzer keeps the input.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -171,8 +171,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     dump_stream = stream;
 
     std::size_t at = 0;  // where the next record begins in the file
+    RecordWalk walk;
+    int whole = 0;  // records read whole
     for (;;) {
-        const RecordKind kind = read_record();
+        const RecordKind kind = next_record(walk);
         if (size - at < header_size) {
             check(kind == RecordKind::NoRecord, "a record was read from a head cut short");
             break;
@@ -194,9 +196,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
         check(kind == expected.kind, "the record's kind does not follow from its head");
-
-        std::uint8_t closing = 0;
-        stream_read(dump_stream, &closing, 1, 1);
+        ++whole;
+        // The walk took the closing byte, where there was one: the next head
+        // is checked against the bytes that follow it.
         at += header_size + expected.data_size + (left > expected.data_size ? 1 : 0);
 
         switch (kind) {
@@ -218,6 +220,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 break;
         }
     }
+
+    check(walk.records == whole, "the walk does not count the records it read");
 
     stream_close(stream);
     dump_stream = nullptr;

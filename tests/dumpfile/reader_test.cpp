@@ -184,4 +184,36 @@ TEST_F(ReaderTest, ClosingByteIsTakenByPosition) {
     EXPECT_EQ(read_record(), RecordKind::NoRecord);
 }
 
+// The walk over a file: each record's closing byte taken whatever it is,
+// the last one's missing at the end of the file, the selection flags cleared
+// before every record, and the records counted up to the one that ends it.
+TEST_F(ReaderTest, WalkTakesEveryClosingByteAndCountsTheRecords) {
+    Bytes first = dumps::one_single(dumps::single_named("First"));
+    first.back() = 0x21;
+    Bytes second = dumps::one_multi(dumps::multi_named("Second"));
+    second.back() = 0x00;
+    Bytes third = dumps::one_single(dumps::single_named("Third"));
+    third.pop_back();
+    open(dumps::join({first, second, third}));
+
+    const RecordKind kinds[] = {RecordKind::OneSingle, RecordKind::OneMulti, RecordKind::OneSingle,
+                                RecordKind::NoRecord};
+    RecordWalk walk;
+    for (int n = 0; n < 4; ++n) {
+        SCOPED_TRACE(n);
+        selection_flags.fill(1);
+        EXPECT_EQ(next_record(walk), kinds[n]);
+        EXPECT_EQ(selection_flags, SelectionFlags{});
+        EXPECT_EQ(walk.records, n < 3 ? n + 1 : 3);
+    }
+    EXPECT_EQ(patch_store.multis[0], dumps::multi_named("Second"));
+    EXPECT_EQ(patch_store.singles[0], dumps::single_named("Third"));
+
+    stream_close(dump_stream);
+    open({});
+    RecordWalk empty;
+    EXPECT_EQ(next_record(empty), RecordKind::NoRecord);
+    EXPECT_EQ(empty.records, 0);
+}
+
 }  // namespace
