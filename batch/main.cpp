@@ -131,9 +131,8 @@ private:
     }
 
     // The print run of one record, as the interactive program prints to a
-    // file: the print writers with their paging, and a form feed that closes
-    // a page left part-filled. On a terminal the run is collected first, so
-    // that the bytes of names show as glyphs and never act as controls.
+    // file. On a terminal the run is collected first, so that the bytes of
+    // names show as glyphs and never act as controls.
     void write_printed(RecordKind kind) {
         Stream* target = out_;
         if (terminal_) {
@@ -142,15 +141,7 @@ private:
         }
         output_state.stream = target;
         output_state.per_page = static_cast<std::int16_t>(options_.per_page);
-        output_state.written = 0;
-        for_selected([&](int slot) {
-            auto s = static_cast<std::int16_t>(slot);
-            if (is_multi(kind))
-                print_multi_sheet(s);
-            else
-                print_single_sheet(s);
-        });
-        if (output_state.written % output_state.per_page != 0) stream_write(target, "\f");
+        print_selected(kind);
         if (terminal_) {
             append_printed_for_terminal(text_, stream_memory_contents(target));
             stream_close(target);

@@ -54,10 +54,7 @@ void output_selected(RecordKind kind) {
 
     std::int16_t destination = choose_output();
     if (destination == output_to_print) {
-        output_state.written = 0;
-        write_sheets(kind, print_single_sheet, print_multi_sheet);
-        if (output_state.written % output_state.per_page != 0)
-            stream_write(output_state.stream, "\f");
+        print_selected(kind);
         // A full disk or a printer that went away must not pass for success.
         int closed = stream_close(output_state.stream);
         output_state.stream = nullptr;
@@ -65,6 +62,12 @@ void output_selected(RecordKind kind) {
     } else if (destination == output_to_screen) {
         write_sheets(kind, show_single_sheet, show_multi_sheet);
     }
+}
+
+void print_selected(RecordKind kind) {
+    output_state.written = 0;
+    write_sheets(kind, print_single_sheet, print_multi_sheet);
+    if (output_state.written % output_state.per_page != 0) stream_write(output_state.stream, "\f");
 }
 
 // Nothing prompts: the sheet stays on the screen with the cursor after it.

@@ -18,6 +18,12 @@ extern OutputState output_state;
 
 // Writes the sheets of the record just read.
 void output_selected(RecordKind kind);
+// The printed run of the record just read: every selected sheet in slot
+// order to output_state.stream, output_state.per_page sheets to a page. The
+// count of sheets starts at 0, each sheet ends with the paging step, and a
+// last page left part-filled gets the form feed that closes it, so that the
+// run always ends with one. The stream is left open.
+void print_selected(RecordKind kind);
 // The wait after a screen sheet; Esc ends the program.
 void pause_or_abort();
 // After every printed sheet: a form feed when the page is full, else five
