@@ -17,8 +17,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -279,27 +277,6 @@ void stream_write(Stream* stream, const char* bytes, std::size_t count) {
 
 void stream_write(Stream* stream, const std::string& text) {
     stream_write(stream, text.data(), text.size());
-}
-
-void stream_printf(Stream* stream, const char* format, ...) {
-    if (stream == nullptr) return;
-    char small[256];
-    va_list args;
-    va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    int length = std::vsnprintf(small, sizeof(small), format, args);
-    va_end(args);
-    if (length < 0) {
-        stream->error = true;
-    } else if (static_cast<std::size_t>(length) < sizeof(small)) {
-        stream_write(stream, small, static_cast<std::size_t>(length));
-    } else {
-        std::string text(static_cast<std::size_t>(length) + 1, '\0');
-        std::vsnprintf(text.data(), text.size(), format, again);
-        stream_write(stream, text.data(), static_cast<std::size_t>(length));
-    }
-    va_end(again);
 }
 
 const std::string& stream_memory_contents(const Stream* stream) {

@@ -44,7 +44,6 @@ void stream_set_binary(Stream* stream);
 // Writes bytes through the stream's translation.
 void stream_write(Stream* stream, const char* bytes, std::size_t count);
 void stream_write(Stream* stream, const std::string& text);
-void stream_printf(Stream* stream, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // The bytes a memory stream has collected so far (after translation).
 const std::string& stream_memory_contents(const Stream* stream);
 
