@@ -2,9 +2,12 @@
 // without a terminal. Files and records are walked exactly as the interactive
 // program walks them, and the sheets come from the same formatter and, for
 // printer output, the same print writers and paging.
+//
+// SIGPIPE keeps the disposition that the command was started with, as with
+// any filter: by default a reader that goes away (as with "| head") ends the
+// command quietly at its next write; where the signal is ignored, the write
+// fails and the command says that its output could not be written.
 #include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -272,17 +275,6 @@ int open_output(const BatchOptions& options, const std::vector<FileIdentity>& in
     return fd;
 }
 
-// A pipe whose reader has gone (as with "| head"): the program then ends as
-// any other filter does, quietly by SIGPIPE, unless the signal is ignored.
-bool reader_gone(int fd) {
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode)) return false;
-    struct sigaction action;
-    if (::sigaction(SIGPIPE, nullptr, &action) != 0 || action.sa_handler == SIG_IGN) return false;
-    pollfd p{fd, POLLOUT, 0};
-    return ::poll(&p, 1, 0) == 1 && (p.revents & POLLERR) != 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -323,10 +315,6 @@ int main(int argc, char** argv) {
         if (!write_file(file, options, writer)) status = exit_file_error;
 
     bool written = stream_close(out) == 0;
-    if (!written && reader_gone(fd)) {
-        ::signal(SIGPIPE, SIG_DFL);
-        ::raise(SIGPIPE);
-    }
     if (options.has_output && ::close(fd) != 0) written = false;
     if (!written) {
         print_error(std::string(program_name) + ": " +

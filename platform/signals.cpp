@@ -134,6 +134,10 @@ int signals_install() {
         install(event, on_event, SA_RESTART);
     }
     install(SIGALRM, on_end_deadline, 0);
+    // A print file that is a pipe whose reader has gone: the write fails and
+    // the output run says so, instead of the signal ending the program with
+    // the terminal taken over.
+    install(SIGPIPE, SIG_IGN, 0);
     return 0;
 }
 

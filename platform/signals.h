@@ -5,6 +5,7 @@
 // asked for by a signal that has not come about within a second (the program
 // held up in a read or write that does not return) is forced: the terminal
 // is given back and the process ends with status 128 + the signal number.
+// SIGPIPE is ignored: a write to a pipe whose reader has gone fails instead.
 #pragma once
 
 // What the handlers leave for the key wait; see signals_take.

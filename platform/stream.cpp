@@ -10,8 +10,6 @@
 #include "platform/stream.h"
 
 #include <fcntl.h>
-#include <pthread.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -97,36 +95,17 @@ int open_then_block(const char* path, int flags, mode_t mode = 0) {
 }
 
 // Writes the whole buffer to the descriptor; false on a failed write. A pipe
-// whose reader has gone gives a failed write (EPIPE), not a SIGPIPE that would
-// end the program with the terminal still taken over.
+// whose reader has gone raises SIGPIPE, which each program settles once for
+// the whole process; where it is ignored, the write fails with EPIPE.
 bool write_all(int fd, const char* bytes, std::size_t count) {
-    sigset_t pipe_signal;
-    sigset_t old_mask;
-    sigemptyset(&pipe_signal);
-    sigaddset(&pipe_signal, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipe_signal, &old_mask);
-    sigset_t pending;
-    sigpending(&pending);
-    const bool was_pending = sigismember(&pending, SIGPIPE) == 1;
-
-    bool written = true;
     while (count > 0) {
         ssize_t n = ::write(fd, bytes, count);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n < 0 && errno == EPIPE && !was_pending) {
-                const timespec no_wait{0, 0};
-                while (sigtimedwait(&pipe_signal, nullptr, &no_wait) < 0 && errno == EINTR) {
-                }
-            }
-            written = false;
-            break;
-        }
+        if (n <= 0) return false;
         bytes += n;
         count -= static_cast<std::size_t>(n);
     }
-    pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
-    return written;
+    return true;
 }
 
 void flush_output(Stream* stream) {

@@ -576,35 +576,53 @@ TEST(BatchSheets, OutputThatCannotBeWrittenIsAnError) {
 }
 
 // A reader that stops early, as "| head" does, ends the program quietly by
-// SIGPIPE, as it ends any other filter.
+// SIGPIPE, as it ends any other filter. Started with the signal ignored, the
+// program finds the write failed and says so.
 TEST(BatchSheets, ReaderThatGoesAwayEndsTheProgramQuietly) {
     Folder folder;
     std::string input = folder.file("in.syx", dumps::single_bank(dumps::numbered_singles()));
     std::string err_path = folder.path + "/err";
-    int pipe_fds[2];
-    ASSERT_EQ(::pipe(pipe_fds), 0);
-    pid_t child = ::fork();
-    if (child == 0) {
-        ::signal(SIGPIPE, SIG_DFL);
-        int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(pipe_fds[1], 1);
-        ::dup2(err, 2);
+    struct Case {
+        const char* what;
+        void (*disposition)(int);
+        int signal;  // that ended the program, or 0
+        int status;  // when it exited
+        const char* err;
+    } cases[] = {
+        {"default", SIG_DFL, SIGPIPE, 0, ""},
+        {"ignored", SIG_IGN, 0, 1,
+         "vellumtone-sheets: standard output: Output could not be written completely\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int pipe_fds[2];
+        ASSERT_EQ(::pipe(pipe_fds), 0);
+        pid_t child = ::fork();
+        if (child == 0) {
+            ::signal(SIGPIPE, c.disposition);
+            int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(pipe_fds[1], 1);
+            ::dup2(err, 2);
+            ::close(pipe_fds[0]);
+            // Ten banks: far more than a pipe holds, so the program is still
+            // writing when the reader goes.
+            const char* in = input.c_str();
+            ::execl(sheets_binary.c_str(), sheets_binary.c_str(), in, in, in, in, in, in, in, in,
+                    in, in, nullptr);
+            _exit(122);
+        }
+        ::close(pipe_fds[1]);
+        char first[10];
+        EXPECT_EQ(::read(pipe_fds[0], first, sizeof(first)), 10);
         ::close(pipe_fds[0]);
-        // Ten banks: far more than a pipe holds, so the program is still
-        // writing when the reader goes.
-        const char* in = input.c_str();
-        ::execl(sheets_binary.c_str(), sheets_binary.c_str(), in, in, in, in, in, in, in, in, in,
-                in, nullptr);
-        _exit(122);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        if (c.signal != 0)
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
+        else
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.status) << status;
+        EXPECT_EQ(read_text(err_path), c.err);
     }
-    ::close(pipe_fds[1]);
-    char first[10];
-    EXPECT_EQ(::read(pipe_fds[0], first, sizeof(first)), 10);
-    ::close(pipe_fds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << status;
-    EXPECT_EQ(read_text(err_path), "");
 }
 
 TEST(BatchSheets, HelpAndVersion) {

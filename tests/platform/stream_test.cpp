@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -171,7 +172,12 @@ TEST_F(StreamTest, FailedWriteMakesCloseReportFailure) {
     EXPECT_EQ(stream_open_count(), 0);
 }
 
+// With SIGPIPE ignored, as the interactive program has it.
 TEST_F(StreamTest, PipeWithoutReaderIsAFailedWriteNotASignal) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction before {};
+    ASSERT_EQ(::sigaction(SIGPIPE, &ignore, &before), 0);
     std::string path = dir + "/fifo";
     ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
     OpenError error = OpenError::None;
@@ -186,6 +192,7 @@ TEST_F(StreamTest, PipeWithoutReaderIsAFailedWriteNotASignal) {
     ::close(reader);
     stream_write(s, "sheet\n");
     EXPECT_EQ(stream_close(s), -1);  // and the test process is still here
+    ::sigaction(SIGPIPE, &before, nullptr);
 }
 
 TEST_F(StreamTest, DeviceOpenNeverCreatesAFile) {

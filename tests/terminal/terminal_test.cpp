@@ -290,6 +290,56 @@ TEST(Ending, ASignalEndsTheProgramHeldUpInARead) {
     EXPECT_TRUE(pty::same_modes(s.modes(), s.modes_before_start()));
 }
 
+// A print file that is a named pipe whose reader goes away in the middle of
+// the run: the write fails and the run says so, as for a full disk; the
+// program goes on and, at its end, gives the terminal back.
+TEST(Printing, APipeWhoseReaderGoesAwayIsAFailedWriteNotTheEnd) {
+    pty::Options options;
+    options.earlier_screen = earlier_screen;
+    pty::Session s(options);
+    // A bank of 32 singles with empty names: more sheets than the pipe holds.
+    std::string bank = {'\xF0', '\x40', '\x00', '\x21', '\x00', '\x03', '\x00', '\x00'};
+    bank += std::string(32 * 88, '\0') + '\xF7';
+    const std::string bank_path = s.directory() + "/bank.syx";
+    const int bank_fd = ::open(bank_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(bank_fd, 0);
+    ASSERT_EQ(::write(bank_fd, bank.data(), bank.size()), static_cast<ssize_t>(bank.size()));
+    ::close(bank_fd);
+    const std::string pipe = s.directory() + "/printer.txt";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    ASSERT_GE(::fcntl(reader, F_SETPIPE_SZ, 4096), 0);
+
+    ASSERT_TRUE(start_at_prompt(s));
+    s.type("bank.syx\r");
+    ASSERT_TRUE(s.wait_for_text(2, "             A")) << s.dump();
+    ASSERT_TRUE(s.settle());
+    // Every name; Print, the device field on to File, one sheet to a page.
+    s.function_key(10);
+    s.type("\r \r     \r\r");
+    ASSERT_TRUE(s.wait_until([&] { return s.dump().find("File name:") != std::string::npos; }))
+        << s.dump();
+    ASSERT_TRUE(s.settle());
+    s.type("printer.txt\r");
+    ASSERT_TRUE(
+        s.wait_until([&] { return s.kernel_wait().find("pipe_write") != std::string::npos; }, 5000))
+        << s.kernel_wait();
+    ::close(reader);
+
+    ASSERT_TRUE(s.wait_for_text(24, "Output could not be written completely")) << s.dump();
+    ASSERT_TRUE(s.settle());
+    s.type("x");
+    ASSERT_TRUE(s.wait_exit(5000)) << s.dump();
+    EXPECT_EQ(s.exit_signal(), 0);
+    EXPECT_EQ(s.exit_status(), 0);
+    EXPECT_FALSE(s.alternate_screen());
+    EXPECT_TRUE(s.cursor_visible());
+    EXPECT_EQ(s.row_text(1).substr(0, 4), "$ ls");
+    EXPECT_TRUE(pty::same_modes(s.modes(), s.modes_before_start()));
+    EXPECT_EQ(s.error_output(), "");
+}
+
 // Without a usable terminal the program says what is missing, draws
 // nothing and ends at once.
 struct Unusable {
