@@ -2,10 +2,6 @@
 
 #include "console/cp437.h"
 
-char32_t glyph_code_point(std::uint8_t byte) {
-    return cp437_to_unicode(byte);
-}
-
 void append_utf8(std::string& out, char32_t c) {
     if (c < 0x80) {
         out += static_cast<char>(c);
@@ -36,7 +32,7 @@ void append_kept(std::string& out, std::string_view bytes, Keep keep) {
         while (run < bytes.size() && keep(static_cast<std::uint8_t>(bytes[run]))) ++run;
         out.append(bytes.data() + at, run - at);
         if (run == bytes.size()) break;
-        append_utf8(out, glyph_code_point(static_cast<std::uint8_t>(bytes[run])));
+        append_utf8(out, cp437_to_unicode(static_cast<std::uint8_t>(bytes[run])));
         at = run + 1;
     }
 }

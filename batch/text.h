@@ -8,8 +8,6 @@
 #include <string>
 #include <string_view>
 
-// The Unicode code point of the code page 437 glyph of a byte.
-char32_t glyph_code_point(std::uint8_t byte);
 // Appends a code point in UTF-8.
 void append_utf8(std::string& out, char32_t code_point);
 // Appends `bytes`, printable ASCII as it stands and every other byte as its
