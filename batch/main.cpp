@@ -194,8 +194,8 @@ private:
         if (is_bank(kind))
             lines = bank_grid_lines(kind);
         else
-            lines.push_back(is_multi(kind) ? multi_name(patch_store.multis[0])
-                                           : single_name(patch_store.singles[0]));
+            lines.push_back(is_multi(kind) ? multi::name(patch_store.multis[0])
+                                           : single::name(patch_store.singles[0]));
         for (const std::string& line : lines) {
             append_glyphs(text_, line);
             text_ += '\n';

@@ -6,24 +6,14 @@
 #include <cstddef>
 #include <cstdio>
 
+namespace multi {
+
 namespace {
 
 // Name tables. A two-bit field can hold 3, which the instrument never sends:
 // it shows as "???".
 constexpr std::array<std::string_view, 4> section_output_names = {"R", "L+R", "L", "???"};
 constexpr std::array<std::string_view, 4> velocity_switch_names = {"ALL", "SOFT", "LOUD", "???"};
-
-// Byte offsets of the record; the byte of section s is at an array's offset + s.
-constexpr int name_length = 10;
-constexpr int volume_byte = 10;
-constexpr int single_assign_array = 11;
-constexpr int zone_low_array = 19;
-constexpr int zone_high_array = 27;
-constexpr int poly_output_array = 35;
-constexpr int channel_velocity_array = 43;
-constexpr int transpose_array = 51;
-constexpr int tune_array = 59;
-constexpr int level_array = 67;
 
 // The byte of section s in an array, read signed.
 int signed_byte(const MultiRecord& r, int array, int s) {
@@ -45,14 +35,12 @@ std::string_view velocity_switch_name(int velocity_switch) {
 }
 
 // Bytes 0-9: the name, cut at a zero byte; other bytes are kept as they are.
-std::string multi_name(const MultiRecord& r) {
-    std::size_t length = 0;
-    while (length < name_length && r[length] != 0) ++length;
-    return std::string(reinterpret_cast<const char*>(r.data()), length);
+std::string name(const MultiRecord& r) {
+    return patch_name(r);
 }
 
 // Byte 10 signed, shown + 1.
-int multi_volume(const MultiRecord& r) {
+int volume(const MultiRecord& r) {
     return static_cast<std::int8_t>(r[volume_byte]) + 1;
 }
 // Byte 11+s bits 0-5: bits 0-2 the number in the bank, 3-4 the bank, 5 the
@@ -142,3 +130,62 @@ std::string section_summary(const MultiRecord& r) {
     for (int s = 0; s < 8; ++s) summary[s] = section_summary_char(r, s);
     return summary;
 }
+
+namespace {
+
+// A key as its text: the note name and octave without the cell's leading
+// blanks ("C -2", "G  8").
+template <auto zone>
+FieldValue key_value(const MultiRecord& r, int s) {
+    const std::string text = key_text(zone(r, s));
+    const std::size_t start = text.find_first_not_of(' ');
+    return start == std::string::npos ? std::string() : text.substr(start);
+}
+
+// Poly 0 is "VR"; 1 switches the section off and has no value; 2 to 15 are
+// 1 to 14 voices.
+FieldValue poly_value(const MultiRecord& r, int s) {
+    const int p = poly(r, s);
+    if (p == 0) return std::string("VR");
+    if (p == 1) return nullptr;
+    return p - 1;
+}
+
+// The MIDI channel, 1 to 16.
+FieldValue receive_channel_value(const MultiRecord& r, int s) {
+    return receive_channel(r, s) + 1;
+}
+
+constexpr Field patch_field_table[] = {
+    {"volume", volume_byte, Repeat::none, whole_signed_byte, shown<volume>},
+};
+
+constexpr Field section_field_table[] = {
+    {"single_assign", single_assign_array, Repeat::byte, field_bits(0, 5),
+     shown<single_assign_text>},
+    {"zone_low", zone_low_array, Repeat::byte, whole_signed_byte, key_value<zone_low>},
+    {"zone_high", zone_high_array, Repeat::byte, whole_signed_byte, key_value<zone_high>},
+    {"velocity_switch", channel_velocity_array, Repeat::byte, field_bits(4, 5),
+     named<velocity_switch, velocity_switch_names>},
+    {"poly", poly_output_array, Repeat::byte, field_bits(0, 3), poly_value},
+    {"receive_channel", channel_velocity_array, Repeat::byte, field_bits(0, 3),
+     receive_channel_value},
+    {"transpose", transpose_array, Repeat::byte, whole_signed_byte, shown<transpose>},
+    {"tune", tune_array, Repeat::byte, whole_signed_byte, shown<tune>},
+    {"level", level_array, Repeat::byte, whole_signed_byte, shown<level>},
+    {"output", poly_output_array, Repeat::byte, field_bits(4, 5),
+     named<output, section_output_names>},
+};
+
+}  // namespace
+
+constexpr Field name_field = {.name = "name",
+                              .offset = 0,
+                              .repeat = Repeat::none,
+                              .bits = field_bits(0, 7),
+                              .value = shown<name>,
+                              .length = patch_name_length};
+constexpr std::span<const Field> patch_fields = patch_field_table;
+constexpr std::span<const Field> section_fields = section_field_table;
+
+}  // namespace multi

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 
+namespace single {
+
 namespace {
 
 // Name tables. A two-bit field can hold 3, which the instrument never sends:
@@ -12,39 +14,6 @@ namespace {
 constexpr std::array<std::string_view, 4> poly_mode_names = {"PL1", "PL2", "SOLO", "???"};
 constexpr std::array<std::string_view, 4> am_s1s2_names = {"OFF", "1->2", "2->1", "???"};
 constexpr std::array<std::string_view, 4> am_s3s4_names = {"OFF", "3->4", "4->3", "???"};
-
-// Byte offsets of the record.
-constexpr int name_length = 10;
-constexpr int volume_byte = 10;
-constexpr int mode_am_byte = 11;
-constexpr int prs_freq_byte = 12;
-constexpr int vibrato_depth_byte = 13;
-constexpr int vibrato_prs_depth_byte = 14;
-constexpr int pitch_bend_byte = 15;
-constexpr int vibrato_speed_byte = 16;
-constexpr int shape_curve_wheel_byte = 17;
-constexpr int autobend_depth_byte = 18;
-constexpr int autobend_time_byte = 19;
-constexpr int autobend_vel_depth_byte = 20;
-constexpr int autobend_ks_time_byte = 21;
-constexpr int source_mute_byte = 22;
-// Per-source arrays: the byte of source s is at the offset + s.
-constexpr int fine_array = 23;
-constexpr int coarse_array = 27;
-constexpr int wave_low_array = 31;
-constexpr int source_flags_array = 35;
-constexpr int env_level_array = 39;
-constexpr int env_delay_array = 43;
-constexpr int env_attack_array = 47;
-constexpr int env_decay_array = 51;
-constexpr int env_sustain_array = 55;
-constexpr int env_release_array = 59;
-constexpr int vel_env_level_array = 63;
-constexpr int prs_env_level_array = 67;
-constexpr int ks_env_level_array = 71;
-constexpr int vel_env_time_array = 75;
-constexpr int ks_env_time_array = 79;
-constexpr int ks_freq_array = 83;
 
 // Bits `first` and up, `count` of them, of byte `offset`.
 int bits(const SingleRecord& r, int offset, int first, int count) {
@@ -69,10 +38,8 @@ std::string_view am_s3s4_name(int am_s3s4) {
 }
 
 // Bytes 0-9: the name, cut at a zero byte; other bytes are kept as they are.
-std::string single_name(const SingleRecord& r) {
-    std::size_t length = 0;
-    while (length < name_length && r[length] != 0) ++length;
-    return std::string(reinterpret_cast<const char*>(r.data()), length);
+std::string name(const SingleRecord& r) {
+    return patch_name(r);
 }
 
 // Byte 10 bits 0-6, shown + 1.
@@ -266,3 +233,69 @@ std::string source_summary(const SingleRecord& r) {
         if (source_in_use(r, s)) summary[s] = wave_kind(r, s);
     return summary;
 }
+
+namespace {
+
+constexpr Field patch_field_table[] = {
+    {"volume", volume_byte, Repeat::none, field_bits(0, 6), shown<volume>},
+    {"poly_mode", mode_am_byte, Repeat::none, field_bits(0, 1), named<poly_mode, poly_mode_names>},
+    {"four_sources", mode_am_byte, Repeat::none, field_bits(2, 2), shown<four_sources>},
+    {"am_s1s2", mode_am_byte, Repeat::none, field_bits(3, 4), named<am_s1s2, am_s1s2_names>},
+    {"am_s3s4", mode_am_byte, Repeat::none, field_bits(5, 6), named<am_s3s4, am_s3s4_names>},
+    {"prs_freq", prs_freq_byte, Repeat::none, field_bits(0, 6), shown<prs_freq>},
+    {"vibrato_depth", vibrato_depth_byte, Repeat::none, field_bits(0, 6), shown<vibrato_depth>},
+    {"vibrato_prs_depth", vibrato_prs_depth_byte, Repeat::none, field_bits(0, 6),
+     shown<vibrato_prs_depth>},
+    {"pitch_bend", pitch_bend_byte, Repeat::none, field_bits(0, 3), shown<pitch_bend>},
+    {"vibrato_speed", vibrato_speed_byte, Repeat::none, field_bits(0, 6), shown<vibrato_speed>},
+    {"vibrato_shape", shape_curve_wheel_byte, Repeat::none, field_bits(0, 1),
+     named<vibrato_shape, lfo_shape_names>},
+    {"ks_curve", shape_curve_wheel_byte, Repeat::none, field_bits(2, 4), shown<ks_curve>},
+    {"wheel_assign", shape_curve_wheel_byte, Repeat::none, field_bits(5, 7), shown<wheel_text>},
+    {"autobend_depth", autobend_depth_byte, Repeat::none, field_bits(0, 6), shown<autobend_depth>},
+    {"autobend_time", autobend_time_byte, Repeat::none, field_bits(0, 6), shown<autobend_time>},
+    {"autobend_vel_depth", autobend_vel_depth_byte, Repeat::none, field_bits(0, 6),
+     shown<autobend_vel_depth>},
+    {"autobend_ks_time", autobend_ks_time_byte, Repeat::none, field_bits(0, 6),
+     shown<autobend_ks_time>},
+};
+
+constexpr Field source_field_table[] = {
+    {"source_mute", source_mute_byte, Repeat::bit, field_bits(0, 0), shown<source_muted>},
+    {"fine", fine_array, Repeat::byte, whole_signed_byte, shown<fine>},
+    {"coarse", coarse_array, Repeat::byte, whole_signed_byte, shown<coarse_text_value>},
+    {"wave_low", wave_low_array, Repeat::byte, whole_signed_byte, shown<wave_low>},
+    {"wave_high", source_flags_array, Repeat::byte, field_bits(0, 0), shown<wave_high>},
+    {"key_track", source_flags_array, Repeat::byte, field_bits(1, 1),
+     named<key_track, off_on_names>},
+    {"vib_autobend", source_flags_array, Repeat::byte, field_bits(2, 2),
+     named<vib_autobend, off_on_names>},
+    {"prs_freq_on", source_flags_array, Repeat::byte, field_bits(3, 3),
+     named<prs_freq_on, off_on_names>},
+    {"vel_curve", source_flags_array, Repeat::byte, field_bits(4, 6), shown<vel_curve>},
+    {"env_level", env_level_array, Repeat::byte, whole_signed_byte, shown<env_level>},
+    {"env_delay", env_delay_array, Repeat::byte, whole_signed_byte, shown<env_delay>},
+    {"env_attack", env_attack_array, Repeat::byte, whole_signed_byte, shown<env_attack>},
+    {"env_decay", env_decay_array, Repeat::byte, whole_signed_byte, shown<env_decay>},
+    {"env_sustain", env_sustain_array, Repeat::byte, whole_signed_byte, shown<env_sustain>},
+    {"env_release", env_release_array, Repeat::byte, whole_signed_byte, shown<env_release>},
+    {"vel_env_level", vel_env_level_array, Repeat::byte, whole_signed_byte, shown<vel_env_level>},
+    {"prs_env_level", prs_env_level_array, Repeat::byte, whole_signed_byte, shown<prs_env_level>},
+    {"ks_env_level", ks_env_level_array, Repeat::byte, whole_signed_byte, shown<ks_env_level>},
+    {"vel_env_time", vel_env_time_array, Repeat::byte, whole_signed_byte, shown<vel_env_time>},
+    {"ks_env_time", ks_env_time_array, Repeat::byte, whole_signed_byte, shown<ks_env_time>},
+    {"ks_freq", ks_freq_array, Repeat::byte, whole_signed_byte, shown<ks_freq>},
+};
+
+}  // namespace
+
+constexpr Field name_field = {.name = "name",
+                              .offset = 0,
+                              .repeat = Repeat::none,
+                              .bits = field_bits(0, 7),
+                              .value = shown<name>,
+                              .length = patch_name_length};
+constexpr std::span<const Field> patch_fields = patch_field_table;
+constexpr std::span<const Field> source_fields = source_field_table;
+
+}  // namespace single

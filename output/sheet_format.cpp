@@ -14,8 +14,6 @@
 namespace {
 
 constexpr std::string_view blank_cell = "     ";
-constexpr int source_total = 4;
-constexpr int section_total = 8;
 constexpr std::size_t sheet_width = 80;
 
 // The "%5d" cells of every value a record can give, formatted once: a sheet
@@ -57,9 +55,9 @@ void append_cell(std::string& line, std::string_view text) {
 // when it is not in use or lies outside sources `first` to `last`.
 template <typename Value>
 void append_source_cells(std::string& line, const SingleRecord& r, Value value, int first = 0,
-                         int last = source_total - 1) {
-    for (int s = 0; s < source_total; ++s) {
-        if (s >= first && s <= last && source_in_use(r, s))
+                         int last = single::source_total - 1) {
+    for (int s = 0; s < single::source_total; ++s) {
+        if (s >= first && s <= last && single::source_in_use(r, s))
             append_cell(line, value(r, s));
         else
             line += blank_cell;
@@ -79,7 +77,11 @@ std::string source_line(const SingleRecord& r, std::string_view left_label, Left
     return line;
 }
 
-// A whole line from one formatted write.
+// A whole line from one formatted write, cut to 159 characters. No sheet
+// line comes near the cut: the callers format a name of at most ten bytes,
+// summaries and value names of at most eight characters and numbers decoded
+// from one byte into fields of fixed width, so every line is at most 80
+// characters long whatever the record's bytes hold.
 template <typename... Values>
 std::string formatted(const char* format, Values... values) {
     char text[sheet_width * 2];
@@ -98,8 +100,8 @@ std::string section_row(const MultiRecord& r, std::string_view label, Value valu
     std::string line;
     line.reserve(sheet_width);
     line += label;
-    for (int s = 0; s < section_total; ++s) {
-        if (section_off(r, s))
+    for (int s = 0; s < multi::section_total; ++s) {
+        if (multi::section_off(r, s))
             line += blank_cell;
         else
             append_cell(line, value(r, s));
@@ -110,42 +112,44 @@ std::string section_row(const MultiRecord& r, std::string_view label, Value valu
 }  // namespace
 
 SheetLines single_sheet_lines(const SingleRecord& r) {
-    const std::string name = single_name(r);
-    const std::string summary = source_summary(r);
+    const std::string name = single::name(r);
+    const std::string summary = single::source_summary(r);
     const std::string source_names = "S1   S2   S3   S4";
     SheetLines lines;
     lines.reserve(21);
 
-    lines.push_back(
-        formatted("%10s   Volume  %3d   Sources  %4s", name.c_str(), volume(r), summary.c_str()));
+    lines.push_back(formatted("%10s   Volume  %3d   Sources  %4s", name.c_str(), single::volume(r),
+                              summary.c_str()));
     lines.emplace_back();
 
-    lines.push_back(formatted(
-        "Vibrato   Depth%9d   Speed%9d   Shape%9s   PrsDepth%6d", vibrato_depth(r),
-        vibrato_speed(r), text(lfo_shape_names[vibrato_shape(r)]).c_str(), vibrato_prs_depth(r)));
-    lines.push_back(formatted("          Wheel%9s", text(wheel_text(r)).c_str()));
+    lines.push_back(formatted("Vibrato   Depth%9d   Speed%9d   Shape%9s   PrsDepth%6d",
+                              single::vibrato_depth(r), single::vibrato_speed(r),
+                              text(single::lfo_shape_names[single::vibrato_shape(r)]).c_str(),
+                              single::vibrato_prs_depth(r)));
+    lines.push_back(formatted("          Wheel%9s", text(single::wheel_text(r)).c_str()));
     lines.push_back(formatted("AutoBend  Depth%9d   Time%10d   Vel-Depth%5d   KS-Time%7d",
-                              autobend_depth(r), autobend_time(r), autobend_vel_depth(r),
-                              autobend_ks_time(r)));
+                              single::autobend_depth(r), single::autobend_time(r),
+                              single::autobend_vel_depth(r), single::autobend_ks_time(r)));
     lines.push_back(formatted("          PrsFreq%7d   Pitch Bend%4d   KS Curve%6d   Poly Mode%5s",
-                              prs_freq(r), pitch_bend(r), ks_curve(r),
-                              text(poly_mode_name(poly_mode(r))).c_str()));
+                              single::prs_freq(r), single::pitch_bend(r), single::ks_curve(r),
+                              text(single::poly_mode_name(single::poly_mode(r))).c_str()));
     lines.emplace_back();
 
     lines.push_back(formatted("%39s%36s", source_names.c_str(), source_names.c_str()));
 
-    auto on_off = [](bool on) { return off_on_names[on ? 1 : 0]; };
+    auto on_off = [](bool on) { return single::off_on_names[on ? 1 : 0]; };
 
-    lines.push_back(
-        source_line(r, "Freq  Coarse (Fix) ", coarse_text_value, "   Fine         ", fine));
+    lines.push_back(source_line(r, "Freq  Coarse (Fix) ", single::coarse_text_value,
+                                "   Fine         ", single::fine));
     lines.push_back(source_line(
         r, "      Key Track    ",
-        [&](const SingleRecord& p, int s) { return on_off(key_track(p, s)); }, "   Vib/AutoBend ",
-        [&](const SingleRecord& p, int s) { return on_off(vib_autobend(p, s)); }));
+        [&](const SingleRecord& p, int s) { return on_off(single::key_track(p, s)); },
+        "   Vib/AutoBend ",
+        [&](const SingleRecord& p, int s) { return on_off(single::vib_autobend(p, s)); }));
     lines.push_back(source_line(
         r, "      PrsFreq      ",
-        [&](const SingleRecord& p, int s) { return on_off(prs_freq_on(p, s)); }, "   KS-Freq      ",
-        ks_freq));
+        [&](const SingleRecord& p, int s) { return on_off(single::prs_freq_on(p, s)); },
+        "   KS-Freq      ", single::ks_freq));
     lines.emplace_back();
 
     // AM S1.S2 only ever under S1 and S2, AM S3.S4 only under S3 and S4.
@@ -153,56 +157,58 @@ SheetLines single_sheet_lines(const SingleRecord& r) {
     wave_line.reserve(sheet_width);
     wave_line += "Wave  Wave Select  ";
     append_source_cells(wave_line, r,
-                        [](const SingleRecord& p, int s) { return wave_number(p, s) + 1; });
+                        [](const SingleRecord& p, int s) { return single::wave_number(p, s) + 1; });
     wave_line += "   AM S1.S2     ";
     append_source_cells(
-        wave_line, r, [](const SingleRecord& p, int) { return am_s1s2_name(am_s1s2(p)); }, 0, 1);
+        wave_line, r,
+        [](const SingleRecord& p, int) { return single::am_s1s2_name(single::am_s1s2(p)); }, 0, 1);
     lines.push_back(std::move(wave_line));
 
     std::string am_line;
     am_line.reserve(sheet_width);
     am_line += "      AM S3.S4     ";
     append_source_cells(
-        am_line, r, [](const SingleRecord& p, int) { return am_s3s4_name(am_s3s4(p)); }, 2, 3);
+        am_line, r,
+        [](const SingleRecord& p, int) { return single::am_s3s4_name(single::am_s3s4(p)); }, 2, 3);
     lines.push_back(std::move(am_line));
     lines.emplace_back();
 
-    lines.push_back(
-        source_line(r, "Env   Level        ", env_level, "   Delay        ", env_delay));
-    lines.push_back(
-        source_line(r, "      Attack       ", env_attack, "   Decay        ", env_decay));
-    lines.push_back(
-        source_line(r, "      Sustain      ", env_sustain, "   Release      ", env_release));
-    lines.push_back(
-        source_line(r, "      Vel Curve    ", vel_curve, "   Vel-Env Lev  ", vel_env_level));
-    lines.push_back(
-        source_line(r, "      Prs-Env Lev  ", prs_env_level, "   KS-Env Lev   ", ks_env_level));
-    lines.push_back(
-        source_line(r, "      Vel-Env Time ", vel_env_time, "   KS-Env Time  ", ks_env_time));
+    lines.push_back(source_line(r, "Env   Level        ", single::env_level, "   Delay        ",
+                                single::env_delay));
+    lines.push_back(source_line(r, "      Attack       ", single::env_attack, "   Decay        ",
+                                single::env_decay));
+    lines.push_back(source_line(r, "      Sustain      ", single::env_sustain, "   Release      ",
+                                single::env_release));
+    lines.push_back(source_line(r, "      Vel Curve    ", single::vel_curve, "   Vel-Env Lev  ",
+                                single::vel_env_level));
+    lines.push_back(source_line(r, "      Prs-Env Lev  ", single::prs_env_level, "   KS-Env Lev   ",
+                                single::ks_env_level));
+    lines.push_back(source_line(r, "      Vel-Env Time ", single::vel_env_time, "   KS-Env Time  ",
+                                single::ks_env_time));
     return lines;
 }
 
 SheetLines multi_sheet_lines(const MultiRecord& r) {
-    const std::string name = multi_name(r);
-    const std::string summary = section_summary(r);
+    const std::string name = multi::name(r);
+    const std::string summary = multi::section_summary(r);
     SheetLines lines;
     lines.reserve(16);
 
-    lines.push_back(formatted("%10s   Volume%5d   Sections%10s", name.c_str(), multi_volume(r),
+    lines.push_back(formatted("%10s   Volume%5d   Sections%10s", name.c_str(), multi::volume(r),
                               summary.c_str()));
     lines.emplace_back();
 
-    lines.push_back(section_row(r, "Win 1 Sngl Assign  ", single_assign_text));
+    lines.push_back(section_row(r, "Win 1 Sngl Assign  ", multi::single_assign_text));
     lines.emplace_back();
 
     lines.push_back(section_row(r, "Win 2 Zone Lo      ", [](const MultiRecord& p, int s) {
-        return key_text(zone_low(p, s));
+        return multi::key_text(multi::zone_low(p, s));
     }));
     lines.push_back(section_row(r, "      Zone Hi      ", [](const MultiRecord& p, int s) {
-        return key_text(zone_high(p, s));
+        return multi::key_text(multi::zone_high(p, s));
     }));
     lines.push_back(section_row(r, "      Velocity SW  ", [](const MultiRecord& p, int s) {
-        return velocity_switch_name(velocity_switch(p, s));
+        return multi::velocity_switch_name(multi::velocity_switch(p, s));
     }));
     lines.emplace_back();
 
@@ -210,25 +216,25 @@ SheetLines multi_sheet_lines(const MultiRecord& r) {
     std::string poly_line;
     poly_line.reserve(sheet_width);
     poly_line += "Win 3 Poly         ";
-    for (int s = 0; s < section_total; ++s) {
-        if (section_off(r, s))
+    for (int s = 0; s < multi::section_total; ++s) {
+        if (multi::section_off(r, s))
             poly_line += blank_cell;
-        else if (poly(r, s) == 0)
+        else if (multi::poly(r, s) == 0)
             poly_line += "   VR";
         else
-            append_cell(poly_line, poly(r, s) - 1);
+            append_cell(poly_line, multi::poly(r, s) - 1);
     }
     lines.push_back(std::move(poly_line));
     lines.push_back(section_row(r, "      Rcv Ch       ", [](const MultiRecord& p, int s) {
-        return receive_channel(p, s) + 1;
+        return multi::receive_channel(p, s) + 1;
     }));
     lines.emplace_back();
 
-    lines.push_back(section_row(r, "Win 4 Transpose    ", transpose));
-    lines.push_back(section_row(r, "      Tune         ", tune));
-    lines.push_back(section_row(r, "      Level        ", level));
+    lines.push_back(section_row(r, "Win 4 Transpose    ", multi::transpose));
+    lines.push_back(section_row(r, "      Tune         ", multi::tune));
+    lines.push_back(section_row(r, "      Level        ", multi::level));
     lines.push_back(section_row(r, "      Output       ", [](const MultiRecord& p, int s) {
-        return section_output_name(output(p, s));
+        return multi::section_output_name(multi::output(p, s));
     }));
     lines.emplace_back();
     return lines;

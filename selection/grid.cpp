@@ -15,15 +15,14 @@
 
 namespace {
 
-constexpr int name_length = 10;
 constexpr int grid_columns = 4;
 constexpr int grid_rows = 8;
 constexpr int column_width = 14;
 
 // The name of the slot's record, for the bank's kind.
 std::string slot_name(RecordKind kind, int slot) {
-    if (kind == RecordKind::MultiBank) return multi_name(patch_store.multis[slot]);
-    return single_name(patch_store.singles[slot]);
+    if (kind == RecordKind::MultiBank) return multi::name(patch_store.multis[slot]);
+    return single::name(patch_store.singles[slot]);
 }
 
 // Puts the cursor on the first character of the slot's name field.
@@ -115,10 +114,10 @@ std::uint8_t mark_cell(std::int16_t slot, std::uint8_t attribute) {
     // Screen coordinates of the cells where a full ten-character name stands.
     int x = (slot / grid_rows) * column_width + 11;
     int y = slot % grid_rows + 3;
-    std::uint8_t cells[name_length * 2];
-    con_save_cells(x, y, x + name_length - 1, y, cells);
+    std::uint8_t cells[patch_name_length * 2];
+    con_save_cells(x, y, x + patch_name_length - 1, y, cells);
     std::uint8_t before = cells[1];
-    for (int i = 0; i < name_length; ++i) cells[i * 2 + 1] = attribute;
-    con_restore_cells(x, y, x + name_length - 1, y, cells);
+    for (int i = 0; i < patch_name_length; ++i) cells[i * 2 + 1] = attribute;
+    con_restore_cells(x, y, x + patch_name_length - 1, y, cells);
     return before;
 }

@@ -121,15 +121,16 @@ TEST(ExampleFiles, BanksAreVaried) {
         std::memcpy(s.data(), &singles[8 + single_size * n], single_size);
         MultiRecord m;
         std::memcpy(m.data(), &multis[8 + multi_size * n], multi_size);
-        single_names.insert(single_name(s));
-        multi_names.insert(multi_name(m));
-        two_sources += four_sources(s) ? 0 : 1;
-        for (int src = 0; src < source_count(s); ++src) muted += source_muted(s, src) ? 1 : 0;
-        for (int sec = 0; sec < 8; ++sec) sections_off += section_off(m, sec) ? 1 : 0;
-        EXPECT_NE(single_name(s).find_first_not_of(' '), std::string::npos);
-        EXPECT_NE(multi_name(m).find_first_not_of(' '), std::string::npos);
-        EXPECT_NE(source_summary(s), "----") << single_name(s);
-        EXPECT_NE(section_summary(m), "--------") << multi_name(m);
+        single_names.insert(single::name(s));
+        multi_names.insert(multi::name(m));
+        two_sources += single::four_sources(s) ? 0 : 1;
+        for (int src = 0; src < single::source_count(s); ++src)
+            muted += single::source_muted(s, src) ? 1 : 0;
+        for (int sec = 0; sec < 8; ++sec) sections_off += multi::section_off(m, sec) ? 1 : 0;
+        EXPECT_NE(single::name(s).find_first_not_of(' '), std::string::npos);
+        EXPECT_NE(multi::name(m).find_first_not_of(' '), std::string::npos);
+        EXPECT_NE(single::source_summary(s), "----") << single::name(s);
+        EXPECT_NE(multi::section_summary(m), "--------") << multi::name(m);
     }
     EXPECT_EQ(single_names.size(), 32u);
     EXPECT_EQ(multi_names.size(), 32u);

@@ -6,6 +6,8 @@
 
 namespace {
 
+using namespace multi;
+
 MultiRecord multi_with(std::initializer_list<std::pair<int, std::uint8_t>> bytes) {
     MultiRecord r{};
     for (const auto& [offset, value] : bytes) r[offset] = value;
@@ -114,7 +116,7 @@ TEST(MultiFields, ShiftedValues) {
         EXPECT_EQ(transpose(r, 7), c.transpose);
         EXPECT_EQ(tune(r, 7), c.tune);
         EXPECT_EQ(level(r, 7), c.level);
-        EXPECT_EQ(multi_volume(r), c.volume);
+        EXPECT_EQ(multi::volume(r), c.volume);
         EXPECT_EQ(transpose(r, 6), -24);
     }
 }
@@ -124,9 +126,9 @@ TEST(MultiFields, NameText) {
     const char bytes[] = "Multi\0Demo";
     for (int i = 0; i < 10; ++i) r[i] = static_cast<std::uint8_t>(bytes[i]);
     r[10] = 'Z';
-    EXPECT_EQ(multi_name(r), "Multi");
+    EXPECT_EQ(multi::name(r), "Multi");
     r[5] = ' ';
-    EXPECT_EQ(multi_name(r), "Multi Demo");
+    EXPECT_EQ(multi::name(r), "Multi Demo");
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 namespace {
 
+using namespace single;
+
 // A patch with the given bytes set at their offsets, zero elsewhere.
 SingleRecord single_with(std::initializer_list<std::pair<int, std::uint8_t>> bytes) {
     SingleRecord r{};
@@ -228,7 +230,7 @@ TEST(SingleFields, NameText) {
     for (const Case& c : cases) {
         for (int i = 0; i < 10; ++i) r[i] = static_cast<std::uint8_t>(c.bytes[i]);
         r[10] = 'Z';  // the byte after the name is not part of it
-        EXPECT_EQ(single_name(r), c.name);
+        EXPECT_EQ(single::name(r), c.name);
     }
 }
 

@@ -1,0 +1,100 @@
+// What the single and multi layouts share: the name that heads both records,
+// and the shape of a field in their layout tables (dumpfile/single.h and
+// dumpfile/multi.h): its name, the byte and bits it is read from, and its
+// display value. The writers of patches as data (JSON) walk these tables, so
+// a field's name and place are written down once, beside its decoder.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <variant>
+
+// Both records begin with their name: bytes 0 to 9, text with no terminator.
+constexpr int patch_name_length = 10;
+
+// The name text: the ten name bytes, cut at a zero byte; other bytes are kept
+// as they are.
+template <typename Record>
+std::string patch_name(const Record& r) {
+    std::size_t length = 0;
+    while (length < patch_name_length && r[length] != 0) ++length;
+    return std::string(reinterpret_cast<const char*>(r.data()), length);
+}
+
+// A field's display value: a number, a switch, a text, or nothing (the poly
+// of a section that is off).
+using FieldValue = std::variant<std::nullptr_t, bool, int, std::string>;
+
+// How a field of source or section s is found: one field for the whole
+// patch; one byte per source or section (an array, the byte of s at the
+// offset + s); or one bit per source in a single byte (bit s).
+enum class Repeat : std::uint8_t { none, byte, bit };
+
+// The bits a field reads, first to last; `is_signed` when the whole byte is
+// read as a signed 8-bit value.
+struct FieldBits {
+    int first;
+    int last;
+    bool is_signed;
+};
+
+constexpr FieldBits field_bits(int first, int last) {
+    return {first, last, false};
+}
+constexpr FieldBits whole_signed_byte = {0, 7, true};
+
+template <typename Record>
+struct RecordField {
+    // Stable and fit for a JSON member or a CSV heading.
+    std::string_view name;
+    // The byte, or for a repeated field the byte of source or section 0.
+    int offset;
+    Repeat repeat;
+    // For Repeat::bit, the bits of source 0.
+    FieldBits bits;
+    // The display value; of source or section s for a repeated field.
+    FieldValue (*value)(const Record& r, int s);
+    // Bytes: patch_name_length for the name, else 1.
+    int length = 1;
+
+    constexpr int byte_of(int s) const { return repeat == Repeat::byte ? offset + s : offset; }
+    constexpr int first_bit_of(int s) const {
+        return repeat == Repeat::bit ? bits.first + s : bits.first;
+    }
+    constexpr int last_bit_of(int s) const {
+        return repeat == Repeat::bit ? bits.last + s : bits.last;
+    }
+};
+
+// A decoder's result, for a layout table: decoded from the record alone for a
+// field of the whole patch, from the record and s for a repeated one.
+template <auto decoder, typename Record>
+auto decoded(const Record& r, int s) {
+    if constexpr (std::is_invocable_v<decltype(decoder), const Record&, int>)
+        return decoder(r, s);
+    else
+        return decoder(r);
+}
+
+// A decoder's result as a display value; a text comes as its own copy.
+template <auto decoder, typename Record>
+FieldValue shown(const Record& r, int s) {
+    const auto value = decoded<decoder>(r, s);
+    if constexpr (std::is_same_v<decltype(value), const std::string_view>)
+        return std::string(value);
+    else
+        return value;
+}
+
+// The text that a decoder's number or switch picks from a name table. The
+// table's size is a power of two, so that every value of the field's bits
+// has a name.
+template <auto decoder, const auto& names, typename Record>
+FieldValue named(const Record& r, int s) {
+    static_assert((names.size() & (names.size() - 1)) == 0);
+    const auto index = static_cast<std::size_t>(decoded<decoder>(r, s));
+    return std::string(names[index & (names.size() - 1)]);
+}
