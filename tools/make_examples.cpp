@@ -14,7 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "dumpfile/layout.h"
+#include "dumpfile/multi.h"
 #include "dumpfile/patch_store.h"
+#include "dumpfile/single.h"
 
 namespace {
 
@@ -35,8 +38,8 @@ void set_checksum(Record& r) {
 template <typename Record>
 void set_name(Record& r, const char* name) {
     std::size_t i = 0;
-    for (; i < 10 && name[i] != 0; ++i) r[i] = static_cast<std::uint8_t>(name[i]);
-    for (; i < 10; ++i) r[i] = ' ';
+    for (; i < patch_name_length && name[i] != 0; ++i) r[i] = static_cast<std::uint8_t>(name[i]);
+    for (; i < patch_name_length; ++i) r[i] = ' ';
 }
 
 // A single patch by its fields, as the instrument stores them (the stored
@@ -59,40 +62,39 @@ struct SingleFields {
 SingleRecord encode(const SingleFields& f) {
     SingleRecord r{};
     set_name(r, f.name);
-    r[10] = f.volume;
-    r[11] = f.poly_mode | f.four_sources << 2 | f.am_s1s2 << 3 | f.am_s3s4 << 5;
-    r[12] = f.prs_freq;
-    r[13] = f.vibrato_depth;
-    r[14] = f.vibrato_prs_depth;
-    r[15] = f.pitch_bend;
-    r[16] = f.vibrato_speed;
-    r[17] = f.vibrato_shape | f.ks_curve << 2 | f.wheel_speed << 5;
-    r[18] = f.autobend_depth;
-    r[19] = f.autobend_time;
-    r[20] = f.autobend_vel_depth;
-    r[21] = f.autobend_ks_time;
-    r[22] = f.source_mute;
-    for (int s = 0; s < 4; ++s) {
+    using namespace single;
+    r[volume_byte] = f.volume;
+    r[mode_am_byte] = f.poly_mode | f.four_sources << 2 | f.am_s1s2 << 3 | f.am_s3s4 << 5;
+    r[prs_freq_byte] = f.prs_freq;
+    r[vibrato_depth_byte] = f.vibrato_depth;
+    r[vibrato_prs_depth_byte] = f.vibrato_prs_depth;
+    r[pitch_bend_byte] = f.pitch_bend;
+    r[vibrato_speed_byte] = f.vibrato_speed;
+    r[shape_curve_wheel_byte] = f.vibrato_shape | f.ks_curve << 2 | f.wheel_speed << 5;
+    r[autobend_depth_byte] = f.autobend_depth;
+    r[autobend_time_byte] = f.autobend_time;
+    r[autobend_vel_depth_byte] = f.autobend_vel_depth;
+    r[autobend_ks_time_byte] = f.autobend_ks_time;
+    r[source_mute_byte] = f.source_mute;
+    for (int s = 0; s < source_total; ++s) {
         const SingleFields::Source& v = f.sources[s];
-        const int per_source[16] = {v.fine,
-                                    v.coarse,
-                                    v.wave & 0x7F,
-                                    v.wave >> 7 | v.key_track << 1 | v.vib_autobend << 2 |
-                                        v.prs_freq_on << 3 | v.vel_curve << 4,
-                                    v.level,
-                                    v.delay,
-                                    v.attack,
-                                    v.decay,
-                                    v.sustain,
-                                    v.release,
-                                    v.vel_env_level,
-                                    v.prs_env_level,
-                                    v.ks_env_level,
-                                    v.vel_env_time,
-                                    v.ks_env_time,
-                                    v.ks_freq};
-        for (int field = 0; field < 16; ++field)
-            r[23 + 4 * field + s] = static_cast<std::uint8_t>(per_source[field]);
+        r[fine_array + s] = v.fine;
+        r[coarse_array + s] = v.coarse;
+        r[wave_low_array + s] = v.wave & 0x7F;
+        r[source_flags_array + s] = v.wave >> 7 | v.key_track << 1 | v.vib_autobend << 2 |
+                                    v.prs_freq_on << 3 | v.vel_curve << 4;
+        r[env_level_array + s] = v.level;
+        r[env_delay_array + s] = v.delay;
+        r[env_attack_array + s] = v.attack;
+        r[env_decay_array + s] = v.decay;
+        r[env_sustain_array + s] = v.sustain;
+        r[env_release_array + s] = v.release;
+        r[vel_env_level_array + s] = v.vel_env_level;
+        r[prs_env_level_array + s] = v.prs_env_level;
+        r[ks_env_level_array + s] = v.ks_env_level;
+        r[vel_env_time_array + s] = v.vel_env_time;
+        r[ks_env_time_array + s] = v.ks_env_time;
+        r[ks_freq_array + s] = v.ks_freq;
     }
     set_checksum(r);
     return r;
@@ -111,19 +113,18 @@ struct MultiFields {
 MultiRecord encode(const MultiFields& f) {
     MultiRecord r{};
     set_name(r, f.name);
-    r[10] = f.volume;
-    for (int s = 0; s < 8; ++s) {
+    using namespace multi;
+    r[volume_byte] = f.volume;
+    for (int s = 0; s < section_total; ++s) {
         const MultiFields::Section& v = f.sections[s];
-        const int per_section[8] = {v.single_assign,
-                                    v.zone_low,
-                                    v.zone_high,
-                                    v.poly | v.output << 4,
-                                    v.channel | v.velocity_switch << 4,
-                                    v.transpose,
-                                    v.tune,
-                                    v.level};
-        for (int field = 0; field < 8; ++field)
-            r[11 + 8 * field + s] = static_cast<std::uint8_t>(per_section[field]);
+        r[single_assign_array + s] = v.single_assign;
+        r[zone_low_array + s] = v.zone_low;
+        r[zone_high_array + s] = v.zone_high;
+        r[poly_output_array + s] = v.poly | v.output << 4;
+        r[channel_velocity_array + s] = v.channel | v.velocity_switch << 4;
+        r[transpose_array + s] = v.transpose;
+        r[tune_array + s] = v.tune;
+        r[level_array + s] = v.level;
     }
     set_checksum(r);
     return r;
