@@ -11,11 +11,11 @@ include(GoogleTest)
 # What the tests share: dump builders, the scripted keyboard and screen of the
 # scenarios, the peer end of a pseudo-terminal.
 add_library(vellumtone_test_support STATIC
+    tests/support/demo_patches.cpp
     tests/support/dumps.cpp
     tests/support/pty_peer.cpp
     tests/support/scripted_keyboard.cpp
-    tests/support/scenario.cpp
-    tests/support/worked_examples.cpp)
+    tests/support/scenario.cpp)
 target_include_directories(vellumtone_test_support PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(vellumtone_test_support PUBLIC vellumtone_core GTest::gtest)
 target_compile_definitions(vellumtone_test_support PUBLIC

@@ -15,14 +15,14 @@
 
 #include "tests/support/dumps.h"
 #include "tests/support/scenario.h"
-#include "tests/support/worked_examples.h"
+#include "tests/support/demo_patches.h"
 
 namespace {
 
-using worked_examples::demo_brass;
-using worked_examples::demo_brass_sheet;
-using worked_examples::multi_demo_sheet;
-using worked_examples::printed;
+using demo_patches::demo_brass;
+using demo_patches::demo_brass_sheet;
+using demo_patches::multi_demo_sheet;
+using demo_patches::printed;
 
 const std::string sheets_binary = VELLUMTONE_BINARY_DIR "/vellumtone-sheets";
 
@@ -87,7 +87,7 @@ ProgramRun sheets(const std::vector<std::string>& args, const RunSetup& setup = 
 // on, 2 to 7 off with values that must not show, 99 in every byte but the
 // poly byte that keeps them off.
 MultiRecord multi_demo() {
-    return worked_examples::multi_demo({99, 99, 99, 0x01, 99, 99, 99, 99});
+    return demo_patches::multi_demo({99, 99, 99, 0x01, 99, 99, 99, 99});
 }
 
 std::string joined(const std::vector<std::string>& lines, const std::string& end) {

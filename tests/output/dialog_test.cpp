@@ -16,7 +16,7 @@
 #include "tests/output/run_fixture.h"
 #include "tests/support/dumps.h"
 #include "tests/support/pty_peer.h"
-#include "tests/support/worked_examples.h"
+#include "tests/support/demo_patches.h"
 
 namespace output_test {
 namespace {
@@ -28,7 +28,7 @@ using scenario::enter;
 using scenario::esc;
 using scenario::space;
 using scenario::text_at;
-using worked_examples::printed;
+using demo_patches::printed;
 
 class Dialog : public OutputRun {
 protected:
@@ -249,7 +249,7 @@ TEST_F(Dialog, SerialPortGetsTheSheetWithCarriageReturnsOnce) {
     EXPECT_FALSE(r.out_of_keys);
 
     const std::string expected =
-        worked_examples::printed(worked_examples::multi_demo_sheet()) + "\f";
+        demo_patches::printed(demo_patches::multi_demo_sheet()) + "\f";
     EXPECT_EQ(read_master(master, expected.size()), expected);
     termios after{};
     ASSERT_EQ(::tcgetattr(slave, &after), 0);

@@ -10,7 +10,7 @@
 
 #include "dumpfile/patch_store.h"
 #include "tests/support/scenario.h"
-#include "tests/support/worked_examples.h"
+#include "tests/support/demo_patches.h"
 
 namespace output_test {
 
@@ -22,8 +22,8 @@ using scenario::Snapshot;
 constexpr const char* grid_text = "GRID";
 
 // The multi patch of the worked example: Multi Demo, two sections on. Its
-// sheet is worked_examples::multi_demo_sheet.
-using worked_examples::multi_demo;
+// sheet is demo_patches::multi_demo_sheet.
+using demo_patches::multi_demo;
 
 // Keys of the dialog that print to the file `name` with `per_page` sheets to a
 // page.

@@ -8,7 +8,7 @@
 #include "output/sheets.h"
 #include "tests/output/run_fixture.h"
 #include "tests/support/dumps.h"
-#include "tests/support/worked_examples.h"
+#include "tests/support/demo_patches.h"
 
 namespace output_test {
 namespace {
@@ -16,8 +16,8 @@ namespace {
 using scenario::enter;
 using scenario::esc;
 using scenario::space;
-using worked_examples::multi_demo_sheet;
-using worked_examples::printed;
+using demo_patches::multi_demo_sheet;
+using demo_patches::printed;
 
 void put_bank() {
     auto singles = dumps::numbered_singles();

@@ -9,20 +9,20 @@
 #include <string>
 
 #include "output/sheets.h"
-#include "tests/support/worked_examples.h"
+#include "tests/support/demo_patches.h"
 
 namespace {
 
-using worked_examples::demo_brass_sheet;
-using worked_examples::multi_demo;
-using worked_examples::multi_demo_sheet;
-using worked_examples::off_section;
-using worked_examples::set_section;
+using demo_patches::demo_brass_sheet;
+using demo_patches::multi_demo;
+using demo_patches::multi_demo_sheet;
+using demo_patches::off_section;
+using demo_patches::set_section;
 
 // Demo Brass with 127, the highest a data byte of a dump holds, in its muted
 // S3.
 SingleRecord demo_brass() {
-    return worked_examples::demo_brass(127);
+    return demo_patches::demo_brass(127);
 }
 
 // The lines of a single sheet that hold per-source cells, with their labels.

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "tests/scenario/helpers.h"
-#include "tests/support/worked_examples.h"
+#include "tests/support/demo_patches.h"
 
 namespace {
 
@@ -16,8 +16,8 @@ using namespace scenes;
 using scenario::attribute_at;
 using scenario::run;
 using scenario::text_at;
-using worked_examples::multi_demo_sheet;
-using worked_examples::printed;
+using demo_patches::multi_demo_sheet;
+using demo_patches::printed;
 
 // One section of a multi, by field, as the record stores it.
 struct Section {
@@ -31,7 +31,7 @@ constexpr Section off{20, 40, 80, 1, 3, 5, 1, 30, 60, 99};
 
 // A section's bytes as the record stores them: poly and output share a byte,
 // and so do channel and velocity.
-worked_examples::MultiSection stored(const Section& v) {
+demo_patches::MultiSection stored(const Section& v) {
     return {v.single_assign,
             v.zone_low,
             v.zone_high,
@@ -47,7 +47,7 @@ MultiRecord multi(std::string_view name, std::uint8_t volume,
     MultiRecord r = dumps::multi_named(name);
     r[10] = volume;
     for (int s = 0; s < 8; ++s)
-        worked_examples::set_section(
+        demo_patches::set_section(
             r, s, stored(s < static_cast<int>(sections.size()) ? sections[s] : off));
     return r;
 }
@@ -57,7 +57,7 @@ constexpr int demo_slot = 2, all_off_slot = 9, layer_slot = 30;
 
 std::vector<MultiRecord> bank_multis() {
     std::vector<MultiRecord> multis = dumps::numbered_multis();
-    multis[demo_slot] = worked_examples::multi_demo(stored(off));  // off as in the others
+    multis[demo_slot] = demo_patches::multi_demo(stored(off));  // off as in the others
     multis[all_off_slot] = multi("All Off 10", 0, {});
     multis[layer_slot] =
         multi("Layer 31", 99,

@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "tests/scenario/helpers.h"
-#include "tests/support/worked_examples.h"
+#include "tests/support/demo_patches.h"
 
 namespace {
 
 using namespace scenes;
 using scenario::run;
-using worked_examples::demo_brass;
-using worked_examples::demo_brass_sheet;
+using demo_patches::demo_brass;
+using demo_patches::demo_brass_sheet;
 
 // The sheet at the pause fills rows 2 to 22 of the cleared desktop in its
 // yellow on blue, with the cursor at the start of the row after it.
@@ -50,7 +50,7 @@ TEST(OnePatchSingle, WorkedExamplePrinted) {
     EXPECT_FALSE(r.out_of_keys);
     EXPECT_EQ(r.waits.size(), keys.strokes.size()) << "no pause and no message";
 
-    const std::string expected = worked_examples::printed(demo_brass_sheet()) + "\f";
+    const std::string expected = demo_patches::printed(demo_brass_sheet()) + "\f";
     std::vector<std::uint8_t> bytes = scenario::read_file(folder.path + "/brass.txt");
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), expected);
 }

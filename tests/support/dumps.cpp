@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "dumpfile/layout.h"
+
 namespace dumps {
 
 Bytes head(std::uint8_t function, std::uint8_t number) {
@@ -11,7 +13,7 @@ Bytes head(std::uint8_t function, std::uint8_t number) {
 template <typename Record>
 static Record named(std::string_view name) {
     Record r{};
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < patch_name_length; ++i)
         r[i] = i < static_cast<int>(name.size()) ? static_cast<std::uint8_t>(name[i]) : ' ';
     return r;
 }

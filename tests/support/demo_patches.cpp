@@ -1,54 +1,72 @@
-#include "tests/support/worked_examples.h"
+#include "tests/support/demo_patches.h"
 
 #include <array>
 #include <cstdint>
 
+#include "dumpfile/multi.h"
+#include "dumpfile/single.h"
 #include "tests/support/dumps.h"
 
-namespace worked_examples {
+namespace demo_patches {
 
 SingleRecord demo_brass(std::uint8_t muted_fill) {
+    using namespace single;
     SingleRecord r = dumps::single_named("Demo Brass");
-    // Bytes 10 to 22: volume, mode and AM, prs_freq, vibrato depth, prs depth,
-    // pitch bend, vibrato speed, shape, curve and wheel, autobend depth, time,
-    // vel depth, KS time, source mute.
-    const std::uint8_t common[13] = {79, 0x0C, 53, 60, 50, 2, 30, 0x08, 40, 20, 50, 50, 0x04};
-    for (int i = 0; i < 13; ++i) r[10 + i] = common[i];
-    // From byte 23, sixteen arrays of four bytes, one byte per source: fine,
-    // coarse, wave low, flags, envelope level, delay, attack, decay, sustain,
-    // release, Vel-Env level, Prs-Env level, KS-Env level, Vel-Env time,
-    // KS-Env time, KS freq.
-    using Source = std::array<std::uint8_t, 16>;
+    r[volume_byte] = 79;
+    r[mode_am_byte] = 0x0C;  // PL1, four sources, AM 1->2, AM 3->4 off
+    r[prs_freq_byte] = 53;
+    r[vibrato_depth_byte] = 60;
+    r[vibrato_prs_depth_byte] = 50;
+    r[pitch_bend_byte] = 2;
+    r[vibrato_speed_byte] = 30;
+    r[shape_curve_wheel_byte] = 0x08;  // TRI, KS curve 3, wheel DEP
+    r[autobend_depth_byte] = 40;
+    r[autobend_time_byte] = 20;
+    r[autobend_vel_depth_byte] = 50;
+    r[autobend_ks_time_byte] = 50;
+    r[source_mute_byte] = 0x04;  // S3
+    // A source's byte in each of the sixteen per-source arrays, in the
+    // record's order: fine, coarse, wave low, flags, envelope level, delay,
+    // attack, decay, sustain, release, Vel-Env level, Prs-Env level, KS-Env
+    // level, Vel-Env time, KS-Env time, KS freq.
+    using Source = std::array<std::uint8_t, source_arrays.size()>;
     Source muted;
     muted.fill(muted_fill);
-    muted[3] = 0x7F;
-    const Source sources[4] = {
+    muted[3] = 0x7F;  // the flags: every switch on, wave high set
+    const Source sources[source_total] = {
         {50, 84, 10, 0x06, 90, 0, 5, 60, 80, 40, 60, 50, 45, 50, 55, 50},
         {55, 96, 120, 0x3A, 70, 10, 20, 70, 60, 50, 50, 60, 50, 40, 50, 60},
         muted,
         {50, 60, 102, 0x71, 100, 0, 0, 40, 0, 30, 50, 50, 50, 50, 50, 50},
     };
-    for (int s = 0; s < 4; ++s)
-        for (int field = 0; field < 16; ++field) r[23 + 4 * field + s] = sources[s][field];
+    for (int s = 0; s < source_total; ++s)
+        for (std::size_t a = 0; a < source_arrays.size(); ++a)
+            r[source_arrays[a] + s] = sources[s][a];
     return r;
 }
 
 void set_section(MultiRecord& r, int section, const MultiSection& b) {
-    const std::uint8_t values[8] = {b.single_assign,    b.zone_low,  b.zone_high, b.poly_output,
-                                    b.channel_velocity, b.transpose, b.tune,      b.level};
-    for (int array = 0; array < 8; ++array) r[11 + 8 * array + section] = values[array];
+    using namespace multi;
+    r[single_assign_array + section] = b.single_assign;
+    r[zone_low_array + section] = b.zone_low;
+    r[zone_high_array + section] = b.zone_high;
+    r[poly_output_array + section] = b.poly_output;
+    r[channel_velocity_array + section] = b.channel_velocity;
+    r[transpose_array + section] = b.transpose;
+    r[tune_array + section] = b.tune;
+    r[level_array + section] = b.level;
 }
 
 MultiRecord multi_demo(const MultiSection& off) {
     MultiRecord r = dumps::multi_named("Multi Demo");
-    r[10] = 79;
+    r[multi::volume_byte] = 79;
     // Section 0: single IA-1, keys 0 to 59, poly VR, output L+R, channel 1,
     // velocity ALL, transpose 0, tune 0, level 100.
     set_section(r, 0, {0, 0, 59, 0x10, 0x00, 24, 50, 100});
     // Section 1: single iB-6, keys 60 to 127, poly 3, output R, channel 2,
     // velocity LOUD, transpose 12, tune -10, level 80.
     set_section(r, 1, {45, 60, 127, 0x03, 0x21, 36, 40, 80});
-    for (int s = 2; s < 8; ++s) set_section(r, s, off);
+    for (int s = 2; s < multi::section_total; ++s) set_section(r, s, off);
     return r;
 }
 
@@ -107,4 +125,4 @@ std::string printed(const std::vector<std::string>& lines) {
     return out;
 }
 
-}  // namespace worked_examples
+}  // namespace demo_patches

@@ -1,7 +1,7 @@
-// The two worked examples of the sheets, shared by the tests of the sheet
-// text, the output run, the whole program and vellumtone-sheets: the single
-// patch Demo Brass and the multi patch Multi Demo, and the lines of their
-// sheets, written out by hand, trailing blanks included.
+// The demo patches: the single Demo Brass and the multi Multi Demo, and the
+// lines of their sheets, written out by hand, trailing blanks included. The
+// tests of the sheet text, the output run, the whole program and
+// vellumtone-sheets share them.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +10,7 @@
 
 #include "dumpfile/patch_store.h"
 
-namespace worked_examples {
+namespace demo_patches {
 
 // Demo Brass: volume 79, four sources, AM 1->2, S3 muted. S3's bytes are
 // `muted_fill` (its flags 0x7F), values that would show if the muted source
@@ -21,7 +21,7 @@ SingleRecord demo_brass(std::uint8_t muted_fill = 99);
 const std::vector<std::string>& demo_brass_sheet();
 
 // One section of a multi as the record stores it: its byte in each of the
-// eight arrays from byte 11.
+// eight per-section arrays.
 struct MultiSection {
     std::uint8_t single_assign, zone_low, zone_high, poly_output, channel_velocity, transpose, tune,
         level;
@@ -45,4 +45,4 @@ const std::vector<std::string>& multi_demo_sheet();
 // feed or five line feeds) is not included.
 std::string printed(const std::vector<std::string>& lines);
 
-}  // namespace worked_examples
+}  // namespace demo_patches
