@@ -41,6 +41,7 @@ vellumtone_test_program(test_console
 
 vellumtone_test_program(test_dumpfile
     tests/dumpfile/example_files_test.cpp
+    tests/dumpfile/layout_test.cpp
     tests/dumpfile/multi_test.cpp
     tests/dumpfile/reader_test.cpp
     tests/dumpfile/single_test.cpp)

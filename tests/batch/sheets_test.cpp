@@ -531,6 +531,46 @@ TEST(BatchSheets, JsonHoldsEveryDecodedFieldWithItsByte) {
     EXPECT_EQ(values, expected);
 }
 
+// The members of the objects keep their names and order, and every field its
+// byte: the order is that of the single record and of the multi sheet's rows.
+TEST(BatchSheets, JsonMembersKeepTheirNamesAndOrder) {
+    Folder folder;
+    std::string brass = folder.file("demo_brass.syx", dumps::one_single(demo_brass()));
+    std::string multi = folder.file("multi_demo.syx", dumps::one_multi(multi_demo()));
+    ProgramRun run = sheets({"--format", "json", brass, multi});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::string values =
+        python_values(run.out, {
+                                   "' '.join(rows[0])",
+                                   "' '.join(rows[0]['sources'][0])",
+                                   "' '.join(rows[1])",
+                                   "' '.join(rows[1]['sections'][0])",
+                                   "' '.join(rows[0]['name'])",
+                                   "' '.join(rows[0]['volume'])",
+                                   "[s['source_mute']['offset'] for s in rows[0]['sources']]",
+                                   "[s['ks_freq']['offset'] for s in rows[0]['sources']]",
+                                   "[s['output']['offset'] for s in rows[1]['sections']]",
+                                   "[s['velocity_switch']['offset'] for s in rows[1]['sections']]",
+                               });
+    const std::string expected =
+        "\"file record kind slot grid name summary volume poly_mode four_sources am_s1s2 am_s3s4 "
+        "prs_freq vibrato_depth vibrato_prs_depth pitch_bend vibrato_speed vibrato_shape ks_curve "
+        "wheel_assign autobend_depth autobend_time autobend_vel_depth autobend_ks_time sources\"\n"
+        "\"source in_use wave wave_kind source_mute fine coarse wave_low wave_high key_track "
+        "vib_autobend prs_freq_on vel_curve env_level env_delay env_attack env_decay env_sustain "
+        "env_release vel_env_level prs_env_level ks_env_level vel_env_time ks_env_time ks_freq\"\n"
+        "\"file record kind slot grid name summary volume sections\"\n"
+        "\"section on single_assign zone_low zone_high velocity_switch poly receive_channel "
+        "transpose tune level output\"\n"
+        "\"value offset bytes\"\n"
+        "\"value offset byte\"\n"
+        "[22, 22, 22, 22]\n"
+        "[83, 84, 85, 86]\n"
+        "[35, 36, 37, 38, 39, 40, 41, 42]\n"
+        "[43, 44, 45, 46, 47, 48, 49, 50]\n";
+    EXPECT_EQ(values, expected);
+}
+
 TEST(BatchSheets, OutputIsNeverAnInputFile) {
     Folder folder;
     dumps::Bytes bytes = dumps::one_single(demo_brass());
