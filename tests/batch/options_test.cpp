@@ -24,8 +24,8 @@ Parsed parse(const std::vector<std::string>& args) {
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
     Parsed parsed;
-    parsed.result = parse_options(static_cast<int>(words.size()), argv.data(), parsed.options,
-                                  parsed.error);
+    parsed.result =
+        parse_options(static_cast<int>(words.size()), argv.data(), parsed.options, parsed.error);
     return parsed;
 }
 
@@ -55,10 +55,10 @@ TEST(BatchOptions, SlotNamesAreColumnsAToDAndRows1To8) {
         int slot;
     };
     const Case cases[] = {
-        {"A1", 0}, {"A8", 7}, {"B1", 8}, {"B3", 10}, {"C2", 17}, {"D8", 31},
-        {"a1", 0}, {"d8", 31}, {"b3", 10},  // lower case is accepted
-        {"E1", -1}, {"A0", -1}, {"A9", -1}, {"A10", -1}, {"A", -1}, {"", -1},
-        {"1A", -1}, {"@1", -1}, {"A1 ", -1},
+        {"A1", 0},  {"A8", 7},  {"B1", 8},  {"B3", 10},  {"C2", 17},
+        {"D8", 31}, {"a1", 0},  {"d8", 31}, {"b3", 10},  // lower case is accepted
+        {"E1", -1}, {"A0", -1}, {"A9", -1}, {"A10", -1}, {"A", -1},
+        {"", -1},   {"1A", -1}, {"@1", -1}, {"A1 ", -1},
     };
     for (const Case& c : cases) EXPECT_EQ(parse_slot_name(c.name), c.slot) << "'" << c.name << "'";
     for (int slot : {0, 7, 8, 10, 17, 31}) EXPECT_EQ(parse_slot_name(slot_name(slot)), slot);

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/demo_patches.h"
 #include "tests/support/dumps.h"
 #include "tests/support/scenario.h"
-#include "tests/support/demo_patches.h"
 
 namespace {
 

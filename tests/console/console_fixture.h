@@ -36,13 +36,21 @@ struct Script {
 
 inline Script script;
 
-inline void record_wait() { script.screens_at_wait.push_back(screen_cells); }
+inline void record_wait() {
+    script.screens_at_wait.push_back(screen_cells);
+}
 
-inline void fail_out_of_keys() { ADD_FAILURE() << "the code wanted a key after the last scripted key"; }
+inline void fail_out_of_keys() {
+    ADD_FAILURE() << "the code wanted a key after the last scripted key";
+}
 
-inline void count_bell() { ++script.bells; }
+inline void count_bell() {
+    ++script.bells;
+}
 
-inline const ConsoleDevice* scripted_device() { return scenario::scripted_keyboard(); }
+inline const ConsoleDevice* scripted_device() {
+    return scenario::scripted_keyboard();
+}
 
 inline void close_all_windows() {
     TextWindow* lowest = window_stack_top;

@@ -43,8 +43,7 @@ std::string show(const std::vector<Outcome>& outcomes) {
     std::string out;
     for (const Outcome& o : outcomes) {
         char item[48];
-        std::snprintf(item, sizeof(item), "(%d %d %d)", int(o.kind), int(o.character),
-                      int(o.scan));
+        std::snprintf(item, sizeof(item), "(%d %d %d)", int(o.kind), int(o.character), int(o.scan));
         out += item;
     }
     return out;

@@ -14,13 +14,14 @@
 #include "output/sheets.h"
 #include "platform/devices.h"
 #include "tests/output/run_fixture.h"
+#include "tests/support/demo_patches.h"
 #include "tests/support/dumps.h"
 #include "tests/support/pty_peer.h"
-#include "tests/support/demo_patches.h"
 
 namespace output_test {
 namespace {
 
+using demo_patches::printed;
 using pty_peer::read_master;
 using pty_peer::same_termios;
 using scenario::down;
@@ -28,7 +29,6 @@ using scenario::enter;
 using scenario::esc;
 using scenario::space;
 using scenario::text_at;
-using demo_patches::printed;
 
 class Dialog : public OutputRun {
 protected:
@@ -199,12 +199,12 @@ TEST_P(ScreenChosen, ShowsTheSheets) {
     EXPECT_TRUE(files().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Dialog, ScreenChosen,
-    ::testing::Values(ScreenCase{"Enter on Output", Keys{} << enter << space},
-                      ScreenCase{"Down on Output", Keys{} << down << space},
-                      ScreenCase{"Screen again after Print", Keys{} << space << space << enter << space}),
-    [](const auto& info) { return scenario::case_name(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Dialog, ScreenChosen,
+                         ::testing::Values(ScreenCase{"Enter on Output", Keys{} << enter << space},
+                                           ScreenCase{"Down on Output", Keys{} << down << space},
+                                           ScreenCase{"Screen again after Print",
+                                                      Keys{} << space << space << enter << space}),
+                         [](const auto& info) { return scenario::case_name(info.param.what); });
 
 TEST_F(Dialog, MissingDeviceFallsBackToTheScreenAndCreatesNothing) {
     static std::array<std::string, 5> missing;
@@ -248,8 +248,7 @@ TEST_F(Dialog, SerialPortGetsTheSheetWithCarriageReturnsOnce) {
     EXPECT_TRUE(r.ended);
     EXPECT_FALSE(r.out_of_keys);
 
-    const std::string expected =
-        demo_patches::printed(demo_patches::multi_demo_sheet()) + "\f";
+    const std::string expected = demo_patches::printed(demo_patches::multi_demo_sheet()) + "\f";
     EXPECT_EQ(read_master(master, expected.size()), expected);
     termios after{};
     ASSERT_EQ(::tcgetattr(slave, &after), 0);

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "dumpfile/patch_store.h"
-#include "tests/support/scenario.h"
 #include "tests/support/demo_patches.h"
+#include "tests/support/scenario.h"
 
 namespace output_test {
 

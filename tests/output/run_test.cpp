@@ -7,17 +7,17 @@
 
 #include "output/sheets.h"
 #include "tests/output/run_fixture.h"
-#include "tests/support/dumps.h"
 #include "tests/support/demo_patches.h"
+#include "tests/support/dumps.h"
 
 namespace output_test {
 namespace {
 
+using demo_patches::multi_demo_sheet;
+using demo_patches::printed;
 using scenario::enter;
 using scenario::esc;
 using scenario::space;
-using demo_patches::multi_demo_sheet;
-using demo_patches::printed;
 
 void put_bank() {
     auto singles = dumps::numbered_singles();
@@ -185,12 +185,13 @@ TEST_P(EscAtAPause, IgnoresTheRemainingPatchesAndEnds) {
     EXPECT_EQ(scenario::row_text(r.final, 2), std::string(80, ' '));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    OutputRun, EscAtAPause,
-    ::testing::Values(
-        EscAtPauseCase{"at the first of two sheets", Keys{} << enter << esc << space, 1},
-        EscAtPauseCase{"at the last sheet", Keys{} << enter << space << esc << space, 2}),
-    [](const auto& info) { return scenario::case_name(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(OutputRun, EscAtAPause,
+                         ::testing::Values(EscAtPauseCase{"at the first of two sheets",
+                                                          Keys{} << enter << esc << space, 1},
+                                           EscAtPauseCase{"at the last sheet",
+                                                          Keys{} << enter << space << esc << space,
+                                                          2}),
+                         [](const auto& info) { return scenario::case_name(info.param.what); });
 
 TEST_F(OutputRun, NothingSelectedGivesAMessageAndNoDialog) {
     put_bank();

@@ -13,11 +13,11 @@
 namespace {
 
 using namespace scenes;
+using demo_patches::multi_demo_sheet;
+using demo_patches::printed;
 using scenario::attribute_at;
 using scenario::run;
 using scenario::text_at;
-using demo_patches::multi_demo_sheet;
-using demo_patches::printed;
 
 // One section of a multi, by field, as the record stores it.
 struct Section {

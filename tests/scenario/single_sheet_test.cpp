@@ -12,9 +12,9 @@
 namespace {
 
 using namespace scenes;
-using scenario::run;
 using demo_patches::demo_brass;
 using demo_patches::demo_brass_sheet;
+using scenario::run;
 
 // The sheet at the pause fills rows 2 to 22 of the cleared desktop in its
 // yellow on blue, with the cursor at the start of the row after it.

@@ -18,12 +18,17 @@ static Record named(std::string_view name) {
     return r;
 }
 
-SingleRecord single_named(std::string_view name) { return named<SingleRecord>(name); }
+SingleRecord single_named(std::string_view name) {
+    return named<SingleRecord>(name);
+}
 
-MultiRecord multi_named(std::string_view name) { return named<MultiRecord>(name); }
+MultiRecord multi_named(std::string_view name) {
+    return named<MultiRecord>(name);
+}
 
 template <typename Record>
-static Bytes record(std::uint8_t function, std::uint8_t number, const std::vector<Record>& patches) {
+static Bytes record(std::uint8_t function, std::uint8_t number,
+                    const std::vector<Record>& patches) {
     Bytes out = head(function, number);
     for (const Record& p : patches) out.insert(out.end(), p.begin(), p.end());
     out.push_back(0xF7);

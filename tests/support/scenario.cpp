@@ -52,9 +52,13 @@ void send(char type) {
     _exit(3);
 }
 
-void send_wait() { send(record_wait); }
+void send_wait() {
+    send(record_wait);
+}
 
-void send_bell() { send(record_bell); }
+void send_bell() {
+    send(record_bell);
+}
 
 void child_end() {
     send(record_final);
@@ -126,26 +130,36 @@ Result run(const Keys& keys, const std::string& directory, Entry entry, int time
         Snapshot s;
         std::memcpy(&s, bytes.data() + at + 1, sizeof(Snapshot));
         switch (bytes[at]) {
-            case record_wait: result.waits.push_back(s); break;
+            case record_wait:
+                result.waits.push_back(s);
+                break;
             case record_final:
                 result.final = s;
                 result.ended = true;
                 break;
-            case record_out_of_keys: result.out_of_keys = true; break;
-            case record_bell: result.bells.push_back(static_cast<int>(result.waits.size())); break;
+            case record_out_of_keys:
+                result.out_of_keys = true;
+                break;
+            case record_bell:
+                result.bells.push_back(static_cast<int>(result.waits.size()));
+                break;
         }
     }
     result.keys_used = static_cast<int>(result.waits.size());
     return result;
 }
 
-std::string row_text(const Snapshot& s, int row) { return text_at(s, 1, row, screen_columns); }
+std::string row_text(const Snapshot& s, int row) {
+    return text_at(s, 1, row, screen_columns);
+}
 
 std::string text_at(const Snapshot& s, int column, int row, int length) {
     return text_at(s.cells, column, row, length);
 }
 
-std::uint8_t char_at(const Snapshot& s, int column, int row) { return char_at(s.cells, column, row); }
+std::uint8_t char_at(const Snapshot& s, int column, int row) {
+    return char_at(s.cells, column, row);
+}
 
 std::uint8_t attribute_at(const Snapshot& s, int column, int row) {
     return attribute_at(s.cells, column, row);
@@ -166,9 +180,13 @@ std::uint8_t attribute_at(const ScreenCells& cells, int column, int row) {
     return cells[cell_offset(column, row) + 1];
 }
 
-int cursor_screen_column(const Snapshot& s) { return s.state.left + s.state.cursor_column - 1; }
+int cursor_screen_column(const Snapshot& s) {
+    return s.state.left + s.state.cursor_column - 1;
+}
 
-int cursor_screen_row(const Snapshot& s) { return s.state.top + s.state.cursor_row - 1; }
+int cursor_screen_row(const Snapshot& s) {
+    return s.state.top + s.state.cursor_row - 1;
+}
 
 std::string dump(const Snapshot& s) {
     std::string out;
@@ -216,7 +234,8 @@ TempDir::~TempDir() {
 
 void write_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 std::vector<std::uint8_t> read_file(const std::string& path) {

@@ -48,9 +48,9 @@ struct Result {
     bool ended = false;           // the process ended through process_end
     bool out_of_keys = false;     // the program wanted a key after the script
     int keys_used = 0;
-    int crash_signal = 0;         // the child died of this signal
+    int crash_signal = 0;  // the child died of this signal
     bool timed_out = false;
-    std::vector<int> bells;       // wait index at which each bell sounded
+    std::vector<int> bells;  // wait index at which each bell sounded
 };
 
 using Entry = void (*)();

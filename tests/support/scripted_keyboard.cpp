@@ -56,10 +56,16 @@ void script_keys(std::vector<KeyStroke> keys) {
     next_key = 0;
 }
 
-const ConsoleDevice* scripted_keyboard() { return &device; }
+const ConsoleDevice* scripted_keyboard() {
+    return &device;
+}
 
-std::size_t keys_taken() { return next_key; }
+std::size_t keys_taken() {
+    return next_key;
+}
 
-int takes_without_wait() { return unwaited_takes; }
+int takes_without_wait() {
+    return unwaited_takes;
+}
 
 }  // namespace scenario
