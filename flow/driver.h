@@ -1,6 +1,9 @@
 // The program's life: start-up, banner, file prompt, record loop, shut-down.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "console/console.h"
 #include "console/screen.h"
 
@@ -14,8 +17,9 @@ struct ScreenState {
 extern ScreenState screen_state;
 extern TextWindow* desktop_window;
 
-// The whole run; never returns.
-[[noreturn]] void run_program();
+// The whole run; never returns. The start messages (mistakes in the devices
+// files) are shown one by one before the banner.
+[[noreturn]] void run_program(const std::vector<std::string>& start_messages = {});
 // Puts the user's screen back, closes every stream and ends the process.
 [[noreturn]] void end_program();
 void show_banner();

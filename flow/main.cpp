@@ -5,13 +5,17 @@
 #include "console/device.h"
 #include "console/terminal.h"
 #include "flow/driver.h"
+#include "platform/devices.h"
 #include "platform/process.h"
 
 int main() {
     con_reset();
+    // The devices files are read once, at start; their mistakes are told
+    // once the screen is up.
+    const std::vector<std::string> device_mistakes = devices_load();
     if (terminal_start() != 0) return 1;
     con_attach_device(terminal_device());
     process_set_end_hook(terminal_stop);
     terminal_set_shutdown(end_program);
-    run_program();
+    run_program(device_mistakes);
 }

@@ -229,6 +229,17 @@ Stream* stream_open_device(const char* path, OpenError* error) {
     return stream;
 }
 
+bool stream_set_line_speed(Stream* stream, unsigned speed_code) {
+    if (stream == nullptr || stream->kind != StreamKind::FileWrite) return false;
+    if (!stream->restore_termios) return true;
+    termios line{};
+    if (::tcgetattr(stream->fd, &line) != 0) return false;
+    if (::cfsetispeed(&line, static_cast<speed_t>(speed_code)) != 0 ||
+        ::cfsetospeed(&line, static_cast<speed_t>(speed_code)) != 0)
+        return false;
+    return ::tcsetattr(stream->fd, TCSANOW, &line) == 0;
+}
+
 Stream* stream_open_memory_write() {
     return add_stream(StreamKind::MemoryWrite, -1, false);
 }

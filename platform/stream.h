@@ -34,7 +34,13 @@ Stream* stream_open_text_file(const char* name, const Stream* protect, OpenError
 // has its own output processing turned off while open, and its settings put
 // back on close.
 Stream* stream_open_device(const char* path, OpenError* error);
-// A text stream that collects its output in memory (for tests and tools).
+// Sets the line speed of a device opened with stream_open_device, given as a
+// termios speed code (B9600, ...). True when set, and for a device that is
+// not a terminal, which has no line speed; false when the terminal refused.
+// The settings are put back on close.
+bool stream_set_line_speed(Stream* stream, unsigned speed_code);
+// A text stream that collects its output in memory (for tests, tools and a
+// run sent to a print queue).
 Stream* stream_open_memory_write();
 // A text stream over an open file descriptor that the caller owns (not closed).
 Stream* stream_open_descriptor(int fd);
