@@ -25,8 +25,10 @@
 #include "dumpfile/patch_store.h"
 #include "dumpfile/reader.h"
 #include "dumpfile/single.h"
+#include "output/print_job.h"
 #include "output/run.h"
 #include "output/sheets.h"
+#include "platform/print_system.h"
 #include "platform/stream.h"
 #include "selection/grid.h"
 
@@ -104,7 +106,14 @@ public:
     RecordWriter(const BatchOptions& options, Stream* out, bool terminal)
         : options_(options), out_(out), terminal_(terminal) {}
 
+    // What was printed, for the title of a print job.
+    int singles = 0;
+    int multis = 0;
+    std::string first_name;                  // the name of the first sheet printed
+    std::vector<std::string> printed_files;  // the files that gave sheets
+
     void write(const std::string& file, int record, RecordKind kind) {
+        if (options_.printer) count_printed(file, kind);
         if (options_.list)
             write_list(file, record, kind);
         else if (options_.format == SheetFormat::Json)
@@ -126,6 +135,17 @@ private:
     static void for_selected(Each each) {
         for (int slot = 0; slot < slot_count; ++slot)
             if (selection_flags[slot] != 0) each(slot);
+    }
+
+    void count_printed(const std::string& file, RecordKind kind) {
+        for_selected([&](int slot) {
+            if (singles + multis == 0)
+                first_name = is_multi(kind) ? multi_name(patch_store.multis[slot])
+                                            : single_name(patch_store.singles[slot]);
+            ++(is_multi(kind) ? multis : singles);
+            if (printed_files.empty() || printed_files.back() != file)
+                printed_files.push_back(file);
+        });
     }
 
     void flush() {
@@ -275,6 +295,52 @@ int open_output(const BatchOptions& options, const std::vector<FileIdentity>& in
     return fd;
 }
 
+// How a print job names the files: the one file, or the first and how many
+// more.
+std::string job_file_label(const std::vector<std::string>& files) {
+    if (files.empty()) return "";
+    std::string first = files.front();
+    const std::size_t slash = first.rfind('/');
+    if (slash != std::string::npos) first.erase(0, slash + 1);
+    if (files.size() == 1) return first;
+    return first + " and " + std::to_string(files.size() - 1) + " more";
+}
+
+// --lp: the printer output of every file collected and sent to the queue as
+// one job. The queue is asked first, so that nothing is read for a queue
+// that cannot take the job.
+int print_to_queue(const BatchOptions& options) {
+    const PrintAnswer found = print_system_find(options.queue);
+    if (found.status != PrintStatus::Ok) {
+        print_error(std::string(program_name) + ": " + print_job_message(found, 0));
+        return exit_file_error;
+    }
+    Stream* out = stream_open_memory_write();
+    if (out == nullptr) {
+        print_error(std::string(program_name) + ": out of memory");
+        return exit_file_error;
+    }
+    int status = 0;
+    RecordWriter writer(options, out, false);
+    for (const std::string& file : options.files)
+        if (!write_file(file, options, writer)) status = exit_file_error;
+    const std::string bytes = stream_memory_contents(out);
+    stream_close(out);
+    if (bytes.empty()) {
+        print_error(std::string(program_name) + ": no sheets; nothing sent to " + found.queue);
+        return exit_file_error;
+    }
+    const std::string title = print_job_title(job_file_label(writer.printed_files), writer.singles,
+                                              writer.multis, writer.first_name);
+    const PrintAnswer sent = print_system_submit(found.queue, title, bytes);
+    if (sent.status != PrintStatus::Ok) {
+        print_error(std::string(program_name) + ": " + print_job_message(sent, 0));
+        return exit_file_error;
+    }
+    std::fputs((print_job_message(sent, 0) + "\n").c_str(), stdout);
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -297,6 +363,8 @@ int main(int argc, char** argv) {
 
     // The print writers clear the console's window; it needs its start state.
     con_reset();
+
+    if (options.lp) return print_to_queue(options);
 
     const std::vector<FileIdentity> inputs = input_identities(options.files);
     int fd = open_output(options, inputs);

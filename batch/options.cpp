@@ -26,7 +26,10 @@ const char* const help_text =
     "  --printer         write exactly what vellumtone writes to a print file: three\n"
     "                    empty lines before each sheet, a form feed after each page,\n"
     "                    CR LF line ends\n"
-    "  --per-page N      with --printer: 1 (the default) or 2 sheets per page\n"
+    "  --per-page N      with --printer or --lp: 1 (the default) or 2 sheets per\n"
+    "                    page\n"
+    "  --lp[=QUEUE]      send what --printer writes to a print queue as one job:\n"
+    "                    to QUEUE, or to the default destination as lp(1) picks it\n"
     "  -o, --output FILE write to FILE instead of standard output; never to one of\n"
     "                    the input files\n"
     "  -h, --help        show this help and exit\n"
@@ -163,6 +166,15 @@ ParseResult parse_options(int argc, char** argv, BatchOptions& options, std::str
             options.printer = true;
             continue;
         }
+        if (arg == "--lp" || has_prefix(arg, "--lp=")) {
+            options.lp = true;
+            options.queue = std::string(arg.substr(arg.size() > 4 ? 5 : 4));
+            if (arg.size() > 4 && options.queue.empty()) {
+                error = "--lp=: the queue name is empty; --lp alone is the default destination";
+                return ParseResult::Error;
+            }
+            continue;
+        }
 
         std::string value;
         bool missing = false;
@@ -215,13 +227,22 @@ ParseResult parse_options(int argc, char** argv, BatchOptions& options, std::str
         error = "--list writes names only; it cannot be used with --printer or --format json";
         return ParseResult::Error;
     }
+    if (options.lp && (options.list || options.format == SheetFormat::Json)) {
+        error = "--lp prints text sheets; it cannot be used with --list or --format json";
+        return ParseResult::Error;
+    }
+    if (options.lp && options.has_output) {
+        error = "--lp sends the sheets to a print queue; it cannot be used with -o";
+        return ParseResult::Error;
+    }
     if (options.printer && options.format == SheetFormat::Json) {
         error = "--printer writes text sheets; it cannot be used with --format json";
         return ParseResult::Error;
     }
-    if (per_page_given && !options.printer) {
-        error = "--per-page pages printed output: use it with --printer";
+    if (per_page_given && !options.printer && !options.lp) {
+        error = "--per-page pages printed output: use it with --printer or --lp";
         return ParseResult::Error;
     }
+    if (options.lp) options.printer = true;
     return ParseResult::Run;
 }

@@ -18,6 +18,8 @@ struct BatchOptions {
     SheetFormat format = SheetFormat::Text;
     bool printer = false;  // exactly the bytes of a print file
     int per_page = 1;      // sheets per printed page, with printer
+    bool lp = false;       // the printer output sent to a print queue as one job
+    std::string queue;     // with lp: the queue; empty for the default destination
     bool has_output = false;
     std::string output;  // -o: written instead of standard output
     std::vector<std::string> files;

@@ -63,7 +63,10 @@ void open_dump_file() {
             end_program();
         }
         dump_stream = stream_open_read(name + 2);
-        if (dump_stream != nullptr) return;
+        if (dump_stream != nullptr) {
+            output_set_dump_file_name(name + 2);
+            return;
+        }
         show_message("Could not open input file.");
     }
 }
@@ -90,7 +93,7 @@ void run_record_loop() {
 
 }  // namespace
 
-void run_program() {
+void run_program(const std::vector<std::string>& start_messages) {
     // The user's state and screen are taken before the mode changes.
     con_get_state(&screen_state.state);
     con_save_cells(1, 1, screen_columns, screen_rows, screen_state.screen.data());
@@ -98,6 +101,7 @@ void run_program() {
 
     desktop_window = open_window(1, 1, screen_columns, screen_rows, clear_window, desktop_attribute,
                                  single_frame, desktop_frame_attribute);
+    for (const std::string& text : start_messages) show_message(text.c_str());
     show_banner();
     open_dump_file();
     run_record_loop();

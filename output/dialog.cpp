@@ -3,10 +3,13 @@
 // file-name field for the device "File".
 #include "output/dialog.h"
 
+#include <string>
+
 #include "console/console.h"
 #include "console/keyboard.h"
 #include "console/window.h"
 #include "dumpfile/reader.h"
+#include "output/print_job.h"
 #include "output/run.h"
 #include "platform/devices.h"
 #include "platform/stream.h"
@@ -33,10 +36,19 @@ std::int16_t finish(TextWindow* window, std::int16_t result) {
     return result;
 }
 
-// Opens the port of a device index 0 to 4 by its name; on failure the sheets
-// go to the screen.
+// Opens the port of a device index 0 to 4 by its name: its device, or a
+// job for the print queue behind it. On failure the sheets go to the screen.
 std::int16_t open_port(int device) {
-    output_state.stream = devices_open(device_names[static_cast<std::size_t>(device)]);
+    const std::string_view name = device_names[static_cast<std::size_t>(device)];
+    const Destination destination = devices_lookup(name);
+    if (destination.kind == Destination::Kind::queue) {
+        std::string problem;
+        output_state.stream = print_job_open(destination.queue, problem);
+        if (output_state.stream != nullptr) return output_to_print;
+        show_message(problem.c_str());
+        return output_to_screen;
+    }
+    output_state.stream = devices_open(name);
     if (output_state.stream != nullptr) return output_to_print;
     show_message("Could not access the printer");
     return output_to_screen;

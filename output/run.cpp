@@ -5,17 +5,24 @@
 #include "output/run.h"
 
 #include <cassert>
+#include <string>
 
 #include "console/console.h"
 #include "console/window.h"
+#include "dumpfile/multi.h"
+#include "dumpfile/single.h"
 #include "flow/driver.h"
 #include "output/dialog.h"
+#include "output/print_job.h"
 #include "output/sheets.h"
 #include "platform/stream.h"
 
 OutputState output_state{};
 
 namespace {
+
+// The name the dump file was opened by, for the titles of print jobs.
+std::string dump_file_name;
 
 using SheetWriter = void (*)(std::int16_t slot);
 
@@ -41,7 +48,30 @@ void write_sheets(RecordKind kind, SheetWriter single_writer, SheetWriter multi_
     }
 }
 
+// The title of a job of the record's selected sheets.
+std::string job_title(RecordKind kind) {
+    const bool multi = kind == RecordKind::OneMulti || kind == RecordKind::MultiBank;
+    const bool bank = kind == RecordKind::SingleBank || kind == RecordKind::MultiBank;
+    int count = 1;  // a one-patch record is slot 0
+    std::size_t only = 0;
+    if (bank) {
+        count = 0;
+        for (std::size_t slot = slot_count; slot-- > 0;)
+            if (selection_flags[slot] != 0) {
+                ++count;
+                only = slot;
+            }
+    }
+    const std::string name =
+        multi ? multi_name(patch_store.multis[only]) : single_name(patch_store.singles[only]);
+    return print_job_title(dump_file_name, multi ? 0 : count, multi ? count : 0, name);
+}
+
 }  // namespace
+
+void output_set_dump_file_name(std::string_view name) {
+    dump_file_name = std::string(name);
+}
 
 void output_selected(RecordKind kind) {
     int selected = 0;
@@ -55,6 +85,16 @@ void output_selected(RecordKind kind) {
     std::int16_t destination = choose_output();
     if (destination == output_to_print) {
         print_selected(kind);
+        // A run to a print queue goes as one job now; if the job is not
+        // taken, the sheets are shown on the screen rather than lost.
+        if (print_job_collects(output_state.stream)) {
+            std::string message;
+            const bool accepted = print_job_send(output_state.stream, job_title(kind), message);
+            output_state.stream = nullptr;
+            show_message(message.c_str());
+            if (!accepted) write_sheets(kind, show_single_sheet, show_multi_sheet);
+            return;
+        }
         // A full disk or a printer that went away must not pass for success.
         int closed = stream_close(output_state.stream);
         output_state.stream = nullptr;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "dumpfile/patch_store.h"
 
@@ -16,6 +17,8 @@ struct OutputState {
 
 extern OutputState output_state;
 
+// Keeps the name the dump file was opened by: print jobs are titled with it.
+void output_set_dump_file_name(std::string_view name);
 // Writes the sheets of the record just read.
 void output_selected(RecordKind kind);
 // The printed run of the record just read: every selected sheet in slot

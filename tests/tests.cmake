@@ -49,6 +49,7 @@ vellumtone_test_program(test_dumpfile
 vellumtone_test_program(test_output
     tests/output/dialog_test.cpp
     tests/output/lossless_output_test.cpp
+    tests/output/print_job_test.cpp
     tests/output/run_fixture.cpp
     tests/output/run_test.cpp
     tests/output/sheet_format_test.cpp)

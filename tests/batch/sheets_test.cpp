@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -266,6 +267,11 @@ TEST(BatchSheets, BadSlotsAndOptionsAreUsageErrors) {
         {"--list", "--printer", bank},
         {"--printer", "--format", "json", bank},
         {bank, "-o"},
+        {"--lp=", bank},
+        {"--lp", "-o", "x.txt", bank},
+        {"--lp", "--list", bank},
+        {"--lp=PDF", "--format", "json", bank},
+        {"--lpx", bank},
     };
     for (const auto& args : cases) {
         std::string shown;
@@ -278,6 +284,40 @@ TEST(BatchSheets, BadSlotsAndOptionsAreUsageErrors) {
         EXPECT_NE(run.err.find("Usage: vellumtone-sheets [options] FILE..."), std::string::npos);
     }
     EXPECT_NE(sheets({"--select", "E1", bank}).err.find("'E1'"), std::string::npos);
+}
+
+// --lp where no scheduler answers: status 1, the message names the queue (or
+// the default) and the reason, nothing goes to standard output and no file is
+// made. The print system's own tests run against a real scheduler.
+TEST(BatchSheets, LpWithoutAPrintSystemIsAnErrorAndMakesNothing) {
+    Folder folder;
+    std::string bank = folder.file("bank.syx", dumps::single_bank(dumps::numbered_singles()));
+    ::setenv("CUPS_SERVER", (folder.path + "/no-scheduler.sock").c_str(), 1);
+    ::unsetenv("LPDEST");
+    ::unsetenv("PRINTER");
+    struct Case {
+        const char* option;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"--lp",
+         "vellumtone-sheets: Could not access the printer: the print system does not "
+         "answer\n"},
+        {"--lp=Office",
+         "vellumtone-sheets: Could not print to Office: the print system does not "
+         "answer\n"},
+    };
+    for (const Case& c : cases) {
+        ProgramRun run = sheets({c.option, "--per-page", "2", bank}, {folder.path, "", ""});
+        EXPECT_EQ(run.status, 1) << c.option;
+        EXPECT_EQ(run.err, c.message);
+        EXPECT_EQ(run.out, "");
+    }
+    ::unsetenv("CUPS_SERVER");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"bank.syx"});
 }
 
 TEST(BatchSheets, FileErrorsNameTheFileAndTheOthersStillGoThrough) {

@@ -13,6 +13,7 @@
 
 #include "output/sheets.h"
 #include "platform/devices.h"
+#include "platform/print_system.h"
 #include "tests/output/run_fixture.h"
 #include "tests/support/demo_patches.h"
 #include "tests/support/dumps.h"
@@ -226,13 +227,36 @@ TEST_F(Dialog, MissingDeviceFallsBackToTheScreenAndCreatesNothing) {
     }
 }
 
+// Without /dev/lp0, LPT1 is the print system's default destination. Where no
+// scheduler answers, or libcups is not installed, the message says so and the
+// sheet goes to the screen; no file is made in the device's place or here.
 TEST_F(Dialog, MissingSystemPrinterIsNotCreated) {
-    if (scenario::file_exists("/dev/lp0")) GTEST_SKIP() << "this machine has /dev/lp0";
-    Result r = run(RecordKind::OneMulti, print_to_device(0) << "x" << space);
-    ASSERT_GE(r.waits.size(), 2u);
-    EXPECT_EQ(message_text(r.waits[r.waits.size() - 2]), "Could not access the printer");
-    EXPECT_FALSE(scenario::file_exists("/dev/lp0"));
-    EXPECT_TRUE(files().empty());  // no file "LPT1" in the working folder
+    const std::string lp0 = dir + "/lp0";
+    devices_set_system_path("LPT1", lp0.c_str());
+    ::setenv("CUPS_SERVER", (dir + "/no-scheduler.sock").c_str(), 1);
+    ::unsetenv("LPDEST");
+    ::unsetenv("PRINTER");
+    struct Case {
+        const char* library;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"libcups.so.2", "Could not access the printer: the print system does not answer"},
+        {"libcups-not-installed.so.2", "Could not access the printer"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.library);
+        print_system_use_library(c.library);
+        Result r = run(RecordKind::OneMulti, print_to_device(0) << "x" << space);
+        EXPECT_TRUE(r.ended);
+        ASSERT_EQ(r.waits.size(), 2u + 1 + 1 + 1 + 1);
+        EXPECT_EQ(message_text(r.waits[r.waits.size() - 2]), c.message);
+        EXPECT_TRUE(shows_sheet(r.waits.back()));
+        EXPECT_FALSE(scenario::file_exists(lp0));
+        EXPECT_TRUE(files().empty());  // no file "LPT1" in the working folder
+    }
+    print_system_use_library("libcups.so.2");
+    ::unsetenv("CUPS_SERVER");
 }
 
 TEST_F(Dialog, SerialPortGetsTheSheetWithCarriageReturnsOnce) {

@@ -1,0 +1,166 @@
+// A run to a print queue: collected in a memory text stream (the same line
+// feed translation as a print file), found and sent through the print
+// system, and the messages that tell the user where it went.
+#include "output/print_job.h"
+
+#include "console/cp437.h"
+#include "platform/print_system.h"
+#include "platform/stream.h"
+
+namespace {
+
+// The stream of the run being collected and the queue it goes to.
+const Stream* job_stream = nullptr;
+std::string job_queue;
+
+// The print system takes names of up to 255 bytes.
+constexpr std::size_t title_limit = 255;
+// A queue name in a message bar is cut to this many characters.
+constexpr std::size_t shown_queue_limit = 24;
+
+void append_utf8(std::string& out, char32_t code) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+// The length of the UTF-8 sequence at the start of `text`, 0 when none is.
+std::size_t utf8_sequence(std::string_view text) {
+    const auto lead = static_cast<unsigned char>(text[0]);
+    std::size_t length = lead >= 0xF0 && lead <= 0xF4   ? 4
+                         : lead >= 0xE0                 ? 3
+                         : lead >= 0xC2 && lead <= 0xDF ? 2
+                                                        : 0;
+    if (lead >= 0xF5 || length == 0 || text.size() < length) return 0;
+    for (std::size_t i = 1; i < length; ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return 0;
+    return length;
+}
+
+// A file name as text: its UTF-8 as it stands, every control byte and every
+// byte that is not UTF-8 as "?".
+void append_file_name(std::string& out, std::string_view name) {
+    while (!name.empty()) {
+        const auto byte = static_cast<unsigned char>(name[0]);
+        std::size_t length = byte >= 0x80 ? utf8_sequence(name) : 1;
+        if (length == 0 || byte < ' ' || byte == 0x7F)
+            out += '?';
+        else
+            out.append(name.substr(0, length));
+        name.remove_prefix(length == 0 ? 1 : length);
+    }
+}
+
+// Cuts a title to the print system's limit, at the start of a character.
+void cut_title(std::string& title) {
+    if (title.size() <= title_limit) return;
+    std::size_t end = title_limit;
+    while (end > 0 && (static_cast<unsigned char>(title[end]) & 0xC0) == 0x80) --end;
+    title.resize(end);
+}
+
+std::string count_text(int count, const char* kind) {
+    return std::to_string(count) + " " + kind + (count == 1 ? "" : "s");
+}
+
+// A message that fits `width` characters (0: any), cut with "...". The
+// scheduler's words may hold anything: a control byte shows as "?".
+std::string fit(std::string text, std::size_t width) {
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < ' ' || c == 0x7F) c = '?';
+    if (width != 0 && text.size() > width) text = text.substr(0, width - 3) + "...";
+    return text;
+}
+
+}  // namespace
+
+Stream* print_job_open(const char* queue, std::string& problem) {
+    problem.clear();
+    const PrintAnswer answer = print_system_find(queue != nullptr ? queue : "");
+    if (answer.status != PrintStatus::Ok) {
+        problem = print_job_message(answer, 78);
+        return nullptr;
+    }
+    Stream* stream = stream_open_memory_write();
+    if (stream == nullptr) {
+        problem = "Could not access the printer";
+        return nullptr;
+    }
+    job_stream = stream;
+    job_queue = answer.queue;
+    return stream;
+}
+
+bool print_job_collects(const Stream* stream) {
+    return stream != nullptr && stream == job_stream;
+}
+
+bool print_job_send(Stream* stream, const std::string& title, std::string& message) {
+    const std::string bytes = stream_memory_contents(stream);
+    stream_close(stream);
+    job_stream = nullptr;
+    const PrintAnswer answer = print_system_submit(job_queue, title, bytes);
+    message = print_job_message(answer, 78);
+    return answer.status == PrintStatus::Ok;
+}
+
+std::string print_job_title(std::string_view file, int singles, int multis,
+                            std::string_view only_name) {
+    const std::size_t slash = file.rfind('/');
+    if (slash != std::string_view::npos) file.remove_prefix(slash + 1);
+    std::string title;
+    append_file_name(title, file);
+    title += ": ";
+    while (!only_name.empty() && (only_name.back() == ' ' || only_name.back() == 0))
+        only_name.remove_suffix(1);
+    if (singles + multis == 1 && !only_name.empty()) {
+        for (char c : only_name) {
+            const auto byte = static_cast<unsigned char>(c);
+            append_utf8(title, byte >= ' ' && byte < 0x7F ? byte : cp437_to_unicode(byte));
+        }
+    } else if (multis == 0) {
+        title += count_text(singles, "single");
+    } else if (singles == 0) {
+        title += count_text(multis, "multi");
+    } else {
+        title += count_text(singles, "single") + ", " + count_text(multis, "multi");
+    }
+    cut_title(title);
+    return title;
+}
+
+std::string print_job_message(const PrintAnswer& answer, std::size_t width) {
+    std::string queue = answer.queue;
+    if (width != 0 && queue.size() > shown_queue_limit)
+        queue = queue.substr(0, shown_queue_limit - 3) + "...";
+    const std::string to_queue = "Could not print to " + queue + ": ";
+    const std::string printer = "Could not access the printer";
+    switch (answer.status) {
+        case PrintStatus::Ok:
+            return fit("Sent to " + queue + " as job " + std::to_string(answer.job), width);
+        case PrintStatus::NoLibrary:
+            return printer;
+        case PrintStatus::NoAnswer:
+            return fit(
+                (queue.empty() ? printer + ": " : to_queue) + "the print system does not answer",
+                width);
+        case PrintStatus::NoDefault:
+            return fit(printer + ": the print system has no default printer", width);
+        case PrintStatus::NoQueue:
+            return fit(to_queue + "the print system has no such queue", width);
+        case PrintStatus::NotAccepting:
+            return fit(to_queue + "it rejects jobs" +
+                           (answer.reason.empty() ? std::string() : " (" + answer.reason + ")"),
+                       width);
+        case PrintStatus::Refused:
+            break;
+    }
+    return fit(to_queue + (answer.reason.empty() ? "the job was refused" : answer.reason), width);
+}

@@ -1,0 +1,99 @@
+// The titles of print jobs and the messages of a run to a print queue.
+#include "output/print_job.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/print_system.h"
+
+namespace {
+
+TEST(PrintJob, TitleNamesTheFileAndThePatches) {
+    struct Case {
+        const char* file;
+        int singles;
+        int multis;
+        const char* name;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"examples/demo_brass.syx", 1, 0, "Demo Brass", "demo_brass.syx: Demo Brass"},
+        {"bank_singles.syx", 3, 0, "Brass 1   ", "bank_singles.syx: 3 singles"},
+        {"/k1/bank_multis.syx", 0, 32, "Multi 1   ", "bank_multis.syx: 32 multis"},
+        {"multi_demo.syx", 0, 1, "Multi Demo", "multi_demo.syx: Multi Demo"},
+        {"two.syx", 2, 1, "A", "two.syx: 2 singles, 1 multi"},
+        {"one.syx", 1, 1, "A", "one.syx: 1 single, 1 multi"},
+        // Trailing blanks go; a name of blanks only is counted instead.
+        {"a.syx", 1, 0, "Pad       ", "a.syx: Pad"},
+        {"a.syx", 1, 0, "          ", "a.syx: 1 single"},
+        // A name's other bytes are the glyphs the screen shows: 0x01 is the
+        // smiley U+263A, 0x1B the left arrow U+2190.
+        {"a.syx", 1, 0, "\x01Hi\x1b", "a.syx: \xE2\x98\xBAHi\xE2\x86\x90"},
+        // A file name's control bytes and bytes that are not UTF-8 are "?";
+        // its UTF-8 stays.
+        {"d\xC3\xA9j\xC3\xA0\x1b\xFF.syx", 1, 0, "X", "d\xC3\xA9j\xC3\xA0??.syx: X"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(print_job_title(c.file, c.singles, c.multis, c.name), c.title) << c.title;
+}
+
+TEST(PrintJob, ALongTitleIsCutToTheLimitOfTheName) {
+    const std::string file = std::string(252, 'a') + "\xC3\xA9\xC3\xA9.syx";
+    const std::string title = print_job_title(file, 2, 0, "x");
+    EXPECT_EQ(title, std::string(252, 'a') + "\xC3\xA9");  // 254 bytes: no half character
+}
+
+TEST(PrintJob, MessagesNameTheQueueAndTheReason) {
+    struct Case {
+        PrintStatus status;
+        const char* queue;
+        const char* reason;
+        int job;
+        const char* message;
+    };
+    const Case cases[] = {
+        {PrintStatus::Ok, "PDF", "", 7, "Sent to PDF as job 7"},
+        {PrintStatus::NoLibrary, "", "", 0, "Could not access the printer"},
+        {PrintStatus::NoAnswer, "", "Bad file descriptor", 0,
+         "Could not access the printer: the print system does not answer"},
+        {PrintStatus::NoAnswer, "Office", "x", 0,
+         "Could not print to Office: the print system does not answer"},
+        {PrintStatus::NoDefault, "", "No default destination.", 0,
+         "Could not access the printer: the print system has no default printer"},
+        {PrintStatus::NoQueue, "Gone", "", 0,
+         "Could not print to Gone: the print system has no such queue"},
+        {PrintStatus::NotAccepting, "PDF", "toner low", 0,
+         "Could not print to PDF: it rejects jobs (toner low)"},
+        {PrintStatus::NotAccepting, "PDF", "", 0, "Could not print to PDF: it rejects jobs"},
+        {PrintStatus::Refused, "PDF", "Forbidden", 0, "Could not print to PDF: Forbidden"},
+        {PrintStatus::Refused, "PDF", "", 0, "Could not print to PDF: the job was refused"},
+        // The scheduler's words cannot act on the screen.
+        {PrintStatus::NotAccepting, "PDF", "a\nb\x1b", 0,
+         "Could not print to PDF: it rejects jobs (a?b?)"},
+    };
+    for (const Case& c : cases) {
+        PrintAnswer answer;
+        answer.status = c.status;
+        answer.queue = c.queue;
+        answer.reason = c.reason;
+        answer.job = c.job;
+        EXPECT_EQ(print_job_message(answer, 78), c.message);
+        EXPECT_EQ(print_job_message(answer, 0), c.message);
+    }
+}
+
+// The message bar holds 78 characters, and shows nothing of a longer text.
+TEST(PrintJob, AMessageFitsTheMessageBar) {
+    PrintAnswer answer;
+    answer.status = PrintStatus::NotAccepting;
+    answer.queue = std::string(100, 'Q');
+    answer.reason = std::string(100, 'r');
+    const std::string shown = print_job_message(answer, 78);
+    EXPECT_EQ(shown, "Could not print to " + std::string(21, 'Q') + "...: it rejects jobs (" +
+                         std::string(13, 'r') + "...");
+    EXPECT_EQ(shown.size(), 78u);
+    EXPECT_EQ(print_job_message(answer, 0).size(), 19 + 100 + 19 + 100 + 1u);
+}
+
+}  // namespace
