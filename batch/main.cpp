@@ -140,8 +140,8 @@ private:
     void count_printed(const std::string& file, RecordKind kind) {
         for_selected([&](int slot) {
             if (singles + multis == 0)
-                first_name = is_multi(kind) ? multi_name(patch_store.multis[slot])
-                                            : single_name(patch_store.singles[slot]);
+                first_name = is_multi(kind) ? multi::name(patch_store.multis[slot])
+                                            : single::name(patch_store.singles[slot]);
             ++(is_multi(kind) ? multis : singles);
             if (printed_files.empty() || printed_files.back() != file)
                 printed_files.push_back(file);

@@ -63,7 +63,7 @@ std::string job_title(RecordKind kind) {
             }
     }
     const std::string name =
-        multi ? multi_name(patch_store.multis[only]) : single_name(patch_store.singles[only]);
+        multi ? multi::name(patch_store.multis[only]) : single::name(patch_store.singles[only]);
     return print_job_title(dump_file_name, multi ? 0 : count, multi ? count : 0, name);
 }
 
