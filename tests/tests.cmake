@@ -91,7 +91,10 @@ else()
     add_dependencies(test_terminal vellumtone)
     # The longest case measures two seconds of idling; every wait on the
     # terminal gives up after 10 seconds.
-    gtest_discover_tests(test_terminal DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 25)
+    # The program reads the devices files at start: the developer's own must
+    # not show up in the tests.
+    gtest_discover_tests(test_terminal DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 25
+        ENVIRONMENT "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/no-config;XDG_CONFIG_DIRS=${CMAKE_BINARY_DIR}/no-config")
 endif()
 
 # tmux runs each script with the built program; lib.bash holds their shared
@@ -117,6 +120,16 @@ foreach(name
         COMMAND bash ${CMAKE_SOURCE_DIR}/tests/tmux/${name}.sh $<TARGET_FILE:vellumtone> ${CMAKE_BINARY_DIR})
     set_tests_properties(tmux.${name} PROPERTIES TIMEOUT ${limit} RESOURCE_LOCK tmux_${name})
 endforeach()
+
+# Printing through a real print scheduler (CUPS) that each test starts for
+# itself, with a PDF printer: the interactive program in tmux and
+# vellumtone-sheets --lp. The scheduler needs root; run by another user the
+# tests are skipped. A PDF takes a second or two to come out.
+add_test(NAME print.dialog_lp
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/print/dialog_lp.sh $<TARGET_FILE:vellumtone> ${CMAKE_BINARY_DIR})
+add_test(NAME print.sheets_lp
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/print/sheets_lp.sh $<TARGET_FILE:vellumtone-sheets> ${CMAKE_BINARY_DIR})
+set_tests_properties(print.dialog_lp print.sheets_lp PROPERTIES TIMEOUT 90 SKIP_RETURN_CODE 77)
 
 # The installer of the build and test packages, against stand-ins for apt-get and sudo.
 add_test(NAME scripts.install_deps COMMAND bash ${CMAKE_SOURCE_DIR}/tests/scripts/install_deps.sh)

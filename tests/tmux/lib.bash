@@ -196,10 +196,10 @@ expect_colours() {
 
 # A server with one pane of $1 columns and $2 rows (80 and 25 if not given)
 # running bash without any user settings at a prompt "$ ", in the test's
-# folder.
+# folder (its home too, with no system devices file).
 start_shell() {
     t -f /dev/null new-session -d -x "${1:-80}" -y "${2:-25}" -c "$work" \
-        "env -i PATH=/usr/bin:/bin HOME=$work HISTFILE=/dev/null ${shell_lang:+LANG=$shell_lang }TERM=$shell_term PS1='$ ' \
+        "env -i PATH=/usr/bin:/bin HOME=$work XDG_CONFIG_DIRS=$work/no-system-config HISTFILE=/dev/null ${shell_lang:+LANG=$shell_lang }TERM=$shell_term PS1='$ ' \
             bash --norc --noprofile"
     t set-option -g window-size manual
     socket_path=$(t display-message -p '#{socket_path}')
