@@ -1,5 +1,6 @@
 # make        build build/vellumtone (and build/vellumtone-sheets)
-# make run    build and start the program in this terminal
+# make run    install what building needs, build the two programs (no tests)
+#             and start the program in this terminal
 # make test   install what a fresh Debian machine lacks, build, run every test
 # make format        format the tree's C++ with clang-format (.clang-format)
 # make format-check  fail on any file clang-format would change, naming the lines
@@ -16,17 +17,23 @@ CLANG_FORMAT ?= clang-format
 # The C++ of the tree: what git tracks and what is new but not ignored.
 FORMAT_FILES = git ls-files -z --cached --others --exclude-standard -- '*.cpp' '*.h' '*.c'
 
-.PHONY: all run test build configure deps test-deps clean fuzz test-sanitize bench format format-check
+.PHONY: all run test build programs configure deps test-deps clean fuzz test-sanitize bench format format-check
 
 all: build
 
-configure:
+# A fresh Debian machine has no cmake: configuring installs what building
+# needs first (nothing when it is there).
+configure: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# The two programs only; the test programs are built by make test.
+programs: configure
+	cmake --build $(BUILD) -j $(JOBS) --target vellumtone vellumtone-sheets
+
+run: programs
 	./$(BUILD)/vellumtone
 
 deps:
