@@ -38,6 +38,10 @@ int decode_character(char32_t c, KeyEvent* event) {
         *event = {KeyEvent::Kind::suspend, {26, 0x2C}};
         return 1;
     }
+    if (c == 12) {
+        *event = {KeyEvent::Kind::redraw, {12, 0x26}};
+        return 1;
+    }
     switch (c) {
         case 13:
             *event = key_event({13, 0x1C});

@@ -57,9 +57,9 @@ constexpr TerminalInput quiet() {
 }
 
 // What a unit of input means to the program: a keystroke, Ctrl-C (end the
-// program) or Ctrl-Z (suspend it).
+// program), Ctrl-Z (suspend it) or Ctrl-L (draw the whole screen again).
 struct KeyEvent {
-    enum class Kind : std::uint8_t { key, quit, suspend };
+    enum class Kind : std::uint8_t { key, quit, suspend, redraw };
     Kind kind;
     KeyStroke stroke;
 };

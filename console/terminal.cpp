@@ -32,6 +32,9 @@
 namespace {
 
 constexpr int escape_delay_ms = 25;
+// The screen is shown whole from 25 rows; at 24 its bottom row, the lower
+// edge of the desktop's frame, is left out. Smaller terminals get a notice.
+constexpr int least_rows = screen_rows - 1;
 constexpr int input_fd = 0;
 constexpr int output_fd = 1;
 
@@ -52,6 +55,13 @@ std::array<attr_t, 256> glyph_attributes{};
 bool colours = false;
 bool bright_colours = false;
 std::array<int, 256> attribute_pairs{};
+// Without colours: the video attributes that stand for a light background
+// and for a bright foreground.
+attr_t light_background_video = A_REVERSE;
+attr_t bright_foreground_video = A_BOLD;
+
+// The whole screen is to be drawn again at the next update (Ctrl-L).
+bool redraw_wanted = false;
 
 bool has_alternate_screen = false;
 
@@ -157,6 +167,17 @@ void prepare_colours() {
     }
     bright_colours = colours && COLORS >= 16;
     attribute_pairs.fill(-1);
+    if (!colours) {
+        // Reverse video, else standout, else underline; bold, else
+        // underline if that is still free.
+        const attr_t has = termattrs();
+        light_background_video = (has & A_REVERSE)    ? A_REVERSE
+                                 : (has & A_STANDOUT) ? A_STANDOUT
+                                                      : (has & A_UNDERLINE);
+        bright_foreground_video = (has & A_BOLD)                            ? A_BOLD
+                                  : (light_background_video != A_UNDERLINE) ? (has & A_UNDERLINE)
+                                                                            : A_NORMAL;
+    }
 }
 
 // The terminal's colour number of a PC colour from 0 to 7.
@@ -179,11 +200,21 @@ int pair_for(std::uint8_t attribute) {
     return pair;
 }
 
+// The video attributes of a PC attribute. Without colours the screen's
+// layers still differ, as on a monochrome monitor: the dark backgrounds
+// (black, and the desktop's blue) are the terminal's own, the lighter ones
+// (the windows' red, the marks' light grey) reverse video; a bright
+// foreground is bold. So a marked name, the message bar and the dialogs
+// stand out from the desktop.
 attr_t attributes_for(std::uint8_t attribute) {
     attr_t result = A_NORMAL;
     if (attribute & 0x80) result |= A_BLINK;
-    if ((attribute & 8) && !bright_colours) result |= A_BOLD;
-    if (!colours && (attribute & 0x70)) result |= A_REVERSE;
+    if (colours) {
+        if ((attribute & 8) && !bright_colours) result |= A_BOLD;
+        return result;
+    }
+    if (((attribute >> 4) & 7) >= 2) result |= light_background_video;
+    if (attribute & 8) result |= bright_foreground_video;
     return result;
 }
 
@@ -205,19 +236,21 @@ void show_notice() {
     char size[64];
     std::snprintf(size, sizeof(size), "This one has %d x %d.", COLS, LINES);
     const char* lines_of_notice[] = {"Vellumtone needs a terminal", "of at least 80 columns",
-                                     "and 25 rows.", size};
-    for (int row = 0; row < 4 && row < LINES; ++row) {
+                                     "and 24 rows.", size, "Esc or q quits."};
+    for (int row = 0; row < 5 && row < LINES; ++row) {
         mvaddnstr(row, 0, lines_of_notice[row], COLS);
     }
     refresh();
     notice_shown = true;
     shown_valid = false;
+    redraw_wanted = false;
 }
 
 // Shows the emulated screen: only the cells that changed, then the cursor.
+// A terminal of 24 rows shows the first 24.
 void present() {
     if (!running || shutting_down) return;
-    if (LINES < screen_rows || COLS < screen_columns) {
+    if (LINES < least_rows || COLS < screen_columns) {
         show_notice();
         return;
     }
@@ -225,7 +258,9 @@ void present() {
         notice_shown = false;
         erase();
     }
-    for (int row = 0; row < screen_rows; ++row) {
+    redraw_wanted = false;
+    const int rows = LINES < screen_rows ? LINES : screen_rows;
+    for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < screen_columns; ++column) {
             const Cell cell = screen_get(column + 1, row + 1);
             Cell& was = shown[row][column];
@@ -243,7 +278,7 @@ void present() {
     if (column < 1) column = 1;
     if (column > screen_columns) column = screen_columns;
     if (row < 1) row = 1;
-    if (row > screen_rows) row = screen_rows;
+    if (row > rows) row = rows;
     curs_set(1);
     move(row - 1, column - 1);
     refresh();
@@ -254,6 +289,26 @@ void repaint_all() {
     clearok(curscr, TRUE);
     shown_valid = false;
     present();
+}
+
+// Ctrl-L: another program may have written over the screen, moved the
+// cursor and left its own video attributes or character set behind. Those
+// are reset now and the whole screen is drawn at the next update.
+void want_redraw() {
+    // Besides the normal video attributes: the ordinary character set in
+    // G0 where the terminal speaks ANSI (it may have been left at the
+    // line-drawing set), the line-drawing set in G1, and G0 in use.
+    std::string reset = capability("sgr0");
+    if (capability("cup").rfind("\033[", 0) == 0) reset += "\033(B";
+    reset += capability("enacs") + capability("rmacs");
+    write_bytes(reset);
+    // The cursor may have been hidden: hidden and shown again, whatever the
+    // library takes it to be.
+    curs_set(0);
+    curs_set(1);
+    clearok(curscr, TRUE);
+    shown_valid = false;
+    redraw_wanted = true;
 }
 
 void take_new_size() {
@@ -354,6 +409,9 @@ void act_on(const KeyEvent& event) {
         case KeyEvent::Kind::suspend:
             suspend();
             break;
+        case KeyEvent::Kind::redraw:
+            want_redraw();
+            break;
     }
 }
 
@@ -404,10 +462,20 @@ bool gather_keys(bool block) {
     for (;;) {
         handle_signals();
         read_input();
-        // Keys typed while the notice stands are not for the hidden screen.
-        if (notice_shown) pending_keys.clear();
+        // Keys typed while the notice stands are not for the hidden screen;
+        // Esc or q there ends the program, as Ctrl-C does.
+        if (notice_shown) {
+            for (const KeyStroke& key : pending_keys) {
+                if (key.character == 27 || key.character == 'q' || key.character == 'Q') {
+                    shut_down();
+                }
+            }
+            pending_keys.clear();
+        }
         if (!pending_keys.empty()) return true;
         if (!block) return false;
+        // Only where the program waits: a frame is then complete.
+        if (redraw_wanted) present();
         wait_for_input();
     }
 }
@@ -505,11 +573,23 @@ int terminal_start() {
         return 1;
     }
     const bool addressable = has_capability("cup");
+    // Marked names need colours or at least one video attribute to stand
+    // out from the others.
+    const bool can_mark = has_capability("setaf") || has_capability("setf") ||
+                          has_capability("rev") || has_capability("smso") ||
+                          has_capability("bold") || has_capability("smul");
     del_curterm(cur_term);
     if (!addressable) {
         std::fprintf(stderr,
                      "vellumtone: the terminal type \"%s\" cannot place the cursor, which the "
                      "screen needs.\n",
+                     type);
+        return 1;
+    }
+    if (!can_mark) {
+        std::fprintf(stderr,
+                     "vellumtone: the terminal type \"%s\" has neither colours nor reverse "
+                     "video, bold or underline, which marked names need.\n",
                      type);
         return 1;
     }

@@ -81,7 +81,8 @@ endif()
 if(NOT VTERM_FOUND)
     message(STATUS "libvterm not found: the real-terminal tests are not built (make test installs it)")
 else()
-    add_executable(test_terminal tests/terminal/pty_harness.cpp tests/terminal/terminal_test.cpp)
+    add_executable(test_terminal tests/terminal/pty_harness.cpp tests/terminal/terminal_habits_test.cpp
+        tests/terminal/terminal_test.cpp)
     target_include_directories(test_terminal PRIVATE ${CMAKE_SOURCE_DIR})
     target_link_libraries(test_terminal PRIVATE vellumtone_terminal PkgConfig::VTERM GTest::gtest_main util)
     target_compile_definitions(test_terminal PRIVATE
@@ -104,6 +105,7 @@ set(tmux_limit_stress_blocked_io 30)  # four ends, each after a one-second deadl
 foreach(name
         bank_grid
         multi_sheet
+        redraw
         single_sheet
         smoke
         stress_blocked_io

@@ -92,11 +92,16 @@ TEST(TerminalKeys, CharactersCarryTheirOwnCodeAndTheirKeysScanCode) {
     EXPECT_TRUE(decode({typed(0)}).empty());
 }
 
-TEST(TerminalKeys, CtrlCEndsAndCtrlZSuspends) {
+TEST(TerminalKeys, CtrlCEndsCtrlZSuspendsCtrlLRedraws) {
     const std::vector<Outcome> quit{{KeyEvent::Kind::quit, 3, 0x2E}};
     const std::vector<Outcome> suspend{{KeyEvent::Kind::suspend, 26, 0x2C}};
+    const std::vector<Outcome> redraw{{KeyEvent::Kind::redraw, 12, 0x26}};
     EXPECT_EQ(decode({typed(3)}), quit);
     EXPECT_EQ(decode({typed(26)}), suspend);
+    EXPECT_EQ(decode({typed(12)}), redraw);
+    // Ctrl-L is never a key of the program's, after an Esc neither.
+    EXPECT_EQ(decode({typed(27), typed(12)}),
+              (std::vector<Outcome>{key(27, 0x01), {KeyEvent::Kind::redraw, 12, 0x26}}));
 }
 
 // Esc on its own is a key once nothing follows it; Esc and a character is

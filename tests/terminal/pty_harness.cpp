@@ -100,7 +100,7 @@ Session::Session(Options options) : options_(std::move(options)) {
         if (!own_directory_) options_.directory = "/tmp";
     }
     vt_ = vterm_new(options_.rows, options_.columns);
-    vterm_set_utf8(vt_, 1);
+    vterm_set_utf8(vt_, options_.utf8 ? 1 : 0);
     screen_ = vterm_obtain_screen(vt_);
     static const VTermScreenCallbacks callbacks = {
         nullptr, nullptr, nullptr, &Session::on_termprop, nullptr, nullptr, nullptr, nullptr,
@@ -132,6 +132,8 @@ int Session::on_termprop(VTermProp prop, VTermValue* value, void* user) {
     auto* session = static_cast<Session*>(user);
     if (prop == VTERM_PROP_ALTSCREEN) session->alternate_screen_ = value->boolean;
     if (prop == VTERM_PROP_CURSORVISIBLE) session->cursor_visible_ = value->boolean;
+    if (prop == VTERM_PROP_CURSORSHAPE) session->cursor_shape_ = value->number;
+    if (prop == VTERM_PROP_CURSORBLINK) session->cursor_blink_ = value->boolean;
     return 1;
 }
 
@@ -163,6 +165,10 @@ bool Session::start() {
         ::setenv("HOME", options_.directory.c_str(), 1);
         if (!options_.term.empty()) ::setenv("TERM", options_.term.c_str(), 1);
         if (!options_.lang.empty()) ::setenv("LANG", options_.lang.c_str(), 1);
+        for (const std::string& setting : options_.environment) {
+            const std::size_t equals = setting.find('=');
+            ::setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
+        }
         ::execl(options_.program.c_str(), options_.program.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -200,6 +206,10 @@ void Session::function_key(int number) {
 void Session::send_bytes(const std::string& bytes) {
     bytes_sent_ += bytes.size();
     write_all(master_, bytes.data(), bytes.size());
+}
+
+void Session::write_from_elsewhere(const std::string& bytes) {
+    write_all(slave_, bytes.data(), bytes.size());
 }
 
 void Session::resize(int rows, int columns) {
@@ -242,6 +252,7 @@ void Session::pump(int timeout_ms) {
 void Session::take_in(const char* bytes, std::size_t length) {
     if (marker_.empty()) {
         bytes_from_program_ += length;
+        output_.append(bytes, length);
         vterm_input_write(vt_, bytes, length);
         return;
     }
@@ -255,6 +266,7 @@ void Session::take_in(const char* bytes, std::size_t length) {
         marker_.clear();
         marker_seen_ = true;
         bytes_from_program_ += before.size() + after.size();
+        output_ += before + after;
         vterm_input_write(vt_, before.data(), before.size());
         vterm_input_write(vt_, after.data(), after.size());
         return;
@@ -270,6 +282,7 @@ void Session::take_in(const char* bytes, std::size_t length) {
     held_back_ = text.substr(text.size() - keep);
     text.resize(text.size() - keep);
     bytes_from_program_ += text.size();
+    output_ += text;
     vterm_input_write(vt_, text.data(), text.size());
 }
 
@@ -434,6 +447,7 @@ Cell Session::cell(int column, int row) const {
     out.bold = raw.attrs.bold;
     out.blink = raw.attrs.blink;
     out.reverse = raw.attrs.reverse;
+    out.underline = raw.attrs.underline != 0;
     return out;
 }
 

@@ -31,6 +31,8 @@ struct Cell {
     bool bold = false;
     bool blink = false;
     bool reverse = false;
+    bool underline = false;
+    friend bool operator==(const Cell&, const Cell&) = default;
 };
 
 struct Options {
@@ -41,8 +43,10 @@ struct Options {
                                           // removed again with the session
     int rows = 25;
     int columns = 80;
-    bool input_not_a_terminal = false;  // standard input from /dev/null
-    std::string earlier_screen;         // written to the emulator before the start
+    bool input_not_a_terminal = false;     // standard input from /dev/null
+    std::string earlier_screen;            // written to the emulator before the start
+    bool utf8 = true;                      // the emulator decodes UTF-8; else 8-bit bytes
+    std::vector<std::string> environment;  // more NAME=value settings for the program
 };
 
 class Session {
@@ -62,6 +66,9 @@ public:
     // Bytes written to the terminal as they stand, as a terminal of another
     // type might send them.
     void send_bytes(const std::string& bytes);
+    // Bytes written on the terminal by another process, over the program's
+    // screen.
+    void write_from_elsewhere(const std::string& bytes);
     // A new window size, as a terminal window resized by the user.
     void resize(int rows, int columns);
     // Ends the terminal's side of the line: the program sees a hang-up.
@@ -87,6 +94,10 @@ public:
     int cursor_column() const;
     int cursor_row() const;
     bool cursor_visible() const { return cursor_visible_; }
+    // The cursor's shape as the emulator has it (VTERM_PROP_CURSORSHAPE_*),
+    // and whether it blinks.
+    int cursor_shape() const { return cursor_shape_; }
+    bool cursor_blinks() const { return cursor_blink_; }
     bool alternate_screen() const { return alternate_screen_; }
     // All rows, for failure messages.
     std::string dump() const;
@@ -105,6 +116,8 @@ public:
     std::string error_output();
     // Bytes the program has written to the terminal so far.
     std::size_t bytes_written() const { return bytes_from_program_; }
+    // Every byte the program has written to the terminal so far.
+    const std::string& output() const { return output_; }
     const std::string& directory() const { return options_.directory; }
 
     // The kernel function the program sleeps in ("pipe_read", ...).
@@ -139,6 +152,9 @@ private:
     double cpu_seconds_ = 0;
     std::size_t bytes_from_program_ = 0;
     bool cursor_visible_ = true;
+    int cursor_shape_ = VTERM_PROP_CURSORSHAPE_BLOCK;
+    bool cursor_blink_ = true;
+    std::string output_;
     bool alternate_screen_ = false;
     termios modes_before_{};
 

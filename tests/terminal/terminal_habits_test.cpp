@@ -1,0 +1,341 @@
+// The built program on terminals that are not 80x25 colour UTF-8 ones: 24
+// rows, no colours, no UTF-8; and what every full-screen program does on any
+// terminal: Ctrl-L, a cursor that is easy to see and given back.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/terminal/pty_harness.h"
+
+namespace {
+
+const std::string earlier_screen = "$ ls\r\nnotes.txt  patches\r\n$ vellumtone\r\n";
+
+// The bank of 32 singles of the examples, as bank.syx in the session's folder.
+void copy_bank(const pty::Session& s) {
+    std::filesystem::copy_file(VELLUMTONE_SOURCE_DIR "/examples/bank_singles.syx",
+                               s.directory() + "/bank.syx");
+}
+
+::testing::AssertionResult start_at_banner(pty::Session& s) {
+    if (!s.start()) return ::testing::AssertionFailure() << "cannot start";
+    if (!s.wait_for_text(9, "Vellumtone") || !s.settle()) {
+        return ::testing::AssertionFailure() << "no banner:\n" << s.dump();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult start_at_prompt(pty::Session& s) {
+    if (auto started = start_at_banner(s); !started) return started;
+    s.type("x");
+    if (!s.wait_for_text(11, "Enter name of input file: ") || !s.settle()) {
+        return ::testing::AssertionFailure() << "no prompt:\n" << s.dump();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// ...and on to the grid of bank.syx.
+::testing::AssertionResult start_at_grid(pty::Session& s) {
+    copy_bank(s);
+    if (auto started = start_at_prompt(s); !started) return started;
+    s.type("bank.syx\r");
+    if (!s.wait_for_text(2, "             A") || !s.settle()) {
+        return ::testing::AssertionFailure() << "no grid:\n" << s.dump();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// How a cell looks, whatever its glyph.
+struct Look {
+    int foreground;
+    int background;
+    bool bold;
+    bool reverse;
+    bool underline;
+    bool blink;
+    friend bool operator==(const Look&, const Look&) = default;
+};
+
+void PrintTo(const Look& look, std::ostream* out) {
+    *out << "fg " << look.foreground << " bg " << look.background << (look.bold ? " bold" : "")
+         << (look.reverse ? " reverse" : "") << (look.underline ? " underline" : "")
+         << (look.blink ? " blink" : "");
+}
+
+Look look_at(const pty::Session& s, int column, int row) {
+    const pty::Cell c = s.cell(column, row);
+    return {c.foreground, c.background, c.bold, c.reverse, c.underline, c.blink};
+}
+
+// The grid puts slot n's name in screen column (n / 8) * 14 + 11, row n % 8 + 3.
+int name_column(int slot) {
+    return slot / 8 * 14 + 11;
+}
+int name_row(int slot) {
+    return slot % 8 + 3;
+}
+
+// Whether the ten cells of the slot's name all look alike; the look.
+Look name_look(const pty::Session& s, int slot) {
+    const Look first = look_at(s, name_column(slot), name_row(slot));
+    for (int i = 1; i < 10; ++i) {
+        EXPECT_EQ(look_at(s, name_column(slot) + i, name_row(slot)), first)
+            << "slot " << slot << " cell " << i;
+    }
+    return first;
+}
+
+// Terminals without colours: a marked name, the message bar and a dialog
+// look different from the desktop and from unmarked names.
+class Monochrome : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(Monochrome, MarksBarsAndDialogsStandOut) {
+    pty::Options options;
+    options.term = GetParam();
+    pty::Session s(options);
+    ASSERT_TRUE(start_at_grid(s));
+    const Look desktop = look_at(s, 5, 20);
+    const Look unmarked = name_look(s, 0);
+    s.type(" ");
+    s.key(VTERM_KEY_DOWN);
+    ASSERT_TRUE(s.settle());
+    const Look marked = name_look(s, 0);
+    EXPECT_NE(marked, unmarked);
+    EXPECT_EQ(name_look(s, 1), unmarked);
+    EXPECT_EQ(name_look(s, 8), unmarked);
+    EXPECT_EQ(unmarked, desktop);
+    // Neither colours nor anything but reverse video and bold.
+    EXPECT_EQ(desktop.foreground, -1);
+    EXPECT_EQ(marked.background, -1);
+    EXPECT_TRUE(marked.reverse);
+
+    // The destination dialog over the grid, its text and its frame.
+    s.key(VTERM_KEY_ENTER);
+    ASSERT_TRUE(s.wait_until([&] { return s.dump().find("Output:") != std::string::npos; }))
+        << s.dump();
+    ASSERT_TRUE(s.settle());
+    EXPECT_NE(look_at(s, 40, 13), desktop) << s.dump();
+    EXPECT_EQ(look_at(s, 5, 20), desktop);
+    s.key(VTERM_KEY_ESCAPE);
+    ASSERT_TRUE(s.settle());
+}
+
+TEST_P(Monochrome, TheMessageBarStandsOut) {
+    pty::Options options;
+    options.term = GetParam();
+    pty::Session s(options);
+    ASSERT_TRUE(start_at_prompt(s));
+    const Look desktop = look_at(s, 5, 20);
+    const Look prompt = look_at(s, 40, 11);
+    EXPECT_NE(prompt, desktop);
+    s.type("nosuch.syx\r");
+    ASSERT_TRUE(s.wait_for_text(24, "Could not open input file.")) << s.dump();
+    ASSERT_TRUE(s.settle());
+    EXPECT_NE(look_at(s, 28, 24), desktop);  // the text
+    EXPECT_NE(look_at(s, 3, 24), desktop);   // a blank of its row
+    EXPECT_NE(look_at(s, 1, 23), desktop);   // its frame
+    EXPECT_EQ(look_at(s, 5, 20), desktop);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, Monochrome, ::testing::Values("vt100", "vt220", "xterm-mono"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             for (char& c : name) {
+                                 if (c == '-') c = '_';
+                             }
+                             return name;
+                         });
+
+// A terminal whose type has no video attributes at all could not show a
+// mark: the program says so and does not start.
+TEST(Monochrome, ATerminalThatCannotShowMarksIsRefused) {
+    pty::Options options;
+    options.term = "vt52";
+    pty::Session s(options);
+    ASSERT_TRUE(s.start());
+    ASSERT_TRUE(s.wait_exit(5000));
+    EXPECT_EQ(s.exit_status(), 1);
+    EXPECT_NE(s.error_output().find("marked names need"), std::string::npos) << s.error_output();
+    EXPECT_EQ(s.bytes_written(), 0u);
+}
+
+// The same run at 80x25 and at 80x24: after every step, rows 1 to 24 are the
+// same, cell for cell, and so is the cursor.
+TEST(Size, At24RowsEveryScreenIsTheFirst24RowsOf25) {
+    pty::Options tall;
+    pty::Options short_one;
+    short_one.rows = 24;
+    pty::Session s25(tall);
+    pty::Session s24(short_one);
+    copy_bank(s25);
+    copy_bank(s24);
+    ASSERT_TRUE(s25.start());
+    ASSERT_TRUE(s24.start());
+
+    struct Step {
+        const char* what;
+        std::function<void(pty::Session&)> keys;
+    };
+    const auto typing = [](const char* text) { return [text](pty::Session& s) { s.type(text); }; };
+    const auto pressing = [](VTermKey key) { return [key](pty::Session& s) { s.key(key); }; };
+    const Step steps[] = {
+        {"the banner", [](pty::Session&) {}},
+        {"the prompt", typing("x")},
+        {"a name typed", typing("nosuch.syx")},
+        {"the message", pressing(VTERM_KEY_ENTER)},
+        {"the prompt again", typing("x")},
+        {"the grid", typing("bank.syx\r")},
+        {"a mark", typing(" ")},
+        {"the cursor moved", pressing(VTERM_KEY_RIGHT)},
+        {"a second mark", typing(" ")},
+        {"the dialog", pressing(VTERM_KEY_ENTER)},
+        {"the first sheet", pressing(VTERM_KEY_ENTER)},
+        {"the second sheet", typing(" ")},
+    };
+    for (const Step& step : steps) {
+        step.keys(s25);
+        step.keys(s24);
+        ASSERT_TRUE(s25.settle()) << step.what;
+        ASSERT_TRUE(s24.settle()) << step.what;
+        ASSERT_TRUE(s24.running()) << step.what << "\n" << s24.dump();
+        int differences = 0;
+        for (int row = 1; row <= 24; ++row) {
+            for (int column = 1; column <= 80; ++column) {
+                if (!(s25.cell(column, row) == s24.cell(column, row)) && ++differences <= 3) {
+                    ADD_FAILURE() << step.what << ": cell " << column << "," << row
+                                  << " differs\n80x25:\n"
+                                  << s25.dump() << "80x24:\n"
+                                  << s24.dump();
+                }
+            }
+        }
+        EXPECT_EQ(differences, 0) << step.what;
+        if (s25.cursor_row() <= 24) {
+            EXPECT_EQ(s24.cursor_row(), s25.cursor_row()) << step.what;
+            EXPECT_EQ(s24.cursor_column(), s25.cursor_column()) << step.what;
+        }
+        EXPECT_TRUE(s24.cursor_visible()) << step.what;
+    }
+    // The last key after the last sheet ends both runs alike.
+    s25.type(" ");
+    s24.type(" ");
+    ASSERT_TRUE(s25.wait_exit(5000));
+    ASSERT_TRUE(s24.wait_exit(5000));
+    EXPECT_EQ(s24.exit_status(), s25.exit_status());
+    EXPECT_FALSE(s24.alternate_screen());
+}
+
+// Smaller than 80x24 the notice says how to leave; Esc or q there ends the
+// program as Ctrl-C does, the terminal given back.
+struct Leaving {
+    const char* name;
+    int rows;
+    int columns;
+    const char* keys;
+};
+
+void PrintTo(const Leaving& leaving, std::ostream* out) {
+    *out << leaving.name;
+}
+
+class Notice : public ::testing::TestWithParam<Leaving> {};
+
+TEST_P(Notice, SaysHowToLeaveAndLeavesOnThatKey) {
+    const Leaving& leaving = GetParam();
+    pty::Options options;
+    options.rows = leaving.rows;
+    options.columns = leaving.columns;
+    options.earlier_screen = earlier_screen;
+    pty::Session s(options);
+    ASSERT_TRUE(s.start());
+    ASSERT_TRUE(s.wait_for_text(5, "Esc or q quits.")) << s.dump();
+    EXPECT_EQ(s.row_text(3).substr(0, 12), "and 24 rows.");
+    ASSERT_TRUE(s.settle());
+    // Other keys are not for the hidden screen, and do not end it.
+    s.type("x ");
+    ASSERT_TRUE(s.settle());
+    EXPECT_TRUE(s.running());
+    s.type(leaving.keys);
+    ASSERT_TRUE(s.wait_exit(5000)) << s.dump();
+    EXPECT_EQ(s.exit_signal(), 0);
+    EXPECT_EQ(s.exit_status(), 0);
+    EXPECT_FALSE(s.alternate_screen());
+    EXPECT_TRUE(s.cursor_visible());
+    EXPECT_EQ(s.row_text(1).substr(0, 4), "$ ls");
+    EXPECT_TRUE(pty::same_modes(s.modes(), s.modes_before_start()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, Notice,
+                         ::testing::Values(Leaving{"QAt80x23", 23, 80, "q"},
+                                           Leaving{"EscAt79x24", 24, 79, "\x1b"},
+                                           Leaving{"CtrlCAt60x20", 20, 60, "\x03"}),
+                         [](const ::testing::TestParamInfo<Leaving>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// All cells of the screen, for comparing two moments.
+std::vector<pty::Cell> all_cells(const pty::Session& s) {
+    std::vector<pty::Cell> cells;
+    for (int row = 1; row <= 25; ++row) {
+        for (int column = 1; column <= 80; ++column) cells.push_back(s.cell(column, row));
+    }
+    return cells;
+}
+
+// Another program writes over the screen: colours, the line-drawing set, a
+// moved cursor, the cursor hidden. Ctrl-L draws it all again, and the next
+// mark lands on its name.
+TEST(Redraw, CtrlLDrawsTheWholeScreenAgain) {
+    pty::Session s;
+    ASSERT_TRUE(start_at_banner(s));
+    // At the banner, where any key goes on, Ctrl-L is not a key.
+    s.type("l", VTERM_MOD_CTRL);
+    ASSERT_TRUE(s.settle());
+    EXPECT_EQ(s.text_at(35, 9, 10), "Vellumtone");
+    s.type("x");
+    ASSERT_TRUE(s.wait_for_text(11, "Enter name of input file: "));
+    copy_bank(s);
+    s.type("bank.syx\r");
+    ASSERT_TRUE(s.wait_for_text(2, "             A"));
+    ASSERT_TRUE(s.settle());
+    const std::vector<pty::Cell> grid = all_cells(s);
+    const int column = s.cursor_column();
+    const int row = s.cursor_row();
+
+    s.write_from_elsewhere("\033[1;31;42m\033(0lqqk GARBAGE\033[?25l\033[12;30Hxx\r\n\n\n");
+    ASSERT_TRUE(s.settle());
+    ASSERT_NE(all_cells(s), grid) << "the garbage did not show";
+    s.type("l", VTERM_MOD_CTRL);
+    ASSERT_TRUE(s.settle());
+    EXPECT_TRUE(all_cells(s) == grid) << s.dump();
+    EXPECT_EQ(s.cursor_column(), column);
+    EXPECT_EQ(s.cursor_row(), row);
+    EXPECT_TRUE(s.cursor_visible());
+
+    // The mark: A1's ten cells in dark grey on light grey, nothing else
+    // changed.
+    s.write_from_elsewhere("\033[20;60Hyy");
+    s.type("l", VTERM_MOD_CTRL);
+    s.type(" ");
+    ASSERT_TRUE(s.settle());
+    const std::vector<pty::Cell> marked = all_cells(s);
+    for (int i = 0; i < 80 * 25; ++i) {
+        const int cell_column = i % 80 + 1;
+        const int cell_row = i / 80 + 1;
+        const bool in_name = cell_row == 3 && cell_column >= 11 && cell_column <= 20;
+        if (in_name) {
+            EXPECT_EQ(marked[i].glyph, grid[i].glyph) << cell_column;
+            EXPECT_EQ(marked[i].foreground, 8) << cell_column;
+            EXPECT_EQ(marked[i].background, 7) << cell_column;
+        } else {
+            EXPECT_TRUE(marked[i] == grid[i]) << "cell " << cell_column << "," << cell_row;
+        }
+    }
+}
+
+}  // namespace
