@@ -7,10 +7,14 @@
 #include <cstdint>
 
 // One keystroke as the PC keyboard gives it: the character code (0 for a key
-// without one, such as a cursor or function key) and the PC scan code.
+// without one, such as a cursor or function key) and the PC scan code; and,
+// for a typed character, the Unicode character the user typed (0 when not
+// known), which a character outside the PC's set keeps although its
+// character code cannot.
 struct KeyStroke {
     std::uint8_t character;
     std::uint8_t scan;
+    char32_t typed = 0;
 };
 
 struct ConsoleDevice {

@@ -80,14 +80,17 @@ int decode_character(char32_t c, KeyEvent* event) {
         return 1;
     }
     if (c >= 0x20 && c <= 0x7E) {
-        *event = key_event({static_cast<std::uint8_t>(c), scan_code_for(c)});
+        *event = key_event({static_cast<std::uint8_t>(c), scan_code_for(c), c});
         return 1;
     }
+    if (c == 0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF) || (c >= 0x80 && c < 0xA0)) return 0;
     // Anything else is a glyph of the PC's character set, typed on the PC
-    // with Alt and the keypad: it has no scan code. Others are dropped.
+    // with Alt and the keypad: it has no scan code. A character outside the
+    // set comes as a '?' to whatever reads character codes, and as itself to
+    // the line editor, which keeps it in a file name.
     const int code = cp437_from_unicode(c);
-    if (code <= 0) return 0;
-    *event = key_event({static_cast<std::uint8_t>(code), 0});
+    const auto character = static_cast<std::uint8_t>(code > 0 ? code : unmapped_character);
+    *event = key_event({character, 0, c});
     return 1;
 }
 

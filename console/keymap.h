@@ -80,6 +80,10 @@ int key_decoder_patience(const KeyDecoder& decoder, int escape_delay_ms);
 // and returns their number.
 int key_decoder_feed(KeyDecoder& decoder, TerminalInput input, KeyEvent events[2]);
 
+// The character code of a typed character that the PC's set has no glyph
+// for; its KeyStroke still carries the character itself.
+constexpr std::uint8_t unmapped_character = '?';
+
 // The PC keystroke of a named key; scan code 0 for NamedKey::other.
 KeyStroke key_for_named(NamedKey key);
 // The PC scan code of the key that types the ASCII character `c` on a US

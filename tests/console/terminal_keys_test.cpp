@@ -87,9 +87,29 @@ TEST(TerminalKeys, CharactersCarryTheirOwnCodeAndTheirKeysScanCode) {
         EXPECT_EQ(decode({typed(c.typed)}), std::vector<Outcome>{key(c.character, c.scan)})
             << "character " << unsigned(c.typed);
     }
-    // Characters the PC cannot type are dropped, as is NUL.
-    EXPECT_TRUE(decode(text(U"\u4E00\u20AC")).empty());
+    // Characters outside the PC's set come as '?' to whatever reads
+    // character codes; NUL and the C1 controls are dropped.
+    EXPECT_EQ(decode(text(U"\u4E00\u20AC")), (std::vector<Outcome>{key('?', 0), key('?', 0)}));
     EXPECT_TRUE(decode({typed(0)}).empty());
+    EXPECT_TRUE(decode({typed(0x85)}).empty());
+}
+
+// The line editor keeps a file name as typed: every typed character carries
+// itself, whether the PC's set has it or not; keys that are not characters
+// carry none.
+TEST(TerminalKeys, TypedCharactersCarryThemselves) {
+    for (char32_t c : {U'a', U'~', U'\u00E9', U'\u2554', U'\u20AC', U'\u4E00', U'\U0001F3B9'}) {
+        KeyDecoder decoder;
+        KeyEvent events[2];
+        ASSERT_EQ(key_decoder_feed(decoder, typed(c), events), 1) << unsigned(c);
+        EXPECT_EQ(events[0].stroke.typed, c);
+    }
+    for (TerminalInput input : {typed(13), typed(1), typed(8), named(NamedKey::left)}) {
+        KeyDecoder decoder;
+        KeyEvent events[2];
+        ASSERT_EQ(key_decoder_feed(decoder, input, events), 1);
+        EXPECT_EQ(events[0].stroke.typed, 0u);
+    }
 }
 
 TEST(TerminalKeys, CtrlCEndsCtrlZSuspendsCtrlLRedraws) {
