@@ -238,6 +238,14 @@ int con_read_key() {
     return 0;
 }
 
+int con_pending_scan() {
+    return console.scan_pending ? console.pending_scan : -1;
+}
+
+void con_drop_pending_scan() {
+    console.scan_pending = false;
+}
+
 void con_reset() {
     console = ConsoleState{};
     con_set_mode(text_mode_colour80);

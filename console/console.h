@@ -54,6 +54,12 @@ void con_set_mode(int mode);
 // Waits for a key without echo: its character code, or 0 for a key without
 // one, whose scan code the next call returns.
 int con_read_key();
+// The scan code that con_read_key still owes for the last key it answered
+// with 0, or -1 when it owes none.
+int con_pending_scan();
+// Forgets that scan code: the rest of a key that has already been answered,
+// never to be read as a key of its own.
+void con_drop_pending_scan();
 
 // Puts the console in its power-on state: blank screen in attribute 0x07,
 // whole-screen window, cursor at 1,1, mode 3. Used at start and by tests.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // Codes of read_key: a key's character code, or its scan code + 0x80.
 constexpr std::int16_t key_enter = 13;
@@ -27,3 +28,29 @@ std::int16_t read_key();
 // Reads a line with echo and Backspace editing until Enter; returns the text
 // (byte 2 of the buffer).
 char* read_line(char* buffer);
+
+// How a line edited with edit_line was left.
+enum class LineExit : std::uint8_t { enter, up };
+
+// What edit_line does beyond editing, for the caller to choose.
+struct LineKeys {
+    // Up leaves the line (a field of a form, which goes back a field).
+    bool up_leaves = false;
+    // Tab: completes `before`, the text before the cursor (UTF-8), in place;
+    // `again` when the key before was Tab too. Returns whether it changed it.
+    bool (*complete)(std::string& before, bool again) = nullptr;
+    // F1: shows the help of the screen.
+    void (*help)() = nullptr;
+};
+
+// Edits `text` (UTF-8, kept as typed) like a shell's line, from the cursor's
+// column to the right edge of the current window on the cursor's row: the
+// text scrolls sideways within that field and the cursor stands where the
+// next character goes. At most `limit` characters (not bytes); what was in
+// `text` is there to be mended, the cursor after it. Keys: the characters
+// themselves; Left, Right, Home, End, Backspace, Delete; Ctrl-A and Ctrl-E to
+// the start and the end, Ctrl-K and Ctrl-U delete to the end and to the
+// start, Ctrl-W the word (or the part of a path) before the cursor; Esc
+// clears the line; Tab, Up and F1 as `keys` says. A key without a character
+// never types one. Ends with Enter (or Up) and leaves `text` as edited.
+LineExit edit_line(std::string& text, int limit, const LineKeys& keys);

@@ -35,6 +35,7 @@ vellumtone_test_program(test_console
     tests/console/console_test.cpp
     tests/console/cp437_test.cpp
     tests/console/keyboard_test.cpp
+    tests/console/line_edit_test.cpp
     tests/console/screen_test.cpp
     tests/console/terminal_keys_test.cpp
     tests/console/window_test.cpp)
@@ -60,6 +61,7 @@ vellumtone_test_program(test_scenario
     tests/scenario/helpers.cpp
     tests/scenario/hostile_files_test.cpp
     tests/scenario/multi_bank_test.cpp
+    tests/scenario/print_file_test.cpp
     tests/scenario/single_sheet_test.cpp)
 
 vellumtone_test_program(test_platform
@@ -81,7 +83,8 @@ endif()
 if(NOT VTERM_FOUND)
     message(STATUS "libvterm not found: the real-terminal tests are not built (make test installs it)")
 else()
-    add_executable(test_terminal tests/terminal/pty_harness.cpp tests/terminal/terminal_habits_test.cpp
+    add_executable(test_terminal tests/terminal/pty_harness.cpp tests/terminal/prompt_test.cpp
+        tests/terminal/terminal_habits_test.cpp
         tests/terminal/terminal_test.cpp)
     target_include_directories(test_terminal PRIVATE ${CMAKE_SOURCE_DIR})
     target_link_libraries(test_terminal PRIVATE vellumtone_terminal PkgConfig::VTERM GTest::gtest_main util)

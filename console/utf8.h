@@ -1,0 +1,18 @@
+// Text typed by the user, as Linux keeps names (UTF-8), beside the screen's
+// character set. A name is edited as a string of characters; bytes that are
+// not UTF-8 are kept each as a character of its own (U+DC80 to U+DCFF), so
+// that any name read from a folder comes back byte for byte.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+std::u32string utf8_decode(std::string_view bytes);
+std::string utf8_encode(std::u32string_view characters);
+
+// The screen's character code that shows `c`: its code page 437 glyph, or
+// '?' where the set has none.
+std::uint8_t glyph_code(char32_t c);
+// The screen's character codes that show a UTF-8 text.
+std::string glyph_codes(std::string_view utf8);
