@@ -4,6 +4,7 @@
 #include "flow/driver.h"
 
 #include <cstdint>
+#include <string>
 
 #include "console/keyboard.h"
 #include "console/window.h"
@@ -47,24 +48,24 @@ constexpr bool banner_lines_fit() {
 static_assert(banner_lines_fit());
 
 // Asks for the dump file's name until one opens into dump_stream; an empty
-// name ends the program.
+// name ends the program. A name that does not open comes back in the next
+// prompt, to be mended rather than typed again.
 void open_dump_file() {
+    std::string name;
     for (;;) {
         TextWindow* prompt = open_window(10, 10, 70, 12, clear_window, popup_attribute,
                                          single_frame, popup_frame_attribute);
         con_write("Enter name of input file: ");
-        char name[line_buffer_size] = {};
-        name[0] = static_cast<char>(line_limit);
-        read_line(name);
+        edit_line(name, line_limit, LineKeys{});
         close_window(prompt);
 
-        if (name[1] == 0) {
+        if (name.empty()) {
             show_message("No input file selected");
             end_program();
         }
-        dump_stream = stream_open_read(name + 2);
+        dump_stream = stream_open_read(name.c_str());
         if (dump_stream != nullptr) {
-            output_set_dump_file_name(name + 2);
+            output_set_dump_file_name(name.c_str());
             return;
         }
         show_message("Could not open input file.");

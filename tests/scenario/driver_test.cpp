@@ -65,27 +65,42 @@ TEST(Driver, BannerPromptAndEmptyNameThenTheUserScreenBack) {
     EXPECT_TRUE(user_screen_restored(r));
 }
 
-TEST(Driver, MistypedNamesGiveAFreshPromptEachTime) {
+// A name that does not open comes back in the next prompt, the cursor after
+// it, to be mended; as often as the user needs.
+TEST(Driver, AMistypedNameComesBackToBeMended) {
     Folder folder{{"good.syx", {}}};
     Keys keys;
-    keys << any_key << "nope" << scenario::enter << any_key;
-    keys << "nope" << scenario::enter << any_key;
-    keys << "good.syx" << scenario::enter << any_key;
+    keys << any_key << "goo" << scenario::enter;
+    const std::size_t first_message = keys.strokes.size();
+    keys << any_key;
+    const std::size_t second_prompt = keys.strokes.size();
+    keys << "d" << scenario::enter;
+    const std::size_t second_message = keys.strokes.size();
+    keys << any_key;
+    const std::size_t third_prompt = keys.strokes.size();
+    keys << ".syx" << scenario::enter << any_key;
     Result r = run(keys, folder.path);
 
     ASSERT_EQ(r.waits.size(), keys.strokes.size());
     const Canvas not_opened = message_screen(26, "Could not open input file.");
-    EXPECT_TRUE(same_screen(not_opened, r.waits[6]));
-    EXPECT_TRUE(same_screen(prompt_screen(), r.waits[7])) << "second prompt";
-    EXPECT_TRUE(same_screen(not_opened, r.waits[12]));
-    EXPECT_TRUE(same_screen(prompt_screen(), r.waits[13])) << "third prompt";
+    EXPECT_TRUE(same_screen(not_opened, r.waits[first_message]));
+    EXPECT_TRUE(
+        same_screen(prompt_screen().text(37, 11, "goo", popup_text), r.waits[second_prompt]))
+        << "second prompt";
+    EXPECT_EQ(cursor_screen_column(r.waits[second_prompt]), 40);
+    EXPECT_TRUE(same_screen(not_opened, r.waits[second_message]));
+    EXPECT_TRUE(
+        same_screen(prompt_screen().text(37, 11, "good", popup_text), r.waits[third_prompt]))
+        << "third prompt";
     // The empty file did open: the reader, not the prompt, complains.
-    EXPECT_EQ(message_row(r.waits[22]), padded(22, "File doesn't match MIDIEX format.", 78));
+    EXPECT_EQ(message_row(r.waits.back()), padded(22, "File doesn't match MIDIEX format.", 78));
     EXPECT_TRUE(r.ended);
     EXPECT_FALSE(r.out_of_keys);
 }
 
-TEST(Driver, LongNameScrollsThePromptAwayAndIsTakenWhole) {
+// The name scrolls sideways within the prompt's row: the prompt stays, the
+// last 32 characters typed show with the cursor after them.
+TEST(Driver, LongNameScrollsSidewaysAndIsTakenWhole) {
     const std::string name = "abcdefghijklmnopqrstuvwxyz0123456789ABCD";  // 40 characters
     ASSERT_EQ(name.size(), 40u);
     Folder folder{{name, {}}};
@@ -99,19 +114,18 @@ TEST(Driver, LongNameScrollsThePromptAwayAndIsTakenWhole) {
     EXPECT_EQ(text_at(before_33rd, 11, 11, 59), prompt + name.substr(0, 32) + " ");
     EXPECT_EQ(cursor_screen_column(before_33rd), 69);
 
-    // The 33rd fills the row; the wrap scrolls the one-row text area blank.
+    // The 33rd moves the name one column left; nothing wraps.
     const Snapshot& after_33rd = r.waits[1 + 33];
-    EXPECT_EQ(text_at(after_33rd, 11, 11, 59), std::string(59, ' '));
-    EXPECT_EQ(attribute_at(after_33rd, 11, 11), popup_text);
+    EXPECT_EQ(text_at(after_33rd, 11, 11, 59), prompt + name.substr(1, 32) + " ");
     EXPECT_EQ(attribute_at(after_33rd, 69, 11), popup_text);
-    EXPECT_EQ(char_at(after_33rd, 10, 11), 0xB3) << "the frame stays";
-    EXPECT_EQ(char_at(after_33rd, 70, 11), 0xB3);
-    EXPECT_EQ(cursor_screen_column(after_33rd), 11);
+    EXPECT_EQ(char_at(after_33rd, 70, 11), 0xB3) << "the frame stays";
+    EXPECT_EQ(char_at(after_33rd, 11, 10), 0xC4);
+    EXPECT_EQ(cursor_screen_column(after_33rd), 69);
     EXPECT_EQ(cursor_screen_row(after_33rd), 11);
 
     const Snapshot& before_enter = r.waits[1 + 40];
-    EXPECT_EQ(text_at(before_enter, 11, 11, 59), padded(0, "789ABCD", 59));
-    EXPECT_EQ(cursor_screen_column(before_enter), 18);
+    EXPECT_EQ(text_at(before_enter, 11, 11, 59), prompt + name.substr(8) + " ");
+    EXPECT_EQ(cursor_screen_column(before_enter), 69);
 
     EXPECT_EQ(message_row(r.waits.back()), padded(22, "File doesn't match MIDIEX format.", 78))
         << "the whole 40-character name opened the file";
@@ -214,15 +228,17 @@ TEST(Driver, MarksDoNotCarryOverToTheNextBank) {
     EXPECT_TRUE(r.ended);
 }
 
-TEST(Driver, AKeyWithoutCharacterEndsTheBannerAndTypesItsScanCode) {
-    Folder folder{{"Dx.syx", {}}};
+// The key that ends the banner is answered there whole: a key without a
+// character (F10, whose scan code is a 'D') types nothing into the prompt.
+TEST(Driver, AKeyWithoutCharacterEndsTheBannerAndTypesNothing) {
+    Folder folder{{"x.syx", {}}};
     Keys keys;
-    keys << scenario::f10 << "x.syx" << scenario::enter << any_key;  // F10's scan code is 'D'
+    keys << scenario::f10 << "x.syx" << scenario::enter << any_key;
     Result r = run(keys, folder.path);
 
     ASSERT_EQ(r.waits.size(), keys.strokes.size());
-    EXPECT_EQ(text_at(r.waits[1], 11, 11, 27), prompt + "D");
-    EXPECT_EQ(cursor_screen_column(r.waits[1]), 38);
+    EXPECT_EQ(text_at(r.waits[2], 11, 11, 28), prompt + "x ");
+    EXPECT_EQ(cursor_screen_column(r.waits[2]), 38);
     EXPECT_EQ(message_row(r.waits.back()), padded(22, "File doesn't match MIDIEX format.", 78));
     EXPECT_TRUE(r.ended);
 }

@@ -169,7 +169,12 @@ bool Session::start() {
             const std::size_t equals = setting.find('=');
             ::setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
         }
-        ::execl(options_.program.c_str(), options_.program.c_str(), static_cast<char*>(nullptr));
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(options_.program.c_str()));
+        for (const std::string& argument : options_.arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        ::execv(options_.program.c_str(), argv.data());
         _exit(127);
     }
     ::close(error_fds[1]);
@@ -190,8 +195,12 @@ void Session::flush_keyboard() {
 }
 
 void Session::type(const std::string& utf8, VTermModifier modifiers) {
-    for (char32_t c : decode_utf8(utf8)) vterm_keyboard_unichar(vt_, c, modifiers);
-    flush_keyboard();
+    // The emulator's output buffer holds only a few dozen bytes: each
+    // character is sent before the next one is made.
+    for (char32_t c : decode_utf8(utf8)) {
+        vterm_keyboard_unichar(vt_, c, modifiers);
+        flush_keyboard();
+    }
 }
 
 void Session::key(VTermKey key, VTermModifier modifiers) {

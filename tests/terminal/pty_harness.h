@@ -47,6 +47,7 @@ struct Options {
     std::string earlier_screen;            // written to the emulator before the start
     bool utf8 = true;                      // the emulator decodes UTF-8; else 8-bit bytes
     std::vector<std::string> environment;  // more NAME=value settings for the program
+    std::vector<std::string> arguments;    // given to the program after its name
 };
 
 class Session {

@@ -135,42 +135,41 @@ TEST(Prompt, AsksForTheFileAndReportsOneThatDoesNotOpen) {
     expect_colours(s, 1, 23, black, red);
 
     // Any key, Esc on its own too: the desktop comes back and a fresh
-    // prompt opens.
+    // prompt opens, holding the name to be mended.
     s.key(VTERM_KEY_ESCAPE);
     ASSERT_TRUE(s.wait_until([&] { return s.cell(1, 24).glyph == U'\u2502'; })) << s.dump();
     ASSERT_TRUE(s.settle());
-    EXPECT_EQ(s.text_at(11, 11, 36), "Enter name of input file:           ");
+    EXPECT_EQ(s.text_at(11, 11, 38), "Enter name of input file: nosuch.syx  ");
     expect_colours(s, 1, 25, black, blue);
-    EXPECT_EQ(s.cursor_column(), 37);
+    EXPECT_EQ(s.cursor_column(), 47);
     EXPECT_TRUE(pty::directory_entries(s.directory()).empty());
 }
 
-// Keys as terminals send them. At the prompt a key without a character
-// code types its scan code: Home is "G", F1 ";", Left "K", and Alt+X (no
-// character, the scan code of X) "-". Esc and characters outside 32 to 127
-// are not taken; 127 is, and shows as the house glyph.
-TEST(Prompt, TakesKeysAsThePcKeyboardGivesThem) {
+// Keys without a character, in every form a terminal sends them, never type
+// one; the PC's glyphs typed as Unicode are characters of the name.
+TEST(Prompt, KeysWithoutACharacterTypeNothing) {
     pty::Session s;
     ASSERT_TRUE(start_at_prompt(s));
+    s.type("ab");
     s.key(VTERM_KEY_HOME);
-    s.function_key(1);
     s.key(VTERM_KEY_LEFT);
     s.send_bytes("\033[1~");   // Home of another terminal type
     s.send_bytes("\033[99~");  // a sequence no terminal type knows
     s.send_bytes("\033[1;5Z");
+    s.key(VTERM_KEY_UP);
+    s.function_key(5);
+    s.type("x", VTERM_MOD_ALT);
     s.type("\u2302");  // the PC's glyph of 127
     s.type("\u00E9");  // e acute, the PC's 0x82
-    s.key(VTERM_KEY_ESCAPE);
-    s.type("x", VTERM_MOD_ALT);
     ASSERT_TRUE(s.settle());
-    EXPECT_EQ(s.text_at(37, 11, 7), "G;KG\u2302- ") << s.dump();
-    EXPECT_EQ(s.cursor_column(), 43);
+    EXPECT_EQ(s.text_at(37, 11, 5), "\u2302\u00E9ab ") << s.dump();
+    EXPECT_EQ(s.cursor_column(), 39);
 
-    // Backspace, sent as DEL, takes the last character back.
+    // Backspace, sent as DEL, takes back the character before the cursor.
     s.key(VTERM_KEY_BACKSPACE);
     ASSERT_TRUE(s.settle());
-    EXPECT_EQ(s.text_at(37, 11, 7), "G;KG\u2302  ");
-    EXPECT_EQ(s.cursor_column(), 42);
+    EXPECT_EQ(s.text_at(37, 11, 5), "\u2302ab  ");
+    EXPECT_EQ(s.cursor_column(), 38);
     EXPECT_TRUE(s.running());
 }
 
