@@ -1,9 +1,11 @@
 // The output destination dialog: a small form over the screen with three
-// choice fields (Output, Device, Per page) visited top to bottom, and a
-// file-name field for the device "File".
+// choice fields (Output, Device, Per page) visited top to bottom (Up goes
+// back one), and a file-name field for the device "File".
 #include "output/dialog.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "console/keyboard.h"
@@ -54,28 +56,70 @@ std::int16_t open_port(int device) {
     return output_to_screen;
 }
 
-// Asks for the print file's name and opens it; an empty name, or a file that
-// cannot be opened, sends the sheets to the screen. The dump file being read
-// is never opened for writing: that would cut it to nothing.
-std::int16_t open_print_file() {
-    con_goto(1, file_row);
-    con_write("File name:       ");
-    con_goto(value_column, file_row);
-    char name[line_buffer_size] = {};
-    name[0] = static_cast<char>(line_limit);
-    read_line(name);
-    if (name[1] == 0) return output_to_screen;
+// The print files this run has written. The sheets of a later record that
+// go to one of them are added after the ones already there.
+std::vector<FileId> written_files;
+
+bool written_this_run(const FileId& file) {
+    return std::find(written_files.begin(), written_files.end(), file) != written_files.end();
+}
+
+// Asks a yes-or-no question in the message bar and waits for Y or N (Esc
+// counts as N); every other key is ignored.
+bool ask_yes_no(const char* question) {
+    TextWindow* bar = open_window(1, 23, 80, 25, clear_window, 0x4F, 2, 0x40);
+    center_line(question, 0);
+    bool yes = false;
+    for (;;) {
+        const std::int16_t key = read_key();
+        if (key == 'y' || key == 'Y') {
+            yes = true;
+            break;
+        }
+        if (key == 'n' || key == 'N' || key == key_esc) break;
+    }
+    close_window(bar);
+    return yes;
+}
+
+// What became of the typed print file's name.
+enum class PrintFile : std::uint8_t { opened, to_screen, ask_again };
+
+// Opens the print file of that name. A file this run has already written is
+// added to; a file that was there before is cut only when the user says so,
+// and otherwise the name is asked for again. A file that cannot be opened
+// sends the sheets to the screen. The dump file being read is never opened
+// for writing: that would cut it to nothing.
+PrintFile open_print_file(const std::string& name) {
+    FileId file;
+    FileId input;
+    const bool exists = stream_regular_file(name.c_str(), &file);
+    const bool is_input = exists && stream_identity(dump_stream, &input) && file == input;
+    const bool ours = exists && written_this_run(file);
+    if (exists && !is_input && !ours && !ask_yes_no("File exists. Overwrite? (Y/N)"))
+        return PrintFile::ask_again;
 
     OpenError error = OpenError::Failed;
-    output_state.stream = stream_open_text_file(name + 2, dump_stream, &error);
-    if (output_state.stream != nullptr) return output_to_print;
+    output_state.stream = stream_open_text_file(name.c_str(), dump_stream, &error,
+                                                ours ? ExistingFile::Append : ExistingFile::Cut);
+    if (output_state.stream != nullptr) {
+        if (stream_identity(output_state.stream, &file) && !written_this_run(file))
+            written_files.push_back(file);
+        return PrintFile::opened;
+    }
     show_message(error == OpenError::IsInputFile ? "Print file is the input file"
                                                  : "Could not open print file");
-    return output_to_screen;
+    return PrintFile::to_screen;
 }
+
+// The dialog's fields, top to bottom.
+enum class DialogField : std::uint8_t { output, device, per_page, file_name };
 
 }  // namespace
 
+// Each field is left with Enter or Down for the next one, or with Up for the
+// one before; Esc on a choice field cancels. Going back keeps what each
+// field was set to.
 std::int16_t choose_output() {
     TextWindow* window = open_window(7, 10, 70, 15, clear_window, dialog_attribute, single_frame,
                                      dialog_frame_attribute);
@@ -88,48 +132,92 @@ std::int16_t choose_output() {
     con_goto(1, file_row);
     con_write("File name: <none>");
 
-    // Output: Space toggles Screen and Print.
     bool print = false;
-    std::int16_t key;
-    for (;;) {
-        con_goto(value_column, output_row);
-        con_write_formatted("%s", print ? "Print " : "Screen");
-        key = read_key();
-        if (key == key_space) print = !print;
-        if (leaves_field(key)) break;
-    }
-    if (key == key_esc) return finish(window, output_cancelled);
-    if (!print) return finish(window, output_to_screen);
-
-    // Device: Space steps through the six names, back to LPT1 after File.
-    con_goto(1, device_row);
-    con_write("Device:          ");
     int device = 0;
+    bool device_shown = false;
+    std::int16_t pages = 1;  // the digit the Per page field shows
+    std::string name;
+    std::int16_t key = 0;
+    DialogField field = DialogField::output;
     for (;;) {
-        con_goto(value_column, device_row);
-        con_write_formatted("%s", device_names[static_cast<std::size_t>(device)].data());
-        key = read_key();
-        if (key == key_space) device = (device + 1) % static_cast<int>(device_names.size());
-        if (leaves_field(key)) break;
-    }
-    if (key == key_esc) return finish(window, output_cancelled);
+        switch (field) {
+            case DialogField::output:
+                // Space toggles Screen and Print.
+                for (;;) {
+                    con_goto(value_column, output_row);
+                    con_write_formatted("%s", print ? "Print " : "Screen");
+                    key = read_key();
+                    if (key == key_space) print = !print;
+                    if (leaves_field(key)) break;
+                }
+                if (key == key_esc) return finish(window, output_cancelled);
+                if (!print) return finish(window, output_to_screen);
+                field = DialogField::device;
+                break;
 
-    // Per page: the word holds the shown digit minus one while the field is
-    // active, and the digit itself once it is left.
-    std::int16_t& per_page = output_state.per_page;
-    per_page = 0;
-    for (;;) {
-        con_goto(value_column, per_page_row);
-        con_write_formatted("%1d", per_page + 1);
-        key = read_key();
-        if (key == key_space) per_page = static_cast<std::int16_t>((per_page + 1) % 2);
-        if (key == key_digit_1) per_page = 0;
-        if (key == key_digit_2) per_page = 1;
-        if (leaves_field(key)) break;
-    }
-    if (key == key_esc) return finish(window, output_cancelled);
-    per_page = static_cast<std::int16_t>(per_page + 1);
+            case DialogField::device:
+                // Space steps through the six names, back to LPT1 after File.
+                if (!device_shown) {
+                    con_goto(1, device_row);
+                    con_write("Device:          ");
+                    device_shown = true;
+                }
+                for (;;) {
+                    con_goto(value_column, device_row);
+                    con_write_formatted("%s",
+                                        device_names[static_cast<std::size_t>(device)].data());
+                    key = read_key();
+                    if (key == key_space)
+                        device = (device + 1) % static_cast<int>(device_names.size());
+                    if (leaves_field(key) || key == key_up) break;
+                }
+                if (key == key_esc) return finish(window, output_cancelled);
+                field = key == key_up ? DialogField::output : DialogField::per_page;
+                break;
 
-    if (device == device_file) return finish(window, open_print_file());
-    return finish(window, open_port(device));
+            case DialogField::per_page: {
+                // The word holds the shown digit minus one while the field is
+                // active, and the digit itself once it is left.
+                std::int16_t& per_page = output_state.per_page;
+                per_page = static_cast<std::int16_t>(pages - 1);
+                for (;;) {
+                    con_goto(value_column, per_page_row);
+                    con_write_formatted("%1d", per_page + 1);
+                    key = read_key();
+                    if (key == key_space) per_page = static_cast<std::int16_t>((per_page + 1) % 2);
+                    if (key == key_digit_1) per_page = 0;
+                    if (key == key_digit_2) per_page = 1;
+                    if (leaves_field(key) || key == key_up) break;
+                }
+                if (key == key_esc) return finish(window, output_cancelled);
+                per_page = static_cast<std::int16_t>(per_page + 1);
+                pages = per_page;
+                if (key == key_up) {
+                    field = DialogField::device;
+                    break;
+                }
+                if (device != device_file) return finish(window, open_port(device));
+                field = DialogField::file_name;
+                break;
+            }
+
+            case DialogField::file_name: {
+                con_goto(1, file_row);
+                con_write("File name:       ");
+                con_goto(value_column, file_row);
+                LineKeys keys;
+                keys.up_leaves = true;
+                if (edit_line(name, line_limit, keys) == LineExit::up) {
+                    field = DialogField::per_page;
+                    break;
+                }
+                // An empty name shows the sheets, with no message.
+                if (name.empty()) return finish(window, output_to_screen);
+                const PrintFile opened = open_print_file(name);
+                if (opened == PrintFile::opened) return finish(window, output_to_print);
+                if (opened == PrintFile::to_screen) return finish(window, output_to_screen);
+                break;
+            }
+        }
+    }
 }

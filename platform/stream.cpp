@@ -179,12 +179,15 @@ std::size_t stream_read(Stream* stream, void* buffer, std::size_t size, std::siz
     return got / size;
 }
 
-Stream* stream_open_text_file(const char* name, const Stream* protect, OpenError* error) {
+Stream* stream_open_text_file(const char* name, const Stream* protect, OpenError* error,
+                              ExistingFile existing) {
     OpenError result = OpenError::Failed;
     Stream* stream = nullptr;
+    const bool append = existing == ExistingFile::Append;
     // Opened without O_TRUNC: the file is cut only once it is known not to be
     // the file being read, whatever path (a link, ./name, a full path) names it.
-    int fd = name != nullptr ? open_then_block(name, O_WRONLY | O_CREAT | O_NOCTTY, 0666) : -1;
+    const int flags = O_WRONLY | O_CREAT | O_NOCTTY | (append ? O_APPEND : 0);
+    int fd = name != nullptr ? open_then_block(name, flags, 0666) : -1;
     if (fd >= 0) {
         struct stat st;
         struct stat input;
@@ -194,7 +197,7 @@ Stream* stream_open_text_file(const char* name, const Stream* protect, OpenError
                    st.st_dev == input.st_dev && st.st_ino == input.st_ino) {
             ::close(fd);
             result = OpenError::IsInputFile;
-        } else if (S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0) {
+        } else if (!append && S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0) {
             ::close(fd);
         } else {
             stream = add_stream(StreamKind::FileWrite, fd, true);
@@ -295,4 +298,18 @@ int stream_open_count() {
     int count = 0;
     for (Stream* s = open_streams; s != nullptr; s = s->next) ++count;
     return count;
+}
+
+bool stream_regular_file(const char* name, FileId* identity) {
+    struct stat st;
+    if (name == nullptr || ::stat(name, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (identity != nullptr) *identity = {static_cast<std::uint64_t>(st.st_dev), st.st_ino};
+    return true;
+}
+
+bool stream_identity(const Stream* stream, FileId* identity) {
+    struct stat st;
+    if (stream == nullptr || stream->fd < 0 || ::fstat(stream->fd, &st) != 0) return false;
+    if (identity != nullptr) *identity = {static_cast<std::uint64_t>(st.st_dev), st.st_ino};
+    return true;
 }

@@ -26,9 +26,17 @@ enum class OpenError : std::uint8_t {
     IsInputFile,  // names the file given as `protect` (same device and inode)
 };
 
-// Opens a named file for writing text: created, or cut to zero length. Never
-// opens (nor cuts) the file that `protect` is reading, whatever path names it.
-Stream* stream_open_text_file(const char* name, const Stream* protect, OpenError* error);
+// What opening a file for writing does to a file that is there already.
+enum class ExistingFile : std::uint8_t {
+    Cut,     // cut to zero length
+    Append,  // kept; the output goes after what it holds
+};
+
+// Opens a named file for writing text: created, or cut to zero length (or
+// appended to, with ExistingFile::Append). Never opens (nor cuts) the file
+// that `protect` is reading, whatever path names it.
+Stream* stream_open_text_file(const char* name, const Stream* protect, OpenError* error,
+                              ExistingFile existing = ExistingFile::Cut);
 // Opens an existing device (such as /dev/lp0 or /dev/ttyS0) for appending
 // text. Never creates a file and never waits for a carrier. A terminal device
 // has its own output processing turned off while open, and its settings put
@@ -60,3 +68,15 @@ int stream_close(Stream* stream);
 void stream_close_all();
 // Number of streams open (for tests).
 int stream_open_count();
+
+// Which file a name or a stream leads to: its device and inode.
+struct FileId {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    friend bool operator==(const FileId&, const FileId&) = default;
+};
+// Whether `name` leads (through links) to a regular file that exists, and
+// which one.
+bool stream_regular_file(const char* name, FileId* identity);
+// The file behind an open file stream; false for a memory stream.
+bool stream_identity(const Stream* stream, FileId* identity);

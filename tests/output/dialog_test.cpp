@@ -105,7 +105,7 @@ TEST_F(Dialog, EachFieldAnswersItsKeys) {
     // Per page: "2" then Space shows 1; "1" shows 1; "2" twice shows 2.
     keys << "2" << space << "1"
          << "2"
-         << "2" << scenario::up << "x" << enter;
+         << "2" << scenario::left << "x" << enter;
     const char* pages[] = {"1", "2", "1", "1", "2", "2", "2", "2"};
     keys << "two.txt" << enter;
 
@@ -126,6 +126,47 @@ TEST_F(Dialog, EachFieldAnswersItsKeys) {
     EXPECT_NE(text.find("\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\nSecond"), std::string::npos);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 1);
     EXPECT_TRUE(r.ended);
+}
+
+// Up goes back a field, each keeping what it was set to: from the file name
+// to Per page, to Device, to Output; Up on Output does nothing.
+TEST_F(Dialog, UpGoesBackAFieldKeepingItsValue) {
+    Keys keys;
+    keys << scenario::up << space << enter;  // Output: Print
+    keys << space << space << scenario::up;  // Device: LPT3, back to Output
+    const std::size_t output_again = keys.strokes.size();
+    keys << enter;  // Device again
+    const std::size_t device_again = keys.strokes.size();
+    keys << space << space << space << enter;  // File
+    keys << "2" << scenario::up;               // Per page 2, back to Device
+    const std::size_t device_third = keys.strokes.size();
+    keys << enter;  // Per page again
+    const std::size_t per_page_again = keys.strokes.size();
+    keys << enter << "back.txt" << scenario::up;  // the name, back to Per page
+    const std::size_t per_page_third = keys.strokes.size();
+    keys << enter;
+    const std::size_t name_again = keys.strokes.size();
+    keys << enter;
+
+    Result r = run(RecordKind::OneMulti, keys);
+    EXPECT_TRUE(r.ended);
+    EXPECT_FALSE(r.out_of_keys);
+    ASSERT_EQ(r.waits.size(), keys.strokes.size());
+    EXPECT_EQ(field(r.waits[1], 1, 6), "Screen") << "Up on Output does nothing";
+    EXPECT_EQ(scenario::cursor_screen_row(r.waits[output_again]), 11);
+    EXPECT_EQ(field(r.waits[output_again], 1, 6), "Print ");
+    EXPECT_EQ(field(r.waits[device_again], 2, 4), "LPT3");
+    EXPECT_EQ(scenario::cursor_screen_row(r.waits[device_third]), 12);
+    EXPECT_EQ(field(r.waits[device_third], 2, 4), "File");
+    EXPECT_EQ(field(r.waits[per_page_again], 3, 1), "2");
+    EXPECT_EQ(scenario::cursor_screen_row(r.waits[per_page_third]), 13);
+    EXPECT_EQ(field(r.waits[per_page_third], 3, 1), "2");
+    EXPECT_EQ(field(r.waits[name_again], 4, 9), "back.txt ");
+    EXPECT_EQ(scenario::cursor_screen_column(r.waits[name_again]), 19 + 8);
+
+    // One sheet, two to a page: the sheet, five line feeds, the closing form feed.
+    EXPECT_EQ(file_text("back.txt"),
+              printed(demo_patches::multi_demo_sheet()) + "\r\n\r\n\r\n\r\n\r\n\f");
 }
 
 // Every dialog starts its Per page field at 1, whatever the one before chose:

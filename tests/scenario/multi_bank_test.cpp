@@ -147,9 +147,11 @@ TEST(MultiBank, MarkedMultisArePrintedInSlotOrderTwoToAPage) {
          {demo_slot, all_off_slot},
          printed(multi_demo_sheet()) + five_line_feeds + printed(all_off_sheet) + "\f"},
     };
-    Folder folder{{"multis.syx", dumps::multi_bank(bank_multis())}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        // A folder for each case: a print file already there is not cut
+        // without a question.
+        Folder folder{{"multis.syx", dumps::multi_bank(bank_multis())}};
         Keys keys = through_prompt("multis.syx");
         for (const Keys& part : c.marking)
             keys.strokes.insert(keys.strokes.end(), part.strokes.begin(), part.strokes.end());
