@@ -189,6 +189,7 @@ TEST(Size, At24RowsEveryScreenIsTheFirst24RowsOf25) {
         {"a name typed", typing("nosuch.syx")},
         {"the message", pressing(VTERM_KEY_ENTER)},
         {"the prompt again", typing("x")},
+        {"the name cleared", pressing(VTERM_KEY_ESCAPE)},
         {"the grid", typing("bank.syx\r")},
         {"a mark", typing(" ")},
         {"the cursor moved", pressing(VTERM_KEY_RIGHT)},
