@@ -1,6 +1,7 @@
 // A run to a print queue: collected in a memory text stream (the same line
 // feed translation as a print file), found and sent through the print
-// system, and the messages that tell the user where it went.
+// system, and the messages that tell the user where it went. What runs only
+// for a queue is marked cold, kept away from the code that a start runs.
 #include "output/print_job.h"
 
 #include "console/cp437.h"
@@ -18,7 +19,7 @@ constexpr std::size_t title_limit = 255;
 // A queue name in a message bar is cut to this many characters.
 constexpr std::size_t shown_queue_limit = 24;
 
-void append_utf8(std::string& out, char32_t code) {
+[[gnu::cold]] void append_utf8(std::string& out, char32_t code) {
     if (code < 0x80) {
         out += static_cast<char>(code);
     } else if (code < 0x800) {
@@ -32,7 +33,7 @@ void append_utf8(std::string& out, char32_t code) {
 }
 
 // The length of the UTF-8 sequence at the start of `text`, 0 when none is.
-std::size_t utf8_sequence(std::string_view text) {
+[[gnu::cold]] std::size_t utf8_sequence(std::string_view text) {
     const auto lead = static_cast<unsigned char>(text[0]);
     std::size_t length = lead >= 0xF0 && lead <= 0xF4   ? 4
                          : lead >= 0xE0                 ? 3
@@ -46,7 +47,7 @@ std::size_t utf8_sequence(std::string_view text) {
 
 // A file name as text: its UTF-8 as it stands, every control byte and every
 // byte that is not UTF-8 as "?".
-void append_file_name(std::string& out, std::string_view name) {
+[[gnu::cold]] void append_file_name(std::string& out, std::string_view name) {
     while (!name.empty()) {
         const auto byte = static_cast<unsigned char>(name[0]);
         std::size_t length = byte >= 0x80 ? utf8_sequence(name) : 1;
@@ -59,20 +60,20 @@ void append_file_name(std::string& out, std::string_view name) {
 }
 
 // Cuts a title to the print system's limit, at the start of a character.
-void cut_title(std::string& title) {
+[[gnu::cold]] void cut_title(std::string& title) {
     if (title.size() <= title_limit) return;
     std::size_t end = title_limit;
     while (end > 0 && (static_cast<unsigned char>(title[end]) & 0xC0) == 0x80) --end;
     title.resize(end);
 }
 
-std::string count_text(int count, const char* kind) {
+[[gnu::cold]] std::string count_text(int count, const char* kind) {
     return std::to_string(count) + " " + kind + (count == 1 ? "" : "s");
 }
 
 // A message that fits `width` characters (0: any), cut with "...". The
 // scheduler's words may hold anything: a control byte shows as "?".
-std::string fit(std::string text, std::size_t width) {
+[[gnu::cold]] std::string fit(std::string text, std::size_t width) {
     for (char& c : text)
         if (static_cast<unsigned char>(c) < ' ' || c == 0x7F) c = '?';
     if (width != 0 && text.size() > width) text = text.substr(0, width - 3) + "...";
@@ -81,7 +82,7 @@ std::string fit(std::string text, std::size_t width) {
 
 }  // namespace
 
-Stream* print_job_open(const char* queue, std::string& problem) {
+[[gnu::cold]] Stream* print_job_open(const char* queue, std::string& problem) {
     problem.clear();
     const PrintAnswer answer = print_system_find(queue != nullptr ? queue : "");
     if (answer.status != PrintStatus::Ok) {
@@ -102,7 +103,7 @@ bool print_job_collects(const Stream* stream) {
     return stream != nullptr && stream == job_stream;
 }
 
-bool print_job_send(Stream* stream, const std::string& title, std::string& message) {
+[[gnu::cold]] bool print_job_send(Stream* stream, const std::string& title, std::string& message) {
     const std::string bytes = stream_memory_contents(stream);
     stream_close(stream);
     job_stream = nullptr;
@@ -111,8 +112,8 @@ bool print_job_send(Stream* stream, const std::string& title, std::string& messa
     return answer.status == PrintStatus::Ok;
 }
 
-std::string print_job_title(std::string_view file, int singles, int multis,
-                            std::string_view only_name) {
+[[gnu::cold]] std::string print_job_title(std::string_view file, int singles, int multis,
+                                          std::string_view only_name) {
     const std::size_t slash = file.rfind('/');
     if (slash != std::string_view::npos) file.remove_prefix(slash + 1);
     std::string title;
@@ -136,7 +137,7 @@ std::string print_job_title(std::string_view file, int singles, int multis,
     return title;
 }
 
-std::string print_job_message(const PrintAnswer& answer, std::size_t width) {
+[[gnu::cold]] std::string print_job_message(const PrintAnswer& answer, std::size_t width) {
     std::string queue = answer.queue;
     if (width != 0 && queue.size() > shown_queue_limit)
         queue = queue.substr(0, shown_queue_limit - 3) + "...";

@@ -6,7 +6,8 @@
 // any case; VALUE is "printer" (the print system's default destination),
 // "printer:QUEUE" (a queue by name), or a device path from / with an
 // optional line speed after it. Each wrong line gets one message and changes
-// nothing.
+// nothing. The reading of a file's lines is marked cold: most starts find no
+// file, and should page in none of that code.
 #include "platform/devices.h"
 
 #include <fcntl.h>
@@ -86,7 +87,7 @@ bool same_ignoring_case(std::string_view a, std::string_view b) {
     return true;
 }
 
-Port* find_port_ignoring_case(std::string_view name) {
+[[gnu::cold]] Port* find_port_ignoring_case(std::string_view name) {
     for (Port& port : ports)
         if (same_ignoring_case(port.name, name)) return &port;
     return nullptr;
@@ -114,7 +115,7 @@ std::string_view take_word(std::string_view& text) {
 
 // A queue name as the print system allows it: 1 to 127 printable
 // characters, none of them a blank, "/", "\", "?", "#" or a quote.
-bool is_queue_name(std::string_view name) {
+[[gnu::cold]] bool is_queue_name(std::string_view name) {
     if (name.empty() || name.size() > queue_name_limit) return false;
     for (char c : name) {
         auto byte = static_cast<unsigned char>(c);
@@ -124,7 +125,7 @@ bool is_queue_name(std::string_view name) {
 }
 
 // A line speed in bits per second; 0 for a word that is not one.
-unsigned parse_speed(std::string_view word) {
+[[gnu::cold]] unsigned parse_speed(std::string_view word) {
     if (word.empty() || word.size() > 7) return 0;
     unsigned value = 0;
     for (char c : word) {
@@ -145,7 +146,7 @@ speed_t speed_code(unsigned bits_per_second) {
 // A text from the file as a message may show it: quoted, cut short, with
 // control bytes as "?", so that it can neither overflow nor act on the
 // screen.
-std::string quoted(std::string_view text) {
+[[gnu::cold]] std::string quoted(std::string_view text) {
     constexpr std::size_t limit = 14;
     std::string shown = "\"";
     for (std::size_t i = 0; i < text.size() && i < limit; ++i) {
@@ -158,7 +159,7 @@ std::string quoted(std::string_view text) {
 
 // "FILE line N: PROBLEM" in the width of the message bar; a long file name
 // loses its start.
-std::string message(std::string_view file, int line, const std::string& problem) {
+[[gnu::cold]] std::string message(std::string_view file, int line, const std::string& problem) {
     std::string where = line > 0 ? " line " + std::to_string(line) + ": " : std::string(": ");
     std::string name(file);
     for (char& c : name)
@@ -171,7 +172,8 @@ std::string message(std::string_view file, int line, const std::string& problem)
 }
 
 // Applies one line; the empty text when it is right, else what is wrong.
-std::string apply_line(std::string_view line, std::array<int, 5>& set_on, int number) {
+[[gnu::cold]] std::string apply_line(std::string_view line, std::array<int, 5>& set_on,
+                                     int number) {
     const std::size_t equals = line.find('=');
     if (equals == std::string_view::npos) return "no \"=\": write NAME = printer or a path";
     const std::string_view name = trim(line.substr(0, equals));
@@ -236,7 +238,7 @@ std::string home_folder() {
 }
 
 // A path as messages show it: the home folder as "~".
-std::string shown_path(const std::string& path) {
+[[gnu::cold]] std::string shown_path(const std::string& path) {
     const std::string home = home_folder();
     if (home.size() > 1 && path.size() > home.size() && path.compare(0, home.size(), home) == 0 &&
         path[home.size()] == '/') {
@@ -321,8 +323,8 @@ Stream* devices_open(std::string_view name) {
     return stream;
 }
 
-void devices_apply(std::string_view shown_name, std::string_view text,
-                   std::vector<std::string>& messages) {
+[[gnu::cold]] void devices_apply(std::string_view shown_name, std::string_view text,
+                                 std::vector<std::string>& messages) {
     std::array<int, 5> set_on{};  // the line that set each port, 0 for none
     int number = 0;
     while (!text.empty()) {

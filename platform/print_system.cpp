@@ -5,6 +5,10 @@
 // http_t*) reaches the scheduler that CUPS_SERVER, client.conf or the
 // system names. The two structures read are the documented cups_dest_t and
 // cups_option_t; their enumerations (ipp_status_t, http_status_t) are ints.
+//
+// Every function here runs only when something is printed to a queue: each
+// is marked cold, so that the linker keeps them away from the code that a
+// start runs and a start pages in none of them.
 #include "platform/print_system.h"
 
 #include <dlfcn.h>
@@ -79,7 +83,7 @@ bool loaded = false;
 Cups cups;
 
 template <typename Function>
-bool bind(void* library, const char* name, Function& function) {
+[[gnu::cold]] bool bind(void* library, const char* name, Function& function) {
     void* address = ::dlsym(library, name);
     if (address == nullptr) return false;
     function = reinterpret_cast<Function>(address);
@@ -88,7 +92,7 @@ bool bind(void* library, const char* name, Function& function) {
 
 // Loads the library once; false, for good, when it is missing or lacks a
 // function. It is never unloaded.
-bool load() {
+[[gnu::cold]] bool load() {
     if (load_tried) return loaded;
     load_tried = true;
     void* library = ::dlopen(library_file, RTLD_NOW | RTLD_LOCAL);
@@ -147,7 +151,7 @@ private:
     bool was_pending_ = false;
 };
 
-std::string last_reason() {
+[[gnu::cold]] std::string last_reason() {
     const char* text = cups.last_error_string();
     return text != nullptr ? text : "";
 }
@@ -155,14 +159,14 @@ std::string last_reason() {
 // Whether a scheduler answers at all. The library's look-ups report a
 // scheduler that is not there as a queue that is not there; a request of
 // its own (the scheduler's default) tells the two apart.
-bool scheduler_answers() {
+[[gnu::cold]] bool scheduler_answers() {
     Ipp* response = cups.do_request(nullptr, cups.new_request(ipp_cups_get_default), "/");
     if (response != nullptr) cups.delete_ipp(response);
     return cups.last_error() != ipp_service_unavailable;
 }
 
 // The status of a failed request, from the library's last error.
-PrintStatus failed_status() {
+[[gnu::cold]] PrintStatus failed_status() {
     switch (cups.last_error()) {
         case ipp_service_unavailable:
             return PrintStatus::NoAnswer;
@@ -177,7 +181,7 @@ PrintStatus failed_status() {
 
 // The words the queue's state is given in (cupsreject -r puts its reason
 // there); empty when there are none.
-std::string state_message(const char* printer_uri) {
+[[gnu::cold]] std::string state_message(const char* printer_uri) {
     if (printer_uri == nullptr) return "";
     Ipp* request = cups.new_request(ipp_get_printer_attributes);
     cups.add_string(request, ipp_tag_operation, ipp_tag_uri, "printer-uri", nullptr, printer_uri);
@@ -193,7 +197,7 @@ std::string state_message(const char* printer_uri) {
 
 // The queue that the environment names as the default, as lp reads it:
 // LPDEST, else PRINTER unless it is "lp".
-std::string environment_default() {
+[[gnu::cold]] std::string environment_default() {
     const char* lpdest = std::getenv("LPDEST");
     if (lpdest != nullptr && *lpdest != 0) return lpdest;
     const char* printer = std::getenv("PRINTER");
@@ -203,7 +207,7 @@ std::string environment_default() {
 
 }  // namespace
 
-PrintAnswer print_system_find(std::string_view queue) {
+[[gnu::cold]] PrintAnswer print_system_find(std::string_view queue) {
     PrintAnswer answer;
     answer.queue = std::string(queue);
     if (!load()) return answer;
@@ -242,8 +246,8 @@ PrintAnswer print_system_find(std::string_view queue) {
     return answer;
 }
 
-PrintAnswer print_system_submit(const std::string& queue, const std::string& title,
-                                const std::string& bytes) {
+[[gnu::cold]] PrintAnswer print_system_submit(const std::string& queue, const std::string& title,
+                                              const std::string& bytes) {
     PrintAnswer answer;
     answer.queue = queue;
     if (!load()) return answer;
@@ -280,7 +284,7 @@ bool print_system_loaded() {
     return loaded;
 }
 
-void print_system_use_library(const char* file) {
+[[gnu::cold]] void print_system_use_library(const char* file) {
     library_file = file;
     load_tried = false;
     loaded = false;
