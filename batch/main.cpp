@@ -35,7 +35,6 @@
 namespace {
 
 constexpr const char* program_name = "vellumtone-sheets";
-constexpr const char* version_text = "vellumtone-sheets 1.0\n";
 constexpr int exit_file_error = 1;
 constexpr int exit_usage = 2;
 

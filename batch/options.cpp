@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "version.h"
+
 const char* const usage_line =
     "Usage: vellumtone-sheets [options] FILE...\n"
     "Try 'vellumtone-sheets --help' for more information.\n";
@@ -40,6 +42,8 @@ const char* const help_text =
     "files are still read), 2 for a bad option.\n"
     "\n"
     "Example: vellumtone-sheets --select A1-A4 --printer -o sheets.txt bank.syx\n";
+
+const char* const version_text = "vellumtone-sheets " VELLUMTONE_VERSION "\n";
 
 namespace {
 

@@ -44,3 +44,5 @@ ParseResult parse_options(int argc, char** argv, BatchOptions& options, std::str
 
 extern const char* const usage_line;
 extern const char* const help_text;
+// "vellumtone-sheets VERSION" and a line end, for --version.
+extern const char* const version_text;
