@@ -4,27 +4,55 @@
 # make test   install what a fresh Debian machine lacks, build, run every test
 # make format        format the tree's C++ with clang-format (.clang-format)
 # make format-check  fail on any file clang-format would change, naming the lines
+# make install       build the two programs, then install under PREFIX (default /usr/local)
+# make uninstall     remove exactly what make install put there
 BUILD ?= build
+# Further settings for cmake, such as -DVELLUMTONE_TESTS=OFF.
+CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 BUILD_DEPS = g++ cmake make pkg-config libncurses-dev
 # The print tests start a real CUPS scheduler with the cups-pdf printer and
 # read its PDFs with pdfinfo; the programs load libcups (libcups2) at run time.
 TEST_DEPS = $(BUILD_DEPS) libgtest-dev libvterm-dev tmux python3 \
-	cups libcups2 printer-driver-cups-pdf poppler-utils
+	cups libcups2 printer-driver-cups-pdf poppler-utils man-db mandoc
 FUZZ_DEPS = $(TEST_DEPS) clang libclang-rt-14-dev
 FORMAT_DEPS = clang-format
 CLANG_FORMAT ?= clang-format
 # The C++ of the tree: what git tracks and what is new but not ignored.
 FORMAT_FILES = git ls-files -z --cached --others --exclude-standard -- '*.cpp' '*.h' '*.c'
 
-.PHONY: all run test build programs configure deps test-deps clean fuzz test-sanitize bench format format-check
+# Where make install puts things, as the GNU conventions name the folders;
+# each can be set on the command line. DESTDIR, empty by default, is put in
+# front of every one by install and uninstall alone, for staged installs.
+PREFIX ?= /usr/local
+prefix = $(PREFIX)
+exec_prefix = $(prefix)
+bindir = $(exec_prefix)/bin
+datarootdir = $(prefix)/share
+mandir = $(datarootdir)/man
+man1dir = $(mandir)/man1
+docdir = $(datarootdir)/doc/vellumtone
+bashcompletiondir = $(datarootdir)/bash-completion/completions
+INSTALL = install
+INSTALL_PROGRAM = $(INSTALL)
+INSTALL_DATA = $(INSTALL) -m 644
+
+# What make install installs, by the folder it goes to.
+INSTALL_PROGRAMS = vellumtone vellumtone-sheets
+INSTALL_MAN1 = vellumtone.1 vellumtone-sheets.1
+INSTALL_DOCS = README.md LICENSE
+INSTALL_EXAMPLES = $(notdir $(sort $(wildcard examples/*.syx examples/*.mid))) \
+	README.md LICENSE.Apache-2.0
+
+.PHONY: all run test build programs configure deps test-deps clean fuzz test-sanitize bench format format-check \
+	install uninstall
 
 all: build
 
 # A fresh Debian machine has no cmake: configuring installs what building
 # needs first (nothing when it is there).
 configure: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -68,3 +96,24 @@ format:
 format-check:
 	./scripts/install-deps $(FORMAT_DEPS)
 	$(FORMAT_FILES) | xargs -0 $(CLANG_FORMAT) --dry-run --Werror
+
+install: programs
+	$(INSTALL) -d $(DESTDIR)$(bindir) $(DESTDIR)$(man1dir) $(DESTDIR)$(bashcompletiondir) \
+		$(DESTDIR)$(docdir)/examples
+	$(INSTALL_PROGRAM) $(addprefix $(BUILD)/,$(INSTALL_PROGRAMS)) $(DESTDIR)$(bindir)
+	$(INSTALL_DATA) $(addprefix $(BUILD)/man/,$(INSTALL_MAN1)) $(DESTDIR)$(man1dir)
+	$(INSTALL_DATA) completion/vellumtone $(DESTDIR)$(bashcompletiondir)
+	ln -sf vellumtone $(DESTDIR)$(bashcompletiondir)/vellumtone-sheets
+	$(INSTALL_DATA) $(INSTALL_DOCS) $(DESTDIR)$(docdir)
+	$(INSTALL_DATA) $(addprefix examples/,$(INSTALL_EXAMPLES)) $(DESTDIR)$(docdir)/examples
+
+# The files one by one, then the two folders that are the program's own;
+# bin, man1 and the completions folder are shared and stay.
+uninstall:
+	rm -f $(addprefix $(DESTDIR)$(bindir)/,$(INSTALL_PROGRAMS))
+	rm -f $(addprefix $(DESTDIR)$(man1dir)/,$(INSTALL_MAN1))
+	rm -f $(addprefix $(DESTDIR)$(bashcompletiondir)/,vellumtone vellumtone-sheets)
+	rm -f $(addprefix $(DESTDIR)$(docdir)/,$(INSTALL_DOCS))
+	rm -f $(addprefix $(DESTDIR)$(docdir)/examples/,$(INSTALL_EXAMPLES))
+	rmdir $(DESTDIR)$(docdir)/examples $(DESTDIR)$(docdir) 2>/dev/null || true
+

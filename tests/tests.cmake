@@ -139,3 +139,16 @@ set_tests_properties(print.dialog_lp print.sheets_lp PROPERTIES TIMEOUT 90 SKIP_
 # The installer of the build and test packages, against stand-ins for apt-get and sudo.
 add_test(NAME scripts.install_deps COMMAND bash ${CMAKE_SOURCE_DIR}/tests/scripts/install_deps.sh)
 set_tests_properties(scripts.install_deps PROPERTIES TIMEOUT 10)
+
+# Installing: make install and uninstall into a staging folder, the bash
+# completion and the manual pages.
+add_test(NAME install.make_install
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/install/install.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
+add_test(NAME install.completion
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/install/completion.sh ${CMAKE_SOURCE_DIR}
+            $<TARGET_FILE:vellumtone-sheets>)
+add_test(NAME install.man_pages
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/install/man_pages.sh ${CMAKE_BINARY_DIR}
+            $<TARGET_FILE:vellumtone-sheets>)
+set_tests_properties(install.make_install install.completion install.man_pages
+    PROPERTIES TIMEOUT 20)

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# The built manual pages: mandoc's checker and man's formatter find nothing
+# to warn of, lexgrog reads each page's name line as whatis shows it, and
+# the page of vellumtone-sheets describes every option that --help lists.
+#   tests/install/man_pages.sh BUILD_DIR VELLUMTONE_SHEETS
+set -u
+build_dir=$1
+sheets=$2
+failures=0
+
+expect() { # WHAT EXPECTED ACTUAL
+    if [ "$2" != "$3" ]; then
+        printf 'FAIL %s\n  expected: %s\n  actual:   %s\n' "$1" "$2" "$3"
+        failures=$((failures + 1))
+    fi
+}
+
+declare -A whatis=(
+    [vellumtone.1]="vellumtone - show or print the parameter sheets of Kawai K1 patches"
+    [vellumtone-sheets.1]="vellumtone-sheets - write Kawai K1 parameter sheets without a terminal"
+)
+for page in "${!whatis[@]}"; do
+    file=$build_dir/man/$page
+    expect "$page: mandoc -T lint" "" "$(mandoc -T lint -W warning "$file" 2>&1)"
+    expect "$page: man -l, warnings" "" "$(MANWIDTH=80 man --warnings -l "$file" 2>&1 >/dev/null)"
+    expect "$page: lexgrog" "$file: \"${whatis[$page]}\"" "$(lexgrog "$file" 2>&1)"
+done
+
+# Each option of --help stands as a term of the page's OPTIONS section.
+options=$(MANWIDTH=200 man -l "$build_dir/man/vellumtone-sheets.1" 2>/dev/null | col -b |
+    sed -n '/^OPTIONS/,/^[A-Z]/p')
+for option in $("$sheets" --help | sed -n 's/^  \(-[a-z], \)\{0,1\}\(--[a-z-]*\).*/\1\2/p' | tr ',' ' '); do
+    grep -qE "^       (.*, )?$option( |,|$)" <<<"$options" ||
+        expect "vellumtone-sheets.1 describes $option" described missing
+done
+
+if [ $failures -ne 0 ]; then
+    echo "$failures failed"
+    exit 1
+fi
+echo "man pages: all passed"
