@@ -6,6 +6,7 @@
 # make format-check  fail on any file clang-format would change, naming the lines
 # make install       build the two programs, then install under PREFIX (default /usr/local)
 # make uninstall     remove exactly what make install put there
+# make deb           build the Debian package build/deb/vellumtone_VERSION_ARCH.deb
 BUILD ?= build
 # Further settings for cmake, such as -DVELLUMTONE_TESTS=OFF.
 CMAKE_FLAGS ?=
@@ -20,6 +21,8 @@ FORMAT_DEPS = clang-format
 CLANG_FORMAT ?= clang-format
 # The C++ of the tree: what git tracks and what is new but not ignored.
 FORMAT_FILES = git ls-files -z --cached --others --exclude-standard -- '*.cpp' '*.h' '*.c'
+
+DEB_DEPS = dpkg-dev debhelper lintian
 
 # Where make install puts things, as the GNU conventions name the folders;
 # each can be set on the command line. DESTDIR, empty by default, is put in
@@ -45,7 +48,7 @@ INSTALL_EXAMPLES = $(notdir $(sort $(wildcard examples/*.syx examples/*.mid))) \
 	README.md LICENSE.Apache-2.0
 
 .PHONY: all run test build programs configure deps test-deps clean fuzz test-sanitize bench format format-check \
-	install uninstall
+	install uninstall deb
 
 all: build
 
@@ -117,3 +120,12 @@ uninstall:
 	rm -f $(addprefix $(DESTDIR)$(docdir)/examples/,$(INSTALL_EXAMPLES))
 	rmdir $(DESTDIR)$(docdir)/examples $(DESTDIR)$(docdir) 2>/dev/null || true
 
+# The Debian package, built by dpkg-buildpackage from debian/ after its tools
+# and the package's Build-Depends are installed; the package files, which
+# dpkg-buildpackage leaves in the folder above, are moved to $(BUILD)/deb and
+# lintian checks the package there.
+deb:
+	./scripts/install-deps $(DEB_DEPS)
+	./scripts/install-deps $$(dpkg-checkbuilddeps 2>&1 | sed -n 's/^.*Unmet build dependencies: //p' \
+		| sed 's/([^)]*)//g')
+	./scripts/build-deb $(BUILD)/deb

@@ -141,7 +141,8 @@ add_test(NAME scripts.install_deps COMMAND bash ${CMAKE_SOURCE_DIR}/tests/script
 set_tests_properties(scripts.install_deps PROPERTIES TIMEOUT 10)
 
 # Installing: make install and uninstall into a staging folder, the bash
-# completion and the manual pages.
+# completion, the manual pages, and the one version of the programs and the
+# package.
 add_test(NAME install.make_install
     COMMAND bash ${CMAKE_SOURCE_DIR}/tests/install/install.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
 add_test(NAME install.completion
@@ -150,5 +151,7 @@ add_test(NAME install.completion
 add_test(NAME install.man_pages
     COMMAND bash ${CMAKE_SOURCE_DIR}/tests/install/man_pages.sh ${CMAKE_BINARY_DIR}
             $<TARGET_FILE:vellumtone-sheets>)
-set_tests_properties(install.make_install install.completion install.man_pages
+add_test(NAME install.version
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/install/version.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
+set_tests_properties(install.make_install install.completion install.man_pages install.version
     PROPERTIES TIMEOUT 20)
