@@ -34,6 +34,7 @@ bindir = $(exec_prefix)/bin
 datarootdir = $(prefix)/share
 mandir = $(datarootdir)/man
 man1dir = $(mandir)/man1
+man5dir = $(mandir)/man5
 docdir = $(datarootdir)/doc/vellumtone
 bashcompletiondir = $(datarootdir)/bash-completion/completions
 INSTALL = install
@@ -43,6 +44,7 @@ INSTALL_DATA = $(INSTALL) -m 644
 # What make install installs, by the folder it goes to.
 INSTALL_PROGRAMS = vellumtone vellumtone-sheets
 INSTALL_MAN1 = vellumtone.1 vellumtone-sheets.1
+INSTALL_MAN5 = vellumtone-devices.5
 INSTALL_DOCS = README.md LICENSE
 INSTALL_EXAMPLES = $(notdir $(sort $(wildcard examples/*.syx examples/*.mid))) \
 	README.md LICENSE.Apache-2.0
@@ -101,20 +103,22 @@ format-check:
 	$(FORMAT_FILES) | xargs -0 $(CLANG_FORMAT) --dry-run --Werror
 
 install: programs
-	$(INSTALL) -d $(DESTDIR)$(bindir) $(DESTDIR)$(man1dir) $(DESTDIR)$(bashcompletiondir) \
-		$(DESTDIR)$(docdir)/examples
+	$(INSTALL) -d $(DESTDIR)$(bindir) $(DESTDIR)$(man1dir) $(DESTDIR)$(man5dir) \
+		$(DESTDIR)$(bashcompletiondir) $(DESTDIR)$(docdir)/examples
 	$(INSTALL_PROGRAM) $(addprefix $(BUILD)/,$(INSTALL_PROGRAMS)) $(DESTDIR)$(bindir)
 	$(INSTALL_DATA) $(addprefix $(BUILD)/man/,$(INSTALL_MAN1)) $(DESTDIR)$(man1dir)
+	$(INSTALL_DATA) $(addprefix $(BUILD)/man/,$(INSTALL_MAN5)) $(DESTDIR)$(man5dir)
 	$(INSTALL_DATA) completion/vellumtone $(DESTDIR)$(bashcompletiondir)
 	ln -sf vellumtone $(DESTDIR)$(bashcompletiondir)/vellumtone-sheets
 	$(INSTALL_DATA) $(INSTALL_DOCS) $(DESTDIR)$(docdir)
 	$(INSTALL_DATA) $(addprefix examples/,$(INSTALL_EXAMPLES)) $(DESTDIR)$(docdir)/examples
 
 # The files one by one, then the two folders that are the program's own;
-# bin, man1 and the completions folder are shared and stay.
+# bin, man1, man5 and the completions folder are shared and stay.
 uninstall:
 	rm -f $(addprefix $(DESTDIR)$(bindir)/,$(INSTALL_PROGRAMS))
 	rm -f $(addprefix $(DESTDIR)$(man1dir)/,$(INSTALL_MAN1))
+	rm -f $(addprefix $(DESTDIR)$(man5dir)/,$(INSTALL_MAN5))
 	rm -f $(addprefix $(DESTDIR)$(bashcompletiondir)/,vellumtone vellumtone-sheets)
 	rm -f $(addprefix $(DESTDIR)$(docdir)/,$(INSTALL_DOCS))
 	rm -f $(addprefix $(DESTDIR)$(docdir)/examples/,$(INSTALL_EXAMPLES))

@@ -64,12 +64,23 @@ expect "--format" "json text" "$(offers vellumtone-sheets --format "")"
 expect "--format=j" "json" "$(offers vellumtone-sheets --format = j)"
 expect "--per-page" "1 2" "$(offers vellumtone-sheets --per-page "")"
 
+# --lp=QUEUE: the queues that lpstat lists, here a stand-in; after --lp
+# alone, files.
+mkdir "$work/stub"
+printf '#!/bin/sh\n[ "$1" = -e ] && printf "%%s\\n" Office_Laser PDF\n' >"$work/stub/lpstat"
+chmod +x "$work/stub/lpstat"
+PATH=$work/stub:$PATH
+expect "--lp=" "Office_Laser PDF" "$(offers vellumtone-sheets --lp =)"
+expect "--lp=o" "Office_Laser" "$(offers vellumtone-sheets --lp = o)"
+
 # Operands: dump and MIDI files in either case, and folders; -o any file.
-cd "$work" || exit 1
+mkdir "$work/files"
+cd "$work/files" || exit 1
 mkdir sub
 touch a.syx B.SYX c.mid d.txt e.syx.bak sub/f.syx
 expect "vellumtone files" "B.SYX a.syx c.mid sub" "$(offers vellumtone "")"
 expect "vellumtone-sheets files" "B.SYX a.syx c.mid sub" "$(offers vellumtone-sheets --list "")"
+expect "files after --lp" "B.SYX a.syx c.mid sub" "$(offers vellumtone-sheets --lp "")"
 expect "vellumtone-sheets files after a file" "B.SYX a.syx c.mid sub" \
     "$(offers vellumtone-sheets a.syx "")"
 expect "files in a folder" "sub/f.syx" "$(offers vellumtone-sheets sub/)"

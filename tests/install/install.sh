@@ -45,6 +45,7 @@ expected_files() { # PREFIX without its leading /
         for f in $examples; do echo "644 $p/share/doc/vellumtone/examples/$f"; done
         echo "644 $p/share/man/man1/vellumtone-sheets.1"
         echo "644 $p/share/man/man1/vellumtone.1"
+        echo "644 $p/share/man/man5/vellumtone-devices.5"
     } | LC_ALL=C sort
 }
 
@@ -63,8 +64,10 @@ for f in $examples README.md LICENSE.Apache-2.0; do
     cmp -s "$source_dir/examples/$f" "$stage/usr/share/doc/vellumtone/examples/$f" ||
         expect "examples/$f installed as it is" same different
 done
-cmp -s "$build_dir/man/vellumtone.1" "$stage/usr/share/man/man1/vellumtone.1" ||
-    expect "the built man page installed" same different
+for page in man1/vellumtone.1 man1/vellumtone-sheets.1 man5/vellumtone-devices.5; do
+    cmp -s "$build_dir/man/${page#*/}" "$stage/usr/share/man/$page" ||
+        expect "the built $page installed" same different
+done
 
 # The installed programs run, and the completion loads by the name that
 # bash-completion looks for when vellumtone-sheets is completed first.
@@ -85,7 +88,7 @@ touch "$stage/usr/bin/other-program"
 run_make uninstall DESTDIR="$stage" PREFIX=/usr || exit 1
 expect "files left after uninstall" "644 usr/bin/other-program" "$(listing "$stage")"
 expect "folders left after uninstall" "$(printf '%s\n' usr usr/bin usr/share usr/share/bash-completion \
-    usr/share/bash-completion/completions usr/share/doc usr/share/man usr/share/man/man1)" \
+    usr/share/bash-completion/completions usr/share/doc usr/share/man usr/share/man/man1 usr/share/man/man5)" \
     "$(folders "$stage")"
 # A second uninstall finds nothing to remove and still succeeds.
 run_make uninstall DESTDIR="$stage" PREFIX=/usr || expect "a second uninstall" success failure

@@ -18,6 +18,7 @@ expect() { # WHAT EXPECTED ACTUAL
 declare -A whatis=(
     [vellumtone.1]="vellumtone - show or print the parameter sheets of Kawai K1 patches"
     [vellumtone-sheets.1]="vellumtone-sheets - write Kawai K1 parameter sheets without a terminal"
+    [vellumtone-devices.5]="vellumtone-devices - where the printer and serial ports of vellumtone lead"
 )
 for page in "${!whatis[@]}"; do
     file=$build_dir/man/$page
@@ -30,7 +31,7 @@ done
 options=$(MANWIDTH=200 man -l "$build_dir/man/vellumtone-sheets.1" 2>/dev/null | col -b |
     sed -n '/^OPTIONS/,/^[A-Z]/p')
 for option in $("$sheets" --help | sed -n 's/^  \(-[a-z], \)\{0,1\}\(--[a-z-]*\).*/\1\2/p' | tr ',' ' '); do
-    grep -qE "^       (.*, )?$option( |,|$)" <<<"$options" ||
+    grep -qE "^       (.*, )?$option( |,|\[|$)" <<<"$options" ||
         expect "vellumtone-sheets.1 describes $option" described missing
 done
 
