@@ -221,12 +221,15 @@ type_text() { t send-keys -t "$pane" -l -- "$1"; }
 
 # Keeps the shell's terminal modes in before.txt, clears its screen, marks
 # its first row and starts the program on the second, with its process id in
-# pid. When the program has ended, its status and the modes after it follow.
-# Returns when the program has taken the alternate screen.
+# pid. Returns when the program has taken the alternate screen. Nothing more
+# stands on the command line: a program stopped by Ctrl-Z or SIGTSTP gives
+# the shell back its prompt, and the shell would run the rest of the line at
+# once; what comes after the real end is typed by check_modes_back.
 launch() {
     local command
     command=$(printf '%q' "$program")
-    type_line "stty -a > before.txt; clear; printf 'SHELL-MARK\n'; sh -c 'echo \$\$ > pid; exec \"\$0\"' $command; echo EXIT-\$?; stty -a > after.txt; echo AFTER-DONE"
+    rm -f "$work/pid"
+    type_line "stty -a > before.txt; clear; printf 'SHELL-MARK\n'; sh -c 'echo \$\$ > pid; exec \"\$0\"' $command"
     wait_show '#{alternate_on}' 1
 }
 
@@ -256,28 +259,38 @@ same_modes() {
         <(sed 's/rows [0-9]*; columns [0-9]*; //' "$2") >&2
 }
 
+# The program has ended: its process is gone.
+program_gone() { [ ! -e "/proc/$(cat "$work/pid")" ]; }
+
 # After the program has ended: the shell's screen (alternate screen left),
-# the cursor shown and the terminal modes as before the start.
+# the cursor shown and the terminal modes as before the start. Once the
+# program is gone, the shell is given a line that writes its exit status
+# and the modes after it.
 check_modes_back() {
-    wait_for AFTER-DONE
+    wait_until "the program to start" test -s "$work/pid"
+    wait_until "the program to end" program_gone
     wait_show '#{alternate_on}' 0
     [ "$(show '#{cursor_flag}')" = 1 ] || fail "the cursor is hidden"
+    type_line 'echo EXIT-$?; stty -a > after.txt; echo AFTER-DONE'
+    wait_for AFTER-DONE
+    wait_until "the modes after the end" test -s "$work/after.txt"
     same_modes "$work/before.txt" "$work/after.txt" || fail "the terminal modes changed"
 }
 
-# And with nothing printed in between: the mark where it was, the cursor on
-# the row below it, where the shell wrote the program's exit status (the
-# status $1 if given), and the shell's colours plain.
+# And with nothing printed in between: the mark where it was, the shell's
+# prompt on the row below it (where the program left the cursor), the
+# program's exit status (the status $1 if given), and the shell's colours
+# plain.
 check_given_back() {
     local status=${1:-*}
     check_modes_back
     local lines
     mapfile -t lines < <(capture)
     [ "${lines[0]}" = SHELL-MARK ] || fail "the shell's screen is not back: [${lines[0]}]"
-    [[ ${lines[1]} == EXIT-* ]] || fail "the cursor did not come back below the mark"
-    [[ ${lines[1]} == EXIT-$status ]] || fail "the program's end: [${lines[1]}]"
+    [[ ${lines[1]} == '$ echo EXIT-'* ]] || fail "the cursor did not come back below the mark"
+    [[ ${lines[2]} == EXIT-$status ]] || fail "the program's end: [${lines[2]}]"
     mapfile -t lines < <(capture_colours)
-    [ "${lines[2]}" = AFTER-DONE ] || fail "the shell's colours are not plain: ${lines[2]}"
+    [ "${lines[3]}" = AFTER-DONE ] || fail "the shell's colours are not plain: ${lines[3]}"
     rm -f "$work/pid" "$work/before.txt" "$work/after.txt"
 }
 

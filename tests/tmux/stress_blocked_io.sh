@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# SIGTERM and SIGHUP end the program even while it is held up in the middle
-# of reading the dump file or writing the print file: here named pipes that a
-# holder keeps open and neither writes to nor reads from.
+# SIGTERM and SIGHUP end the program even while it waits in the middle of
+# reading the dump file or writing the print file: here named pipes that a
+# holder keeps open and neither writes to nor reads from. The program says
+# what it waits for, and ends with 128 + the signal's number.
 # Arguments: the program's path, the build folder.
 set -euo pipefail
 # A terminal of the type screen, no language set, and a title of the pane's
@@ -29,24 +30,15 @@ until [ -e "$work/held" ]; do
     sleep 0.05
 done
 
-# Waits until the program sleeps in the kernel function named.
-wait_blocked_in() {
-    local deadline=$((SECONDS + 10))
-    until grep -q "$1" "/proc/$2/wchan" 2>/dev/null; do
-        [ $SECONDS -lt $deadline ] || fail "the program is not held up in $1 but in $(cat /proc/$2/wchan)"
-        sleep 0.05
-    done
-}
-
 for signal in TERM HUP; do
     launch
     to_prompt
     t send-keys -t "$pane" -l pipe.syx
     t send-keys -t "$pane" Enter
     pid=$(program_pid)
-    wait_blocked_in pipe_read "$pid"
+    wait_for "Waiting for the input file pipe.syx; Esc cancels"
     kill -s "$signal" "$pid"
-    check_given_back || fail "after SIG$signal while reading"
+    check_given_back $((128 + $(kill -l "$signal"))) || fail "after SIG$signal while reading"
     echo "ok: SIG$signal while the dump file gives no bytes"
 
     launch
@@ -60,8 +52,8 @@ for signal in TERM HUP; do
     t send-keys -t "$pane" -l printer.txt
     t send-keys -t "$pane" Enter
     pid=$(program_pid)
-    wait_blocked_in pipe_write "$pid"
+    wait_for "Waiting for the print file printer.txt; Esc cancels"
     kill -s "$signal" "$pid"
-    check_given_back || fail "after SIG$signal while writing"
+    check_given_back $((128 + $(kill -l "$signal"))) || fail "after SIG$signal while writing"
     echo "ok: SIG$signal while the print file takes no bytes"
 done

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SIGTERM, SIGHUP and SIGINT sent to the program at the file prompt, in the
 # bank grid, in the output dialog and at the pause after a screen sheet: each
-# time the shell gets its screen, its cursor and its terminal modes back.
+# time the shell gets its screen, its cursor and its terminal modes back, and
+# the program's exit status is 128 + the signal's number.
 # Arguments: the program's path, the build folder.
 set -euo pipefail
 # A terminal of the type screen, no language set, and a title of the pane's
@@ -32,7 +33,7 @@ for place in prompt grid dialog pause; do
         launch
         go_to "$place"
         kill -s "$signal" "$(program_pid)"
-        check_given_back || fail "after SIG$signal at the $place"
+        check_given_back $((128 + $(kill -l "$signal"))) || fail "after SIG$signal at the $place"
         echo "ok: SIG$signal at the $place"
     done
 done
