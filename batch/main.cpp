@@ -6,12 +6,19 @@
 // SIGPIPE keeps the disposition that the command was started with, as with
 // any filter: by default a reader that goes away (as with "| head") ends the
 // command quietly at its next write; where the signal is ignored, the write
-// fails and the command says that its output could not be written.
+// fails, the command says that its output could not be written and ends at
+// once, with the status of a filter ended by SIGPIPE (128 + 13). Any other
+// failed write of the output ends it too, with status 1. SIGXFSZ is ignored:
+// output past the file size limit (ulimit -f) is a failed write.
+//
+// File names are bytes that anybody may choose. Written to a terminal (the
+// head lines of --list, every message), their control bytes show as glyphs.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -38,8 +45,17 @@ constexpr const char* program_name = "vellumtone-sheets";
 constexpr int exit_file_error = 1;
 constexpr int exit_usage = 2;
 
+constexpr int exit_pipe_closed = 128 + SIGPIPE;
+
+// Writes a message line on standard error; a file name in it cannot act on
+// the terminal there.
 void print_error(const std::string& text) {
-    std::string line = text + "\n";
+    std::string line;
+    if (::isatty(STDERR_FILENO) == 1)
+        append_name_for_terminal(line, text);
+    else
+        line = text;
+    line += '\n';
     std::fputs(line.c_str(), stderr);
 }
 
@@ -54,25 +70,35 @@ const char* open_path(const std::string& file) {
 struct FileIdentity {
     dev_t device;
     ino_t inode;
+    mode_t kind;  // S_IFREG or S_IFIFO
     std::string name;
 };
+
+// Only regular files and named pipes are one file under several names: each
+// opening of a device such as /dev/null or a terminal is a device of its own.
+bool has_identity(const struct stat& st) {
+    return S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode);
+}
 
 // The device and inode of every input that exists, whatever path names it.
 std::vector<FileIdentity> input_identities(const std::vector<std::string>& files) {
     std::vector<FileIdentity> identities;
     for (const std::string& file : files) {
         struct stat st;
-        if (::stat(open_path(file), &st) == 0)
-            identities.push_back({st.st_dev, st.st_ino, shown_name(file)});
+        if (::stat(open_path(file), &st) == 0 && has_identity(st))
+            identities.push_back(
+                {st.st_dev, st.st_ino, static_cast<mode_t>(st.st_mode & S_IFMT), shown_name(file)});
     }
     return identities;
 }
 
 const FileIdentity* same_file(const std::vector<FileIdentity>& inputs, int fd) {
     struct stat st;
-    if (::fstat(fd, &st) != 0) return nullptr;
+    if (::fstat(fd, &st) != 0 || !has_identity(st)) return nullptr;
     for (const FileIdentity& input : inputs)
-        if (input.device == st.st_dev && input.inode == st.st_ino) return &input;
+        if (input.device == st.st_dev && input.inode == st.st_ino &&
+            input.kind == (st.st_mode & S_IFMT))
+            return &input;
     return nullptr;
 }
 
@@ -111,7 +137,11 @@ public:
     std::string first_name;                  // the name of the first sheet printed
     std::vector<std::string> printed_files;  // the files that gave sheets
 
+    // Whether a write of the output has failed: nothing more is written.
+    bool failed() const { return stream_error(out_) != 0; }
+
     void write(const std::string& file, int record, RecordKind kind) {
+        if (failed()) return;
         if (options_.printer) count_printed(file, kind);
         if (options_.list)
             write_list(file, record, kind);
@@ -131,8 +161,8 @@ private:
     std::string text_;
 
     template <typename Each>
-    static void for_selected(Each each) {
-        for (int slot = 0; slot < slot_count; ++slot)
+    void for_selected(Each each) {
+        for (int slot = 0; slot < slot_count && !failed(); ++slot)
             if (selection_flags[slot] != 0) each(slot);
     }
 
@@ -205,7 +235,10 @@ private:
     void write_list(const std::string& file, int record, RecordKind kind) {
         if (!first_) text_ += '\n';
         first_ = false;
-        text_ += file;
+        if (terminal_)
+            append_name_for_terminal(text_, file);
+        else
+            text_ += file;
         text_ += ", record " + std::to_string(record) + ": ";
         text_ += kind_text(kind);
         text_ += '\n';
@@ -234,13 +267,17 @@ bool write_file(const std::string& file, const BatchOptions& options, RecordWrit
         int error = errno;
         struct stat st;
         if (::stat(open_path(file), &st) == 0 && S_ISDIR(st.st_mode)) error = EISDIR;
+        // A terminal's bytes are keys, not a dump.
+        const std::string reason = error == ENOTTY ? "it is a terminal"
+                                   : error != 0    ? std::strerror(error)
+                                                   : "";
         print_error(name + ": Could not open input file" +
-                    (error != 0 ? std::string(": ") + std::strerror(error) : std::string(".")));
+                    (reason.empty() ? std::string(".") : ": " + reason));
         return false;
     }
     bool ok = true;
     RecordWalk walk;
-    for (;;) {
+    while (!writer.failed()) {
         const RecordKind kind = next_record(walk);
         if (kind == RecordKind::NoRecord) {
             if (walk.records == 0) {
@@ -360,6 +397,8 @@ int main(int argc, char** argv) {
             break;
     }
 
+    // Output past the file size limit is a failed write, told as any other.
+    std::signal(SIGXFSZ, SIG_IGN);
     // The print writers clear the console's window; it needs its start state.
     con_reset();
 
@@ -378,16 +417,20 @@ int main(int argc, char** argv) {
 
     int status = 0;
     RecordWriter writer(options, out, ::isatty(fd) == 1);
-    for (const std::string& file : options.files)
+    // Once a write of the output has failed, no more is read or formatted.
+    for (const std::string& file : options.files) {
+        if (writer.failed()) break;
         if (!write_file(file, options, writer)) status = exit_file_error;
+    }
 
     bool written = stream_close(out) == 0;
+    const int write_error = written ? 0 : errno;
     if (options.has_output && ::close(fd) != 0) written = false;
     if (!written) {
         print_error(std::string(program_name) + ": " +
                     (options.has_output ? options.output : std::string("standard output")) +
                     ": Output could not be written completely");
-        status = exit_file_error;
+        status = write_error == EPIPE ? exit_pipe_closed : exit_file_error;
     }
     return status;
 }

@@ -16,3 +16,8 @@ void append_glyphs(std::string& out, std::string_view bytes);
 // The same for printed output shown on a terminal: the line ends, form feeds
 // and tabs of the print format pass too.
 void append_printed_for_terminal(std::string& out, std::string_view bytes);
+// A file name, or a message that holds one, for a terminal: the characters
+// of valid UTF-8 as they stand (file names are UTF-8 on Linux), every control
+// byte (C0, DEL, the C1 controls in their UTF-8 form) and every byte that is
+// not part of valid UTF-8 as its code page 437 glyph, as in patch names.
+void append_name_for_terminal(std::string& out, std::string_view bytes);

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -34,9 +36,10 @@ struct ProgramRun {
 };
 
 struct RunSetup {
-    std::string directory;    // working directory, if not empty
-    std::string stdin_path;   // standard input from this file, if not empty
-    std::string stdout_path;  // standard output appended to this file, if not empty
+    std::string directory;      // working directory, if not empty
+    std::string stdin_path;     // standard input from this file, if not empty
+    std::string stdout_path;    // standard output appended to this file, if not empty
+    long file_size_limit = -1;  // bytes a file may grow to (ulimit -f); -1: none
 };
 
 std::string read_text(const std::string& path) {
@@ -61,6 +64,11 @@ ProgramRun run_program_with(const std::string& program, const std::vector<std::s
                       : ::open(setup.stdout_path.c_str(), O_WRONLY | O_APPEND);
         int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (in < 0 || out < 0 || err < 0) _exit(121);
+        if (setup.file_size_limit >= 0) {
+            const auto limit = static_cast<rlim_t>(setup.file_size_limit);
+            rlimit file_size{limit, limit};
+            ::setrlimit(RLIMIT_FSIZE, &file_size);
+        }
         ::dup2(in, 0);
         ::dup2(out, 1);
         ::dup2(err, 2);
@@ -655,12 +663,29 @@ TEST(BatchSheets, OutputThatCannotBeWrittenIsAnError) {
     EXPECT_NE(nowhere.err.find("Could not open output file"), std::string::npos);
 }
 
-// A reader that stops early, as "| head" does, ends the program quietly by
-// SIGPIPE, as it ends any other filter. Started with the signal ignored, the
-// program finds the write failed and says so.
-TEST(BatchSheets, ReaderThatGoesAwayEndsTheProgramQuietly) {
+// Waits up to `timeout_ms` for the child to end; its wait status, or -1
+// after killing it.
+int wait_with_deadline(pid_t child, int timeout_ms) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+        int status = 0;
+        if (::waitpid(child, &status, WNOHANG) == child) return status;
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, nullptr, 0);
+            return -1;
+        }
+        ::poll(nullptr, 0, 20);
+    }
+}
+
+// A reader that stops early, as "| head" does, while the input never ends:
+// the program stops at once. By default SIGPIPE ends it quietly, as it ends
+// any other filter; started with the signal ignored, it finds the write
+// failed, says so and ends with the status of a filter whose pipe closed.
+TEST(BatchSheets, ReaderThatGoesAwayEndsTheProgramAtOnce) {
     Folder folder;
-    std::string input = folder.file("in.syx", dumps::single_bank(dumps::numbered_singles()));
+    const dumps::Bytes bank = dumps::single_bank(dumps::numbered_singles());
     std::string err_path = folder.path + "/err";
     struct Case {
         const char* what;
@@ -670,39 +695,157 @@ TEST(BatchSheets, ReaderThatGoesAwayEndsTheProgramQuietly) {
         const char* err;
     } cases[] = {
         {"default", SIG_DFL, SIGPIPE, 0, ""},
-        {"ignored", SIG_IGN, 0, 1,
+        {"ignored", SIG_IGN, 0, 128 + SIGPIPE,
          "vellumtone-sheets: standard output: Output could not be written completely\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        int pipe_fds[2];
-        ASSERT_EQ(::pipe(pipe_fds), 0);
+        int input[2];
+        int output[2];
+        ASSERT_EQ(::pipe(input), 0);
+        ASSERT_EQ(::pipe(output), 0);
+        // The endless writer: bank after bank, until its reader has gone.
+        pid_t writer = ::fork();
+        if (writer == 0) {
+            ::close(input[0]);
+            ::close(output[0]);
+            ::close(output[1]);
+            for (;;)
+                if (::write(input[1], bank.data(), bank.size()) < 0) _exit(0);
+        }
         pid_t child = ::fork();
         if (child == 0) {
             ::signal(SIGPIPE, c.disposition);
             int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            ::dup2(pipe_fds[1], 1);
+            ::dup2(input[0], 0);
+            ::dup2(output[1], 1);
             ::dup2(err, 2);
-            ::close(pipe_fds[0]);
-            // Ten banks: far more than a pipe holds, so the program is still
-            // writing when the reader goes.
-            const char* in = input.c_str();
-            ::execl(sheets_binary.c_str(), sheets_binary.c_str(), in, in, in, in, in, in, in, in,
-                    in, in, nullptr);
+            ::close(input[1]);
+            ::close(output[0]);
+            ::execl(sheets_binary.c_str(), sheets_binary.c_str(), "-", nullptr);
             _exit(122);
         }
-        ::close(pipe_fds[1]);
+        ::close(input[0]);
+        ::close(input[1]);
+        ::close(output[1]);
         char first[10];
-        EXPECT_EQ(::read(pipe_fds[0], first, sizeof(first)), 10);
-        ::close(pipe_fds[0]);
-        int status = 0;
-        ::waitpid(child, &status, 0);
+        EXPECT_EQ(::read(output[0], first, sizeof(first)), 10);
+        ::close(output[0]);
+        const int status = wait_with_deadline(child, 5000);
+        ::kill(writer, SIGKILL);
+        ::waitpid(writer, nullptr, 0);
+        ASSERT_NE(status, -1) << "the program went on after its reader had gone";
         if (c.signal != 0)
             EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
         else
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.status) << status;
         EXPECT_EQ(read_text(err_path), c.err);
     }
+}
+
+// Output past the file size limit (ulimit -f) is a failed write like any
+// other, to an -o file or to standard output: reported, status 1, and not a
+// death by SIGXFSZ.
+TEST(BatchSheets, OutputPastTheFileSizeLimitIsAFailedWrite) {
+    Folder folder;
+    std::string input = folder.file("in.syx", dumps::single_bank(dumps::numbered_singles()));
+    const std::string out = folder.path + "/out.txt";
+    RunSetup limited;
+    limited.file_size_limit = 2048;
+    ProgramRun run = sheets({"-o", out, input}, limited);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "vellumtone-sheets: " + out + ": Output could not be written completely\n");
+    EXPECT_EQ(read_text(out).size(), 2048u);
+
+    const std::string redirected = folder.path + "/redirected.txt";
+    scenario::write_file(redirected, {});
+    limited.stdout_path = redirected;
+    run = sheets({input}, limited);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err,
+              "vellumtone-sheets: standard output: Output could not be written completely\n");
+    EXPECT_EQ(read_text(redirected).size(), 2048u);
+}
+
+// What the program writes to a terminal in standard output and error, read
+// from the terminal's other side; and its exit status.
+struct TerminalRun {
+    int status = -1;
+    std::string shown;
+};
+
+TerminalRun run_on_terminal(const std::vector<std::string>& args, bool input_too = false) {
+    TerminalRun run;
+    int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return run;
+    std::string slave_name = ::ptsname(master);
+    pid_t child = ::fork();
+    if (child == 0) {
+        int slave = ::open(slave_name.c_str(), O_RDWR | O_NOCTTY);
+        if (slave < 0) _exit(121);
+        if (input_too) ::dup2(slave, 0);
+        ::dup2(slave, 1);
+        ::dup2(slave, 2);
+        std::vector<char*> argv = {const_cast<char*>(sheets_binary.c_str())};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(sheets_binary.c_str(), argv.data());
+        _exit(122);
+    }
+    for (;;) {
+        pollfd p{master, POLLIN, 0};
+        if (::poll(&p, 1, 5000) != 1) break;
+        char buffer[4096];
+        ssize_t n = ::read(master, buffer, sizeof(buffer));
+        if (n <= 0) break;
+        run.shown.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(master);
+    const int status = wait_with_deadline(child, 5000);
+    if (status != -1 && WIFEXITED(status)) run.status = WEXITSTATUS(status);
+    return run;
+}
+
+// File names are bytes anybody may choose: on a terminal, the head lines of
+// --list and the messages show their control bytes as glyphs (valid UTF-8
+// as it stands), so that a name cannot set the title or the terminal's
+// modes. Written elsewhere the name is kept as it is.
+TEST(BatchSheets, FileNamesOnATerminalShowControlBytesAsGlyphs) {
+    Folder folder;
+    std::string good = folder.file("M\xC3\xBCller\x1b]2;OWNED\x07.syx",
+                                   dumps::one_single(dumps::single_named("GOOD")));
+    std::string missing = folder.path + "/gone\x1b[?1000h\xC2\x9B\xFF.syx";
+    TerminalRun run = run_on_terminal({"--list", good, missing});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.shown.find_first_of("\x1b\x07"), std::string::npos) << run.shown;
+    // ESC is U+2190, BEL U+2022; the C1 control U+009B (C2 9B) and the stray
+    // byte FF are the glyphs of their bytes, U+252C U+00A2 and U+00A0.
+    EXPECT_NE(run.shown.find("/M\xC3\xBCller\xE2\x86\x90]2;OWNED\xE2\x80\xA2.syx, record 1: one "
+                             "single\r\n"),
+              std::string::npos)
+        << run.shown;
+    EXPECT_NE(run.shown.find("/gone\xE2\x86\x90[?1000h\xE2\x94\xAC\xC2\xA2\xC2\xA0.syx: Could "
+                             "not open input file: No such file or directory\r\n"),
+              std::string::npos)
+        << run.shown;
+
+    ProgramRun plain = sheets({"--list", good, missing});
+    EXPECT_EQ(plain.out.rfind(good + ", record 1: one single\n", 0), 0u);
+    EXPECT_EQ(plain.err, missing + ": Could not open input file: No such file or directory\n");
+}
+
+// Devices are not one file however they are named, and a terminal is no
+// dump file.
+TEST(BatchSheets, DevicesAreNeverTheInputFileAndATerminalIsNoInput) {
+    RunSetup to_null;
+    to_null.stdout_path = "/dev/null";
+    ProgramRun null_run = sheets({"/dev/null"}, to_null);
+    EXPECT_EQ(null_run.status, 1);
+    EXPECT_EQ(null_run.err, "/dev/null: File doesn't match MIDIEX format.\n");
+
+    TerminalRun terminal = run_on_terminal({"-"}, true);
+    EXPECT_EQ(terminal.status, 1);
+    EXPECT_EQ(terminal.shown, "standard input: Could not open input file: it is a terminal\r\n");
 }
 
 TEST(BatchSheets, HelpAndVersion) {
