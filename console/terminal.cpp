@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +27,7 @@
 #include "console/cp437.h"
 #include "console/keymap.h"
 #include "console/screen.h"
+#include "console/window.h"
 #include "platform/process.h"
 #include "platform/signals.h"
 
@@ -335,7 +337,10 @@ void suspend() {
 
 void handle_signals() {
     const unsigned events = signals_take();
-    if (events & signal_end) shut_down();
+    if (events & signal_end) {
+        process_set_status(128 + signals_end_signal());
+        shut_down();
+    }
     if (events & signal_suspend) suspend();
     if (events & signal_resume) {
         // Continued after a stop the program did not ask for: the modes and
@@ -455,6 +460,32 @@ void wait_for_input() {
         int queued = 0;
         if (::ioctl(input_fd, FIONREAD, &queued) != 0 || queued == 0) shut_down();
     }
+}
+
+// Takes in what the terminal has sent while `watched` (its entry for the
+// terminal) says so; the terminal lost ends the program, as at the key wait.
+void take_input_seen(const pollfd& watched) {
+    if (watched.revents & (POLLHUP | POLLERR | POLLNVAL)) shut_down();
+    if (watched.revents & POLLIN) {
+        int queued = 0;
+        if (::ioctl(input_fd, FIONREAD, &queued) != 0 || queued == 0) shut_down();
+        read_input();
+    }
+}
+
+// The bar that says what the program waits for, as a message bar looks.
+TextWindow* show_waiting_notice(const char* what) {
+    constexpr std::size_t room = screen_columns - 2;
+    std::string text =
+        std::string("Waiting for ") + (what[0] != '\0' ? what : "the output") + "; Esc cancels";
+    if (text.size() > room) {
+        const std::string end = "...; Esc cancels";
+        text = text.substr(0, room - end.size()) + end;
+    }
+    TextWindow* notice = open_window(1, 23, screen_columns, screen_rows, 1, 0x4F, 2, 0x40);
+    center_line(text.c_str(), 0);
+    present();
+    return notice;
 }
 
 // Gathers keys; with `block` set, waits until there is one.
@@ -639,6 +670,57 @@ int terminal_start() {
     notice_shown = false;
     running = true;
     return 0;
+}
+
+// How long a stream may keep the program waiting before the bar says so.
+constexpr int waiting_notice_ms = 1000;
+
+StreamWait terminal_wait_for_stream(int fd, short events, const char* what) {
+    if (!running || shutting_down) return StreamWait::GiveUp;
+    using clock = std::chrono::steady_clock;
+    const clock::time_point start = clock::now();
+    TextWindow* notice = nullptr;
+    StreamWait result = StreamWait::Retry;
+    for (;;) {
+        int timeout = -1;
+        if (notice == nullptr) {
+            const auto waited =
+                std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - start);
+            timeout = waited.count() >= waiting_notice_ms
+                          ? 0
+                          : waiting_notice_ms - static_cast<int>(waited.count());
+            if (timeout == 0) {
+                notice = show_waiting_notice(what);
+                timeout = -1;
+            }
+        }
+        pollfd watched[3] = {
+            {fd, events, 0}, {input_fd, POLLIN, 0}, {signals_wake_fd(), POLLIN, 0}};
+        if (::poll(watched, 3, timeout) < 0 && errno != EINTR) {
+            result = StreamWait::GiveUp;
+            break;
+        }
+        // Ctrl-C, a signal to end, or the terminal lost end the program here
+        // as at any key wait; Esc gives the stream up; other keys are not
+        // for this wait and are dropped.
+        handle_signals();
+        take_input_seen(watched[1]);
+        bool escape = false;
+        for (const KeyStroke& key : pending_keys)
+            if (key.character == 27) escape = true;
+        pending_keys.clear();
+        if (escape) {
+            result = StreamWait::GiveUp;
+            break;
+        }
+        // Ready, or ended or failed: the read or write itself tells which.
+        if (watched[0].revents != 0) break;
+    }
+    if (notice != nullptr) {
+        close_window(notice);
+        present();
+    }
+    return result;
 }
 
 const ConsoleDevice* terminal_device() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "console/device.h"
+#include "platform/stream.h"
 
 // Takes over the terminal on standard input and output: the user's locale
 // (with UTF-8 characters where it can), the alternate screen, raw keys, no
@@ -20,6 +21,13 @@ const ConsoleDevice* terminal_device();
 // SIGINT arrived, Ctrl-C was pressed, or the terminal went away. It is not
 // expected to return; without one the process ends through process_end.
 void terminal_set_shutdown(void (*handler)());
+
+// The waiter of the program's streams (stream_set_waiter): while a dump,
+// print or device stream cannot go on, the keyboard still works. Ctrl-C and
+// the signals to end end the program as at any key wait, Esc gives the
+// stream up, and after a second a bar says what the program waits for
+// ("Waiting for the print device COM1; Esc cancels") until the wait is over.
+StreamWait terminal_wait_for_stream(int fd, short events, const char* what);
 
 // Gives the terminal back as it was before terminal_start: the normal
 // screen, the cursor shown, the saved modes. Draws nothing more. Safe to call

@@ -66,6 +66,7 @@ void open_dump_file() {
         dump_stream = stream_open_read(name.c_str());
         if (dump_stream != nullptr) {
             output_set_dump_file_name(name.c_str());
+            stream_set_description(dump_stream, "the input file " + name);
             return;
         }
         show_message("Could not open input file.");

@@ -7,6 +7,7 @@
 #include "flow/driver.h"
 #include "platform/devices.h"
 #include "platform/process.h"
+#include "platform/stream.h"
 
 int main() {
     con_reset();
@@ -17,5 +18,6 @@ int main() {
     con_attach_device(terminal_device());
     process_set_end_hook(terminal_stop);
     terminal_set_shutdown(end_program);
+    stream_set_waiter(terminal_wait_for_stream);
     run_program(device_mistakes);
 }

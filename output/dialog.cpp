@@ -51,7 +51,10 @@ std::int16_t open_port(int device) {
         return output_to_screen;
     }
     output_state.stream = devices_open(name);
-    if (output_state.stream != nullptr) return output_to_print;
+    if (output_state.stream != nullptr) {
+        stream_set_description(output_state.stream, "the print device " + std::string(name));
+        return output_to_print;
+    }
     show_message("Could not access the printer");
     return output_to_screen;
 }
@@ -89,7 +92,8 @@ enum class PrintFile : std::uint8_t { opened, to_screen, ask_again };
 // added to; a file that was there before is cut only when the user says so,
 // and otherwise the name is asked for again. A file that cannot be opened
 // sends the sheets to the screen. The dump file being read is never opened
-// for writing: that would cut it to nothing.
+// for writing: that would cut it to nothing; nor is the program's own
+// terminal, where the bytes of names would act as controls.
 PrintFile open_print_file(const std::string& name) {
     FileId file;
     FileId input;
@@ -105,10 +109,12 @@ PrintFile open_print_file(const std::string& name) {
     if (output_state.stream != nullptr) {
         if (stream_identity(output_state.stream, &file) && !written_this_run(file))
             written_files.push_back(file);
+        stream_set_description(output_state.stream, "the print file " + name);
         return PrintFile::opened;
     }
-    show_message(error == OpenError::IsInputFile ? "Print file is the input file"
-                                                 : "Could not open print file");
+    show_message(error == OpenError::IsInputFile  ? "Print file is the input file"
+                 : error == OpenError::IsTerminal ? "Print file is the terminal"
+                                                  : "Could not open print file");
     return PrintFile::to_screen;
 }
 

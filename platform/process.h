@@ -5,5 +5,8 @@
 using ProcessEndHook = void (*)();
 
 void process_set_end_hook(ProcessEndHook hook);
-// Runs the hook, then ends the process with status 0.
+// The status the process ends with: 0 unless an end asked for by a signal
+// set 128 + its number, the shell's convention.
+void process_set_status(int status);
+// Runs the hook, then ends the process with the status set.
 [[noreturn]] void process_end();

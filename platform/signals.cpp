@@ -10,6 +10,8 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "platform/stream.h"
+
 namespace {
 
 termios saved_modes{};
@@ -45,12 +47,21 @@ void wake() {
     [[maybe_unused]] const ssize_t n = ::write(wake_pipe[1], &byte, 1);
 }
 
-// SIGQUIT and the crashes: give the terminal back, then end as the signal
-// does by default (the handler was reset on entry).
-void on_fatal(int signal_number) {
-    const int saved_errno = errno;
+// Gives the user's terminal its display and modes back, and every serial
+// port the program has open its settings (at once: output held up on a port
+// does not hold the end).
+void give_terminal_back() {
     if (restore_fd >= 0) write_all(restore_fd, restore_bytes, restore_length);
     if (saved_fd >= 0) ::tcsetattr(saved_fd, TCSADRAIN, &saved_modes);
+    stream_restore_devices();
+}
+
+// Every signal whose default ends the process, and that the program neither
+// acts on nor ignores: give the terminal back, then end as the signal does by
+// default (the handler was reset on entry), so that the shell sees which one.
+void on_fatal(int signal_number) {
+    const int saved_errno = errno;
+    give_terminal_back();
     errno = saved_errno;
     ::raise(signal_number);
 }
@@ -87,14 +98,6 @@ void on_event(int signal_number) {
     errno = saved_errno;
 }
 
-// The orderly end did not come in time: give the terminal back here and
-// end with the status of a process ended by that signal.
-void on_end_deadline(int) {
-    if (restore_fd >= 0) write_all(restore_fd, restore_bytes, restore_length);
-    if (saved_fd >= 0) ::tcsetattr(saved_fd, TCSADRAIN, &saved_modes);
-    _exit(128 + end_signal);
-}
-
 void install(int signal_number, void (*handler)(int), int flags) {
     struct sigaction action {};
     action.sa_handler = handler;
@@ -102,6 +105,26 @@ void install(int signal_number, void (*handler)(int), int flags) {
     action.sa_flags = flags;
     ::sigaction(signal_number, &action, nullptr);
 }
+
+// SIGALRM is the deadline of an orderly end that has not come in time: give
+// the terminal back here and end with the status of a process ended by the
+// signal that asked for the end. Sent from outside with no end under way, it
+// is one more signal that ends the program by default.
+void on_alarm(int signal_number) {
+    if (end_signal != 0) {
+        give_terminal_back();
+        _exit(128 + end_signal);
+    }
+    install(SIGALRM, SIG_DFL, 0);
+    on_fatal(signal_number);
+}
+
+// The signals that end the process by default, beyond those the program acts
+// on (the end, suspend and resume signals), SIGALRM (the deadline), SIGPIPE
+// and SIGXFSZ (ignored: the write fails instead).
+constexpr int fatal_signals[] = {SIGQUIT, SIGSEGV, SIGABRT,   SIGBUS,  SIGFPE,  SIGILL,
+                                 SIGXCPU, SIGTRAP, SIGSYS,    SIGUSR1, SIGUSR2, SIGVTALRM,
+                                 SIGPROF, SIGPWR,  SIGSTKFLT, SIGIO};
 
 }  // namespace
 
@@ -127,18 +150,24 @@ int signals_install() {
     stack.ss_size = sizeof(crash_stack);
     ::sigaltstack(&stack, nullptr);
 
-    for (int fatal : {SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) {
-        install(fatal, on_fatal, SA_RESETHAND | SA_ONSTACK);
-    }
+    for (int fatal : fatal_signals) install(fatal, on_fatal, SA_RESETHAND | SA_ONSTACK);
+    for (int real_time = SIGRTMIN; real_time <= SIGRTMAX; ++real_time)
+        install(real_time, on_fatal, SA_RESETHAND | SA_ONSTACK);
     for (int event : {SIGTERM, SIGHUP, SIGINT, SIGTSTP, SIGCONT, SIGWINCH}) {
         install(event, on_event, SA_RESTART);
     }
-    install(SIGALRM, on_end_deadline, 0);
-    // A print file that is a pipe whose reader has gone: the write fails and
-    // the output run says so, instead of the signal ending the program with
-    // the terminal taken over.
+    install(SIGALRM, on_alarm, 0);
+    // A print file that is a pipe whose reader has gone, or a file that grows
+    // past the size limit (ulimit -f): the write fails and the output run
+    // says so, instead of the signal ending the program with the terminal
+    // taken over.
     install(SIGPIPE, SIG_IGN, 0);
+    install(SIGXFSZ, SIG_IGN, 0);
     return 0;
+}
+
+int signals_end_signal() {
+    return end_signal;
 }
 
 int signals_wake_fd() {

@@ -1,11 +1,14 @@
-// The signals a terminal program must survive. Crashes and SIGQUIT give the
-// terminal back on the spot and then end the process as the signal would;
+// The signals a terminal program must survive. Crashes, SIGQUIT and every
+// other signal whose default is to end the process give the terminal (and
+// any serial port's settings) back on the spot and then end the process as
+// the signal would;
 // the signals that ask for an orderly end, a suspend, a resume or a new
 // window size only leave word for the key wait, which acts on it. An end
 // asked for by a signal that has not come about within a second (the program
 // held up in a read or write that does not return) is forced: the terminal
 // is given back and the process ends with status 128 + the signal number.
-// SIGPIPE is ignored: a write to a pipe whose reader has gone fails instead.
+// SIGPIPE and SIGXFSZ are ignored: a write to a pipe whose reader has gone,
+// or past the file size limit, fails instead.
 #pragma once
 
 // What the handlers leave for the key wait; see signals_take.
@@ -24,6 +27,8 @@ void signals_set_restore(const char* bytes, int out_fd);
 // Installs every handler. Returns 0, or -1 when the wake-up pipe cannot be
 // made.
 int signals_install();
+// The signal that asked for the end (SIGTERM, SIGHUP or SIGINT), or 0.
+int signals_end_signal();
 // A descriptor that becomes readable whenever a handler has left word.
 int signals_wake_fd();
 // The events left since the last call, as a set of the bits above.

@@ -7,10 +7,18 @@
 // descriptor is buffered and written out when the buffer fills and on close;
 // the first failed write makes the stream's error sticky, drops what is still
 // buffered and makes stream_close report -1.
+//
+// The descriptors of named pipes and terminals that the program opens do not
+// block: a read or write that cannot go on hands the wait to the program's
+// waiter, which keeps the keyboard working meanwhile.
 #include "platform/stream.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -37,8 +45,11 @@ struct Stream {
     bool owns_fd = false;  // closed by stream_close
     bool text = true;      // line feeds leave as CR LF
     bool error = false;    // a write failed; sticky until the close
+    int error_number = 0;  // why the first write failed
+    bool ended = false;    // a read was given up: the stream reads as ended
     bool restore_termios = false;
     termios saved_termios{};
+    std::string what;   // what the stream is, for the waiter
     std::string bytes;  // output waiting to be written, or the memory contents
     std::size_t read_at = 0;
     Stream* previous = nullptr;  // the list of open streams
@@ -48,6 +59,97 @@ struct Stream {
 namespace {
 
 Stream* open_streams = nullptr;
+
+StreamWaiter waiter = nullptr;
+bool in_waiter = false;
+bool closing_all = false;
+
+// The saved settings of the terminal devices open now, where the forced end
+// can find them from a signal handler.
+struct SavedDevice {
+    volatile sig_atomic_t in_use;
+    int fd;
+    termios settings;
+};
+SavedDevice saved_devices[8];
+
+void remember_device(int fd, const termios& settings) {
+    for (SavedDevice& device : saved_devices) {
+        if (device.in_use) continue;
+        device.fd = fd;
+        device.settings = settings;
+        device.in_use = 1;
+        return;
+    }
+}
+
+void forget_device(int fd) {
+    for (SavedDevice& device : saved_devices)
+        if (device.in_use && device.fd == fd) device.in_use = 0;
+}
+
+// Waits until the stream's descriptor can go on. False when the wait was
+// given up, or is not to be waited for (the waiter is busy already, or every
+// stream is being closed).
+bool wait_for(Stream* stream, short events) {
+    if (waiter == nullptr) {
+        pollfd watched{stream->fd, events, 0};
+        while (::poll(&watched, 1, -1) < 0)
+            if (errno != EINTR) return false;
+        return true;
+    }
+    if (in_waiter || closing_all) return false;
+    in_waiter = true;
+    const StreamWait result = waiter(stream->fd, events, stream->what.c_str());
+    in_waiter = false;
+    return result == StreamWait::Retry;
+}
+
+// A stream whose reads or writes may wait on something outside (a named
+// pipe, a terminal line) does not block: its waits go to wait_for. Other
+// devices keep blocking, since a driver that cannot say when it will take
+// more would make the wait a spin.
+void stop_blocking_where_waits_are_seen(int fd) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return;
+    if (!S_ISFIFO(st.st_mode) && !S_ISSOCK(st.st_mode) && ::isatty(fd) != 1) return;
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status >= 0) ::fcntl(fd, F_SETFL, status | O_NONBLOCK);
+}
+
+// The device number of the terminal behind a descriptor, /dev/tty and
+// /dev/console resolved to the terminal they stand for; 0 when it is none.
+dev_t terminal_device_of(int fd) {
+    if (::isatty(fd) != 1) return 0;
+    unsigned int device = 0;
+    if (::ioctl(fd, TIOCGDEV, &device) == 0) return static_cast<dev_t>(device);
+    struct stat st;
+    return ::fstat(fd, &st) == 0 ? st.st_rdev : 0;
+}
+
+// Whether the terminal device numbered `device` is the one of the process's
+// standard streams.
+bool is_own_terminal(dev_t device) {
+    if (device == 0) return false;
+    if (device == makedev(5, 0)) return true;  // /dev/tty: always the own one
+    for (int fd = 0; fd <= 2; ++fd)
+        if (terminal_device_of(fd) == device) return true;
+    return false;
+}
+
+// Two files are one only as regular files or named pipes: every opening of a
+// character device such as /dev/null is a device of its own.
+bool same_file(const struct stat& a, const struct stat& b) {
+    const bool kind_with_contents =
+        (S_ISREG(a.st_mode) && S_ISREG(b.st_mode)) || (S_ISFIFO(a.st_mode) && S_ISFIFO(b.st_mode));
+    return kind_with_contents && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool is_protected(const struct stat& st, const Stream* protect) {
+    struct stat input;
+    return protect != nullptr && protect->fd >= 0 && ::fstat(protect->fd, &input) == 0 &&
+           same_file(st, input);
+}
 
 Stream* add_stream(StreamKind kind, int fd, bool owns_fd) {
     Stream* stream = new (std::nothrow) Stream;
@@ -78,9 +180,9 @@ bool is_writer(const Stream* stream) {
 }
 
 // Opens with O_NONBLOCK so that neither a FIFO without a peer nor a serial
-// line without a carrier can hold the open, then makes the descriptor block
-// again for the reads and writes that follow.
-int open_then_block(const char* path, int flags, mode_t mode = 0) {
+// line without a carrier can hold the open; the descriptor blocks again
+// afterwards unless its waits are to be seen (see above).
+int open_without_waiting(const char* path, int flags, mode_t mode = 0) {
     int fd;
     do {
         fd = ::open(path, flags | O_NONBLOCK | O_CLOEXEC, mode);
@@ -91,17 +193,27 @@ int open_then_block(const char* path, int flags, mode_t mode = 0) {
         ::close(fd);
         return -1;
     }
+    stop_blocking_where_waits_are_seen(fd);
     return fd;
 }
 
-// Writes the whole buffer to the descriptor; false on a failed write. A pipe
-// whose reader has gone raises SIGPIPE, which each program settles once for
-// the whole process; where it is ignored, the write fails with EPIPE.
-bool write_all(int fd, const char* bytes, std::size_t count) {
+// Writes the whole buffer to the stream's descriptor; false on a failed or
+// given-up write. A pipe whose reader has gone raises SIGPIPE, which each
+// program settles once for the whole process; where it is ignored, the write
+// fails with EPIPE.
+bool write_all(Stream* stream, const char* bytes, std::size_t count) {
     while (count > 0) {
-        ssize_t n = ::write(fd, bytes, count);
+        ssize_t n = ::write(stream->fd, bytes, count);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (wait_for(stream, POLLOUT)) continue;
+            stream->error_number = ECANCELED;
+            return false;
+        }
+        if (n <= 0) {
+            stream->error_number = n < 0 ? errno : EIO;
+            return false;
+        }
         bytes += n;
         count -= static_cast<std::size_t>(n);
     }
@@ -110,7 +222,7 @@ bool write_all(int fd, const char* bytes, std::size_t count) {
 
 void flush_output(Stream* stream) {
     if (stream->kind != StreamKind::FileWrite || stream->bytes.empty()) return;
-    if (!stream->error && !write_all(stream->fd, stream->bytes.data(), stream->bytes.size()))
+    if (!stream->error && !write_all(stream, stream->bytes.data(), stream->bytes.size()))
         stream->error = true;
     stream->bytes.clear();
 }
@@ -139,12 +251,22 @@ void append_output(Stream* stream, const char* bytes, std::size_t count) {
 
 Stream* stream_open_read(const char* name) {
     if (name == nullptr) return nullptr;
-    int fd = open_then_block(name, O_RDONLY);
+    // O_NOCTTY: a terminal named here never becomes the controlling one.
+    int fd = open_without_waiting(name, O_RDONLY | O_NOCTTY);
     if (fd < 0) return nullptr;
-    // A folder opens, but holds no bytes to read: it is not a dump file.
+    // A folder opens, but holds no bytes to read: it is not a dump file; nor
+    // is a terminal, whose bytes are somebody's keys.
     struct stat st;
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    int refused = 0;
+    if (::fstat(fd, &st) != 0)
+        refused = errno;
+    else if (S_ISDIR(st.st_mode))
+        refused = EISDIR;
+    else if (::isatty(fd) == 1)
+        refused = ENOTTY;  // the caller tells it as "a terminal"
+    if (refused != 0) {
         ::close(fd);
+        errno = refused;
         return nullptr;
     }
     return add_stream(StreamKind::FileRead, fd, true);
@@ -169,9 +291,14 @@ std::size_t stream_read(Stream* stream, void* buffer, std::size_t size, std::siz
         std::memcpy(out, stream->bytes.data() + stream->read_at, got);
         stream->read_at += got;
     } else if (stream->kind == StreamKind::FileRead) {
-        while (got < wanted) {
+        while (got < wanted && !stream->ended) {
             ssize_t n = ::read(stream->fd, out + got, wanted - got);
             if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                if (wait_for(stream, POLLIN)) continue;
+                stream->ended = true;
+                break;
+            }
             if (n <= 0) break;
             got += static_cast<std::size_t>(n);
         }
@@ -184,19 +311,35 @@ Stream* stream_open_text_file(const char* name, const Stream* protect, OpenError
     OpenError result = OpenError::Failed;
     Stream* stream = nullptr;
     const bool append = existing == ExistingFile::Append;
+    // What the name stands for now, before an open that may be refused (a
+    // read-only dump file is still the input file, the terminal still the
+    // terminal).
+    struct stat named;
+    if (name != nullptr && ::stat(name, &named) == 0) {
+        if (is_protected(named, protect))
+            result = OpenError::IsInputFile;
+        else if (S_ISCHR(named.st_mode) && is_own_terminal(named.st_rdev))
+            result = OpenError::IsTerminal;
+        if (result != OpenError::Failed) {
+            if (error != nullptr) *error = result;
+            return nullptr;
+        }
+    }
     // Opened without O_TRUNC: the file is cut only once it is known not to be
-    // the file being read, whatever path (a link, ./name, a full path) names it.
+    // the file being read, whatever path (a link, ./name, a full path) names
+    // it, and the same is asked again of what was opened.
     const int flags = O_WRONLY | O_CREAT | O_NOCTTY | (append ? O_APPEND : 0);
-    int fd = name != nullptr ? open_then_block(name, flags, 0666) : -1;
+    int fd = name != nullptr ? open_without_waiting(name, flags, 0666) : -1;
     if (fd >= 0) {
         struct stat st;
-        struct stat input;
         if (::fstat(fd, &st) != 0) {
             ::close(fd);
-        } else if (protect != nullptr && protect->fd >= 0 && ::fstat(protect->fd, &input) == 0 &&
-                   st.st_dev == input.st_dev && st.st_ino == input.st_ino) {
+        } else if (is_protected(st, protect)) {
             ::close(fd);
             result = OpenError::IsInputFile;
+        } else if (is_own_terminal(terminal_device_of(fd))) {
+            ::close(fd);
+            result = OpenError::IsTerminal;
         } else if (!append && S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0) {
             ::close(fd);
         } else {
@@ -212,7 +355,7 @@ Stream* stream_open_device(const char* path, OpenError* error) {
     if (error != nullptr) *error = OpenError::Failed;
     if (path == nullptr) return nullptr;
     // Never O_CREAT: a device that is not there stays not there.
-    int fd = open_then_block(path, O_WRONLY | O_APPEND | O_NOCTTY);
+    int fd = open_without_waiting(path, O_WRONLY | O_APPEND | O_NOCTTY);
     if (fd < 0) return nullptr;
     Stream* stream = add_stream(StreamKind::FileWrite, fd, true);
     if (stream == nullptr) return nullptr;
@@ -223,6 +366,7 @@ Stream* stream_open_device(const char* path, OpenError* error) {
         raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
         raw.c_cflag |= CLOCAL;
         stream->restore_termios = true;
+        remember_device(fd, stream->saved_termios);
         if (::tcsetattr(fd, TCSANOW, &raw) != 0) {
             stream_close(stream);
             return nullptr;
@@ -252,6 +396,14 @@ Stream* stream_open_descriptor(int fd) {
     return add_stream(StreamKind::FileWrite, fd, false);
 }
 
+void stream_set_waiter(StreamWaiter new_waiter) {
+    waiter = new_waiter;
+}
+
+void stream_set_description(Stream* stream, const std::string& what) {
+    if (stream != nullptr) stream->what = what;
+}
+
 void stream_set_binary(Stream* stream) {
     if (stream != nullptr) stream->text = false;
 }
@@ -272,6 +424,11 @@ void stream_write(Stream* stream, const std::string& text) {
     stream_write(stream, text.data(), text.size());
 }
 
+int stream_error(const Stream* stream) {
+    if (stream == nullptr || !stream->error) return 0;
+    return stream->error_number != 0 ? stream->error_number : EIO;
+}
+
 const std::string& stream_memory_contents(const Stream* stream) {
     static const std::string none;
     if (stream == nullptr || stream->kind != StreamKind::MemoryWrite) return none;
@@ -282,16 +439,35 @@ int stream_close(Stream* stream) {
     if (stream == nullptr) return -1;
     flush_output(stream);
     bool failed = stream->error;
-    if (stream->restore_termios) ::tcsetattr(stream->fd, TCSANOW, &stream->saved_termios);
+    if (stream->restore_termios) {
+        // Output that failed or was given up is dropped from the line, so
+        // that the close does not wait for it to drain.
+        if (failed) ::tcflush(stream->fd, TCOFLUSH);
+        ::tcsetattr(stream->fd, TCSANOW, &stream->saved_termios);
+        forget_device(stream->fd);
+    }
     // A close that fails (EINTR included) still frees the descriptor on Linux;
     // it is not retried, but the failure is reported: buffered data may be lost.
-    if (stream->owns_fd && ::close(stream->fd) != 0) failed = true;
+    int error_number = stream_error(stream);
+    if (stream->owns_fd && ::close(stream->fd) != 0) {
+        if (!failed) error_number = errno;
+        failed = true;
+    }
     remove_stream(stream);
-    return failed ? -1 : 0;
+    if (!failed) return 0;
+    errno = error_number != 0 ? error_number : EIO;
+    return -1;
 }
 
 void stream_close_all() {
+    closing_all = true;
     while (open_streams != nullptr) stream_close(open_streams);
+    closing_all = false;
+}
+
+void stream_restore_devices() {
+    for (const SavedDevice& device : saved_devices)
+        if (device.in_use) ::tcsetattr(device.fd, TCSANOW, &device.settings);
 }
 
 int stream_open_count() {

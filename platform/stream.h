@@ -12,18 +12,39 @@
 struct Stream;
 
 // Opens a named file for reading raw bytes; null when it cannot be opened.
+// A terminal is no dump file (its bytes are the user's keys): it is refused
+// like a folder.
 Stream* stream_open_read(const char* name);
 // A read stream over bytes in memory (copied).
 Stream* stream_open_memory_read(const std::uint8_t* bytes, std::size_t count);
 // Reads up to `count` items of `size` bytes; returns the number of whole
-// items read. The bytes of a partly read item are stored too.
+// items read. The bytes of a partly read item are stored too. A read given
+// up in the waiter counts as the end of the stream, now and after.
 std::size_t stream_read(Stream* stream, void* buffer, std::size_t size, std::size_t count);
+
+// What a read or write that cannot go on for now (a named pipe that nobody
+// feeds or drains, a serial line held up) asks of the program: wait until
+// the stream can go on, or give it up. A write given up is a failed write.
+enum class StreamWait : std::uint8_t {
+    Retry,   // the stream can go on (or has ended, or failed): try again
+    GiveUp,  // treat a read as at the end of the stream, a write as failed
+};
+// Called with the stream's descriptor, the poll events awaited (POLLIN or
+// POLLOUT) and what the stream is, in words ("the print device COM1"). The
+// waiter is not called again while it runs (an end of the program in the
+// middle of a wait closes the streams without waiting for them); without a
+// waiter a stream waits in the kernel as long as it must.
+using StreamWaiter = StreamWait (*)(int fd, short events, const char* what);
+void stream_set_waiter(StreamWaiter waiter);
+// What the stream is, for the waiter: "the print file sheets.txt".
+void stream_set_description(Stream* stream, const std::string& what);
 
 // Result of opening an output stream.
 enum class OpenError : std::uint8_t {
     None,         // opened
     Failed,       // does not exist, is not allowed, or could not be opened
     IsInputFile,  // names the file given as `protect` (same device and inode)
+    IsTerminal,   // names the terminal of this process, by whatever path
 };
 
 // What opening a file for writing does to a file that is there already.
@@ -34,7 +55,11 @@ enum class ExistingFile : std::uint8_t {
 
 // Opens a named file for writing text: created, or cut to zero length (or
 // appended to, with ExistingFile::Append). Never opens (nor cuts) the file
-// that `protect` is reading, whatever path names it.
+// that `protect` is reading, whatever path names it, and never the terminal
+// of the process's standard streams (/dev/tty, /dev/stdout, its own /dev/pts
+// name, ...): bytes of patch names written there would act as controls. Both
+// are checked before the open, so that a file that cannot be opened for
+// writing is still told as what it is.
 Stream* stream_open_text_file(const char* name, const Stream* protect, OpenError* error,
                               ExistingFile existing = ExistingFile::Cut);
 // Opens an existing device (such as /dev/lp0 or /dev/ttyS0) for appending
@@ -58,14 +83,23 @@ void stream_set_binary(Stream* stream);
 // Writes bytes through the stream's translation.
 void stream_write(Stream* stream, const char* bytes, std::size_t count);
 void stream_write(Stream* stream, const std::string& text);
+// The error number of the stream's first failed write (EPIPE, ENOSPC, ...),
+// or 0 while every write has succeeded; ECANCELED for a write given up.
+int stream_error(const Stream* stream);
 // The bytes a memory stream has collected so far (after translation).
 const std::string& stream_memory_contents(const Stream* stream);
 
 // Closes the stream and takes it off the list. Returns 0 when every write and
-// the close itself succeeded, else -1 (full disk, device gone, ...).
+// the close itself succeeded, else -1 with errno saying why (full disk,
+// device gone, ...).
 int stream_close(Stream* stream);
-// Closes every stream still open.
+// Closes every stream still open, without waiting: output that a stream
+// cannot take at once is dropped.
 void stream_close_all();
+// Puts back the saved settings of every terminal device still open, at once
+// (TCSANOW, which does not wait for output held up on the line). Safe in a
+// signal handler: the forced end calls it.
+void stream_restore_devices();
 // Number of streams open (for tests).
 int stream_open_count();
 

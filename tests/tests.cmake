@@ -83,11 +83,16 @@ endif()
 if(NOT VTERM_FOUND)
     message(STATUS "libvterm not found: the real-terminal tests are not built (make test installs it)")
 else()
-    add_executable(test_terminal tests/terminal/pty_harness.cpp tests/terminal/prompt_test.cpp
+    add_executable(test_terminal
+        tests/terminal/forced_end_test.cpp
+        tests/terminal/hostile_test.cpp
+        tests/terminal/prompt_test.cpp
+        tests/terminal/pty_harness.cpp
         tests/terminal/terminal_habits_test.cpp
         tests/terminal/terminal_test.cpp)
     target_include_directories(test_terminal PRIVATE ${CMAKE_SOURCE_DIR})
-    target_link_libraries(test_terminal PRIVATE vellumtone_terminal PkgConfig::VTERM GTest::gtest_main util)
+    target_link_libraries(test_terminal PRIVATE vellumtone_terminal vellumtone_test_support
+        PkgConfig::VTERM GTest::gtest_main util)
     target_compile_definitions(test_terminal PRIVATE
         VELLUMTONE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
         VELLUMTONE_BINARY="$<TARGET_FILE:vellumtone>"

@@ -7,6 +7,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -154,6 +155,38 @@ TEST_F(StreamTest, TextFileNeverOpensTheProtectedInput) {
     OpenError error = OpenError::Failed;
     Stream* other = stream_open_text_file((dir + "/out.txt").c_str(), reader, &error);
     EXPECT_NE(other, nullptr);
+    EXPECT_EQ(error, OpenError::None);
+}
+
+// The same-file rule is asked before the open: a dump file that cannot be
+// opened for writing is still the input file, not a print file that failed.
+// Devices are not one file under several names: /dev/null read and written
+// is no conflict.
+TEST_F(StreamTest, TextFileRulesHoldBeforeTheOpenAndOnlyForFiles) {
+    std::string input = dir + "/read-only.syx";
+    std::vector<std::uint8_t> dump = {0xF0, 0x40, 0x00, 0x21, 0xF7};
+    scenario::write_file(input, dump);
+    ASSERT_EQ(::chmod(input.c_str(), 0444), 0);
+    ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+    Stream* reader = stream_open_read(input.c_str());
+    ASSERT_NE(reader, nullptr);
+    // As a user whom the permissions bind (root is not refused the open).
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) _exit(2);
+        OpenError error = OpenError::None;
+        Stream* opened = stream_open_text_file(input.c_str(), reader, &error);
+        _exit(opened == nullptr && error == OpenError::IsInputFile ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(scenario::read_file(input), dump);
+
+    Stream* null_input = stream_open_read("/dev/null");
+    ASSERT_NE(null_input, nullptr);
+    OpenError error = OpenError::Failed;
+    EXPECT_NE(stream_open_text_file("/dev/null", null_input, &error), nullptr);
     EXPECT_EQ(error, OpenError::None);
 }
 

@@ -134,7 +134,24 @@ int Session::on_termprop(VTermProp prop, VTermValue* value, void* user) {
     if (prop == VTERM_PROP_CURSORVISIBLE) session->cursor_visible_ = value->boolean;
     if (prop == VTERM_PROP_CURSORSHAPE) session->cursor_shape_ = value->number;
     if (prop == VTERM_PROP_CURSORBLINK) session->cursor_blink_ = value->boolean;
+    if (prop == VTERM_PROP_MOUSE) session->mouse_ = value->number;
+    if (prop == VTERM_PROP_TITLE) session->title_ = value->string != nullptr ? value->string : "";
     return 1;
+}
+
+bool Session::keypad_application_mode() {
+    // Keys made here are read back from the emulator, not sent.
+    char buffer[64];
+    while (vterm_output_read(vt_, buffer, sizeof(buffer)) > 0) {
+    }
+    std::string bytes;
+    for (VTermKey key : {VTERM_KEY_UP, VTERM_KEY_KP_ENTER}) {
+        vterm_keyboard_key(vt_, key, VTERM_MOD_NONE);
+        const std::size_t n = vterm_output_read(vt_, buffer, sizeof(buffer));
+        bytes.append(buffer, n);
+    }
+    // Normal modes: ESC [ A and a line feed; application: ESC O A and ESC O M.
+    return bytes != "\033[A\n";
 }
 
 bool Session::start() {
@@ -159,6 +176,11 @@ bool Session::start() {
         // A signal that dumps core must leave no file behind.
         rlimit no_core{0, 0};
         ::setrlimit(RLIMIT_CORE, &no_core);
+        if (options_.file_size_limit >= 0) {
+            const auto limit = static_cast<rlim_t>(options_.file_size_limit);
+            rlimit file_size{limit, limit};
+            ::setrlimit(RLIMIT_FSIZE, &file_size);
+        }
         if (::chdir(options_.directory.c_str()) != 0) _exit(126);
         ::clearenv();
         ::setenv("PATH", "/usr/bin:/bin", 1);
@@ -496,6 +518,11 @@ std::string Session::error_output() {
         error_text_.append(buffer, static_cast<std::size_t>(n));
     }
     return error_text_;
+}
+
+std::string Session::terminal_path() const {
+    char name[64] = {};
+    return ::ptsname_r(master_, name, sizeof(name)) == 0 ? name : "";
 }
 
 std::string Session::kernel_wait() const {

@@ -48,6 +48,7 @@ struct Options {
     bool utf8 = true;                      // the emulator decodes UTF-8; else 8-bit bytes
     std::vector<std::string> environment;  // more NAME=value settings for the program
     std::vector<std::string> arguments;    // given to the program after its name
+    long file_size_limit = -1;             // bytes a file may grow to (ulimit -f); -1: none
 };
 
 class Session {
@@ -100,6 +101,12 @@ public:
     int cursor_shape() const { return cursor_shape_; }
     bool cursor_blinks() const { return cursor_blink_; }
     bool alternate_screen() const { return alternate_screen_; }
+    // Whether the terminal reports the mouse, and the window title it shows.
+    bool mouse_reporting() const { return mouse_ != VTERM_PROP_MOUSE_NONE; }
+    const std::string& title() const { return title_; }
+    // Whether the cursor keys and the keypad are in their application modes
+    // (as the program puts them): what the emulator's keyboard would send.
+    bool keypad_application_mode();
     // All rows, for failure messages.
     std::string dump() const;
 
@@ -120,6 +127,8 @@ public:
     // Every byte the program has written to the terminal so far.
     const std::string& output() const { return output_; }
     const std::string& directory() const { return options_.directory; }
+    // The path of the program's terminal (/dev/pts/N).
+    std::string terminal_path() const;
 
     // The kernel function the program sleeps in ("pipe_read", ...).
     std::string kernel_wait() const;
@@ -157,6 +166,8 @@ private:
     bool cursor_blink_ = true;
     std::string output_;
     bool alternate_screen_ = false;
+    int mouse_ = VTERM_PROP_MOUSE_NONE;
+    std::string title_;
     termios modes_before_{};
 
     // Bytes sent to the program, and what it had read, at the last settle.

@@ -228,12 +228,16 @@ TEST_P(Ending, GivesTheTerminalBack) {
     EXPECT_EQ(s.error_output(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    WaysOut, Ending,
-    ::testing::Values(WayOut{"EmptyName", 0, "\r", 0}, WayOut{"CtrlC", 0, "\x03", 0},
-                      WayOut{"Sigterm", SIGTERM, "", 0}, WayOut{"Sighup", SIGHUP, "", 0},
-                      WayOut{"Sigint", SIGINT, "", 0}, WayOut{"Sigquit", SIGQUIT, "", -1}),
-    [](const ::testing::TestParamInfo<WayOut>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(WaysOut, Ending,
+                         ::testing::Values(WayOut{"EmptyName", 0, "\r", 0},
+                                           WayOut{"CtrlC", 0, "\x03", 0},
+                                           WayOut{"Sigterm", SIGTERM, "", 128 + SIGTERM},
+                                           WayOut{"Sighup", SIGHUP, "", 128 + SIGHUP},
+                                           WayOut{"Sigint", SIGINT, "", 128 + SIGINT},
+                                           WayOut{"Sigquit", SIGQUIT, "", -1}),
+                         [](const ::testing::TestParamInfo<WayOut>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // A terminal that goes away under the program ends it, at once and
 // without spinning on the dead line.
@@ -260,10 +264,9 @@ TEST(Ending, ALineLostInTheMiddleOfAKeysBytesEndsTheProgram) {
     EXPECT_LT(s.cpu_seconds(), 1.0);
 }
 
-// A signal to end comes while the program is held up reading a dump file
-// that gives no bytes (a named pipe that nobody writes to): the read does
-// not return, so the end is forced, with the terminal given back all the
-// same.
+// A signal to end comes while the program waits for a dump file that gives
+// no bytes (a named pipe that nobody writes to): the program ends with the
+// signal's status, the terminal given back.
 TEST(Ending, ASignalEndsTheProgramHeldUpInARead) {
     pty::Options options;
     options.earlier_screen = earlier_screen;
@@ -275,8 +278,7 @@ TEST(Ending, ASignalEndsTheProgramHeldUpInARead) {
     ASSERT_GE(held, 0);
     ASSERT_TRUE(start_at_prompt(s));
     s.type("pipe.syx\r");
-    ASSERT_TRUE(
-        s.wait_until([&] { return s.kernel_wait().find("pipe_read") != std::string::npos; }, 5000));
+    ASSERT_TRUE(s.wait_for_text(24, "Waiting for the input file pipe.syx")) << s.dump();
     s.signal(SIGTERM);
     ASSERT_TRUE(s.wait_exit(5000));
     ::close(held);
@@ -321,9 +323,7 @@ TEST(Printing, APipeWhoseReaderGoesAwayIsAFailedWriteNotTheEnd) {
         << s.dump();
     ASSERT_TRUE(s.settle());
     s.type("printer.txt\r");
-    ASSERT_TRUE(
-        s.wait_until([&] { return s.kernel_wait().find("pipe_write") != std::string::npos; }, 5000))
-        << s.kernel_wait();
+    ASSERT_TRUE(s.wait_for_text(24, "Waiting for the print file printer.txt")) << s.dump();
     ::close(reader);
 
     ASSERT_TRUE(s.wait_for_text(24, "Output could not be written completely")) << s.dump();

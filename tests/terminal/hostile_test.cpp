@@ -1,0 +1,301 @@
+// The built program against what can go wrong around it: signals of every
+// kind, a file size limit, its own terminal named as the print file or the
+// dump file, and dump and print files that stop moving. Each time the user's
+// terminal must come back whole: the normal screen, the cursor, the modes,
+// the keypad, no mouse reporting and no title set by a patch name.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/support/dumps.h"
+#include "tests/terminal/pty_harness.h"
+
+namespace {
+
+const std::string earlier_screen = "$ ls\r\nnotes.txt  patches\r\n$ vellumtone\r\n";
+
+pty::Options with_earlier_screen() {
+    pty::Options options;
+    options.earlier_screen = earlier_screen;
+    return options;
+}
+
+void write_dump(const pty::Session& s, const std::string& name, const dumps::Bytes& bytes) {
+    const std::string path = s.directory() + "/" + name;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ::close(fd);
+}
+
+bool screen_shows(const pty::Session& s, const std::string& text) {
+    return s.dump().find(text) != std::string::npos;
+}
+
+::testing::AssertionResult wait_for_screen(pty::Session& s, const std::string& text,
+                                           int timeout_ms = 10000) {
+    if (!s.wait_until([&] { return screen_shows(s, text); }, timeout_ms))
+        return ::testing::AssertionFailure() << "never shown: " << text << "\n" << s.dump();
+    if (!s.settle()) return ::testing::AssertionFailure() << "not settled\n" << s.dump();
+    return ::testing::AssertionSuccess();
+}
+
+// Past the banner to the file prompt, then the dump file named.
+::testing::AssertionResult open_dump(pty::Session& s, const std::string& name) {
+    if (!s.start()) return ::testing::AssertionFailure() << "cannot start";
+    if (auto shown = wait_for_screen(s, "Press any key"); !shown) return shown;
+    s.type("x");
+    if (auto shown = wait_for_screen(s, "Enter name of input file:"); !shown) return shown;
+    s.type(name + "\r");
+    return ::testing::AssertionSuccess();
+}
+
+// From the bank grid with every name marked (or a one-patch record's dialog
+// when `grid` is false): Print, the device File, one sheet to a page, the
+// file named.
+::testing::AssertionResult print_to_file(pty::Session& s, const std::string& file,
+                                         bool grid = true) {
+    if (grid) s.function_key(10), s.type("\r");
+    if (auto shown = wait_for_screen(s, "Per page : 1"); !shown) return shown;
+    s.type(" \r     \r\r");
+    if (auto shown = wait_for_screen(s, "File name:"); !shown) return shown;
+    s.type(file + "\r");
+    return ::testing::AssertionSuccess();
+}
+
+// The user's terminal after the end: the shell's screen and cursor, the modes
+// of before, the keypad in its normal mode, no mouse reporting, no title.
+void expect_terminal_given_back(pty::Session& s) {
+    EXPECT_FALSE(s.alternate_screen());
+    EXPECT_TRUE(s.cursor_visible());
+    EXPECT_EQ(s.row_text(1).substr(0, 4), "$ ls") << s.dump();
+    EXPECT_EQ(s.row_text(3).substr(0, 13), "$ vellumtone ");
+    EXPECT_EQ(s.cursor_row(), 4);
+    EXPECT_EQ(s.cursor_column(), 1);
+    EXPECT_TRUE(pty::same_modes(s.modes(), s.modes_before_start()))
+        << "now " << pty::describe_modes(s.modes()) << ", before "
+        << pty::describe_modes(s.modes_before_start());
+    EXPECT_FALSE(s.keypad_application_mode());
+    EXPECT_FALSE(s.mouse_reporting());
+    EXPECT_EQ(s.title(), "");
+}
+
+dumps::Bytes numbered_bank() {
+    return dumps::single_bank(dumps::numbered_singles());
+}
+
+// Every signal whose default ends the process, sent at the bank grid. Those
+// that ask for an orderly end exit with 128 + the number; the others end the
+// process as their default does, which the shell shows as 128 + the number
+// too; the terminal is given back either way.
+struct Sent {
+    std::string name;
+    int number;
+    bool orderly;  // exits with 128 + number rather than dying of the signal
+};
+
+void PrintTo(const Sent& sent, std::ostream* out) {
+    *out << sent.name;
+}
+
+std::vector<Sent> ending_signals() {
+    std::vector<Sent> sent = {
+        {"Sigterm", SIGTERM, true},  {"Sighup", SIGHUP, true},    {"Sigint", SIGINT, true},
+        {"Sigquit", SIGQUIT, false}, {"Sigsegv", SIGSEGV, false}, {"Sigabrt", SIGABRT, false},
+        {"Sigbus", SIGBUS, false},   {"Sigfpe", SIGFPE, false},   {"Sigill", SIGILL, false},
+        {"Sigxcpu", SIGXCPU, false}, {"Sigtrap", SIGTRAP, false}, {"Sigsys", SIGSYS, false},
+        {"Sigusr1", SIGUSR1, false}, {"Sigusr2", SIGUSR2, false}, {"Sigvtalrm", SIGVTALRM, false},
+        {"Sigprof", SIGPROF, false}, {"Sigpwr", SIGPWR, false},   {"Sigstkflt", SIGSTKFLT, false},
+        {"Sigio", SIGIO, false},     {"Sigalrm", SIGALRM, false},
+    };
+    for (int n = SIGRTMIN; n <= SIGRTMAX; ++n)
+        sent.push_back({"Sigrtmin_plus_" + std::to_string(n - SIGRTMIN), n, false});
+    return sent;
+}
+
+class SignalAtTheGrid : public ::testing::TestWithParam<Sent> {};
+
+TEST_P(SignalAtTheGrid, GivesTheTerminalBackAndEndsWithItsStatus) {
+    const Sent& sent = GetParam();
+    pty::Session s(with_earlier_screen());
+    write_dump(s, "bank.syx", numbered_bank());
+    ASSERT_TRUE(open_dump(s, "bank.syx"));
+    ASSERT_TRUE(wait_for_screen(s, "SINGLE 32"));
+    s.signal(sent.number);
+    ASSERT_TRUE(s.wait_exit(5000)) << s.dump();
+    if (sent.orderly) {
+        EXPECT_EQ(s.exit_signal(), 0);
+        EXPECT_EQ(s.exit_status(), 128 + sent.number);
+    } else {
+        EXPECT_EQ(s.exit_signal(), sent.number);
+    }
+    expect_terminal_given_back(s);
+    EXPECT_EQ(s.error_output(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryEndingSignal, SignalAtTheGrid, ::testing::ValuesIn(ending_signals()),
+                         [](const ::testing::TestParamInfo<Sent>& info) {
+                             return info.param.name;
+                         });
+
+// A print file that outgrows the file size limit (ulimit -f): the write
+// fails and the run says so, as for a full disk; the program goes on.
+TEST(FileSizeLimit, APrintFilePastTheLimitIsAFailedWriteThatIsReported) {
+    pty::Options options = with_earlier_screen();
+    options.file_size_limit = 2048;
+    pty::Session s(options);
+    write_dump(s, "bank.syx", numbered_bank());
+    ASSERT_TRUE(open_dump(s, "bank.syx"));
+    ASSERT_TRUE(wait_for_screen(s, "SINGLE 32"));
+    ASSERT_TRUE(print_to_file(s, "sheets.txt"));
+    ASSERT_TRUE(wait_for_screen(s, "Output could not be written completely"));
+    EXPECT_TRUE(s.running());
+    s.type("x");
+    ASSERT_TRUE(s.wait_exit(5000)) << s.dump();
+    EXPECT_EQ(s.exit_signal(), 0);
+    EXPECT_EQ(s.exit_status(), 0);
+    expect_terminal_given_back(s);
+    struct stat st {};
+    ASSERT_EQ(::stat((s.directory() + "/sheets.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 2048);
+}
+
+// The program's own terminal named as the print file, by any of its names:
+// refused, and the sheets shown on the screen, where the control bytes of
+// the names are glyphs. Names that would turn on mouse reporting and set the
+// window title never reach the terminal.
+struct TerminalName {
+    const char* name;
+    const char* path;  // "" for the terminal's own /dev/pts path
+};
+
+void PrintTo(const TerminalName& name, std::ostream* out) {
+    *out << name.name;
+}
+
+class OwnTerminalAsPrintFile : public ::testing::TestWithParam<TerminalName> {};
+
+TEST_P(OwnTerminalAsPrintFile, IsRefusedAndTheSheetsGoToTheScreen) {
+    pty::Session s(with_earlier_screen());
+    write_dump(s, "names.syx",
+               dumps::join({dumps::one_single(dumps::single_named("\x1b[?1000h\x07")),
+                            dumps::one_single(dumps::single_named("\x1b]2;PWN\x07"))}));
+    ASSERT_TRUE(open_dump(s, "names.syx"));
+    const std::string path = GetParam().path[0] != '\0' ? GetParam().path : s.terminal_path();
+    // On the screen ESC is its glyph; BEL rings, as the console writes it.
+    for (const char* name : {"\u2190[?1000h ", "\u2190]2;PWN "}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(print_to_file(s, path, false));
+        ASSERT_TRUE(wait_for_screen(s, "Print file is the terminal"));
+        s.type("x");
+        ASSERT_TRUE(wait_for_screen(s, "Sources")) << "no sheet on the screen";
+        EXPECT_TRUE(screen_shows(s, name)) << s.dump();
+        EXPECT_FALSE(s.mouse_reporting());
+        s.type("x");
+    }
+    ASSERT_TRUE(s.wait_exit(5000)) << s.dump();
+    EXPECT_EQ(s.exit_status(), 0);
+    expect_terminal_given_back(s);
+    EXPECT_EQ(s.error_output(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, OwnTerminalAsPrintFile,
+                         ::testing::Values(TerminalName{"DevTty", "/dev/tty"},
+                                           TerminalName{"DevStdout", "/dev/stdout"},
+                                           TerminalName{"ProcSelfFd1", "/proc/self/fd/1"},
+                                           TerminalName{"PtsPath", ""}),
+                         [](const ::testing::TestParamInfo<TerminalName>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A terminal is no dump file: its bytes are the user's keys.
+TEST(OwnTerminalAsDumpFile, IsRefusedAsAFileThatDoesNotOpen) {
+    pty::Session s(with_earlier_screen());
+    ASSERT_TRUE(s.start());
+    ASSERT_TRUE(wait_for_screen(s, "Press any key"));
+    s.type("x");
+    for (std::string name :
+         {std::string("/dev/tty"), std::string("/dev/stdin"), s.terminal_path()}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(wait_for_screen(s, "Enter name of input file:"));
+        s.type(name + "\r");
+        ASSERT_TRUE(wait_for_screen(s, "Could not open input file."));
+        // The keys still reach the program, not a read of the terminal.
+        s.type("x");
+    }
+    ASSERT_TRUE(wait_for_screen(s, "Enter name of input file:"));
+    s.type("\r");
+    ASSERT_TRUE(wait_for_screen(s, "No input file selected"));
+    s.type("x");
+    ASSERT_TRUE(s.wait_exit(5000)) << s.dump();
+    EXPECT_EQ(s.exit_status(), 0);
+    expect_terminal_given_back(s);
+}
+
+// A dump file or a print file that stops moving: a named pipe held open at
+// both ends by the test, so that it neither gives nor takes bytes. After a
+// second a bar says what the program waits for; Esc gives the file up, and
+// Ctrl-C ends the program, as everywhere.
+struct Stall {
+    const char* name;
+    bool print;        // the print file stalls, not the dump file
+    const char* keys;  // typed once the bar is shown
+};
+
+void PrintTo(const Stall& stall, std::ostream* out) {
+    *out << stall.name;
+}
+
+class StalledFile : public ::testing::TestWithParam<Stall> {};
+
+TEST_P(StalledFile, LeavesTheKeyboardWorking) {
+    const Stall& stall = GetParam();
+    pty::Session s(with_earlier_screen());
+    write_dump(s, "bank.syx", numbered_bank());
+    const std::string pipe = s.directory() + "/pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const int held = ::open(pipe.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(held, 0);
+    // The print pipe takes one page; the program's writes then wait.
+    ASSERT_GE(::fcntl(held, F_SETPIPE_SZ, 4096), 0);
+
+    if (stall.print) {
+        ASSERT_TRUE(open_dump(s, "bank.syx"));
+        ASSERT_TRUE(wait_for_screen(s, "SINGLE 32"));
+        ASSERT_TRUE(print_to_file(s, "pipe"));
+        ASSERT_TRUE(wait_for_screen(s, "Waiting for the print file pipe; Esc cancels"));
+    } else {
+        ASSERT_TRUE(open_dump(s, "pipe"));
+        ASSERT_TRUE(wait_for_screen(s, "Waiting for the input file pipe; Esc cancels"));
+    }
+    // Waiting uses no processor time: the program sleeps in a poll.
+    const double cpu_before = s.cpu_seconds_so_far();
+    s.type(stall.keys);
+    if (std::string(stall.keys) == "\x1b") {
+        ASSERT_TRUE(wait_for_screen(s, stall.print ? "Output could not be written completely"
+                                                   : "File doesn't match MIDIEX format."));
+        EXPECT_FALSE(screen_shows(s, "Waiting for"));
+        s.type("x");
+    }
+    ASSERT_TRUE(s.wait_exit(5000)) << s.dump();
+    ::close(held);
+    EXPECT_EQ(s.exit_signal(), 0);
+    EXPECT_EQ(s.exit_status(), 0);
+    EXPECT_LT(s.cpu_seconds() - cpu_before, 0.5);
+    expect_terminal_given_back(s);
+    EXPECT_EQ(s.error_output(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EscAndCtrlC, StalledFile,
+    ::testing::Values(Stall{"DumpEsc", false, "\x1b"}, Stall{"DumpCtrlC", false, "\x03"},
+                      Stall{"PrintEsc", true, "\x1b"}, Stall{"PrintCtrlC", true, "\x03"}),
+    [](const ::testing::TestParamInfo<Stall>& info) { return std::string(info.param.name); });
+
+}  // namespace
