@@ -226,10 +226,13 @@ TEST(OwnTerminalAsDumpFile, IsRefusedAsAFileThatDoesNotOpen) {
         ASSERT_TRUE(wait_for_screen(s, "Enter name of input file:"));
         s.type(name + "\r");
         ASSERT_TRUE(wait_for_screen(s, "Could not open input file."));
-        // The keys still reach the program, not a read of the terminal.
+        // The keys still reach the program, not a read of the terminal: the
+        // message goes, and Esc clears the name that came back.
         s.type("x");
+        ASSERT_TRUE(wait_for_screen(s, "Enter name of input file:"));
+        s.type("\x1b");
+        ASSERT_TRUE(s.settle());
     }
-    ASSERT_TRUE(wait_for_screen(s, "Enter name of input file:"));
     s.type("\r");
     ASSERT_TRUE(wait_for_screen(s, "No input file selected"));
     s.type("x");
