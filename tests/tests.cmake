@@ -54,6 +54,12 @@ vellumtone_test_program(test_output
     tests/output/run_fixture.cpp
     tests/output/run_test.cpp
     tests/output/sheet_format_test.cpp)
+# A stand-in for libcups that the output tests load in its place: a run to a
+# queue that is accepted or refused, without a scheduler.
+add_library(vellumtone_fake_cups SHARED tests/support/fake_cups.cpp)
+add_dependencies(test_output vellumtone_fake_cups)
+target_compile_definitions(test_output PRIVATE
+    VELLUMTONE_FAKE_CUPS="$<TARGET_FILE:vellumtone_fake_cups>")
 
 vellumtone_test_program(test_scenario
     tests/scenario/driver_test.cpp

@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 
+#include "output/run.h"
 #include "output/sheets.h"
 #include "platform/devices.h"
 #include "platform/print_system.h"
@@ -41,6 +43,11 @@ protected:
     }
     void TearDown() override { devices_reset(); }
 };
+
+std::string file_text_at(const std::string& path) {
+    const auto bytes = scenario::read_file(path);
+    return std::string(bytes.begin(), bytes.end());
+}
 
 // The value of a field: the text at column 12 of its row of the text area.
 std::string field(const Snapshot& s, int row, int length) {
@@ -298,6 +305,54 @@ TEST_F(Dialog, MissingSystemPrinterIsNotCreated) {
     }
     print_system_use_library("libcups.so.2");
     ::unsetenv("CUPS_SERVER");
+}
+
+// A run to a queue (LPT1 without /dev/lp0: the default destination, here of
+// a stand-in for libcups) is one job of exactly the print file's bytes,
+// titled with the dump file and the patch; the message names the queue and
+// the job. A job the print system refuses is told with its reason, and the
+// sheet goes to the screen instead.
+TEST_F(Dialog, ARunToAQueueIsOneJobOrGoesToTheScreen) {
+    const std::string lp0 = dir + "/lp0";
+    devices_set_system_path("LPT1", lp0.c_str());
+    print_system_use_library(VELLUMTONE_FAKE_CUPS);
+    const scenario::TempDir spool_dir;
+    const std::string spool = spool_dir.path() + "/job";
+    ::setenv("FAKE_CUPS_SPOOL", spool.c_str(), 1);
+    output_set_dump_file_name("k1/multi_demo.syx");
+    struct Case {
+        const char* mode;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"accept", "Sent to Fake as job 42"},
+        {"refuse", "Could not print to Fake: Forbidden"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ::setenv("FAKE_CUPS", c.mode, 1);
+        std::remove(spool.c_str());
+        const bool refused = c.mode == std::string("refuse");
+        Keys keys = print_to_device(0) << "x";
+        if (refused) keys << space;  // the pause after the sheet on the screen
+        Result r = run(RecordKind::OneMulti, keys);
+        EXPECT_TRUE(r.ended);
+        EXPECT_FALSE(r.out_of_keys);
+        ASSERT_EQ(r.waits.size(), keys.strokes.size());
+        EXPECT_EQ(message_text(r.waits[4]), c.message);
+        EXPECT_EQ(scenario::file_exists(spool), !refused);
+        if (refused) {
+            EXPECT_TRUE(shows_sheet(r.waits.back()));
+        } else {
+            EXPECT_EQ(file_text_at(spool),
+                      demo_patches::printed(demo_patches::multi_demo_sheet()) + "\f");
+            EXPECT_EQ(file_text_at(spool + ".title"), "multi_demo.syx: Multi Demo");
+        }
+        EXPECT_TRUE(files().empty());
+    }
+    ::unsetenv("FAKE_CUPS");
+    ::unsetenv("FAKE_CUPS_SPOOL");
+    print_system_use_library("libcups.so.2");
 }
 
 TEST_F(Dialog, SerialPortGetsTheSheetWithCarriageReturnsOnce) {
