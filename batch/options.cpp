@@ -39,7 +39,8 @@ const char* const help_text =
     "\n"
     "Exit status: 0 when every file was read and written, 1 when a file could not\n"
     "be opened, is not a dump file, or the output could not be written (the other\n"
-    "files are still read), 2 for a bad option.\n"
+    "files are still read) or, with --lp, the print job was not accepted, 2 for a\n"
+    "bad option.\n"
     "\n"
     "Example: vellumtone-sheets --select A1-A4 --printer -o sheets.txt bank.syx\n";
 
