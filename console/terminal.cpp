@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <term.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <array>
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <cwctype>
 #include <deque>
 #include <string>
 
@@ -67,10 +69,19 @@ bool redraw_wanted = false;
 
 bool has_alternate_screen = false;
 
+// The cursor: a steady block where the terminal's type can set its shape,
+// given back at the end as the terminal said it was (or as the terminal's
+// own default where it did not say); else the type's very visible cursor.
+bool cursor_shape_settable = false;
+int cursor_shape_before = 0;  // the number that sets it again; 0 the default
+int cursor_visibility = 1;
+constexpr int steady_block = 2;
+
 KeyDecoder decoder;
 std::deque<KeyStroke> pending_keys;
 
 [[noreturn]] void shut_down();
+void write_bytes(const std::string& bytes);
 
 bool codeset_is_utf8() {
     const char* codeset = nl_langinfo(CODESET);
@@ -98,15 +109,127 @@ bool terminal_missing(const char* type) {
     return true;
 }
 
-// Takes the user's locale; where its character set is not UTF-8, the
-// built-in UTF-8 one for the characters only, so that the screen's glyphs
-// can be shown. Returns whether the characters are now UTF-8; without it the
-// plainer glyphs are used.
-bool choose_locale() {
-    std::setlocale(LC_ALL, "");
-    if (codeset_is_utf8()) return true;
-    if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) std::setlocale(LC_CTYPE, "");
-    return codeset_is_utf8();
+// What the terminal answered when asked at the start.
+struct Answers {
+    int utf8 = -1;          // 1: it shows UTF-8, 0: it does not, -1: it did not say
+    int cursor_shape = -1;  // the number of its cursor's shape, -1: it did not say
+};
+
+// Finds `ESC [ row ; column R`, the terminal's report of the cursor's place,
+// in `bytes`: its column, and the report taken out; -1 when it is not there.
+int take_position_report(std::string& bytes) {
+    for (std::size_t at = bytes.find("\033["); at != std::string::npos;
+         at = bytes.find("\033[", at + 1)) {
+        std::size_t i = at + 2;
+        int numbers[2] = {0, 0};
+        bool ok = true;
+        for (int n = 0; n < 2 && ok; ++n) {
+            const std::size_t first = i;
+            while (i < bytes.size() && bytes[i] >= '0' && bytes[i] <= '9' && i - first < 4) {
+                numbers[n] = numbers[n] * 10 + (bytes[i] - '0');
+                ++i;
+            }
+            ok = i > first && i < bytes.size() && bytes[i] == (n == 0 ? ';' : 'R');
+            ++i;
+        }
+        if (!ok) continue;
+        bytes.erase(at, i - at);
+        return numbers[1];
+    }
+    return -1;
+}
+
+// Finds the answer to the question for the cursor's shape, `ESC P 1 $ r N
+// SP q ESC \`, or that it was not understood (`ESC P 0 $ r ESC \`): the
+// shape's number or -1, the answer taken out.
+int take_cursor_shape_report(std::string& bytes) {
+    const std::size_t at = bytes.find("\033P");
+    if (at == std::string::npos) return -1;
+    const std::size_t end = bytes.find("\033\\", at);
+    if (end == std::string::npos) return -1;
+    const std::string body = bytes.substr(at + 2, end - at - 2);
+    bytes.erase(at, end + 2 - at);
+    if (body.size() < 6 || body.compare(0, 3, "1$r") != 0 ||
+        body.compare(body.size() - 2, 2, " q") != 0) {
+        return -1;
+    }
+    int shape = 0;
+    for (std::size_t i = 3; i + 2 < body.size(); ++i) {
+        if (body[i] < '0' || body[i] > '9') return -1;
+        shape = shape * 10 + (body[i] - '0');
+    }
+    return shape;
+}
+
+// Asks the terminal, before the screen is taken, whether it shows UTF-8 (a
+// two-byte character written on the alternate screen or in the top-left
+// corner, which is cleared anyway, and the cursor's place reported after
+// it) and, with `ask_shape`, its cursor's shape. Waits for the place, at most
+// half a second; what the user typed meanwhile is kept in `typed`.
+Answers ask_terminal(bool ask_shape, const std::string& enter_screen,
+                     const std::string& leave_screen, const std::string& home,
+                     const std::string& report_position, std::string& typed) {
+    Answers answers;
+    termios modes{};
+    if (::tcgetattr(input_fd, &modes) != 0) return answers;
+    termios quiet_modes = modes;
+    quiet_modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    quiet_modes.c_cc[VMIN] = 0;
+    quiet_modes.c_cc[VTIME] = 0;
+    if (::tcsetattr(input_fd, TCSANOW, &quiet_modes) != 0) return answers;
+
+    std::string question = enter_screen;
+    if (ask_shape) question += "\033P$q q\033\\";
+    question += home + "\xC3\xA9" + report_position + home + leave_screen;
+    write_bytes(question);
+
+    std::string heard;
+    int column = -1;
+    for (int waited = 0; column < 0 && waited < 500; waited += 10) {
+        pollfd terminal{input_fd, POLLIN, 0};
+        if (::poll(&terminal, 1, 10) < 0 && errno != EINTR) break;
+        if (terminal.revents & (POLLHUP | POLLERR | POLLNVAL)) break;
+        char bytes[256];
+        const ssize_t n = ::read(input_fd, bytes, sizeof(bytes));
+        if (n > 0) heard.append(bytes, static_cast<std::size_t>(n));
+        column = take_position_report(heard);
+    }
+    ::tcsetattr(input_fd, TCSANOW, &modes);
+    if (column > 0) answers.utf8 = column == 2 ? 1 : 0;
+    if (ask_shape) answers.cursor_shape = take_cursor_shape_report(heard);
+    typed = heard;
+    return answers;
+}
+
+// How the screen's glyphs go out.
+enum class Glyphs : std::uint8_t {
+    unicode,       // as UTF-8
+    eight_bit,     // in the locale's own one-byte character set where it has them
+    line_drawing,  // the terminal's line-drawing set and ASCII
+};
+
+// Chooses the glyphs and the locale's characters: UTF-8 where the terminal
+// shows it (the built-in C.UTF-8 for the characters when the user's locale
+// is another), or where it did not say and the locale is UTF-8. A terminal
+// that does not show UTF-8, or did not say under a locale of another
+// character set (LANG=C, Latin-1), never gets a UTF-8 byte: its own
+// character set, its line-drawing set and ASCII.
+Glyphs choose_glyphs(int terminal_utf8) {
+    const bool locale_utf8 = codeset_is_utf8();
+    if (terminal_utf8 == 1 || (terminal_utf8 < 0 && locale_utf8)) {
+        if (!locale_utf8 && std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) {
+            std::setlocale(LC_CTYPE, "");
+        }
+        if (codeset_is_utf8()) return Glyphs::unicode;
+    }
+    if (codeset_is_utf8()) {
+        // The terminal's characters are not UTF-8, so neither are its keys.
+        std::setlocale(LC_CTYPE, "C");
+        return Glyphs::line_drawing;
+    }
+    const char* codeset = nl_langinfo(CODESET);
+    const bool ascii = codeset == nullptr || std::strcmp(codeset, "ANSI_X3.4-1968") == 0;
+    return ascii ? Glyphs::line_drawing : Glyphs::eight_bit;
 }
 
 // Terminfo capabilities as the bytes to send, padding expanded.
@@ -127,6 +250,17 @@ bool has_capability(const char* name) {
     return value != nullptr && value != reinterpret_cast<char*>(-1);
 }
 
+// The bytes that set the cursor's shape `shape` (DECSCUSR), where the type
+// has them.
+std::string cursor_shape(int shape) {
+    if (!cursor_shape_settable) return {};
+    char* value = tigetstr("Ss");
+    if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
+    collected.clear();
+    tputs(tiparm(value, shape), 1, collect_byte);
+    return collected;
+}
+
 void write_bytes(const std::string& bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -136,14 +270,20 @@ void write_bytes(const std::string& bytes) {
     }
 }
 
-// Fills the glyph table: the Unicode glyph where the locale can show it
-// (`unicode`) and it takes one column, else the terminal's line-drawing set,
-// else ASCII.
-void prepare_glyphs(bool unicode) {
+// Fills the glyph table: the Unicode glyph where it goes out as UTF-8 and
+// takes one column, or where the locale's one-byte character set has it;
+// else the terminal's line-drawing set, else ASCII.
+void prepare_glyphs(Glyphs glyphs) {
     for (int code = 0; code < 256; ++code) {
         const char32_t glyph = cp437_to_unicode(static_cast<std::uint8_t>(code));
-        if (unicode && ::wcwidth(static_cast<wchar_t>(glyph)) == 1) {
-            glyph_text[code] = static_cast<wchar_t>(glyph);
+        const auto wide = static_cast<wchar_t>(glyph);
+        const bool shown = glyphs == Glyphs::unicode
+                               ? ::wcwidth(wide) == 1
+                               : glyphs == Glyphs::eight_bit &&
+                                     ::wctob(static_cast<wint_t>(glyph)) != EOF &&
+                                     std::iswprint(static_cast<wint_t>(glyph));
+        if (shown) {
+            glyph_text[code] = wide;
             glyph_attributes[code] = A_NORMAL;
             continue;
         }
@@ -281,7 +421,7 @@ void present() {
     if (column > screen_columns) column = screen_columns;
     if (row < 1) row = 1;
     if (row > rows) row = rows;
-    curs_set(1);
+    curs_set(cursor_visibility);
     move(row - 1, column - 1);
     refresh();
 }
@@ -302,12 +442,11 @@ void want_redraw() {
     // line-drawing set), the line-drawing set in G1, and G0 in use.
     std::string reset = capability("sgr0");
     if (capability("cup").rfind("\033[", 0) == 0) reset += "\033(B";
-    reset += capability("enacs") + capability("rmacs");
+    reset += capability("enacs") + capability("rmacs") + cursor_shape(steady_block);
     write_bytes(reset);
-    // The cursor may have been hidden: hidden and shown again, whatever the
-    // library takes it to be.
+    // The cursor may have been hidden: hidden here, whatever the library
+    // takes it to be, and shown by the update.
     curs_set(0);
-    curs_set(1);
     clearok(curscr, TRUE);
     shown_valid = false;
     redraw_wanted = true;
@@ -323,10 +462,12 @@ void take_new_size() {
 
 // Gives the terminal back for a suspend and takes it again on continuing.
 void suspend() {
+    write_bytes(cursor_shape(cursor_shape_before));
     endwin();
     signals_restore_modes();
     signals_stop_self();
     refresh();  // takes the terminal back: program modes, alternate screen
+    write_bytes(cursor_shape(steady_block));
     winsize size{};
     if (::ioctl(output_fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0 &&
         (size.ws_row != LINES || size.ws_col != COLS)) {
@@ -576,7 +717,8 @@ void define_key_variants() {
 
 // The bytes that put the display back if the program dies on a signal.
 void prepare_crash_restore() {
-    std::string bytes = capability("sgr0") + capability("cnorm") + capability("rmkx");
+    std::string bytes = capability("sgr0") + capability("cnorm") +
+                        cursor_shape(cursor_shape_before) + capability("rmkx");
     if (has_alternate_screen) {
         bytes += capability("rmcup");
     } else {
@@ -590,7 +732,7 @@ void prepare_crash_restore() {
 int terminal_start() {
     const char* type = std::getenv("TERM");
     if (terminal_missing(type)) return 1;
-    const bool unicode = choose_locale();
+    std::setlocale(LC_ALL, "");
     int status = 0;
     if (setupterm(type, output_fd, &status) != OK) {
         if (status == -1) {
@@ -604,6 +746,16 @@ int terminal_start() {
         return 1;
     }
     const bool addressable = has_capability("cup");
+    // What the questions at the start need.
+    const std::string report_position = capability("u7");
+    const std::string enter_screen = capability("smcup");
+    const std::string leave_screen = capability("rmcup");
+    const std::string home = capability("cup").empty() ? std::string() : [] {
+        collected.clear();
+        tputs(tiparm(tigetstr("cup"), 0, 0), 1, collect_byte);
+        return collected;
+    }();
+    cursor_shape_settable = has_capability("Ss");
     // Marked names need colours or at least one video attribute to stand
     // out from the others.
     const bool can_mark = has_capability("setaf") || has_capability("setf") ||
@@ -633,6 +785,16 @@ int terminal_start() {
                      std::strerror(errno));
         return 1;
     }
+    // Asked only of terminals that can report the cursor's place; a type
+    // that can set the cursor's shape is asked for it too.
+    Answers answers;
+    std::string typed;
+    if (!report_position.empty()) {
+        answers = ask_terminal(cursor_shape_settable, enter_screen, leave_screen, home,
+                               report_position, typed);
+    }
+    cursor_shape_before = answers.cursor_shape >= 0 ? answers.cursor_shape : 0;
+    const Glyphs glyphs = choose_glyphs(answers.utf8);
     // The size comes from the terminal itself, never from LINES or COLUMNS.
     use_tioctl(TRUE);
     terminal_screen = newterm(nullptr, stdout, stdin);
@@ -660,9 +822,21 @@ int terminal_start() {
     // An update always runs to its end, even with keys already typed.
     typeahead(-1);
 
+    // Keys typed while the terminal answered come first.
+    for (auto byte = typed.rbegin(); byte != typed.rend(); ++byte) {
+        ungetch(static_cast<unsigned char>(*byte));
+    }
+
     has_alternate_screen = has_capability("smcup") && has_capability("rmcup");
+    // A steady block where the shape can be set; else the type's very
+    // visible cursor (the Linux console's block) where it has one.
+    if (cursor_shape_settable) {
+        write_bytes(cursor_shape(steady_block));
+    } else if (has_capability("cvvis") && capability("cvvis") != capability("cnorm")) {
+        cursor_visibility = 2;
+    }
     prepare_colours();
-    prepare_glyphs(unicode);
+    prepare_glyphs(glyphs);
     define_key_variants();
     prepare_crash_restore();
 
@@ -737,7 +911,7 @@ void terminal_stop() {
     // No update here: the screen the program put back at its end is its own
     // emulated one; the user's screen comes back with the normal screen.
     endwin();
-    std::string bytes = capability("cnorm");
+    std::string bytes = capability("cnorm") + cursor_shape(cursor_shape_before);
     if (!has_alternate_screen) bytes += capability("clear");
     write_bytes(bytes);
     signals_restore_modes();

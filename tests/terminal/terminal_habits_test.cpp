@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <ostream>
@@ -340,3 +342,191 @@ TEST(Redraw, CtrlLDrawsTheWholeScreenAgain) {
 }
 
 }  // namespace
+
+// A bank whose first name holds glyphs beyond ASCII: e acute (0x82), a
+// double corner (0xC9), the degree sign (0xF8) and the smiley (0x01).
+void write_glyph_bank(const pty::Session& s) {
+    std::string bank = {'\xF0', '\x40', '\x00', '\x21', '\x00', '\x03', '\x00', '\x00'};
+    std::string patches(32 * 88, '\0');
+    const std::string name =
+        "\x82t\xC9\xF8\x01"
+        "ABCDE";
+    patches.replace(0, 10, name);
+    bank += patches + '\xF7';
+    std::FILE* file = std::fopen((s.directory() + "/bank.syx").c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(bank.data(), 1, bank.size(), file);
+    std::fclose(file);
+}
+
+// Whether the bytes hold a UTF-8 sequence of two bytes or more.
+bool holds_utf8(const std::string& bytes) {
+    for (std::size_t i = 0; i + 1 < bytes.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        const auto next = static_cast<unsigned char>(bytes[i + 1]);
+        if (lead >= 0xC2 && lead <= 0xF4 && next >= 0x80 && next <= 0xBF) return true;
+    }
+    return false;
+}
+
+bool holds_eight_bit(const std::string& bytes) {
+    for (char byte : bytes) {
+        if (static_cast<unsigned char>(byte) >= 0x80) return true;
+    }
+    return false;
+}
+
+// A locale of the Latin-1 character set, made for the test in `folder`;
+// false when this machine cannot make one.
+bool make_latin1_locale(const std::string& folder) {
+    const std::string command =
+        "localedef -i en_US -f ISO-8859-1 '" + folder + "/en_US.ISO-8859-1' >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+struct GlyphCase {
+    const char* name;
+    const char* term;
+    const char* lang;
+    bool terminal_utf8;     // the terminal decodes UTF-8
+    bool latin1;            // LANG is a Latin-1 locale made for the test
+    const char32_t* shown;  // the first five cells of the name, as the terminal shows them
+    char32_t message_corner;
+};
+
+void PrintTo(const GlyphCase& glyph_case, std::ostream* out) {
+    *out << glyph_case.name;
+}
+
+class Glyphs : public ::testing::TestWithParam<GlyphCase> {};
+
+// The terminal is asked at the start whether it shows UTF-8. One that does
+// gets the glyphs as UTF-8 whatever the locale; one that does not never gets
+// a UTF-8 byte: frames in its line-drawing set (double lines as single
+// ones), the letters a Latin-1 locale has as its own bytes, ASCII for the
+// rest.
+TEST_P(Glyphs, GoOutAsTheTerminalCanShowThem) {
+    const GlyphCase& c = GetParam();
+    pty::Options options;
+    options.term = c.term;
+    options.lang = c.lang;
+    options.utf8 = c.terminal_utf8;
+    // The Latin-1 locale lives in a folder of its own, removed at the end.
+    struct Folder {
+        std::string path = pty::make_empty_directory();
+        ~Folder() {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    } locales;
+    if (c.latin1) {
+        if (!make_latin1_locale(locales.path)) GTEST_SKIP() << "localedef cannot make Latin-1";
+        options.environment.push_back("LOCPATH=" + locales.path);
+    }
+    pty::Session t(options);
+    write_glyph_bank(t);
+    ASSERT_TRUE(start_at_prompt(t));
+    t.type("bank.syx\r");
+    ASSERT_TRUE(t.wait_for_text(2, "             A")) << t.dump();
+    ASSERT_TRUE(t.settle());
+    // The desktop's single frame, drawn with the line-drawing set or UTF-8.
+    EXPECT_EQ(static_cast<unsigned>(t.cell(1, 1).glyph), 0x250Cu) << t.dump();
+    EXPECT_EQ(static_cast<unsigned>(t.cell(80, 25).glyph), 0x2518u);
+    if (!c.latin1) {
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(static_cast<unsigned>(t.cell(11 + i, 3).glyph),
+                      static_cast<unsigned>(c.shown[i]))
+                << "cell " << i << "\n"
+                << t.dump();
+        }
+    }
+    t.type("\x1b");
+    ASSERT_TRUE(t.wait_for_text(24, "Patch printing aborted")) << t.dump();
+    ASSERT_TRUE(t.settle());
+    EXPECT_EQ(static_cast<unsigned>(t.cell(1, 23).glyph), static_cast<unsigned>(c.message_corner));
+
+    // What went out after the question at the start, whose character is
+    // UTF-8 on every terminal.
+    const std::size_t question = t.output().find("\xC3\xA9\033[6n");
+    ASSERT_NE(question, std::string::npos);
+    const std::string output = t.output().substr(question + 6);
+    if (c.terminal_utf8) {
+        EXPECT_TRUE(holds_utf8(output));
+    } else {
+        // The frames above came through the line-drawing set, then.
+        EXPECT_FALSE(holds_utf8(output));
+    }
+    if (c.latin1) {
+        // Latin-1's e acute and degree sign, as their own bytes.
+        EXPECT_NE(output.find('\xE9'), std::string::npos);
+        EXPECT_NE(output.find('\xB0'), std::string::npos);
+    } else if (!c.terminal_utf8) {
+        EXPECT_FALSE(holds_eight_bit(output));
+    }
+    t.type("x");
+    ASSERT_TRUE(t.wait_exit(5000));
+    EXPECT_EQ(t.exit_status(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, Glyphs,
+    ::testing::Values(GlyphCase{"CLocaleWithoutUtf8", "xterm-color", "C", false, false,
+                                U"et\u250C\u00B0?", U'\u250C'},
+                      GlyphCase{"Utf8LocaleOnAVt220WithoutUtf8", "vt220", "C.UTF-8", false, false,
+                                U"et\u250C\u00B0?", U'\u250C'},
+                      GlyphCase{"CLocaleOnAUtf8Terminal", "xterm-256color", "C", true, false,
+                                U"\u00E9t\u2554\u00B0\u263A", U'\u2554'},
+                      GlyphCase{"Utf8LocaleOnAUtf8Terminal", "xterm-256color", "C.UTF-8", true,
+                                false, U"\u00E9t\u2554\u00B0\u263A", U'\u2554'},
+                      GlyphCase{"Latin1", "xterm-color", "en_US.ISO-8859-1", false, true, U"",
+                                U'\u250C'}),
+    [](const ::testing::TestParamInfo<GlyphCase>& info) { return std::string(info.param.name); });
+
+// The cursor is a steady block while the program runs, and the terminal's
+// cursor as it was before comes back on the way out, a crash's too.
+struct ShapeCase {
+    const char* name;
+    const char* set_before;  // DECSCUSR written before the start; empty for none
+    int shape;
+    bool blinks;
+    int signal_number;  // 0: Ctrl-C at the prompt
+};
+
+void PrintTo(const ShapeCase& shape, std::ostream* out) {
+    *out << shape.name;
+}
+
+class CursorShape : public ::testing::TestWithParam<ShapeCase> {};
+
+TEST_P(CursorShape, IsASteadyBlockAndGivenBack) {
+    const ShapeCase& c = GetParam();
+    pty::Options options;
+    options.earlier_screen = earlier_screen + c.set_before;
+    pty::Session s(options);
+    ASSERT_EQ(s.cursor_shape(), c.shape);
+    ASSERT_EQ(s.cursor_blinks(), c.blinks);
+    ASSERT_TRUE(start_at_prompt(s));
+    EXPECT_EQ(s.cursor_shape(), VTERM_PROP_CURSORSHAPE_BLOCK);
+    EXPECT_FALSE(s.cursor_blinks());
+    if (c.signal_number != 0) {
+        s.signal(c.signal_number);
+    } else {
+        s.type("\x03");
+    }
+    ASSERT_TRUE(s.wait_exit(5000));
+    EXPECT_EQ(s.cursor_shape(), c.shape);
+    EXPECT_EQ(s.cursor_blinks(), c.blinks);
+    EXPECT_TRUE(s.cursor_visible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, CursorShape,
+    ::testing::Values(ShapeCase{"TheTerminalsOwn", "", VTERM_PROP_CURSORSHAPE_BLOCK, true, 0},
+                      ShapeCase{"SteadyBar", "\033[6 q", VTERM_PROP_CURSORSHAPE_BAR_LEFT, false, 0},
+                      ShapeCase{"BlinkingUnderline", "\033[3 q", VTERM_PROP_CURSORSHAPE_UNDERLINE,
+                                true, 0},
+                      ShapeCase{"SteadyBarAfterSigterm", "\033[6 q",
+                                VTERM_PROP_CURSORSHAPE_BAR_LEFT, false, SIGTERM},
+                      ShapeCase{"SteadyBarAfterACrash", "\033[6 q", VTERM_PROP_CURSORSHAPE_BAR_LEFT,
+                                false, SIGQUIT}),
+    [](const ::testing::TestParamInfo<ShapeCase>& info) { return std::string(info.param.name); });
