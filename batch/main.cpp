@@ -140,6 +140,12 @@ public:
     // Whether a write of the output has failed: nothing more is written.
     bool failed() const { return stream_error(out_) != 0; }
 
+    // Writes out what was collected.
+    void flush() {
+        stream_write(out_, text_);
+        text_.clear();
+    }
+
     void write(const std::string& file, int record, RecordKind kind) {
         if (failed()) return;
         if (options_.printer) count_printed(file, kind);
@@ -158,7 +164,10 @@ private:
     Stream* out_;
     bool terminal_;      // the output is a terminal
     bool first_ = true;  // nothing written yet
-    std::string text_;
+    std::string text_;   // written out in pieces of about flush_size bytes
+    SheetLines lines_;   // the sheet being written, its strings used again
+
+    static constexpr std::size_t flush_size = 64 * 1024;
 
     template <typename Each>
     void for_selected(Each each) {
@@ -177,9 +186,9 @@ private:
         });
     }
 
-    void flush() {
-        stream_write(out_, text_);
-        text_.clear();
+    // Writes out what was collected once there is a good piece of it.
+    void flush_when_full() {
+        if (text_.size() >= flush_size) flush();
     }
 
     // The print run of one record, as the interactive program prints to a
@@ -205,16 +214,19 @@ private:
     // empty line between sheets.
     void write_plain(RecordKind kind) {
         for_selected([&](int slot) {
-            SheetLines lines = is_multi(kind) ? multi_sheet_lines(patch_store.multis[slot])
-                                              : single_sheet_lines(patch_store.singles[slot]);
-            while (!lines.empty() && lines.back().empty()) lines.pop_back();
+            if (is_multi(kind))
+                multi_sheet_lines(patch_store.multis[slot], lines_);
+            else
+                single_sheet_lines(patch_store.singles[slot], lines_);
+            std::size_t count = lines_.size();
+            while (count > 0 && lines_[count - 1].empty()) --count;
             if (!first_) text_ += '\n';
             first_ = false;
-            for (const std::string& line : lines) {
-                append_glyphs(text_, line);
+            for (std::size_t i = 0; i < count; ++i) {
+                append_glyphs(text_, lines_[i]);
                 text_ += '\n';
             }
-            flush();
+            flush_when_full();
         });
     }
 
@@ -226,7 +238,7 @@ private:
             else
                 append_single_json(text_, place, patch_store.singles[slot]);
             text_ += '\n';
-            flush();
+            flush_when_full();
         });
     }
 
@@ -252,7 +264,7 @@ private:
             append_glyphs(text_, line);
             text_ += '\n';
         }
-        flush();
+        flush_when_full();
     }
 };
 
@@ -360,6 +372,7 @@ int print_to_queue(const BatchOptions& options) {
     RecordWriter writer(options, out, false);
     for (const std::string& file : options.files)
         if (!write_file(file, options, writer)) status = exit_file_error;
+    writer.flush();
     const std::string bytes = stream_memory_contents(out);
     stream_close(out);
     if (bytes.empty()) {
@@ -421,6 +434,8 @@ int main(int argc, char** argv) {
     for (const std::string& file : options.files) {
         if (writer.failed()) break;
         if (!write_file(file, options, writer)) status = exit_file_error;
+        // Each file's output is out before the next file's messages.
+        writer.flush();
     }
 
     bool written = stream_close(out) == 0;

@@ -14,6 +14,10 @@ using SheetLines = std::vector<std::string>;
 
 SheetLines single_sheet_lines(const SingleRecord& record);  // 21 lines
 SheetLines multi_sheet_lines(const MultiRecord& record);    // 16 lines
+// The same into `lines`, whose strings are used again: a caller that formats
+// many sheets keeps one vector and allocates nothing after the first sheet.
+void single_sheet_lines(const SingleRecord& record, SheetLines& lines);
+void multi_sheet_lines(const MultiRecord& record, SheetLines& lines);
 
 void show_single_sheet(std::int16_t slot);
 void print_single_sheet(std::int16_t slot);
