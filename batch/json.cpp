@@ -1,6 +1,8 @@
 #include "batch/json.h"
 
+#include <array>
 #include <charconv>
+#include <cstring>
 #include <variant>
 
 #include "batch/options.h"
@@ -55,6 +57,24 @@ std::size_t utf8_sequence(std::string_view bytes) {
     return 0;
 }
 
+// The decimal digits of 0 to 999, made once: every field of a patch has
+// three small numbers.
+struct SmallNumber {
+    char digits[3];
+    std::uint8_t length;
+};
+struct SmallNumbers {
+    std::array<SmallNumber, 1000> numbers;
+    SmallNumbers() {
+        for (int value = 0; value < 1000; ++value) {
+            SmallNumber& number = numbers[static_cast<std::size_t>(value)];
+            number.length = static_cast<std::uint8_t>(
+                std::to_chars(number.digits, number.digits + 3, value).ptr - number.digits);
+        }
+    }
+};
+const SmallNumbers small_numbers;
+
 // Writes one object's members: a comma before each but the first.
 struct JsonObject {
     std::string& out;
@@ -65,12 +85,25 @@ struct JsonObject {
     JsonObject(const JsonObject&) = delete;
     JsonObject& operator=(const JsonObject&) = delete;
 
+    // The member's name: `,"name":`, taken in one piece.
     void key(std::string_view name) {
-        if (!first) out += ',';
+        char text[64];
+        if (name.size() + 4 > sizeof(text)) {
+            if (!first) out += ',';
+            out += '"';
+            out += name;
+            out += "\":";
+        } else {
+            std::size_t length = 0;
+            if (!first) text[length++] = ',';
+            text[length++] = '"';
+            std::memcpy(text + length, name.data(), name.size());
+            length += name.size();
+            text[length++] = '"';
+            text[length++] = ':';
+            out.append(text, length);
+        }
         first = false;
-        out += '"';
-        out += name;
-        out += "\":";
     }
     void member(std::string_view name, int value) {
         key(name);
@@ -93,6 +126,11 @@ struct JsonObject {
         out += "null";
     }
     void append_number(int value) {
+        if (value >= 0 && value < 1000) {
+            const SmallNumber& number = small_numbers.numbers[static_cast<std::size_t>(value)];
+            out.append(number.digits, number.length);
+            return;
+        }
         char digits[16];
         auto end = std::to_chars(digits, digits + sizeof(digits), value).ptr;
         out.append(digits, end);
