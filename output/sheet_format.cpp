@@ -174,8 +174,8 @@ void single_sheet_lines(const SingleRecord& r, SheetLines& lines) {
 
     auto on_off = [](bool on) { return single::off_on_names[on ? 1 : 0]; };
 
-    source_line(out.line(), r, "Freq  Coarse (Fix) ", single::coarse_text_value,
-                "   Fine         ", single::fine);
+    source_line(out.line(), r, "Freq  Coarse (Fix) ", single::coarse_text_value, "   Fine         ",
+                single::fine);
     source_line(
         out.line(), r, "      Key Track    ",
         [&](const SingleRecord& p, int s) { return on_off(single::key_track(p, s)); },
@@ -238,9 +238,8 @@ void multi_sheet_lines(const MultiRecord& r, SheetLines& lines) {
     section_row(out.line(), r, "Win 1 Sngl Assign  ", multi::single_assign_text);
     out.empty_line();
 
-    section_row(out.line(), r, "Win 2 Zone Lo      ", [](const MultiRecord& p, int s) {
-        return multi::key_text(multi::zone_low(p, s));
-    });
+    section_row(out.line(), r, "Win 2 Zone Lo      ",
+                [](const MultiRecord& p, int s) { return multi::key_text(multi::zone_low(p, s)); });
     section_row(out.line(), r, "      Zone Hi      ", [](const MultiRecord& p, int s) {
         return multi::key_text(multi::zone_high(p, s));
     });
@@ -260,9 +259,8 @@ void multi_sheet_lines(const MultiRecord& r, SheetLines& lines) {
         else
             append_cell(poly_line, multi::poly(r, s) - 1);
     }
-    section_row(out.line(), r, "      Rcv Ch       ", [](const MultiRecord& p, int s) {
-        return multi::receive_channel(p, s) + 1;
-    });
+    section_row(out.line(), r, "      Rcv Ch       ",
+                [](const MultiRecord& p, int s) { return multi::receive_channel(p, s) + 1; });
     out.empty_line();
 
     section_row(out.line(), r, "Win 4 Transpose    ", multi::transpose);
