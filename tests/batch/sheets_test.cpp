@@ -347,6 +347,48 @@ TEST(BatchSheets, FileErrorsNameTheFileAndTheOthersStillGoThrough) {
     EXPECT_EQ(sheets({missing}).status, 1);
 }
 
+// Output is collected and written in pieces: a run far longer than one piece
+// comes out whole and in order, and each file's sheets are out before the
+// next file's message, where both go to one place.
+TEST(BatchSheets, LongRunsComeOutWholeAndInOrder) {
+    Folder folder;
+    const dumps::Bytes bank = dumps::single_bank(dumps::numbered_singles());
+    std::string one = folder.file("one.syx", bank);
+    std::string six = folder.file("six.syx", dumps::join({bank, bank, bank, bank, bank, bank}));
+    std::string missing = folder.path + "/missing.syx";
+
+    const std::string sheets_of_one = sheets({one}).out;
+    ASSERT_EQ(sheet_names(sheets_of_one).size(), 32u);
+    std::string sheets_of_six = sheets_of_one;
+    for (int i = 1; i < 6; ++i) sheets_of_six += "\n" + sheets_of_one;
+    ASSERT_GT(sheets_of_six.size(), 200'000u);
+    EXPECT_EQ(sheets({six}).out, sheets_of_six);
+
+    ProgramRun both = run_program_with(
+        "/bin/sh", {"-c", "exec \"$0\" \"$@\" 2>&1", sheets_binary, six, missing, one});
+    EXPECT_EQ(both.status, 1);
+    EXPECT_EQ(both.out, sheets_of_six + missing +
+                            ": Could not open input file: No such file or directory\n\n" +
+                            sheets_of_one);
+
+    // JSON: one line per patch, record after record, and the last file's
+    // lines as that file gives them alone.
+    const std::string json_of_one = sheets({"--format", "json", one}).out;
+    const std::string json = sheets({"--format", "json", six, one}).out;
+    std::size_t line_start = 0;
+    for (int i = 0; i < 6 * 32; ++i) {
+        const std::size_t line_end = json.find('\n', line_start);
+        ASSERT_NE(line_end, std::string::npos) << "line " << i;
+        const std::string place = "\"record\":" + std::to_string(i / 32 + 1) +
+                                  ",\"kind\":\"SingleBank\",\"slot\":" + std::to_string(i % 32) +
+                                  ",";
+        EXPECT_NE(json.substr(line_start, line_end - line_start).find(place), std::string::npos)
+            << "line " << i;
+        line_start = line_end + 1;
+    }
+    EXPECT_EQ(json.substr(line_start), json_of_one);
+}
+
 // Records are walked as the interactive program walks them: the byte after
 // a record's data is its closing byte whatever it holds, and the walk stops
 // silently at the first record that cannot be read.

@@ -193,6 +193,22 @@ TEST(Sheets, LineLengthsHoldForAnyBytes) {
     }
 }
 
+// A vector of lines used again, as a batch run uses one for sheet after
+// sheet, holds exactly the new sheet: no line left over from a longer sheet
+// before it, nor text left in a line.
+TEST(Sheets, LinesUsedAgainHoldOnlyTheNewSheet) {
+    SingleRecord filled;
+    filled.fill(0xFF);
+    SheetLines lines;
+    single_sheet_lines(filled, lines);
+    multi_sheet_lines(multi_demo(), lines);
+    EXPECT_EQ(lines, multi_demo_sheet());
+    single_sheet_lines(demo_brass(), lines);
+    EXPECT_EQ(lines, demo_brass_sheet());
+    single_sheet_lines(demo_brass(), lines);
+    EXPECT_EQ(lines, demo_brass_sheet());
+}
+
 // The example dumps demo_brass.syx and multi_demo.syx hold the two patches
 // above.
 TEST(Sheets, ExampleDumpsHoldTheWorkedExamples) {
