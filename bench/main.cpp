@@ -1,14 +1,22 @@
-// The benchmark: the release program and Debian's dialog, each run on a
-// pseudo-terminal read through libvterm, and one table of what a user feels:
-// how soon the first frame stands, how many bytes each update sends beside
-// the least its changed cells need, how soon a key shows, what waiting costs
-// and how much memory a whole run takes.
+// The benchmark: the release program beside Debian's dialog and whiptail,
+// each run on a pseudo-terminal read through libvterm, and one table of what
+// a user feels: how soon the first frame stands (beside a floor program that
+// only writes the same frame), how many bytes each update sends beside the
+// cheapest encoding of the same change, what a burst of typed-ahead keys
+// costs, how soon a key shows, what waiting costs and how much memory a whole
+// run takes; and vellumtone-sheets on a thousand banks beside cat of its own
+// output.
 //
-// Usage: vellumtone-bench --program PATH --dialog PATH --probe PATH --bank PATH [--runs N]
-//                         [--only start|memory|updates|idle] [--show-bytes]
+// Usage: vellumtone-bench --program PATH --sheets PATH --dialog PATH --whiptail PATH
+//                         --probe PATH --bank PATH [--compiler PATH] [--runs N]
+//                         [--only start|memory|updates|idle|batch] [--show-bytes]
 //        vellumtone-bench --self-test
-// --show-bytes prints the bytes of every measured update; --only start, memory,
-// updates or idle measures one group of figures.
+// --show-bytes prints the bytes of every measured update; --only measures one
+// group of figures. --compiler builds the floor program (default cc).
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -25,6 +33,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/encoder.h"
 #include "bench/screen_diff.h"
 #include "bench/session.h"
 
@@ -35,12 +44,15 @@ namespace {
 
 struct Options {
     std::string program;
+    std::string sheets;
     std::string dialog;
+    std::string whiptail;
     std::string probe;
     std::string bank;
+    std::string compiler = "cc";
     int runs = 7;
     bool show_bytes = false;  // print the bytes of every measured update
-    std::string only;         // one group of figures: start, memory, updates or idle
+    std::string only;         // one group of figures
 };
 
 // What one update cost.
@@ -56,16 +68,27 @@ struct Update {
 struct Figures {
     std::vector<double> first_frame_time;
     std::vector<Update> first_frame;
+    std::vector<Update> letter;
     std::vector<Update> move;
     std::vector<Update> mark;
     std::vector<Update> dialog_open;
     std::vector<Update> dialog_close;
     std::vector<Update> sheet;
+    std::vector<Update> burst_open;
+    std::vector<Update> burst_grid;
     std::vector<double> idle_prompt_cpu;
     std::vector<double> idle_prompt_wakeups;
     std::vector<double> idle_grid_cpu;
     std::vector<double> idle_grid_wakeups;
     std::vector<double> peak_kib;
+};
+
+// vellumtone-sheets on a thousand banks and cat of the same output: seconds
+// per run, and the output's size.
+struct BatchFigures {
+    std::vector<double> text, text_cat, json, json_cat;
+    double text_bytes = 0;
+    double json_bytes = 0;
 };
 
 [[noreturn]] void fail(const std::string& what) {
@@ -85,24 +108,29 @@ struct Figures {
     throw std::runtime_error(text);
 }
 
-// Prints output bytes readably: ESC as \e, other control bytes in hex.
+// Output bytes made readable: ESC as \e, other control bytes in hex.
+std::string readable(const std::string& bytes) {
+    std::string text;
+    for (unsigned char c : bytes) {
+        if (c == 0x1B) {
+            text += "\\e";
+        } else if (c < 0x20 || c == 0x7F) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            text += hex;
+        } else {
+            text += static_cast<char>(c);
+        }
+    }
+    return text;
+}
+
 void show_bytes(const char* what, const std::vector<Chunk>& chunks) {
     std::string text;
     std::size_t count = 0;
     for (const Chunk& chunk : chunks) {
-        for (unsigned char c : chunk.bytes) {
-            ++count;
-            if (c == 0x1B) {
-                text += "\\e";
-            } else if (c < 0x20 || c == 0x7F) {
-                char hex[8];
-                std::snprintf(hex, sizeof hex, "\\x%02X", c);
-                text += hex;
-            } else {
-                text += static_cast<char>(c);
-            }
-        }
-        text += " | ";
+        count += chunk.bytes.size();
+        text += readable(chunk.bytes) + " | ";
     }
     std::fprintf(stderr, "%s: %zu bytes in %zu reads: %s\n", what, count, chunks.size(),
                  text.c_str());
@@ -138,7 +166,8 @@ std::vector<std::string> environment(const fs::path& home) {
     return {"PATH=/usr/bin:/bin", "HOME=" + home.string(), "TERM=xterm-256color", "LANG=C.UTF-8"};
 }
 
-// The names of the bank's 32 singles, made printable for dialog's lists.
+// The names of the bank's 32 singles, made printable for the lists of dialog
+// and whiptail.
 std::vector<std::string> bank_names(const std::string& dump) {
     constexpr std::size_t head = 8;
     constexpr std::size_t single = 88;
@@ -157,6 +186,59 @@ std::vector<std::string> bank_names(const std::string& dump) {
     return names;
 }
 
+// The bytes as a C string literal, every byte that is not plain text in
+// octal.
+std::string c_literal(const std::string& bytes) {
+    std::string text = "\"";
+    for (unsigned char c : bytes) {
+        if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\' && c != '?') {
+            text += static_cast<char>(c);
+        } else {
+            char octal[8];
+            std::snprintf(octal, sizeof octal, "\\%03o", c);
+            text += octal;
+        }
+        if (text.size() % 100 == 0) text += "\"\n    \"";
+    }
+    return text + "\"";
+}
+
+// Runs `argv` with its standard output into a pipe that is read to its end,
+// as a reader down a pipeline would; the seconds from the start to the end
+// of the process, and the bytes it wrote.
+double timed_run(const std::vector<std::string>& argv, std::size_t& written) {
+    int pipe_ends[2];
+    if (pipe2(pipe_ends, O_CLOEXEC) != 0) fail("cannot make a pipe");
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    double start = now_seconds();
+    pid_t child = fork();
+    if (child < 0) fail("cannot fork");
+    if (child == 0) {
+        int nothing = open("/dev/null", O_RDONLY);
+        dup2(nothing, 0);
+        dup2(pipe_ends[1], 1);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    close(pipe_ends[1]);
+    static char buffer[1 << 16];
+    written = 0;
+    for (;;) {
+        ssize_t got = read(pipe_ends[0], buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        written += static_cast<std::size_t>(got);
+    }
+    close(pipe_ends[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    double end = now_seconds();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) fail(argv[0] + " failed");
+    return end - start;
+}
+
 class Bench {
 public:
     Bench(Options options, fs::path folder) : options_(std::move(options)), folder_(folder) {
@@ -166,6 +248,8 @@ public:
         // back after the destination dialog was cancelled.
         std::ofstream(folder_ / "bank.syx", std::ios::binary) << dump;
         std::ofstream(folder_ / "banks.syx", std::ios::binary) << dump << dump;
+        std::ofstream thousand(folder_ / "banks1000.syx", std::ios::binary);
+        for (int i = 0; i < 1000; ++i) thousand << dump;
     }
 
     void run();
@@ -191,22 +275,34 @@ private:
                    const char* what, double quiet = 0);
     Update first_frame(Session& session, const char* expect, const char* what, double& time);
 
-    std::vector<std::string> vellumtone_argv() const { return {options_.program}; }
-    // dialog's --menu or --checklist of the bank's names, with the sheets as
-    // the help file that F1 shows.
-    std::vector<std::string> dialog_list(const char* widget) const;
+    // A --menu or --checklist of the bank's names for dialog or whiptail;
+    // dialog's with the sheets as the help file that F1 shows.
+    std::vector<std::string> list_argv(const std::string& program, const char* widget) const;
+    std::vector<std::string> msgbox_argv(const std::string& program) const {
+        return {program, "--msgbox", "Vellumtone\nVersion 1.0", "9", "46"};
+    }
+    std::vector<std::string> inputbox_argv(const std::string& program) const {
+        return {program, "--inputbox", "Enter name of input file:", "8", "60"};
+    }
 
+    void build_floor(const Snapshot& frame);
     void run_startup();
     void run_vellumtone_updates();
-    void run_dialog_updates();
+    void run_peer_updates(const std::string& program, Figures& figures);
     void run_memory();
+    void run_peer_memory(const std::string& program, Figures& figures);
     void run_idle();
+    void run_batch();
 
     Options options_;
     fs::path folder_;
+    fs::path floor_;
     std::vector<std::string> names_;
     Figures vellumtone_;
+    Figures floor_figures_;
     Figures dialog_;
+    Figures whiptail_;
+    BatchFigures batch_;
 };
 
 Update Bench::measure(Session& session, const std::function<void()>& keys, const char* expect,
@@ -224,7 +320,11 @@ Update Bench::measure(Session& session, const std::function<void()>& keys, const
     update.excess = static_cast<double>(excess_cells(before, after, session.touched()));
     update.latency = session.log().empty() ? 0 : session.log().back().time - sent;
     update.writes = static_cast<double>(Session::write_calls(session.reader()) - writes_before);
-    if (options_.show_bytes) show_bytes(what, session.log());
+    if (options_.show_bytes) {
+        show_bytes(what, session.log());
+        std::fprintf(stderr, "%s, the cheapest: %s\n", what,
+                     readable(cheapest_update(before, after, pen)).c_str());
+    }
     bool cursor_moved = before.cursor_row != after.cursor_row ||
                         before.cursor_column != after.cursor_column ||
                         before.cursor_visible != after.cursor_visible;
@@ -249,13 +349,19 @@ Update Bench::first_frame(Session& session, const char* expect, const char* what
     update.excess = static_cast<double>(excess_cells(blank, frame, session.touched()));
     update.latency = time;
     update.writes = static_cast<double>(Session::write_calls(session.reader()));
-    if (options_.show_bytes) show_bytes(what, session.log());
+    if (options_.show_bytes) {
+        show_bytes(what, session.log());
+        std::fprintf(stderr, "%s, the cheapest: %s\n", what,
+                     readable(cheapest_update(blank, frame, Pen{})).c_str());
+    }
     return update;
 }
 
-std::vector<std::string> Bench::dialog_list(const char* widget) const {
+std::vector<std::string> Bench::list_argv(const std::string& program, const char* widget) const {
     bool checklist = std::strcmp(widget, "--checklist") == 0;
-    std::vector<std::string> argv = {options_.dialog, "--hfile", (folder_ / "sheets.txt").string()};
+    std::vector<std::string> argv = {program};
+    if (program == options_.dialog)
+        argv.insert(argv.end(), {"--hfile", (folder_ / "sheets.txt").string()});
     argv.insert(argv.end(), {widget, "Bank", "20", "50", "12"});
     for (std::size_t slot = 0; slot < names_.size(); ++slot) {
         argv.push_back(std::string(1, static_cast<char>('A' + slot / 8)) +
@@ -266,31 +372,77 @@ std::vector<std::string> Bench::dialog_list(const char* widget) const {
     return argv;
 }
 
-// Start to first frame, alternating the two programs so that both see the
-// same machine. A start takes a few milliseconds and is easily disturbed, so
-// it is run three times as often as the rest, after one start of each that
-// is not counted and brings both programs' files into memory.
+// The floor: a small C program, linked statically, that takes the terminal
+// as any full-screen program must (raw modes, the alternate screen) and
+// writes the program's first frame in the cheapest encoding, in one write,
+// then waits for a key. No program can show that frame sooner.
+void Bench::build_floor(const Snapshot& frame) {
+    Snapshot blank(Session::rows, Session::columns);
+    std::string bytes = cheapest_update(blank, frame, Pen{});
+    std::string why;
+    if (!replays_to(blank, Pen{}, bytes, frame, why))
+        fail("the floor program's frame does not give the first frame: " + why);
+    std::ofstream source(folder_ / "floor.c");
+    source << "#include <termios.h>\n#include <unistd.h>\n\n"
+              "static const char frame[] =\n    "
+           << c_literal("\x1b[?1049h" + bytes)
+           << ";\n\n"
+              "int main(void) {\n"
+              "    struct termios saved, raw;\n"
+              "    if (tcgetattr(0, &saved) != 0) return 1;\n"
+              "    raw = saved;\n"
+              "    cfmakeraw(&raw);\n"
+              "    tcsetattr(0, TCSANOW, &raw);\n"
+              "    if (write(1, frame, sizeof frame - 1) < 0) return 1;\n"
+              "    char key;\n"
+              "    if (read(0, &key, 1) < 0) return 1;\n"
+              "    static const char leave[] = \"\\033[?1049l\";\n"
+              "    if (write(1, leave, sizeof leave - 1) < 0) return 1;\n"
+              "    tcsetattr(0, TCSANOW, &saved);\n"
+              "    return 0;\n"
+              "}\n";
+    source.close();
+    floor_ = folder_ / "floor";
+    std::string command = options_.compiler + " -O2 -static -o '" + floor_.string() + "' '" +
+                          (folder_ / "floor.c").string() + "' 2>&1";
+    if (std::system(command.c_str()) != 0 || !fs::exists(floor_))
+        fail("the floor program could not be built with " + options_.compiler +
+             " (a static C library is needed)");
+}
+
+// Start to first frame, the programs one after the other so that all see
+// the same machine. A start takes a few milliseconds and is easily disturbed,
+// so it is run three times as often as the rest, after one start of each
+// that is not counted and brings the programs' files into memory. The first
+// start of the program also gives the frame the floor program writes.
 void Bench::run_startup() {
+    {
+        Session session;
+        start(session, {options_.program}, "vellumtone start");
+        if (!session.screen_contains("Version 1.0"))
+            fail(session, "vellumtone start: the banner does not show");
+        build_floor(session.snapshot());
+    }
+    struct Starter {
+        std::vector<std::string> argv;
+        Figures* figures;
+        const char* what;
+    };
+    const Starter starters[] = {
+        {{options_.program}, &vellumtone_, "vellumtone banner"},
+        {{floor_.string()}, &floor_figures_, "floor program"},
+        {msgbox_argv(options_.dialog), &dialog_, "dialog box"},
+        {msgbox_argv(options_.whiptail), &whiptail_, "whiptail box"},
+    };
     for (int run = -1; run < 3 * options_.runs; ++run) {
-        {
+        for (const Starter& starter : starters) {
             Session session;
-            start(session, vellumtone_argv(), "vellumtone start");
+            start(session, starter.argv, starter.what);
             double time = 0;
-            Update frame = first_frame(session, "Version 1.0", "vellumtone banner", time);
+            Update frame = first_frame(session, "Version 1.0", starter.what, time);
             if (run >= 0) {
-                vellumtone_.first_frame.push_back(frame);
-                vellumtone_.first_frame_time.push_back(time);
-            }
-        }
-        {
-            Session session;
-            start(session, {options_.dialog, "--msgbox", "Vellumtone\nVersion 1.0", "9", "46"},
-                  "dialog start");
-            double time = 0;
-            Update frame = first_frame(session, "Version 1.0", "dialog box", time);
-            if (run >= 0) {
-                dialog_.first_frame.push_back(frame);
-                dialog_.first_frame_time.push_back(time);
+                starter.figures->first_frame.push_back(frame);
+                starter.figures->first_frame_time.push_back(time);
             }
         }
     }
@@ -299,131 +451,190 @@ void Bench::run_startup() {
 void Bench::run_vellumtone_updates() {
     const std::string& first_name = names_[0];
     for (int run = 0; run < options_.runs; ++run) {
-        Session s;
-        start(s, vellumtone_argv(), "vellumtone");
-        step(
-            s, [&] { s.send_key(VTERM_KEY_ENTER); }, "Enter name of input file", "banner key");
-        step(
-            s, [&] { s.send_text("banks.syx"); }, "banks.syx", "typing the file name");
-        step(
-            s, [&] { s.send_key(VTERM_KEY_ENTER); }, first_name.c_str(), "opening the bank");
-        for (int i = 0; i < 8; ++i)
-            vellumtone_.move.push_back(measure(
-                s, [&] { s.send_key(VTERM_KEY_DOWN); }, nullptr, "grid move"));
-        vellumtone_.mark.push_back(measure(
-            s, [&] { s.send_text(" "); }, nullptr, "grid mark"));
-        vellumtone_.dialog_open.push_back(measure(
-            s, [&] { s.send_key(VTERM_KEY_ENTER); }, "Output:", "dialog open"));
-        // Esc needs the terminal's escape delay to pass before it counts.
-        vellumtone_.dialog_close.push_back(measure(
-            s, [&] { s.send_key(VTERM_KEY_ESCAPE); }, first_name.c_str(), "dialog close", 0.3));
-        step(
-            s, [&] { s.send_text(" "); }, nullptr, "mark in the second bank");
-        step(
-            s, [&] { s.send_key(VTERM_KEY_ENTER); }, "Output:", "second dialog");
-        vellumtone_.sheet.push_back(measure(
-            s, [&] { s.send_key(VTERM_KEY_ENTER); }, nullptr, "sheet shown"));
-        if (s.screen_contains("Output:")) fail("sheet shown: the dialog is still on the screen");
+        {
+            Session s;
+            start(s, {options_.program}, "vellumtone");
+            step(
+                s, [&] { s.send_key(VTERM_KEY_ENTER); }, "Enter name of input file", "banner key");
+            vellumtone_.letter.push_back(measure(
+                s, [&] { s.send_text("b"); }, "file: b", "a letter at the file prompt"));
+            step(
+                s, [&] { s.send_text("anks.syx"); }, "banks.syx", "typing the file name");
+            step(
+                s, [&] { s.send_key(VTERM_KEY_ENTER); }, first_name.c_str(), "opening the bank");
+            for (int i = 0; i < 8; ++i)
+                vellumtone_.move.push_back(measure(
+                    s, [&] { s.send_key(VTERM_KEY_DOWN); }, nullptr, "grid move"));
+            vellumtone_.mark.push_back(measure(
+                s, [&] { s.send_text(" "); }, nullptr, "grid mark"));
+            vellumtone_.dialog_open.push_back(measure(
+                s, [&] { s.send_key(VTERM_KEY_ENTER); }, "Output:", "dialog open"));
+            // Esc needs the terminal's escape delay to pass before it counts.
+            vellumtone_.dialog_close.push_back(measure(
+                s, [&] { s.send_key(VTERM_KEY_ESCAPE); }, first_name.c_str(), "dialog close", 0.3));
+            step(
+                s, [&] { s.send_text(" "); }, nullptr, "mark in the second bank");
+            step(
+                s, [&] { s.send_key(VTERM_KEY_ENTER); }, "Output:", "second dialog");
+            vellumtone_.sheet.push_back(measure(
+                s, [&] { s.send_key(VTERM_KEY_ENTER); }, nullptr, "sheet shown"));
+            if (s.screen_contains("Output:"))
+                fail("sheet shown: the dialog is still on the screen");
+        }
+        {
+            // Keys typed ahead: all of them wait before the program reads one.
+            Session s;
+            start(s, {options_.program}, "vellumtone typed ahead");
+            vellumtone_.burst_open.push_back(measure(
+                s,
+                [&] {
+                    s.send_burst([&] {
+                        s.send_key(VTERM_KEY_ENTER);
+                        s.send_text("banks.syx");
+                        s.send_key(VTERM_KEY_ENTER);
+                        for (int i = 0; i < 3; ++i) s.send_key(VTERM_KEY_DOWN);
+                        s.send_text(" ");
+                    });
+                },
+                first_name.c_str(), "typed ahead: banner, file name, three moves and a mark"));
+            vellumtone_.burst_grid.push_back(measure(
+                s,
+                [&] {
+                    s.send_burst([&] {
+                        for (int i = 0; i < 8; ++i) s.send_key(VTERM_KEY_DOWN);
+                        s.send_key(VTERM_KEY_RIGHT);
+                        s.send_text(" ");
+                        s.send_key(VTERM_KEY_UP);
+                        s.send_key(VTERM_KEY_UP);
+                    });
+                },
+                nullptr, "typed ahead: twelve keys at the grid"));
+        }
     }
 }
 
-void Bench::run_dialog_updates() {
+// dialog or whiptail: a letter in --inputbox, a Down in --menu, a Space in
+// --checklist, F1 and Enter in dialog's help box, and PgDn in --textbox.
+void Bench::run_peer_updates(const std::string& program, Figures& figures) {
+    const bool is_dialog = program == options_.dialog;
     for (int run = 0; run < options_.runs; ++run) {
         {
             Session s;
-            start(s, dialog_list("--menu"), "dialog menu");
+            start(s, inputbox_argv(program), "input box");
+            figures.letter.push_back(measure(
+                s, [&] { s.send_text("b"); }, nullptr, "input box letter"));
+        }
+        {
+            Session s;
+            start(s, list_argv(program, "--menu"), "menu");
             for (int i = 0; i < 8; ++i)
-                dialog_.move.push_back(measure(
-                    s, [&] { s.send_key(VTERM_KEY_DOWN); }, nullptr, "dialog menu move"));
+                figures.move.push_back(measure(
+                    s, [&] { s.send_key(VTERM_KEY_DOWN); }, nullptr, "menu move"));
         }
         {
             Session s;
-            start(s, dialog_list("--checklist"), "dialog checklist");
-            dialog_.mark.push_back(measure(
-                s, [&] { s.send_text(" "); }, "[*]", "dialog checklist mark"));
-            dialog_.dialog_open.push_back(measure(
-                s, [&] { s.send_function_key(1); }, nullptr, "dialog help open"));
-            dialog_.dialog_close.push_back(measure(
-                s, [&] { s.send_key(VTERM_KEY_ENTER); }, "[*]", "dialog help close"));
+            start(s, list_argv(program, "--checklist"), "checklist");
+            figures.mark.push_back(measure(
+                s, [&] { s.send_text(" "); }, "[*]", "checklist mark"));
+            if (is_dialog) {
+                figures.dialog_open.push_back(measure(
+                    s, [&] { s.send_function_key(1); }, nullptr, "help open"));
+                figures.dialog_close.push_back(measure(
+                    s, [&] { s.send_key(VTERM_KEY_ENTER); }, "[*]", "help close"));
+            }
         }
         {
             Session s;
-            start(s, {options_.dialog, "--textbox", (folder_ / "sheets.txt").string(), "25", "80"},
-                  "dialog textbox");
-            dialog_.sheet.push_back(measure(
-                s, [&] { s.send_key(VTERM_KEY_PAGEDOWN); }, nullptr, "dialog page"));
+            std::vector<std::string> argv = {program};
+            if (!is_dialog) argv.push_back("--scrolltext");
+            argv.insert(argv.end(), {"--textbox", (folder_ / "sheets.txt").string(), "25", "80"});
+            start(s, argv, "text box");
+            figures.sheet.push_back(measure(
+                s, [&] { s.send_key(VTERM_KEY_PAGEDOWN); }, nullptr, "text box page"));
         }
     }
 }
 
-// A whole run that prints all 32 sheets of the bank to a file, and dialog
-// through a checklist of the same 32 names, all marked; both under the probe
-// that reports the peak resident memory.
+// A whole run that prints all 32 sheets of the bank to a file, under the
+// probe that reports the peak resident memory.
 void Bench::run_memory() {
     fs::path result = folder_ / "peak.txt";
-    auto peak = [&](Session& s, const char* what) {
-        if (!s.wait_exit()) fail(s, std::string(what) + ": the program did not end");
+    for (int run = 0; run < options_.runs; ++run) {
+        fs::remove(folder_ / "sheets.txt");
+        Session s;
+        start(s, {options_.probe, result.string(), options_.program}, "vellumtone print run");
+        step(
+            s, [&] { s.send_key(VTERM_KEY_ENTER); }, "Enter name of input file", "banner");
+        step(
+            s,
+            [&] {
+                s.send_text("bank.syx");
+                s.send_key(VTERM_KEY_ENTER);
+            },
+            names_[0].c_str(), "opening the bank");
+        step(
+            s,
+            [&] {
+                s.send_function_key(10);
+                s.send_key(VTERM_KEY_ENTER);
+            },
+            "Output:", "select all");
+        step(
+            s,
+            [&] {
+                s.send_text(" ");
+                s.send_key(VTERM_KEY_ENTER);
+                s.send_text("     ");
+                s.send_key(VTERM_KEY_ENTER);
+                s.send_key(VTERM_KEY_ENTER);
+            },
+            "File name:", "dialog fields");
+        s.send_text("sheets.txt");
+        s.send_key(VTERM_KEY_ENTER);
+        if (!s.wait_exit()) fail(s, "vellumtone print run: the program did not end");
         long kib = 0;
         int status = 0;
         if (std::sscanf(read_file(result).c_str(), "%ld %d", &kib, &status) != 2)
-            fail(std::string(what) + ": no memory figure");
+            fail("vellumtone print run: no memory figure");
         fs::remove(result);
-        return static_cast<double>(kib);
-    };
-    for (int run = 0; run < options_.runs; ++run) {
-        {
-            fs::remove(folder_ / "sheets.txt");
-            Session s;
-            start(s, {options_.probe, result.string(), options_.program}, "vellumtone print run");
-            step(
-                s, [&] { s.send_key(VTERM_KEY_ENTER); }, "Enter name of input file", "banner");
-            step(
-                s,
-                [&] {
-                    s.send_text("bank.syx");
-                    s.send_key(VTERM_KEY_ENTER);
-                },
-                names_[0].c_str(), "opening the bank");
-            step(
-                s,
-                [&] {
-                    s.send_function_key(10);
-                    s.send_key(VTERM_KEY_ENTER);
-                },
-                "Output:", "select all");
-            s.send_text(" ");
-            s.send_key(VTERM_KEY_ENTER);
-            s.send_text("     ");
-            s.send_key(VTERM_KEY_ENTER);
-            s.send_key(VTERM_KEY_ENTER);
-            step(
-                s, [&] {}, "File name:", "dialog fields");
-            s.send_text("sheets.txt");
-            s.send_key(VTERM_KEY_ENTER);
-            vellumtone_.peak_kib.push_back(peak(s, "vellumtone print run"));
-            std::string sheets = read_file(folder_ / "sheets.txt");
-            if (std::count(sheets.begin(), sheets.end(), '\f') != 32)
-                fail("vellumtone print run: the print file does not hold 32 sheets");
-        }
-        {
-            Session s;
-            std::vector<std::string> argv = dialog_list("--checklist");
-            argv.insert(argv.begin(), {options_.probe, result.string()});
-            start(s, argv, "dialog checklist run");
-            for (int i = 0; i < 32; ++i) {
-                s.send_text(" ");
-                s.send_key(VTERM_KEY_DOWN);
-            }
-            step(
-                s, [&] {}, "[*]", "dialog marks");
-            s.send_key(VTERM_KEY_ENTER);
-            dialog_.peak_kib.push_back(peak(s, "dialog checklist run"));
-        }
+        vellumtone_.peak_kib.push_back(static_cast<double>(kib));
+        std::string sheets = read_file(folder_ / "sheets.txt");
+        if (std::count(sheets.begin(), sheets.end(), '\f') != 32)
+            fail("vellumtone print run: the print file does not hold 32 sheets");
     }
 }
 
-// Five seconds of waiting at the file prompt and at the grid, every session
-// at once: waiting should cost nothing, so they do not disturb each other.
+// dialog or whiptail through a checklist of the same 32 names, all marked.
+void Bench::run_peer_memory(const std::string& program, Figures& figures) {
+    fs::path result = folder_ / "peak.txt";
+    for (int run = 0; run < options_.runs; ++run) {
+        Session s;
+        std::vector<std::string> argv = list_argv(program, "--checklist");
+        argv.insert(argv.begin(), {options_.probe, result.string()});
+        start(s, argv, "checklist run");
+        step(
+            s,
+            [&] {
+                for (int i = 0; i < 32; ++i) {
+                    s.send_text(" ");
+                    s.send_key(VTERM_KEY_DOWN);
+                }
+            },
+            "[*]", "checklist marks");
+        s.send_key(VTERM_KEY_ENTER);
+        if (!s.wait_exit()) fail(s, "checklist run: the program did not end");
+        long kib = 0;
+        int status = 0;
+        if (std::sscanf(read_file(result).c_str(), "%ld %d", &kib, &status) != 2)
+            fail("checklist run: no memory figure");
+        fs::remove(result);
+        figures.peak_kib.push_back(static_cast<double>(kib));
+    }
+}
+
+// Five seconds of waiting at the file prompt and at the grid (dialog's and
+// whiptail's input box and menu), every session at once: waiting should cost
+// nothing, so they do not disturb each other.
 void Bench::run_idle() {
     struct Idle {
         Session session;
@@ -441,12 +652,12 @@ void Bench::run_idle() {
     };
     for (int run = 0; run < options_.runs; ++run) {
         Session& prompt = add(vellumtone_.idle_prompt_cpu, vellumtone_.idle_prompt_wakeups);
-        start(prompt, vellumtone_argv(), "vellumtone prompt");
+        start(prompt, {options_.program}, "vellumtone prompt");
         step(
             prompt, [&] { prompt.send_key(VTERM_KEY_ENTER); }, "Enter name of input file",
             "vellumtone prompt");
         Session& grid = add(vellumtone_.idle_grid_cpu, vellumtone_.idle_grid_wakeups);
-        start(grid, vellumtone_argv(), "vellumtone grid");
+        start(grid, {options_.program}, "vellumtone grid");
         step(
             grid, [&] { grid.send_key(VTERM_KEY_ENTER); }, "Enter name of input file",
             "vellumtone grid");
@@ -457,11 +668,13 @@ void Bench::run_idle() {
                 grid.send_key(VTERM_KEY_ENTER);
             },
             names_[0].c_str(), "vellumtone grid");
-        Session& input = add(dialog_.idle_prompt_cpu, dialog_.idle_prompt_wakeups);
-        start(input, {options_.dialog, "--inputbox", "Enter name of input file:", "8", "60"},
-              "dialog inputbox");
-        Session& menu = add(dialog_.idle_grid_cpu, dialog_.idle_grid_wakeups);
-        start(menu, dialog_list("--menu"), "dialog menu");
+        for (auto [program, figures] :
+             {std::pair{&options_.dialog, &dialog_}, std::pair{&options_.whiptail, &whiptail_}}) {
+            Session& input = add(figures->idle_prompt_cpu, figures->idle_prompt_wakeups);
+            start(input, inputbox_argv(*program), "input box");
+            Session& menu = add(figures->idle_grid_cpu, figures->idle_grid_wakeups);
+            start(menu, list_argv(*program, "--menu"), "menu");
+        }
     }
     for (auto& entry : idle) {
         entry->cpu_before = Session::cpu_seconds(entry->session.reader());
@@ -480,6 +693,40 @@ void Bench::run_idle() {
     }
 }
 
+// vellumtone-sheets on a thousand banks, as text and as JSON, into a pipe
+// read to its end; and cat of that same output into the same kind of pipe.
+// The first run of each writes the output file and is not counted.
+void Bench::run_batch() {
+    const std::string input = (folder_ / "banks1000.syx").string();
+    struct Form {
+        const char* format;
+        std::vector<double>* sheets;
+        std::vector<double>* cat;
+        double* bytes;
+    };
+    for (const Form& form : {Form{"text", &batch_.text, &batch_.text_cat, &batch_.text_bytes},
+                             Form{"json", &batch_.json, &batch_.json_cat, &batch_.json_bytes}}) {
+        const std::string output = (folder_ / (std::string("sheets.") + form.format)).string();
+        std::vector<std::string> argv = {options_.sheets, "--format", form.format, input};
+        std::vector<std::string> write_out = argv;
+        write_out.insert(write_out.begin() + 1, {"-o", output});
+        std::size_t written = 0;
+        timed_run(write_out, written);
+        const auto size = static_cast<std::size_t>(fs::file_size(output));
+        *form.bytes = static_cast<double>(size);
+        for (int run = 0; run < options_.runs; ++run) {
+            double sheets = timed_run(argv, written);
+            if (written != size)
+                fail(std::string("vellumtone-sheets --format ") + form.format +
+                     ": the output differs in size from run to run");
+            double cat = timed_run({"/bin/cat", output}, written);
+            if (written != size) fail("cat did not write the whole output");
+            form.sheets->push_back(sheets);
+            form.cat->push_back(cat);
+        }
+    }
+}
+
 void Bench::run() {
     auto wanted = [&](const char* group) {
         return options_.only.empty() || options_.only == group;
@@ -488,19 +735,28 @@ void Bench::run() {
         std::fprintf(stderr, "Measuring start-up...\n");
         run_startup();
     }
-    // The print run also writes the sheets that dialog's text box shows.
+    // The print run also writes the sheets that the text boxes show.
     if (wanted("memory") || wanted("updates")) {
-        std::fprintf(stderr, "Measuring a whole print run and its memory...\n");
+        std::fprintf(stderr, "Measuring whole runs and their memory...\n");
         run_memory();
+        if (wanted("memory")) {
+            run_peer_memory(options_.dialog, dialog_);
+            run_peer_memory(options_.whiptail, whiptail_);
+        }
     }
     if (wanted("updates")) {
         std::fprintf(stderr, "Measuring updates...\n");
         run_vellumtone_updates();
-        run_dialog_updates();
+        run_peer_updates(options_.dialog, dialog_);
+        run_peer_updates(options_.whiptail, whiptail_);
     }
     if (wanted("idle")) {
         std::fprintf(stderr, "Measuring 5 s of waiting...\n");
         run_idle();
+    }
+    if (wanted("batch")) {
+        std::fprintf(stderr, "Measuring vellumtone-sheets on a thousand banks...\n");
+        run_batch();
     }
 }
 
@@ -508,136 +764,232 @@ const char* verdict(bool ok) {
     return ok ? "ok" : "MISSED";
 }
 
+// An update is within its target when it sends at most 1.5 times the
+// cheapest encoding's bytes, or 3 bytes more where that is larger.
+bool within_target(const Update& u) {
+    return u.bytes <= std::max(1.5 * u.ideal, u.ideal + 3);
+}
+
 void Bench::print() const {
     std::printf(
-        "Vellumtone beside dialog on an 80x25 pseudo-terminal (TERM=xterm-256color, "
-        "LANG=C.UTF-8);\nmedians of %d runs, of %d for the start.\n\n",
+        "Vellumtone beside dialog, whiptail and the floor program on an 80x25 pseudo-terminal\n"
+        "(TERM=xterm-256color, LANG=C.UTF-8); medians of %d runs, of %d for the start.\n\n",
         options_.runs, 3 * options_.runs);
-    std::printf("%-34s %12s %12s %7s  %-16s\n", "Time and resources", "vellumtone", "dialog",
-                "ratio", "target");
-    auto timing = [](const char* name, double v, double d, const char* unit, double scale,
-                     const char* target, bool ok, bool judged) {
+    std::printf("%-33s %10s %10s %10s %10s  %-22s\n", "Time and resources", "vellumtone", "floor",
+                "dialog", "whiptail", "target");
+    auto cell = [](double value, const char* format, double scale) {
+        char text[32];
+        if (value == 0)
+            std::snprintf(text, sizeof text, "-");
+        else
+            std::snprintf(text, sizeof text, format, value * scale);
+        return std::string(text);
+    };
+    auto line = [&](const char* name, double v, double f, double d, double w, const char* format,
+                    double scale, const std::string& target) {
         if (v == 0 && d == 0) return;  // not measured in this run
-        char vs[32], ds[32];
-        std::snprintf(vs, sizeof vs, "%.2f %s", v * scale, unit);
-        std::snprintf(ds, sizeof ds, "%.2f %s", d * scale, unit);
-        std::printf("%-34s %12s %12s %7.2f  %-16s %s\n", name, vs, ds, d > 0 ? v / d : 0.0, target,
-                    judged ? verdict(ok) : "");
+        std::printf("%-33s %10s %10s %10s %10s  %s\n", name, cell(v, format, scale).c_str(),
+                    cell(f, format, scale).c_str(), cell(d, format, scale).c_str(),
+                    cell(w, format, scale).c_str(), target.c_str());
+    };
+    auto ratio = [](const char* what, double v, double base, double limit) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.2fx %s (<= %.1f) %s", base > 0 ? v / base : 0.0, what,
+                      limit, verdict(base > 0 && v <= limit * base));
+        return std::string(text);
     };
     double start_v = median(vellumtone_.first_frame_time);
+    double start_f = median(floor_figures_.first_frame_time);
     double start_d = median(dialog_.first_frame_time);
-    timing("start to first frame", start_v, start_d, "ms", 1e3, "ratio <= 1.0", start_v <= start_d,
-           true);
-    double key_v = median(vellumtone_.move).latency;
-    double key_d = median(dialog_.move).latency;
-    timing("key to screen, grid move", key_v, key_d, "ms", 1e3, "", true, false);
+    line("start to first frame, ms", start_v, start_f, start_d, median(whiptail_.first_frame_time),
+         "%.2f", 1e3, ratio("floor", start_v, start_f, 1.5));
+    if (start_v > 0) std::printf("%-77s  %s\n", "", ratio("dialog", start_v, start_d, 1.0).c_str());
+    line("key to screen, grid move, ms", median(vellumtone_.move).latency, 0,
+         median(dialog_.move).latency, median(whiptail_.move).latency, "%.2f", 1e3, "");
     double peak_v = median(vellumtone_.peak_kib);
     double peak_d = median(dialog_.peak_kib);
-    timing("peak resident memory, print run", peak_v, peak_d, "MiB", 1.0 / 1024, "ratio <= 1.0",
-           peak_v <= peak_d, true);
-    auto idle = [](const std::vector<double>& measured, const char* name, double v, double d,
-                   double vw, double dw) {
-        if (measured.empty()) return;
-        char vs[32], ds[32];
-        std::snprintf(vs, sizeof vs, "%.3f s", v);
-        std::snprintf(ds, sizeof ds, "%.3f s", d);
-        std::printf("%-34s %12s %12s %7s  %-16s %s\n", name, vs, ds, "", "0.0 s",
-                    verdict(v < 0.05));
-        std::snprintf(vs, sizeof vs, "%.0f", vw);
-        std::snprintf(ds, sizeof ds, "%.0f", dw);
-        std::printf("%-34s %12s %12s\n", "  wake-ups in those 5 s", vs, ds);
+    line("peak resident memory, MiB", peak_v, 0, peak_d, median(whiptail_.peak_kib), "%.2f",
+         1.0 / 1024, peak_d > 0 ? ratio("dialog", peak_v, peak_d, 1.0) : "");
+    auto idle = [&](const char* name, const std::vector<double>& v, const std::vector<double>& d,
+                    const std::vector<double>& w, const std::vector<double>& vw,
+                    const std::vector<double>& dw, const std::vector<double>& ww) {
+        if (v.empty()) return;
+        std::printf("%-33s %10.3f %10s %10.3f %10.3f  0.0 s %s\n", name, median(v), "-", median(d),
+                    median(w), verdict(median(v) < 0.05));
+        std::printf("%-33s %10.0f %10s %10.0f %10.0f\n", "  wake-ups in those 5 s", median(vw), "-",
+                    median(dw), median(ww));
     };
-    idle(vellumtone_.idle_prompt_cpu, "CPU, 5 s waiting at the file prompt",
-         median(vellumtone_.idle_prompt_cpu), median(dialog_.idle_prompt_cpu),
-         median(vellumtone_.idle_prompt_wakeups), median(dialog_.idle_prompt_wakeups));
-    idle(vellumtone_.idle_grid_cpu, "CPU, 5 s waiting at the grid",
-         median(vellumtone_.idle_grid_cpu), median(dialog_.idle_grid_cpu),
-         median(vellumtone_.idle_grid_wakeups), median(dialog_.idle_grid_wakeups));
+    idle("CPU s, 5 s at the file prompt", vellumtone_.idle_prompt_cpu, dialog_.idle_prompt_cpu,
+         whiptail_.idle_prompt_cpu, vellumtone_.idle_prompt_wakeups, dialog_.idle_prompt_wakeups,
+         whiptail_.idle_prompt_wakeups);
+    idle("CPU s, 5 s at the grid", vellumtone_.idle_grid_cpu, dialog_.idle_grid_cpu,
+         whiptail_.idle_grid_cpu, vellumtone_.idle_grid_wakeups, dialog_.idle_grid_wakeups,
+         whiptail_.idle_grid_wakeups);
 
-    std::printf("\n%-30s  %-31s  %-31s\n", "", "---------- vellumtone ---------",
-                "------------ dialog -----------");
-    std::printf("%-30s  %5s %5s %5s %6s %6s  %5s %5s %5s %6s %6s  %s\n", "Bytes to the terminal",
-                "bytes", "ideal", "ratio", "excess", "writes", "bytes", "ideal", "ratio", "excess",
-                "writes", "target");
-    auto row = [](const char* name, const Update& v, const Update& d) {
+    std::printf("\n%-30s  %-30s  %-17s  %-17s\n", "", "---------- vellumtone ---------",
+                "----- dialog ----", "---- whiptail ---");
+    std::printf("%-30s  %5s %5s %5s %5s %6s  %5s %5s %5s  %5s %5s %5s  %s\n",
+                "Bytes to the terminal", "bytes", "ideal", "ratio", "exc.", "writes", "bytes",
+                "ideal", "ratio", "bytes", "ideal", "ratio", "target");
+    auto row = [](const char* name, const Update& v, const Update& d, const Update& w,
+                  bool judged = true) {
         if (v.bytes == 0 && d.bytes == 0) return;  // not measured in this run
-        double rv = v.ideal > 0 ? v.bytes / v.ideal : 0;
-        double rd = d.ideal > 0 ? d.bytes / d.ideal : 0;
-        std::printf("%-30s  %5.0f %5.0f %5.2f %6.0f %6.0f  %5.0f %5.0f %5.2f %6.0f %6.0f  %s\n",
-                    name, v.bytes, v.ideal, rv, v.excess, v.writes, d.bytes, d.ideal, rd, d.excess,
-                    d.writes, verdict(rv <= 1.5 && v.excess == 0));
+        auto r = [](const Update& u) { return u.ideal > 0 ? u.bytes / u.ideal : 0.0; };
+        auto peer = [&](const Update& u) {
+            char text[32];
+            if (u.bytes == 0)
+                std::snprintf(text, sizeof text, "%5s %5s %5s", "-", "-", "-");
+            else
+                std::snprintf(text, sizeof text, "%5.0f %5.0f %5.2f", u.bytes, u.ideal, r(u));
+            return std::string(text);
+        };
+        std::printf("%-30s  %5.0f %5.0f %5.2f %5.0f %6.0f  %s  %s  %s\n", name, v.bytes, v.ideal,
+                    r(v), v.excess, v.writes, peer(d).c_str(), peer(w).c_str(),
+                    judged ? verdict(within_target(v) && v.excess == 0) : "");
     };
+    Update none;
     row("first frame (desktop, banner)", median(vellumtone_.first_frame),
-        median(dialog_.first_frame));
-    row("grid cursor move", median(vellumtone_.move), median(dialog_.move));
-    row("Space marks a name", median(vellumtone_.mark), median(dialog_.mark));
-    row("destination dialog opens", median(vellumtone_.dialog_open), median(dialog_.dialog_open));
-    row("destination dialog closes", median(vellumtone_.dialog_close),
-        median(dialog_.dialog_close));
-    row("single sheet shown", median(vellumtone_.sheet), median(dialog_.sheet));
+        median(dialog_.first_frame), median(whiptail_.first_frame));
+    if (!floor_figures_.first_frame.empty())
+        row("  the floor program's frame", median(floor_figures_.first_frame), none, none, false);
+    row("a letter at the file prompt", median(vellumtone_.letter), median(dialog_.letter),
+        median(whiptail_.letter));
+    row("grid cursor move", median(vellumtone_.move), median(dialog_.move), median(whiptail_.move));
+    row("Space marks a name", median(vellumtone_.mark), median(dialog_.mark),
+        median(whiptail_.mark));
+    row("destination dialog opens", median(vellumtone_.dialog_open), median(dialog_.dialog_open),
+        none);
+    row("destination dialog closes", median(vellumtone_.dialog_close), median(dialog_.dialog_close),
+        none);
+    row("single sheet shown", median(vellumtone_.sheet), median(dialog_.sheet),
+        median(whiptail_.sheet));
+
+    if (!vellumtone_.burst_open.empty()) {
+        std::printf("\n%-52s %5s %5s %6s  %s\n", "Keys typed ahead, one burst each", "bytes",
+                    "ideal", "writes", "target: one update");
+        auto burst = [](const char* name, const Update& u) {
+            std::printf("%-52s %5.0f %5.0f %6.0f  %s\n", name, u.bytes, u.ideal, u.writes,
+                        verdict(u.writes <= 1 && within_target(u)));
+        };
+        burst("banner, file name, Enter, three moves, a mark", median(vellumtone_.burst_open));
+        burst("twelve moves and marks at the grid", median(vellumtone_.burst_grid));
+    }
+
+    if (!batch_.text.empty()) {
+        std::printf("\n%-40s %10s %10s %7s  %s\n", "vellumtone-sheets, 1,000 banks", "seconds",
+                    "cat", "ratio", "target");
+        auto batch = [](const char* name, const std::vector<double>& sheets,
+                        const std::vector<double>& cat, double bytes, double limit) {
+            char label[64];
+            std::snprintf(label, sizeof label, "%s (%.1f MB)", name, bytes / 1e6);
+            double s = median(sheets);
+            double c = median(cat);
+            std::printf("%-40s %10.4f %10.4f %7.2f  <= %.0f %s\n", label, s, c, s / c, limit,
+                        verdict(s <= limit * c));
+        };
+        batch("text", batch_.text, batch_.text_cat, batch_.text_bytes, 10);
+        batch("JSON", batch_.json, batch_.json_cat, batch_.json_bytes, 15);
+    }
     std::printf(
-        "\ntarget: ratio at most 1.5 and excess 0. ideal: a cursor position per run of changed\n"
-        "cells, their characters in UTF-8, an SGR where the rendition changes, and the final\n"
-        "cursor. excess: cells written outside the span of the changed cells of their row.\n"
-        "writes: the program's write calls.\n"
-        "dialog, row by row: --msgbox; a Down in --menu; a Space in --checklist; F1 opens and\n"
-        "Enter closes its help box; PgDn in --textbox of the printed sheets. Its idle figures\n"
-        "are of --inputbox and --menu; its memory that of a --checklist run that marks all 32\n"
-        "names of the bank.\n");
+        "\nideal: the cheapest encoding the bench finds for the change (cursor moves absolute or\n"
+        "relative or a short gap rewritten, one SGR where the rendition changes, ECH or EL for\n"
+        "runs of blanks), each replayed through libvterm to the same screen. target: at most\n"
+        "1.5 times the ideal or 3 bytes more, and exc. 0: cells written outside the span of\n"
+        "the changed cells of their row. writes: the program's write calls.\n"
+        "floor: a static C program that takes the terminal (raw modes, the alternate screen)\n"
+        "and writes the program's first frame in its cheapest encoding in one write.\n"
+        "dialog and whiptail, row by row: --msgbox; a letter in --inputbox; a Down in --menu;\n"
+        "a Space in --checklist; F1 opens and Enter closes dialog's help box; PgDn in\n"
+        "--textbox of the printed sheets. Idle: --inputbox and --menu; memory: a --checklist\n"
+        "run that marks all 32 names of the bank.\n"
+        "vellumtone-sheets and cat each write into a pipe that the bench reads to its end.\n");
 }
 
 // Worked cases of the yardstick, each counted by hand from the sequences.
 int self_test() {
     int failures = 0;
-    auto expect = [&](const char* what, std::size_t got, std::size_t want) {
+    auto expect = [&](const char* what, const std::string& got, const std::string& want) {
+        if (got != want) {
+            std::fprintf(stderr, "self-test: %s: \"%s\", expected \"%s\"\n", what,
+                         readable(got).c_str(), readable(want).c_str());
+            ++failures;
+        }
+    };
+    auto expect_size = [&](const char* what, std::size_t got, std::size_t want) {
         if (got != want) {
             std::fprintf(stderr, "self-test: %s: %zu, expected %zu\n", what, got, want);
             ++failures;
         }
     };
-    expect("CUP home, ESC [ H", cup_bytes(0, 0), 3);
-    expect("CUP row 10 column 1, ESC [ 1 0 H", cup_bytes(9, 0), 5);
-    expect("CUP row 3 column 11, ESC [ 3 ; 1 1 H", cup_bytes(2, 10), 7);
+    expect("home", cursor_move(5, 5, false, 0, 0), "\x1b[H");
+    expect("row 10 column 1 from afar", cursor_move(20, 40, false, 9, 0), "\x1b[10H");
+    expect("row 1 column 11", cursor_move(5, 30, false, 0, 10), "\x1b[;11H");
+    expect("next line's start", cursor_move(3, 40, false, 4, 0), "\r\n");
+    expect("next line's start, wrap pending", cursor_move(3, 79, true, 4, 0), "\r\n");
+    expect("one down", cursor_move(3, 7, false, 4, 7), "\n");
+    expect("one up", cursor_move(3, 7, false, 2, 7), "\x1b[A");
+    expect("two left", cursor_move(3, 7, false, 3, 5), "\b\b");
+    expect("two right", cursor_move(3, 7, false, 3, 9), "\x1b[2C");
+    expect("same place", cursor_move(3, 7, false, 3, 7), "");
+    expect("same place, wrap pending", cursor_move(3, 79, true, 3, 79), "\x1b[80G");
 
     Pen yellow_on_blue{11, 4};
-    Pen bold = Pen{};
+    Pen bold;
     bold.bold = true;
-    expect("SGR none", sgr_bytes(yellow_on_blue, yellow_on_blue), 0);
-    expect("SGR ESC [ 9 3 ; 4 4 m", sgr_bytes(Pen{}, yellow_on_blue), 8);
-    expect("SGR back to default, ESC [ m", sgr_bytes(yellow_on_blue, Pen{}), 3);
-    expect("SGR ESC [ 1 m", sgr_bytes(Pen{}, bold), 4);
-    expect("SGR ESC [ 3 8 ; 5 ; 2 0 0 m", sgr_bytes(Pen{}, Pen{200}), 11);
-    expect("SGR background only, ESC [ 4 0 m", sgr_bytes(yellow_on_blue, Pen{11, 0}), 5);
-    expect("UTF-8 of a box line", utf8_bytes(U'\u2500'), 3);
+    expect("SGR none", sgr_sequence(yellow_on_blue, yellow_on_blue), "");
+    expect("SGR both colours", sgr_sequence(Pen{}, yellow_on_blue), "\x1b[93;44m");
+    expect("SGR back to default", sgr_sequence(yellow_on_blue, Pen{}), "\x1b[m");
+    expect("SGR bold", sgr_sequence(Pen{}, bold), "\x1b[1m");
+    expect("SGR 256 colours", sgr_sequence(Pen{}, Pen{200}), "\x1b[38;5;200m");
+    expect("SGR background only", sgr_sequence(yellow_on_blue, Pen{11, 0}), "\x1b[40m");
+    Pen bold_red{1, colour_default, true};
+    expect("SGR bold off, from a reset", sgr_sequence(bold_red, Pen{2}), "\x1b[;32m");
 
     Snapshot blank(25, 80);
     Snapshot one = blank;
     one.at(2, 10).character = U'A';
     one.cursor_row = 2;
     one.cursor_column = 11;
-    // ESC [ 3 ; 1 1 H A: the cursor then stands where it should.
-    expect("one cell", ideal_bytes(blank, one, Pen{}), 8);
+    expect("one cell", cheapest_update(blank, one, Pen{}), "\x1b[3;11HA");
     Snapshot home = one;
     home.cursor_row = 0;
     home.cursor_column = 0;
-    expect("one cell, cursor home", ideal_bytes(blank, home, Pen{}), 11);
-    Snapshot two = one;
-    two.at(2, 12).character = U'\u2500';
-    two.at(2, 12).pen.foreground = 1;
-    two.cursor_column = 13;
-    // ESC [ 3 ; 1 1 H A ESC [ 3 ; 1 3 H ESC [ 3 1 m and the 3 bytes of the line.
-    expect("two runs", ideal_bytes(blank, two, Pen{}), 7 + 1 + 7 + 5 + 3);
+    expect("one cell, cursor home", cheapest_update(blank, home, Pen{}), "\x1b[3;11HA\x1b[H");
+    Snapshot gap = one;
+    gap.at(2, 12).character = U'\u2500';
+    gap.at(2, 12).pen.foreground = 1;
+    gap.cursor_column = 13;
+    // The blank between them is rewritten: cheaper than any move over it.
+    expect("a one-cell gap", cheapest_update(blank, gap, Pen{}),
+           "\x1b[3;11HA \x1b[31m\xE2\x94\x80");
     Snapshot hidden = blank;
     hidden.cursor_visible = false;
-    expect("cursor hidden only", ideal_bytes(blank, hidden, Pen{}), 6);
-    expect("changed cells", changed_cells(blank, two), 2);
+    expect("cursor hidden only", cheapest_update(blank, hidden, Pen{}), "\x1b[?25l");
+    expect_size("changed cells", changed_cells(blank, gap), 2);
+
+    // Blanks in a colour: a line of them erased with EL after the colour.
+    Snapshot line = blank;
+    for (int column = 0; column < 80; ++column) line.at(4, column).pen.background = 4;
+    line.cursor_row = 4;
+    expect("a row of blue blanks", cheapest_update(blank, line, Pen{}), "\x1b[5H\x1b[44m\x1b[K");
+    std::string why;
+    if (!replays_to(blank, Pen{}, "\x1b[5H\x1b[44m\x1b[K", line, why)) {
+        std::fprintf(stderr, "self-test: EL does not erase in the pen's colour: %s\n", why.c_str());
+        ++failures;
+    }
+    if (replays_to(blank, Pen{}, "\x1b[5H\x1b[K", line, why) || why.empty()) {
+        std::fprintf(stderr, "self-test: a wrong update replays as right\n");
+        ++failures;
+    }
+    // ESC [ 5 H, ESC [ 4 4 m, ESC [ K.
+    expect_size("ideal of the blue row", ideal_bytes(blank, line, Pen{}), 4 + 5 + 3);
 
     std::vector<bool> touched(25 * 80);
     for (int column = 0; column < 80; ++column) touched[2 * 80 + column] = true;
     for (int column = 0; column < 80; ++column) touched[5 * 80 + column] = true;
     // Row 3 changed in columns 11 to 13: 77 cells beside them; row 6 changed
     // nowhere: all 80.
-    expect("excess cells", excess_cells(blank, two, touched), 77 + 80);
+    expect_size("excess cells", excess_cells(blank, gap, touched), 77 + 80);
     if (failures == 0) std::fprintf(stderr, "self-test: ok\n");
     return failures == 0 ? 0 : 1;
 }
@@ -664,12 +1016,18 @@ int main(int argc, char** argv) {
             options.only = value();
         else if (arg == "--program")
             options.program = fs::absolute(value());
+        else if (arg == "--sheets")
+            options.sheets = fs::absolute(value());
         else if (arg == "--dialog")
             options.dialog = value();
+        else if (arg == "--whiptail")
+            options.whiptail = value();
         else if (arg == "--probe")
             options.probe = fs::absolute(value());
         else if (arg == "--bank")
             options.bank = value();
+        else if (arg == "--compiler")
+            options.compiler = value();
         else if (arg == "--runs")
             options.runs = std::max(1, std::atoi(value().c_str()));
         else {
@@ -677,20 +1035,26 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (options.program.empty() || options.dialog.empty() || options.probe.empty() ||
-        options.bank.empty()) {
+    if (options.program.empty() || options.sheets.empty() || options.dialog.empty() ||
+        options.whiptail.empty() || options.probe.empty() || options.bank.empty()) {
         std::fprintf(stderr,
-                     "usage: vellumtone-bench --program PATH --dialog PATH --probe PATH --bank "
-                     "PATH [--runs N] [--only start|memory|updates|idle] [--show-bytes]\n"
+                     "usage: vellumtone-bench --program PATH --sheets PATH --dialog PATH "
+                     "--whiptail PATH --probe PATH --bank PATH [--compiler PATH] [--runs N]\n"
+                     "                        [--only start|memory|updates|idle|batch] "
+                     "[--show-bytes]\n"
                      "       vellumtone-bench --self-test\n");
         return 2;
     }
-    if (!options.only.empty() && options.only != "start" && options.only != "memory" &&
-        options.only != "updates" && options.only != "idle") {
-        std::fprintf(stderr, "vellumtone-bench: --only takes start, memory, updates or idle\n");
+    const char* groups[] = {"start", "memory", "updates", "idle", "batch"};
+    if (!options.only.empty() &&
+        std::none_of(std::begin(groups), std::end(groups),
+                     [&](const char* group) { return options.only == group; })) {
+        std::fprintf(stderr,
+                     "vellumtone-bench: --only takes start, memory, updates, idle or batch\n");
         return 2;
     }
-    for (const std::string& path : {options.program, options.dialog, options.probe, options.bank})
+    for (const std::string& path : {options.program, options.sheets, options.dialog,
+                                    options.whiptail, options.probe, options.bank})
         if (!fs::exists(path)) {
             std::fprintf(stderr, "vellumtone-bench: %s does not exist\n", path.c_str());
             return 2;

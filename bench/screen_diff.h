@@ -1,5 +1,5 @@
-// What a terminal screen shows, cell by cell, and the least number of bytes
-// that any program needs to turn one such screen into another.
+// What a terminal screen shows, cell by cell, and how two such screens
+// differ.
 #pragma once
 
 #include <cstddef>
@@ -33,6 +33,11 @@ struct Cell {
     bool operator==(const Cell&) const = default;
 };
 
+// Whether two cells look the same on the screen: a blank shows only its
+// background (its foreground too where it is reversed or underlined), so
+// blanks that differ only in what does not show look the same.
+bool looks_same(const Cell& a, const Cell& b);
+
 struct Snapshot {
     int rows = 0;
     int columns = 0;
@@ -52,22 +57,7 @@ struct Snapshot {
     }
 };
 
-// Bytes of the shortest cursor position sequence to row and column (from 0):
-// ESC [ H, ESC [ r H or ESC [ r ; c H.
-std::size_t cup_bytes(int row, int column);
-// Bytes of the shortest SGR that turns pen `from` into pen `to` (0 when equal),
-// either by changing only what differs or by a reset followed by what is set.
-std::size_t sgr_bytes(const Pen& from, const Pen& to);
-// Bytes of the character in UTF-8.
-std::size_t utf8_bytes(char32_t character);
-
-// The least bytes that turn `before` into `after` on a terminal whose pen is
-// `pen`: for every run of changed cells on a row one cursor position, the
-// UTF-8 of each changed character, an SGR wherever the rendition changes, and
-// at the end the cursor placed and its visibility set where they differ.
-std::size_t ideal_bytes(const Snapshot& before, const Snapshot& after, const Pen& pen);
-
-// The number of cells that differ between the two screens.
+// The number of cells that look different on the two screens.
 std::size_t changed_cells(const Snapshot& before, const Snapshot& after);
 
 // Cells that an update wrote (`touched`, one flag per cell) outside the span

@@ -265,10 +265,16 @@ std::size_t Session::pump(int timeout_ms) {
 }
 
 void Session::forward_replies() {
+    if (holding_) return;
     char buffer[4096];
     for (;;) {
         std::size_t got = vterm_output_read(vt_, buffer, sizeof buffer);
         if (got == 0) break;
+        if (!counting_) {
+            counting_ = true;
+            read_at_send_ = read_bytes(reader());
+        }
+        sent_since_wait_ += static_cast<long long>(got);
         std::size_t done = 0;
         while (done < got) {
             ssize_t put = write(master_, buffer + done, got - done);
@@ -324,6 +330,12 @@ bool Session::settle(double timeout, double quiet) {
             continue;
         }
         if (child_gone()) return false;
+        // Keys written to the pseudo-terminal reach its queue a moment later:
+        // until the program has read as many bytes, they may still be on the
+        // way, with the queue empty and the program asleep as before.
+        if (counting_ && read_at_send_ >= 0 &&
+            read_bytes(reader()) - read_at_send_ < sent_since_wait_)
+            continue;
         int pending = 0;
         if (ioctl(slave_, FIONREAD, &pending) == 0 && pending > 0) continue;
         if (!waiting_for_input()) continue;
@@ -332,6 +344,8 @@ bool Session::settle(double timeout, double quiet) {
             last_output = now_seconds();
             continue;
         }
+        counting_ = false;
+        sent_since_wait_ = 0;
         return true;
     }
     return false;
@@ -356,6 +370,13 @@ void Session::send_key(VTermKey key) {
 
 void Session::send_function_key(int number) {
     vterm_keyboard_key(vt_, static_cast<VTermKey>(VTERM_KEY_FUNCTION(number)), VTERM_MOD_NONE);
+    forward_replies();
+}
+
+void Session::send_burst(const std::function<void()>& keys) {
+    holding_ = true;
+    keys();
+    holding_ = false;
     forward_replies();
 }
 
@@ -453,6 +474,113 @@ long Session::write_calls(pid_t process) {
         if (line.rfind("syscw:", 0) == 0) return std::stol(line.substr(line.find(':') + 1));
     }
     return 0;
+}
+
+namespace {
+
+// A terminal of its own for a replay, with the cursor's visibility followed.
+struct Replay {
+    VTerm* vt = nullptr;
+    VTermScreen* screen = nullptr;
+    bool cursor_visible = true;
+
+    Replay(int rows, int columns) {
+        vt = new_terminal(rows, columns, &screen);
+        static const VTermScreenCallbacks callbacks = {
+            nullptr, nullptr, nullptr, &Replay::on_property, nullptr, nullptr, nullptr, nullptr};
+        vterm_screen_set_callbacks(screen, &callbacks, this);
+    }
+    ~Replay() { vterm_free(vt); }
+    Replay(const Replay&) = delete;
+    Replay& operator=(const Replay&) = delete;
+
+    static int on_property(VTermProp property, VTermValue* value, void* user) {
+        if (property == VTERM_PROP_CURSORVISIBLE)
+            static_cast<Replay*>(user)->cursor_visible = value->boolean;
+        return 1;
+    }
+    void send(const std::string& bytes) { vterm_input_write(vt, bytes.data(), bytes.size()); }
+    Snapshot shot() const { return read_screen(vt, screen, cursor_visible); }
+};
+
+// The parameters of an SGR that sets `pen` on a terminal just reset.
+std::string pen_parameters(const Pen& pen) {
+    std::string text = "0";
+    auto colour = [&](int value, bool foreground) {
+        if (value == colour_default) return;
+        if (value >= rgb_flag) {
+            int rgb = value - rgb_flag;
+            text += std::string(foreground ? ";38;2;" : ";48;2;") +
+                    std::to_string((rgb >> 16) & 0xFF) + ";" + std::to_string((rgb >> 8) & 0xFF) +
+                    ";" + std::to_string(rgb & 0xFF);
+        } else {
+            text += std::string(foreground ? ";38;5;" : ";48;5;") + std::to_string(value);
+        }
+    };
+    if (pen.bold) text += ";1";
+    if (pen.italic) text += ";3";
+    if (pen.underline) text += ";4";
+    if (pen.blink) text += ";5";
+    if (pen.reverse) text += ";7";
+    colour(pen.foreground, true);
+    colour(pen.background, false);
+    return text;
+}
+
+// Where two screens first differ, in words.
+std::string first_difference(const Snapshot& got, const Snapshot& want) {
+    for (int row = 0; row < want.rows; ++row)
+        for (int column = 0; column < want.columns; ++column)
+            if (!looks_same(got.at(row, column), want.at(row, column)))
+                return "the cell at row " + std::to_string(row + 1) + ", column " +
+                       std::to_string(column + 1);
+    if (got.cursor_row != want.cursor_row || got.cursor_column != want.cursor_column)
+        return "the cursor at row " + std::to_string(got.cursor_row + 1) + ", column " +
+               std::to_string(got.cursor_column + 1) + " instead of row " +
+               std::to_string(want.cursor_row + 1) + ", column " +
+               std::to_string(want.cursor_column + 1);
+    if (got.cursor_visible != want.cursor_visible) return "the cursor's visibility";
+    return {};
+}
+
+}  // namespace
+
+bool replays_to(const Snapshot& before, const Pen& pen, const std::string& update,
+                const Snapshot& after, std::string& why) {
+    Replay replay(before.rows, before.columns);
+    // `before` painted plainly: every cell with its whole rendition, row by
+    // row, the bottom-right cell last, then the pen and the cursor.
+    std::string paint;
+    for (int row = 0; row < before.rows; ++row) {
+        paint += "\x1b[" + std::to_string(row + 1) + "H";
+        for (int column = 0; column < before.columns; ++column) {
+            const Cell& cell = before.at(row, column);
+            paint += "\x1b[" + pen_parameters(cell.pen) + "m";
+            append_utf8(paint, cell.character);
+        }
+    }
+    paint += "\x1b[" + pen_parameters(pen) + "m";
+    paint += "\x1b[" + std::to_string(before.cursor_row + 1) + ";" +
+             std::to_string(before.cursor_column + 1) + "H";
+    paint += before.cursor_visible ? "\x1b[?25h" : "\x1b[?25l";
+    replay.send(paint);
+    why = first_difference(replay.shot(), before);
+    if (!why.empty()) {
+        why = "painting the screen before the update: " + why;
+        return false;
+    }
+    replay.send(update);
+    why = first_difference(replay.shot(), after);
+    return why.empty();
+}
+
+long long Session::read_bytes(pid_t process) {
+    std::istringstream io(read_file("/proc/" + std::to_string(process) + "/io"));
+    std::string line;
+    while (std::getline(io, line)) {
+        if (line.rfind("rchar:", 0) == 0) return std::stoll(line.substr(line.find(':') + 1));
+    }
+    return -1;
 }
 
 int first_chunk_showing(const std::vector<Chunk>& chunks, const Snapshot& target) {

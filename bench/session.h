@@ -8,6 +8,7 @@
 #include <vterm.h>
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,10 +43,12 @@ public:
     bool start(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
                const std::string& directory, std::string& error);
 
-    // Reads output until the program waits for a key: it has taken every key
-    // sent, is blocked in a read or poll, no output is left to read, and none
-    // has come for `quiet` seconds. False when the program ended or `timeout`
-    // passed first.
+    // Reads output until the program waits for a key: it has read at least as
+    // many bytes as were sent to it since the last wait (so every key has
+    // reached it, not only the pseudo-terminal), none is left in the
+    // terminal's queue, it is blocked in a read or poll, no output is left to
+    // read, and none has come for `quiet` seconds. False when the program
+    // ended or `timeout` passed first.
     bool settle(double timeout = 10.0, double quiet = 0.0);
     // Reads output until the program has ended; false when `timeout` passed.
     bool wait_exit(double timeout = 20.0);
@@ -54,6 +57,9 @@ public:
     void send_key(VTermKey key);
     void send_text(const std::string& text);
     void send_function_key(int number);
+    // Keys typed ahead: those that `keys` sends go out in one write, so that
+    // all of them are waiting when the program next reads.
+    void send_burst(const std::function<void()>& keys);
 
     Snapshot snapshot() const;
     Pen pen() const;
@@ -77,8 +83,10 @@ public:
     // CPU seconds used so far, and voluntary context switches, of `process`.
     static double cpu_seconds(pid_t process);
     static long wakeups(pid_t process);
-    // Write calls made so far by `process`.
+    // Write calls made so far by `process`, and bytes it has read (-1 when
+    // that cannot be known).
     static long write_calls(pid_t process);
+    static long long read_bytes(pid_t process);
 
     int exit_status() const { return status_; }
     bool running() const { return pid_ > 0 && !exited_; }
@@ -104,9 +112,19 @@ private:
     VTerm* vt_ = nullptr;
     VTermScreen* screen_ = nullptr;
     bool cursor_visible_ = true;
+    bool holding_ = false;           // keys are being collected for one write
+    bool counting_ = false;          // keys were sent since the last wait
+    long long read_at_send_ = -1;    // what the reader had read then (-1: not known)
+    long long sent_since_wait_ = 0;  // bytes sent since the last wait for a key
     std::vector<Chunk> log_;
     std::vector<bool> touched_ = std::vector<bool>(rows * columns);
 };
+
+// Whether `update`, sent to a terminal that shows `before` with pen `pen`,
+// leaves it showing exactly `after`: every cell, the cursor's place and its
+// visibility. When not, `why` names the first difference.
+bool replays_to(const Snapshot& before, const Pen& pen, const std::string& update,
+                const Snapshot& after, std::string& why);
 
 // Replays the output `chunks` on a fresh terminal and returns the index of
 // the first piece after which the screen shows exactly `target` (cursor
