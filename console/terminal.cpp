@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <chrono>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -586,30 +587,38 @@ void read_input() {
     }
 }
 
-// Blocks until the terminal has input or a signal has left word. The
-// terminal hung up, closed or at its end is lost: the program ends.
+// The terminal hung up, closed or at its end is lost: the program ends as a
+// hang-up ends it (the kernel sends the session SIGHUP with it; whichever of
+// the two is seen first, the status is the same, 128 + SIGHUP).
+[[noreturn]] void lose_terminal() {
+    process_set_status(128 + SIGHUP);
+    shut_down();
+}
+
+// Blocks until the terminal has input or a signal has left word; the
+// terminal lost ends the program.
 void wait_for_input() {
     pollfd watched[2] = {{input_fd, POLLIN, 0}, {signals_wake_fd(), POLLIN, 0}};
     const int ready = ::poll(watched, 2, -1);
     if (ready < 0) {
         if (errno == EINTR) return;
-        shut_down();
+        lose_terminal();
     }
-    if (watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) shut_down();
+    if (watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) lose_terminal();
     if (watched[0].revents & POLLIN) {
         // Readable with nothing to read is the end of the input.
         int queued = 0;
-        if (::ioctl(input_fd, FIONREAD, &queued) != 0 || queued == 0) shut_down();
+        if (::ioctl(input_fd, FIONREAD, &queued) != 0 || queued == 0) lose_terminal();
     }
 }
 
 // Takes in what the terminal has sent while `watched` (its entry for the
 // terminal) says so; the terminal lost ends the program, as at the key wait.
 void take_input_seen(const pollfd& watched) {
-    if (watched.revents & (POLLHUP | POLLERR | POLLNVAL)) shut_down();
+    if (watched.revents & (POLLHUP | POLLERR | POLLNVAL)) lose_terminal();
     if (watched.revents & POLLIN) {
         int queued = 0;
-        if (::ioctl(input_fd, FIONREAD, &queued) != 0 || queued == 0) shut_down();
+        if (::ioctl(input_fd, FIONREAD, &queued) != 0 || queued == 0) lose_terminal();
         read_input();
     }
 }

@@ -240,14 +240,14 @@ INSTANTIATE_TEST_SUITE_P(WaysOut, Ending,
                          });
 
 // A terminal that goes away under the program ends it, at once and
-// without spinning on the dead line.
+// without spinning on the dead line, with the status of a hang-up.
 TEST(Ending, ALostTerminalEndsTheProgram) {
     pty::Session s;
     ASSERT_TRUE(start_at_prompt(s));
     s.hang_up();
     ASSERT_TRUE(s.wait_exit(5000));
     EXPECT_EQ(s.exit_signal(), 0);
-    EXPECT_EQ(s.exit_status(), 0);
+    EXPECT_EQ(s.exit_status(), 128 + SIGHUP);
     EXPECT_LT(s.cpu_seconds(), 1.0);
 }
 
@@ -260,7 +260,7 @@ TEST(Ending, ALineLostInTheMiddleOfAKeysBytesEndsTheProgram) {
     ASSERT_TRUE(s.wait_until([&] { return s.in_timed_wait(); }, 2000));
     s.hang_up();
     ASSERT_TRUE(s.wait_exit(5000));
-    EXPECT_EQ(s.exit_status(), 0);
+    EXPECT_EQ(s.exit_status(), 128 + SIGHUP);
     EXPECT_LT(s.cpu_seconds(), 1.0);
 }
 
