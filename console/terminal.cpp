@@ -6,6 +6,7 @@
 #include "console/terminal.h"
 
 #include <curses.h>
+#include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -80,6 +81,13 @@ constexpr int steady_block = 2;
 
 KeyDecoder decoder;
 std::deque<KeyStroke> pending_keys;
+
+// The Linux console's screen memory (/dev/vcsaN: rows, columns, the
+// cursor's column and row, then the cells), where the user may read and
+// write it: kept from the start and put back at the end, since the console
+// has no alternate screen.
+int console_memory_fd = -1;
+std::string console_memory;
 
 [[noreturn]] void shut_down();
 void write_bytes(const std::string& bytes);
@@ -724,6 +732,44 @@ void define_key_variants() {
     }
 }
 
+// Keeps the screen of the Linux console that standard output is, if the
+// user may read and write its screen memory.
+void save_console_memory() {
+    const char* name = ::ttyname(output_fd);
+    if (name == nullptr || std::strncmp(name, "/dev/tty", 8) != 0) return;
+    const char* number = name + 8;
+    if (number[0] == '\0' || std::strspn(number, "0123456789") != std::strlen(number)) return;
+    const std::string path = std::string("/dev/vcsa") + number;
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return;
+    unsigned char head[4];
+    if (::pread(fd, head, sizeof(head), 0) != static_cast<ssize_t>(sizeof(head))) {
+        ::close(fd);
+        return;
+    }
+    const std::size_t size = sizeof(head) + std::size_t{head[0]} * head[1] * 2;
+    std::string cells(size, '\0');
+    if (::pread(fd, cells.data(), size, 0) != static_cast<ssize_t>(size)) {
+        ::close(fd);
+        return;
+    }
+    console_memory = std::move(cells);
+    console_memory_fd = fd;
+}
+
+// Puts the kept screen and cursor back, if the console still has its size.
+void restore_console_memory() {
+    if (console_memory_fd < 0) return;
+    unsigned char head[4];
+    if (::pread(console_memory_fd, head, sizeof(head), 0) == static_cast<ssize_t>(sizeof(head)) &&
+        head[0] == static_cast<unsigned char>(console_memory[0]) &&
+        head[1] == static_cast<unsigned char>(console_memory[1])) {
+        ::pwrite(console_memory_fd, console_memory.data(), console_memory.size(), 0);
+    }
+    ::close(console_memory_fd);
+    console_memory_fd = -1;
+}
+
 // The bytes that put the display back if the program dies on a signal.
 void prepare_crash_restore() {
     std::string bytes = capability("sgr0") + capability("cnorm") +
@@ -765,6 +811,7 @@ int terminal_start() {
         return collected;
     }();
     cursor_shape_settable = has_capability("Ss");
+    const bool has_alternate_screen_type = !enter_screen.empty() && !leave_screen.empty();
     // Marked names need colours or at least one video attribute to stand
     // out from the others.
     const bool can_mark = has_capability("setaf") || has_capability("setf") ||
@@ -794,6 +841,8 @@ int terminal_start() {
                      std::strerror(errno));
         return 1;
     }
+    // Before anything is written over it.
+    if (!has_alternate_screen_type) save_console_memory();
     // Asked only of terminals that can report the cursor's place; a type
     // that can set the cursor's shape is asked for it too.
     Answers answers;
@@ -923,5 +972,6 @@ void terminal_stop() {
     std::string bytes = capability("cnorm") + cursor_shape(cursor_shape_before);
     if (!has_alternate_screen) bytes += capability("clear");
     write_bytes(bytes);
+    restore_console_memory();
     signals_restore_modes();
 }
