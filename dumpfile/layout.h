@@ -24,6 +24,23 @@ std::string patch_name(const Record& r) {
     return std::string(reinterpret_cast<const char*>(r.data()), length);
 }
 
+// Both records end with their checksum: the last byte holds 0xA5 plus the
+// sum of the patch's other bytes, the low seven bits.
+template <typename Record>
+std::uint8_t computed_checksum(const Record& r) {
+    unsigned sum = 0xA5;
+    for (std::size_t i = 0; i + 1 < r.size(); ++i) sum += r[i];
+    return static_cast<std::uint8_t>(sum & 0x7F);
+}
+template <typename Record>
+std::uint8_t stored_checksum(const Record& r) {
+    return r.back();
+}
+template <typename Record>
+bool checksum_right(const Record& r) {
+    return stored_checksum(r) == computed_checksum(r);
+}
+
 // A field's display value: a number, a switch, a text, or nothing (the poly
 // of a section that is off).
 using FieldValue = std::variant<std::nullptr_t, bool, int, std::string>;

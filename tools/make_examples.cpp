@@ -27,12 +27,10 @@ constexpr std::uint8_t one_patch = 0x20;
 constexpr std::uint8_t block = 0x21;
 constexpr std::uint8_t closing_byte = 0xF7;
 
-// The last byte of a patch: 0xA5 plus the sum of its other bytes, seven bits.
+// The last byte of a patch: its checksum.
 template <typename Record>
 void set_checksum(Record& r) {
-    unsigned sum = 0xA5;
-    for (std::size_t i = 0; i + 1 < r.size(); ++i) sum += r[i];
-    r.back() = static_cast<std::uint8_t>(sum & 0x7F);
+    r.back() = computed_checksum(r);
 }
 
 template <typename Record>

@@ -42,6 +42,7 @@ SingleRecord demo_brass(std::uint8_t muted_fill) {
     for (int s = 0; s < source_total; ++s)
         for (std::size_t a = 0; a < source_arrays.size(); ++a)
             r[source_arrays[a] + s] = sources[s][a];
+    r.back() = computed_checksum(r);
     return r;
 }
 
@@ -67,6 +68,7 @@ MultiRecord multi_demo(const MultiSection& off) {
     // velocity LOUD, transpose 12, tune -10, level 80.
     set_section(r, 1, {45, 60, 127, 0x03, 0x21, 36, 40, 80});
     for (int s = 2; s < multi::section_total; ++s) set_section(r, s, off);
+    r.back() = computed_checksum(r);
     return r;
 }
 

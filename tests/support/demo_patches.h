@@ -14,7 +14,7 @@ namespace demo_patches {
 
 // Demo Brass: volume 79, four sources, AM 1->2, S3 muted. S3's bytes are
 // `muted_fill` (its flags 0x7F), values that would show if the muted source
-// were looked at.
+// were looked at. The checksum is right.
 SingleRecord demo_brass(std::uint8_t muted_fill = 99);
 
 // The 21 lines of the Demo Brass sheet.

@@ -15,6 +15,7 @@ static Record named(std::string_view name) {
     Record r{};
     for (int i = 0; i < patch_name_length; ++i)
         r[i] = i < static_cast<int>(name.size()) ? static_cast<std::uint8_t>(name[i]) : ' ';
+    r.back() = computed_checksum(r);
     return r;
 }
 

@@ -13,7 +13,8 @@ using Bytes = std::vector<std::uint8_t>;
 
 // An 8-byte head as the instrument sends it: F0 40 00 function 00 03 00 number.
 Bytes head(std::uint8_t function, std::uint8_t number);
-// A patch whose ten name bytes are `name` padded with blanks.
+// A patch whose ten name bytes are `name` padded with blanks, its other
+// bytes zero but for the checksum, which is right.
 SingleRecord single_named(std::string_view name);
 MultiRecord multi_named(std::string_view name);
 // Whole records: head, data, closing byte 0xF7.
