@@ -163,6 +163,15 @@ struct JsonObject {
         out += ']';
     }
 
+    // The patch's last byte as stored, and the checksum its other bytes give.
+    template <typename Record>
+    void checksum(const Record& r) {
+        key("checksum");
+        JsonObject o(out);
+        o.member("stored", static_cast<int>(stored_checksum(r)));
+        o.member("computed", static_cast<int>(computed_checksum(r)));
+    }
+
     void place(const PatchPlace& p) {
         key("file");
         append_json_utf8(out, p.file);
@@ -239,6 +248,7 @@ void append_single_json(std::string& out, const PatchPlace& place, const SingleR
         for (const single::Field& f : single::source_fields) src.field(f, r, s);
     }
     out += ']';
+    o.checksum(r);
 }
 
 void append_multi_json(std::string& out, const PatchPlace& place, const MultiRecord& r) {
@@ -258,4 +268,5 @@ void append_multi_json(std::string& out, const PatchPlace& place, const MultiRec
         for (const multi::Field& f : multi::section_fields) sec.field(f, r, s);
     }
     out += ']';
+    o.checksum(r);
 }

@@ -28,6 +28,8 @@
 #include "batch/options.h"
 #include "batch/text.h"
 #include "console/console.h"
+#include "dumpfile/checksum.h"
+#include "dumpfile/layout.h"
 #include "dumpfile/multi.h"
 #include "dumpfile/patch_store.h"
 #include "dumpfile/reader.h"
@@ -44,6 +46,7 @@ namespace {
 constexpr const char* program_name = "vellumtone-sheets";
 constexpr int exit_file_error = 1;
 constexpr int exit_usage = 2;
+constexpr int exit_partly_read = 3;
 
 constexpr int exit_pipe_closed = 128 + SIGPIPE;
 
@@ -123,6 +126,22 @@ bool is_bank(RecordKind kind) {
 }
 bool is_multi(RecordKind kind) {
     return kind == RecordKind::OneMulti || kind == RecordKind::MultiBank;
+}
+
+// The checksums of the record read last for the head line of --list: empty
+// when they are right, else the patches that fail (a bank) or the stored
+// and computed checksum (a one-patch record).
+std::string list_checksum_text(RecordKind kind) {
+    const std::string status = checksum_status(kind, std::string::npos);
+    if (status.empty() || is_bank(kind)) return status.empty() ? status : "; " + status;
+    const bool multi = is_multi(kind);
+    const int stored =
+        multi ? stored_checksum(patch_store.multis[0]) : stored_checksum(patch_store.singles[0]);
+    const int computed = multi ? computed_checksum(patch_store.multis[0])
+                               : computed_checksum(patch_store.singles[0]);
+    char values[48];
+    std::snprintf(values, sizeof(values), " (stored 0x%02X, computed 0x%02X)", stored, computed);
+    return "; " + status + values;
 }
 
 // Writes what each record gives in the form the options ask for.
@@ -253,6 +272,7 @@ private:
             text_ += file;
         text_ += ", record " + std::to_string(record) + ": ";
         text_ += kind_text(kind);
+        text_ += list_checksum_text(kind);
         text_ += '\n';
         std::vector<std::string> lines;
         if (is_bank(kind))
@@ -268,10 +288,52 @@ private:
     }
 };
 
-// Walks the records of one file as the interactive program does, up to the
-// first one that cannot be read; false when the file cannot be opened or its
-// first record is not a dump.
-bool write_file(const std::string& file, const BatchOptions& options, RecordWriter& writer) {
+// How much of a file was read.
+enum class FileResult : std::uint8_t {
+    read,    // all of it
+    partly,  // its records, with some part of it skipped
+    failed,  // it could not be opened or holds no record
+};
+
+std::string hex_byte(std::uint8_t byte) {
+    char text[8];
+    std::snprintf(text, sizeof(text), "0x%02X", byte);
+    return text;
+}
+
+// A line on standard error about a place in the file.
+void print_at(const std::string& name, std::uint64_t offset, const std::string& text) {
+    print_error(name + ": byte " + std::to_string(offset) + ": " + text);
+}
+
+// What is not right about the record just read: its closing byte, the
+// checksums of its patches.
+void report_record(const std::string& name, const RecordWalk& walk, RecordKind kind) {
+    const ScannedRecord& r = walk.record;
+    const std::string record = "record " + std::to_string(r.number);
+    if (r.closing == Closing::other)
+        print_at(name, r.end - 1,
+                 record + " ends with " + hex_byte(r.closing_byte) +
+                     ", not 0xF7; taken as its closing byte");
+    else if (r.closing == Closing::missing)
+        print_at(name, r.end, record + " has no closing byte 0xF7");
+    const int patches = is_bank(kind) ? slot_count : 1;
+    for (int slot = 0; slot < patches; ++slot) {
+        if (slot_checksum_right(kind, slot)) continue;
+        const std::uint8_t stored = is_multi(kind) ? stored_checksum(patch_store.multis[slot])
+                                                   : stored_checksum(patch_store.singles[slot]);
+        const std::uint8_t computed = is_multi(kind) ? computed_checksum(patch_store.multis[slot])
+                                                     : computed_checksum(patch_store.singles[slot]);
+        print_at(name, r.offset,
+                 record + (is_bank(kind) ? ", patch " + slot_name(slot) : std::string()) +
+                     ": checksum wrong: stored " + hex_byte(stored) + ", computed " +
+                     hex_byte(computed));
+    }
+}
+
+// Walks the records of one file as the interactive program does, telling on
+// standard error of each part that it skips.
+FileResult write_file(const std::string& file, const BatchOptions& options, RecordWriter& writer) {
     const std::string name = shown_name(file);
     errno = 0;
     dump_stream = stream_open_read(open_path(file));
@@ -285,19 +347,16 @@ bool write_file(const std::string& file, const BatchOptions& options, RecordWrit
                                                    : "";
         print_error(name + ": Could not open input file" +
                     (reason.empty() ? std::string(".") : ": " + reason));
-        return false;
+        return FileResult::failed;
     }
-    bool ok = true;
     RecordWalk walk;
+    walk.on_skipped = [&name](const SkippedPart& part) {
+        print_at(name, part.offset, part_text(part));
+    };
     while (!writer.failed()) {
         const RecordKind kind = next_record(walk);
-        if (kind == RecordKind::NoRecord) {
-            if (walk.records == 0) {
-                print_error(name + ": File doesn't match MIDIEX format.");
-                ok = false;
-            }
-            break;
-        }
+        if (kind == RecordKind::NoRecord) break;
+        report_record(name, walk, kind);
         if (is_bank(kind))
             selection_flags = options.slots;
         else
@@ -306,7 +365,11 @@ bool write_file(const std::string& file, const BatchOptions& options, RecordWrit
     }
     stream_close(dump_stream);
     dump_stream = nullptr;
-    return ok;
+    if (walk.read == 0) {
+        print_error(name + ": File doesn't match MIDIEX format.");
+        return FileResult::failed;
+    }
+    return walk.incomplete ? FileResult::partly : FileResult::read;
 }
 
 // Opens the output: the -o file, cut only once it is known not to be one of
@@ -433,7 +496,9 @@ int main(int argc, char** argv) {
     // Once a write of the output has failed, no more is read or formatted.
     for (const std::string& file : options.files) {
         if (writer.failed()) break;
-        if (!write_file(file, options, writer)) status = exit_file_error;
+        const FileResult result = write_file(file, options, writer);
+        if (result == FileResult::failed) status = exit_file_error;
+        if (result == FileResult::partly && status == 0) status = exit_partly_read;
         // Each file's output is out before the next file's messages.
         writer.flush();
     }

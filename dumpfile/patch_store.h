@@ -11,6 +11,12 @@ constexpr int header_size = 8;
 constexpr int single_size = 88;
 constexpr int multi_size = 76;
 
+// Head bytes that tell records apart.
+constexpr int header_function = 3;  // 0x20 one patch, 0x21 a block of 32
+constexpr int header_number = 7;    // patch number or block selector
+constexpr std::uint8_t function_one_patch = 0x20;
+constexpr std::uint8_t function_block = 0x21;
+
 using RecordHeader = std::array<std::uint8_t, header_size>;
 using SingleRecord = std::array<std::uint8_t, single_size>;
 using MultiRecord = std::array<std::uint8_t, multi_size>;

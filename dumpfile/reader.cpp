@@ -1,60 +1,132 @@
-// Reading dump records into the patch store. A record is an 8-byte head, the
-// data of one patch or of a bank of 32, and a closing byte. read_record reads
-// the head and the data; next_record, the walk over a file's records, takes
-// the closing byte too.
+// The record walk: the file's bytes read from the dump stream in pieces no
+// larger than the next record needs, through the MIDI file decoder when the
+// file is a Standard MIDI File, into the system-exclusive scanner, whose
+// whole records are copied into the patch store.
 #include "dumpfile/reader.h"
 
-#include <cstdint>
+#include <algorithm>
+#include <cstring>
 
 #include "platform/stream.h"
 
 Stream* dump_stream = nullptr;
 
-// The slots of a kind lie back to back, so a bank is read in one go.
+// The slots of a kind lie back to back, so a bank is copied in one go.
 static_assert(sizeof(PatchStore::multis) == slot_count * multi_size);
 static_assert(sizeof(PatchStore::singles) == slot_count * single_size);
 
-// Reads `count` patches of `size` bytes into `slots`; the record is whole
-// only when every one of them was read.
-static bool read_patches(void* slots, std::size_t size, std::size_t count) {
-    return stream_read(dump_stream, slots, size, count) == count;
+namespace {
+
+void store(const ScannedRecord& record, const std::uint8_t* data) {
+    patch_store.header = record.head;
+    std::uint8_t* slots =
+        record.kind == RecordKind::OneMulti || record.kind == RecordKind::MultiBank
+            ? patch_store.multis[0].data()
+            : patch_store.singles[0].data();
+    std::memcpy(slots, data, record.data_size);
 }
 
-RecordKind read_record() {
-    if (dump_stream == nullptr) return RecordKind::NoRecord;
-    if (stream_read(dump_stream, patch_store.header.data(), header_size, 1) != 1)
-        return RecordKind::NoRecord;
-
-    const std::uint8_t function = patch_store.header[header_function];
-    // The patch number counts as a signed byte: 0x80 to 0xFF are singles.
-    const auto number = static_cast<std::int8_t>(patch_store.header[header_number]);
-
-    if (function == function_one_patch) {
-        if (number >= 0x40)
-            return read_patches(patch_store.multis[0].data(), multi_size, 1) ? RecordKind::OneMulti
-                                                                             : RecordKind::NoRecord;
-        return read_patches(patch_store.singles[0].data(), single_size, 1) ? RecordKind::OneSingle
-                                                                           : RecordKind::NoRecord;
-    }
-    if (function == function_block) {
-        if (number == 0x40)
-            return read_patches(patch_store.multis.data(), multi_size, slot_count)
-                       ? RecordKind::MultiBank
-                       : RecordKind::NoRecord;
-        return read_patches(patch_store.singles.data(), single_size, slot_count)
-                   ? RecordKind::SingleBank
-                   : RecordKind::NoRecord;
-    }
-    // Not a dump this program knows: only the head has been read.
-    return RecordKind::NoRecord;
+void skipped(RecordWalk& walk, const SkippedPart& part) {
+    walk.incomplete = true;
+    if (walk.on_skipped) walk.on_skipped(part);
 }
+
+// Hands on the scanner's events; true when one of them is a whole record.
+bool take_events(RecordWalk& walk, const ScanEvent* events, int count, bool keep) {
+    bool whole = false;
+    for (int i = 0; i < count; ++i) {
+        if (events[i].kind == ScanEvent::Kind::skipped) {
+            skipped(walk, events[i].part);
+            continue;
+        }
+        walk.record = events[i].record;
+        walk.records = walk.record.number;
+        ++walk.read;
+        if (keep) store(walk.record, walk.scanner.data.data());
+        whole = true;
+    }
+    return whole;
+}
+
+// The end of the file, or of what a damaged MIDI file lets be read.
+bool finish(RecordWalk& walk, std::uint64_t end, const MidiOutput& damage, bool keep) {
+    walk.ended = true;
+    ScanEvent events[most_scan_events];
+    const int count = sysex_scanner_finish(walk.scanner, end, events);
+    const bool whole = take_events(walk, events, count, keep);
+    if (damage.kind == MidiOutput::Kind::damage) {
+        SkippedPart part;
+        part.kind = PartKind::midi_damage;
+        part.offset = damage.offset;
+        part.length = 0;
+        part.fault = damage.fault;
+        skipped(walk, part);
+    }
+    if (!whole) walk.records = walk.scanner.records;
+    return whole;
+}
+
+// Reads the next piece of the file; false at its end. The first piece is
+// small enough for any record and tells a MIDI file by its tag.
+bool read_piece(RecordWalk& walk, Stream* stream) {
+    walk.buffer_offset += walk.buffered;
+    walk.buffered = 0;
+    walk.taken = 0;
+    std::size_t wanted = walk.buffer.size();
+    if (!walk.started)
+        wanted = smallest_record;
+    else if (!walk.midi_file)
+        wanted = std::min(wanted, sysex_scanner_wanted(walk.scanner));
+    walk.buffered = stream_read(stream, walk.buffer.data(), 1, wanted);
+    if (!walk.started) {
+        walk.started = true;
+        walk.midi_file = is_midi_file(walk.buffer.data(), walk.buffered);
+    }
+    return walk.buffered > 0;
+}
+
+RecordKind walk_on(RecordWalk& walk, Stream* stream, bool keep) {
+    if (walk.ended || stream == nullptr) return RecordKind::NoRecord;
+    ScanEvent events[most_scan_events];
+    for (;;) {
+        if (walk.taken == walk.buffered && !read_piece(walk, stream)) {
+            MidiOutput damage;
+            if (walk.midi_file) damage = midi_file_finish(walk.midi);
+            return finish(walk, walk.buffer_offset, damage, keep) ? walk.record.kind
+                                                                  : RecordKind::NoRecord;
+        }
+        while (walk.taken < walk.buffered) {
+            std::uint8_t byte = walk.buffer[walk.taken];
+            std::uint64_t offset = walk.buffer_offset + walk.taken;
+            ++walk.taken;
+            if (walk.midi_file) {
+                const MidiOutput out = midi_file_feed(walk.midi, byte, offset);
+                if (out.kind == MidiOutput::Kind::damage)
+                    return finish(walk, offset, out, keep) ? walk.record.kind
+                                                           : RecordKind::NoRecord;
+                if (out.kind != MidiOutput::Kind::sysex_byte) continue;
+                byte = out.byte;
+                offset = out.offset;
+            }
+            const int count = sysex_scanner_feed(walk.scanner, byte, offset, events);
+            if (take_events(walk, events, count, keep)) return walk.record.kind;
+        }
+    }
+}
+
+}  // namespace
 
 RecordKind next_record(RecordWalk& walk) {
     selection_flags.fill(0);
-    const RecordKind kind = read_record();
-    if (kind == RecordKind::NoRecord) return kind;
-    std::uint8_t closing = 0;
-    stream_read(dump_stream, &closing, 1, 1);
-    ++walk.records;
-    return kind;
+    return walk_on(walk, dump_stream, true);
+}
+
+int count_file_records(const char* path) {
+    Stream* stream = stream_open_read(path);
+    if (stream == nullptr) return -1;
+    RecordWalk walk;
+    while (walk_on(walk, stream, false) != RecordKind::NoRecord) {
+    }
+    stream_close(stream);
+    return walk.records;
 }

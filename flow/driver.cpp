@@ -5,11 +5,13 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "console/keyboard.h"
 #include "console/window.h"
 #include "dumpfile/patch_store.h"
 #include "dumpfile/reader.h"
+#include "flow/read_report.h"
 #include "output/run.h"
 #include "platform/process.h"
 #include "platform/stream.h"
@@ -73,16 +75,25 @@ void open_dump_file() {
     }
 }
 
-// One pass per record in file order, until the first record that cannot be
-// read or is not recognised. Only a failing first record is reported.
-void run_record_loop() {
+// Shows the messages of `texts`, one after another.
+void show_messages(const std::vector<std::string>& texts) {
+    for (const std::string& text : texts) show_message(text.c_str());
+}
+
+// One pass per whole record in file order, to the end of the file. A record
+// cut short is told when it is found, the rest that could not be read when
+// the file ends; a file without a whole record has only its one message.
+// False when the file held no record.
+bool run_record_loop() {
+    ReadReport report;
     RecordWalk walk;
+    walk.on_skipped = [&report](const SkippedPart& part) { note_part(report, part); };
     for (;;) {
         const RecordKind kind = next_record(walk);
-        if (kind == RecordKind::NoRecord) {
-            if (walk.records == 0) show_message("File doesn't match MIDIEX format.");
-            return;
-        }
+        if (const std::string cut = take_cut_message(report); !cut.empty())
+            show_message(cut.c_str());
+        if (kind == RecordKind::NoRecord) break;
+        note_record(report, walk.record);
         if (kind == RecordKind::SingleBank || kind == RecordKind::MultiBank) {
             show_bank_grid(kind);
             select_patches();
@@ -91,6 +102,12 @@ void run_record_loop() {
         }
         output_selected(kind);
     }
+    if (walk.read == 0) {
+        show_message("File doesn't match MIDIEX format.");
+        return false;
+    }
+    show_messages(end_messages(report));
+    return true;
 }
 
 }  // namespace
@@ -105,8 +122,13 @@ void run_program(const std::vector<std::string>& start_messages) {
                                  single_frame, desktop_frame_attribute);
     for (const std::string& text : start_messages) show_message(text.c_str());
     show_banner();
-    open_dump_file();
-    run_record_loop();
+    // A file without a record gives the prompt again.
+    for (;;) {
+        open_dump_file();
+        if (run_record_loop()) break;
+        stream_close(dump_stream);
+        dump_stream = nullptr;
+    }
     end_program();
 }
 

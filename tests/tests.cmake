@@ -13,6 +13,7 @@ include(GoogleTest)
 add_library(vellumtone_test_support STATIC
     tests/support/demo_patches.cpp
     tests/support/dumps.cpp
+    tests/support/midi_files.cpp
     tests/support/pty_peer.cpp
     tests/support/scripted_keyboard.cpp
     tests/support/scenario.cpp)
@@ -43,9 +44,11 @@ vellumtone_test_program(test_console
 vellumtone_test_program(test_dumpfile
     tests/dumpfile/example_files_test.cpp
     tests/dumpfile/layout_test.cpp
+    tests/dumpfile/midi_file_test.cpp
     tests/dumpfile/multi_test.cpp
     tests/dumpfile/reader_test.cpp
-    tests/dumpfile/single_test.cpp)
+    tests/dumpfile/single_test.cpp
+    tests/dumpfile/sysex_stream_test.cpp)
 
 vellumtone_test_program(test_output
     tests/output/dialog_test.cpp

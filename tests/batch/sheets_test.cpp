@@ -338,7 +338,8 @@ TEST(BatchSheets, FileErrorsNameTheFileAndTheOthersStillGoThrough) {
     ProgramRun run = sheets({text, good, missing, empty, folder.path, good});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(sheet_names(run.out), (std::vector<std::string>{"GOOD", "GOOD"}));
-    EXPECT_EQ(run.err, text + ": File doesn't match MIDIEX format.\n" + missing +
+    EXPECT_EQ(run.err, text + ": byte 0: skipped 10 bytes outside any system-exclusive message\n" +
+                           text + ": File doesn't match MIDIEX format.\n" + missing +
                            ": Could not open input file: No such file or directory\n" + empty +
                            ": File doesn't match MIDIEX format.\n" + folder.path +
                            ": Could not open input file: Is a directory\n");
@@ -390,8 +391,9 @@ TEST(BatchSheets, LongRunsComeOutWholeAndInOrder) {
 }
 
 // Records are walked as the interactive program walks them: the byte after
-// a record's data is its closing byte whatever it holds, and the walk stops
-// silently at the first record that cannot be read.
+// a record's data is its closing byte whatever it holds, told when it is not
+// F7; what cannot be read is told, one line for each part, and the rest is
+// read on, with exit status 3.
 TEST(BatchSheets, RecordsAreReadAsTheInteractiveProgramReadsThem) {
     Folder folder;
     dumps::Bytes first = dumps::one_single(dumps::single_named("FIRST"));
@@ -402,18 +404,36 @@ TEST(BatchSheets, RecordsAreReadAsTheInteractiveProgramReadsThem) {
     cut.resize(cut.size() - 100);
 
     std::string walked = folder.file("walked.syx", dumps::join({first, second, third}));
-    EXPECT_EQ(sheet_names(sheets({walked}).out),
-              (std::vector<std::string>{"FIRST", "SECOND", "THIRD"}));
+    ProgramRun clean = sheets({walked});
+    EXPECT_EQ(sheet_names(clean.out), (std::vector<std::string>{"FIRST", "SECOND", "THIRD"}));
+    EXPECT_EQ(clean.status, 0) << "a closing byte that is not F7 is told, not skipped";
+    EXPECT_EQ(clean.err, walked +
+                             ": byte 96: record 1 ends with 0x00, not 0xF7; taken as its "
+                             "closing byte\n");
 
-    dumps::Bytes junk = {0xF0, 0x40, 0x00, 0x55, 0x00, 0x03, 0x00, 0x00};
-    std::string stopped = folder.file("stopped.syx", dumps::join({first, junk, third}));
-    ProgramRun run = sheets({stopped});
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.err, "");
-    EXPECT_EQ(sheet_names(run.out), (std::vector<std::string>{"FIRST"}));
+    // A K1 message of function 55 between two records, at byte 97.
+    dumps::Bytes other = {0xF0, 0x40, 0x00, 0x55, 0x00, 0x03, 0x00, 0x00};
+    std::string mixed = folder.file("mixed.syx", dumps::join({first, other, third}));
+    ProgramRun run = sheets({mixed});
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.err, mixed +
+                           ": byte 96: record 1 ends with 0x00, not 0xF7; taken as its "
+                           "closing byte\n" +
+                           mixed +
+                           ": byte 97: skipped 8 bytes: a K1 message that is not a dump "
+                           "(function 55)\n");
+    EXPECT_EQ(sheet_names(run.out), (std::vector<std::string>{"FIRST", "THIRD"}));
 
+    // A bank cut 100 bytes before its end, after a multi of 85 bytes: its
+    // closing byte and 99 data bytes are missing, 2717 of its 2816 data bytes
+    // are there, 2725 bytes with its head.
     std::string truncated = folder.file("truncated.syx", dumps::join({second, cut}));
-    EXPECT_EQ(sheet_names(sheets({truncated}).out), (std::vector<std::string>{"SECOND"}));
+    ProgramRun cut_run = sheets({truncated});
+    EXPECT_EQ(sheet_names(cut_run.out), (std::vector<std::string>{"SECOND"}));
+    EXPECT_EQ(cut_run.status, 3);
+    EXPECT_EQ(cut_run.err, truncated +
+                               ": byte 85: record 2 is cut short: a bank of 32 singles "
+                               "with 2717 of its 2816 data bytes; skipped 2725 bytes\n");
 
     // Standard input as "-".
     ProgramRun piped = sheets({"-"}, {"", walked, ""});
@@ -424,7 +444,7 @@ TEST(BatchSheets, RecordsAreReadAsTheInteractiveProgramReadsThem) {
 TEST(BatchSheets, ListShowsTheBankGridAndOnePatchNames) {
     Folder folder;
     std::vector<SingleRecord> singles = dumps::numbered_singles();
-    singles[31][4] = 0;  // "SING": a zero byte ends the name
+    singles[31][4] = 0;  // "SING": a zero byte ends the name, and the checksum is wrong
     std::string single_bank = folder.file("singles.syx", dumps::single_bank(singles));
     std::string multi_bank = folder.file("multis.syx", dumps::multi_bank(dumps::numbered_multis()));
     std::string one = folder.file("one.syx", dumps::one_multi(multi_demo()));
@@ -432,7 +452,8 @@ TEST(BatchSheets, ListShowsTheBankGridAndOnePatchNames) {
     ProgramRun run = sheets({"--list", single_bank, multi_bank, one});
     EXPECT_EQ(run.status, 0);
     const std::string heading = "             A             B             C             D\n";
-    const std::string expected = single_bank + ", record 1: bank of 32 singles\n" + heading +
+    const std::string expected = single_bank +
+                                 ", record 1: bank of 32 singles; checksum wrong: D8\n" + heading +
                                  "  1      SINGLE 01     SINGLE 09     SINGLE 17     SINGLE 25 \n"
                                  "  2      SINGLE 02     SINGLE 10     SINGLE 18     SINGLE 26 \n"
                                  "  3      SINGLE 03     SINGLE 11     SINGLE 19     SINGLE 27 \n"
@@ -543,7 +564,7 @@ std::string python_values(const std::string& json, const std::vector<std::string
 TEST(BatchSheets, JsonHoldsEveryDecodedFieldWithItsByte) {
     Folder folder;
     std::vector<SingleRecord> singles = dumps::numbered_singles();
-    singles[9] = dumps::single_named("\"q\\\x01\x1b\x7f\xE1\xFF");
+    singles[9] = dumps::single_named("\"q\\\x01\x1b\x7f\xE1\xF7");
     std::string brass = folder.file("demo_brass.syx", dumps::one_single(demo_brass()));
     std::string multi = folder.file("multi_demo.syx", dumps::one_multi(multi_demo()));
     std::string bank = folder.file("bank\xff.syx", dumps::single_bank(singles));
@@ -615,9 +636,9 @@ TEST(BatchSheets, JsonHoldsEveryDecodedFieldWithItsByte) {
         "[\"" +
         folder.path +
         "/bank\\ufffd.syx\", \"SingleBank\", \"B2\", 9]\n"
-        // Control bytes as themselves, 0xE1 and 0xFF as the glyphs U+00DF
-        // and U+00A0; the blank padding of the name stays.
-        "\"\\\"q\\\\\\u0001\\u001b\\u007f\\u00df\\u00a0  \"\n";
+        // Control bytes as themselves, 0xE1 and 0xF7 as the glyphs U+00DF
+        // and U+2248; the blank padding of the name stays.
+        "\"\\\"q\\\\\\u0001\\u001b\\u007f\\u00df\\u2248  \"\n";
     EXPECT_EQ(values, expected);
 }
 
@@ -645,11 +666,12 @@ TEST(BatchSheets, JsonMembersKeepTheirNamesAndOrder) {
     const std::string expected =
         "\"file record kind slot grid name summary volume poly_mode four_sources am_s1s2 am_s3s4 "
         "prs_freq vibrato_depth vibrato_prs_depth pitch_bend vibrato_speed vibrato_shape ks_curve "
-        "wheel_assign autobend_depth autobend_time autobend_vel_depth autobend_ks_time sources\"\n"
+        "wheel_assign autobend_depth autobend_time autobend_vel_depth autobend_ks_time sources "
+        "checksum\"\n"
         "\"source in_use wave wave_kind source_mute fine coarse wave_low wave_high key_track "
         "vib_autobend prs_freq_on vel_curve env_level env_delay env_attack env_decay env_sustain "
         "env_release vel_env_level prs_env_level ks_env_level vel_env_time ks_env_time ks_freq\"\n"
-        "\"file record kind slot grid name summary volume sections\"\n"
+        "\"file record kind slot grid name summary volume sections checksum\"\n"
         "\"section on single_assign zone_low zone_high velocity_switch poly receive_channel "
         "transpose tune level output\"\n"
         "\"value offset bytes\"\n"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "dumpfile/checksum.h"
 #include "dumpfile/multi.h"
 #include "dumpfile/reader.h"
 #include "dumpfile/single.h"
@@ -95,12 +96,14 @@ TEST(ExampleFiles, ReaderTakesEveryRecord) {
         SCOPED_TRACE(f.name);
         dump_stream = stream_open_read(source_path(f.name).c_str());
         ASSERT_NE(dump_stream, nullptr);
+        RecordWalk walk;
         for (RecordKind kind : f.kinds) {
-            EXPECT_EQ(read_record(), kind);
-            std::uint8_t closing = 0;
-            EXPECT_EQ(stream_read(dump_stream, &closing, 1, 1), 1u);
+            EXPECT_EQ(next_record(walk), kind);
+            EXPECT_EQ(walk.record.closing, Closing::end);
+            EXPECT_EQ(checksum_status(kind), "");
         }
-        EXPECT_EQ(read_record(), RecordKind::NoRecord);
+        EXPECT_EQ(next_record(walk), RecordKind::NoRecord);
+        EXPECT_FALSE(walk.incomplete) << "nothing skipped";
         stream_close(dump_stream);
         dump_stream = nullptr;
     }

@@ -1,5 +1,6 @@
-// The reader on dump files built in the test: record kinds by head, how many
-// bytes each record takes, and which slots it fills.
+// The record walk on dump files built in the test: record kinds by head,
+// how many bytes each record takes, which slots it fills, and what it tells
+// of the parts it cannot read.
 #include "dumpfile/reader.h"
 
 #include <gtest/gtest.h>
@@ -16,56 +17,74 @@ using dumps::Bytes;
 class ReaderTest : public ::testing::Test {
 protected:
     void SetUp() override { patch_store = PatchStore{}; }
-    void TearDown() override {
-        if (dump_stream != nullptr) stream_close(dump_stream);
-        dump_stream = nullptr;
-    }
+    void TearDown() override { close(); }
     void open(const Bytes& bytes) {
+        close();
         file = bytes;
         dump_stream = stream_open_memory_read(file.data(), file.size());
         ASSERT_NE(dump_stream, nullptr);
+        walk = RecordWalk{};
+        parts.clear();
+        walk.on_skipped = [this](const SkippedPart& part) { parts.push_back(part); };
     }
-    // The next byte of the file, or -1 at its end.
-    int next_byte() {
-        std::uint8_t byte = 0;
-        return stream_read(dump_stream, &byte, 1, 1) == 1 ? byte : -1;
+    void close() {
+        if (dump_stream != nullptr) stream_close(dump_stream);
+        dump_stream = nullptr;
     }
+    RecordKind next() { return next_record(walk); }
     Bytes file;
+    RecordWalk walk;
+    std::vector<SkippedPart> parts;
 };
 
-// A head followed by `data_size` bytes that tell their position apart
-// (position % 251), so the next byte read shows where the stream stands.
+// A head followed by `data_size` data bytes that tell their position apart
+// (position % 113, never a status byte), so the slots show what was taken.
 Bytes head_and_counting_bytes(std::uint8_t function, std::uint8_t number, std::size_t data_size) {
     Bytes out = dumps::head(function, number);
     for (std::size_t i = out.size(); i < 8 + data_size; ++i)
-        out.push_back(static_cast<std::uint8_t>(i % 251));
+        out.push_back(static_cast<std::uint8_t>(i % 113));
     return out;
 }
 
-TEST_F(ReaderTest, FileShorterThanHeadIsNoRecord) {
+TEST_F(ReaderTest, FileShorterThanAHeadHoldsNoRecord) {
     const Bytes head = dumps::head(0x20, 0x00);
     for (std::size_t size : {0, 1, 7}) {
         SCOPED_TRACE(size);
         open(Bytes(head.begin(), head.begin() + size));
-        EXPECT_EQ(read_record(), RecordKind::NoRecord);
-        stream_close(dump_stream);
-        dump_stream = nullptr;
+        EXPECT_EQ(next(), RecordKind::NoRecord);
+        EXPECT_EQ(walk.read, 0);
+        // Six bytes make a head known as a K1 dump's: seven are a record cut short.
+        EXPECT_EQ(walk.records, size >= 6 ? 1 : 0);
+        ASSERT_EQ(parts.size(), size == 0 ? 0u : 1u);
+        if (size > 0)
+            EXPECT_EQ(parts[0].kind, size >= 6 ? PartKind::cut_record : PartKind::message);
+        EXPECT_EQ(next(), RecordKind::NoRecord) << "the walk stays ended";
     }
 }
 
-TEST_F(ReaderTest, UnknownFunctionConsumesOnlyTheHead) {
-    for (std::uint8_t function : {0x00, 0x1F, 0x22, 0x40, 0xA0}) {
+// A head of another dump function is a K1 message that is not a dump: it is
+// passed over up to the next F0, where the next record is read.
+TEST_F(ReaderTest, AHeadOfAnotherFunctionIsSkippedToTheNextRecord) {
+    for (std::uint8_t function : {0x00, 0x1F, 0x22, 0x40, 0x7F}) {
         SCOPED_TRACE(function);
-        open(head_and_counting_bytes(function, 0x00, 2816 + 1));
-        EXPECT_EQ(read_record(), RecordKind::NoRecord);
-        EXPECT_EQ(next_byte(), 8);
-        stream_close(dump_stream);
-        dump_stream = nullptr;
+        Bytes other = head_and_counting_bytes(function, 0x00, 88);
+        other.push_back(0xF7);
+        open(dumps::join({other, dumps::one_single(dumps::single_named("NEXT"))}));
+        ASSERT_EQ(next(), RecordKind::OneSingle);
+        EXPECT_EQ(patch_store.singles[0], dumps::single_named("NEXT"));
+        EXPECT_EQ(walk.records, 1);
+        EXPECT_EQ(walk.record.offset, other.size());
+        ASSERT_EQ(parts.size(), 1u);
+        EXPECT_EQ(parts[0].kind, PartKind::message);
+        EXPECT_EQ(parts[0].offset, 0u);
+        EXPECT_EQ(parts[0].length, other.size());
+        EXPECT_EQ(parts[0].head[3], function);
+        EXPECT_EQ(next(), RecordKind::NoRecord);
     }
 }
 
-// Byte 7 of the head decides the kind; the stream then stands at the record's
-// closing byte, right after its data.
+// Byte 7 of the head decides the kind and the size of the data; the byte
+// after the data closes the record.
 TEST_F(ReaderTest, KindAndSizeByHead) {
     struct Case {
         std::uint8_t function, number;
@@ -75,7 +94,7 @@ TEST_F(ReaderTest, KindAndSizeByHead) {
     const Case cases[] = {
         {0x20, 0x00, RecordKind::OneSingle, 88},    {0x20, 0x3F, RecordKind::OneSingle, 88},
         {0x20, 0x80, RecordKind::OneSingle, 88},    {0x20, 0xC0, RecordKind::OneSingle, 88},
-        {0x20, 0xFF, RecordKind::OneSingle, 88},    {0x20, 0x40, RecordKind::OneMulti, 76},
+        {0x20, 0xF7, RecordKind::OneSingle, 88},    {0x20, 0x40, RecordKind::OneMulti, 76},
         {0x20, 0x41, RecordKind::OneMulti, 76},     {0x20, 0x7F, RecordKind::OneMulti, 76},
         {0x21, 0x40, RecordKind::MultiBank, 2432},  {0x21, 0x00, RecordKind::SingleBank, 2816},
         {0x21, 0x20, RecordKind::SingleBank, 2816}, {0x21, 0x41, RecordKind::SingleBank, 2816},
@@ -85,9 +104,12 @@ TEST_F(ReaderTest, KindAndSizeByHead) {
         SCOPED_TRACE(testing::Message()
                      << "function " << int(c.function) << " number " << int(c.number));
         patch_store = PatchStore{};
-        open(head_and_counting_bytes(c.function, c.number, 2816 + 1));
-        EXPECT_EQ(read_record(), c.kind);
-        EXPECT_EQ(next_byte(), int((8 + c.data_size) % 251));
+        Bytes bytes = head_and_counting_bytes(c.function, c.number, c.data_size);
+        bytes.push_back(0xF7);
+        open(dumps::join({bytes, dumps::one_single(dumps::single_named("AFTER"))}));
+        EXPECT_EQ(next(), c.kind);
+        EXPECT_EQ(walk.record.end, 8 + c.data_size + 1);
+        EXPECT_EQ(walk.record.closing, Closing::end);
         EXPECT_EQ(patch_store.header[7], c.number);
 
         const std::uint8_t* slots =
@@ -95,51 +117,80 @@ TEST_F(ReaderTest, KindAndSizeByHead) {
                 ? patch_store.multis[0].data()
                 : patch_store.singles[0].data();
         EXPECT_EQ(std::memcmp(slots, file.data() + 8, c.data_size), 0);
-        stream_close(dump_stream);
-        dump_stream = nullptr;
+        EXPECT_EQ(next(), RecordKind::OneSingle) << "the next record follows the closing byte";
+        EXPECT_TRUE(parts.empty());
     }
 }
 
-TEST_F(ReaderTest, RecordCutShortIsNoRecord) {
-    const std::vector<SingleRecord> singles = dumps::numbered_singles();
-    const std::vector<MultiRecord> multis = dumps::numbered_multis();
+// Channel and memory are free; the maker, the function and 00 03 are not.
+TEST_F(ReaderTest, OnlyAK1DumpHeadStartsARecord) {
     struct Case {
-        const char* what;
-        Bytes bytes;
+        int at;
+        std::uint8_t byte;
+        bool is_record;
     };
-    // Each keeps its closing byte, so exactly one patch's worth is missing
-    // but for that byte.
     const Case cases[] = {
-        {"bank of singles, 31 left",
-         dumps::single_bank(std::vector<SingleRecord>(singles.begin(), singles.end() - 1))},
-        {"bank of multis, 31 left",
-         dumps::multi_bank(std::vector<MultiRecord>(multis.begin(), multis.end() - 1))},
-        {"single, a byte short", head_and_counting_bytes(0x20, 0x00, 87)},
-        {"multi, a byte short", head_and_counting_bytes(0x20, 0x40, 75)},
+        {2, 0x0F, true},  {2, 0x7F, true},  {6, 0x01, true},  {6, 0x7F, true},  {1, 0x41, false},
+        {1, 0x43, false}, {4, 0x01, false}, {5, 0x04, false}, {5, 0x02, false}, {3, 0x10, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        open(c.bytes);
-        EXPECT_EQ(read_record(), RecordKind::NoRecord);
-        stream_close(dump_stream);
-        dump_stream = nullptr;
+        SCOPED_TRACE(testing::Message() << "byte " << c.at << " = " << int(c.byte));
+        Bytes bytes = dumps::one_single(dumps::single_named("HEAD"));
+        bytes[c.at] = c.byte;
+        open(bytes);
+        EXPECT_EQ(next(), c.is_record ? RecordKind::OneSingle : RecordKind::NoRecord);
+        EXPECT_EQ(parts.size(), c.is_record ? 0u : 1u);
+    }
+}
+
+// A record cut short is not taken: it is told with its number, kind and the
+// data it had, and reading goes on at the F0 that cut it.
+TEST_F(ReaderTest, ARecordCutShortIsToldAndReadingGoesOn) {
+    const std::vector<SingleRecord> singles = dumps::numbered_singles();
+    const Bytes bank = dumps::single_bank(singles);
+    const Bytes cut(bank.begin(), bank.begin() + 2000);
+    const Bytes single = dumps::one_single(dumps::single_named("WHOLE"));
+    open(dumps::join({single, cut, single}));
+    ASSERT_EQ(next(), RecordKind::OneSingle);
+    ASSERT_EQ(next(), RecordKind::OneSingle);
+    EXPECT_EQ(walk.records, 3) << "the cut record has a number of its own";
+    EXPECT_EQ(walk.read, 2);
+    EXPECT_EQ(walk.record.offset, single.size() + 2000);
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_EQ(parts[0].kind, PartKind::cut_record);
+    EXPECT_EQ(parts[0].record, 2);
+    EXPECT_EQ(parts[0].record_kind, RecordKind::SingleBank);
+    EXPECT_EQ(parts[0].offset, single.size());
+    EXPECT_EQ(parts[0].length, 2000u);
+    EXPECT_EQ(parts[0].data_bytes, 2000u - 8);
+    EXPECT_EQ(parts[0].data_size, 2816u);
+    EXPECT_EQ(patch_store.singles[1], SingleRecord{}) << "nothing of the cut bank was stored";
+
+    // Cut by the end of the file, a byte short of its data.
+    for (const Bytes& end :
+         {head_and_counting_bytes(0x20, 0x00, 87), head_and_counting_bytes(0x20, 0x40, 75)}) {
+        open(end);
+        EXPECT_EQ(next(), RecordKind::NoRecord);
+        ASSERT_EQ(parts.size(), 1u);
+        EXPECT_EQ(parts[0].kind, PartKind::cut_record);
+        EXPECT_EQ(parts[0].record, 1);
+        EXPECT_EQ(walk.records, 1);
     }
 }
 
 TEST_F(ReaderTest, BankFillsSlotsInFileOrder) {
     open(dumps::join({dumps::single_bank(dumps::numbered_singles(), 0x20),
                       dumps::multi_bank(dumps::numbered_multis())}));
-    ASSERT_EQ(read_record(), RecordKind::SingleBank);
-    EXPECT_EQ(next_byte(), 0xF7);
-    ASSERT_EQ(read_record(), RecordKind::MultiBank);
-    EXPECT_EQ(next_byte(), 0xF7);
-    EXPECT_EQ(read_record(), RecordKind::NoRecord);
+    ASSERT_EQ(next(), RecordKind::SingleBank);
+    ASSERT_EQ(next(), RecordKind::MultiBank);
+    EXPECT_EQ(next(), RecordKind::NoRecord);
 
     EXPECT_EQ(std::memcmp(patch_store.singles[0].data(), "SINGLE 01 ", 10), 0);
     EXPECT_EQ(std::memcmp(patch_store.singles[13].data(), "SINGLE 14 ", 10), 0);
     EXPECT_EQ(std::memcmp(patch_store.singles[31].data(), "SINGLE 32 ", 10), 0);
     EXPECT_EQ(std::memcmp(patch_store.multis[0].data(), "MULTI 01  ", 10), 0);
     EXPECT_EQ(std::memcmp(patch_store.multis[31].data(), "MULTI 32  ", 10), 0);
+    EXPECT_TRUE(parts.empty());
 }
 
 TEST_F(ReaderTest, OnePatchLeavesTheOtherSlotsAsTheyWere) {
@@ -147,47 +198,26 @@ TEST_F(ReaderTest, OnePatchLeavesTheOtherSlotsAsTheyWere) {
                       dumps::multi_bank(dumps::numbered_multis()),
                       dumps::one_single(dumps::single_named("Lone Voice")),
                       dumps::one_multi(dumps::multi_named("Lone Multi"))}));
-    ASSERT_EQ(read_record(), RecordKind::SingleBank);
-    next_byte();
-    ASSERT_EQ(read_record(), RecordKind::MultiBank);
-    next_byte();
+    ASSERT_EQ(next(), RecordKind::SingleBank);
+    ASSERT_EQ(next(), RecordKind::MultiBank);
     const PatchStore before = patch_store;
 
-    ASSERT_EQ(read_record(), RecordKind::OneSingle);
-    next_byte();
+    ASSERT_EQ(next(), RecordKind::OneSingle);
     EXPECT_EQ(patch_store.singles[0], dumps::single_named("Lone Voice"));
     for (int n = 1; n < slot_count; ++n) EXPECT_EQ(patch_store.singles[n], before.singles[n]) << n;
     EXPECT_EQ(patch_store.multis, before.multis);
 
-    ASSERT_EQ(read_record(), RecordKind::OneMulti);
+    ASSERT_EQ(next(), RecordKind::OneMulti);
     EXPECT_EQ(patch_store.multis[0], dumps::multi_named("Lone Multi"));
     for (int n = 1; n < slot_count; ++n) EXPECT_EQ(patch_store.multis[n], before.multis[n]) << n;
     EXPECT_EQ(patch_store.singles[0], dumps::single_named("Lone Voice"));
 }
 
-// Whatever byte follows the data is the closing byte: here a byte that could
-// start a head, then a head that follows straight on.
+// Whatever byte follows the data is the closing byte, told when it is not
+// F7: here a byte that could start a head and a zero, each followed straight
+// on by a head; the last record's is missing at the end of the file. The
+// selection flags are cleared before every record.
 TEST_F(ReaderTest, ClosingByteIsTakenByPosition) {
-    Bytes first = dumps::one_single(dumps::single_named("First"));
-    first.back() = 0x21;
-    Bytes second = dumps::one_multi(dumps::multi_named("Second"));
-    second.back() = 0x00;
-    open(dumps::join({first, second, dumps::one_single(dumps::single_named("Third"))}));
-
-    ASSERT_EQ(read_record(), RecordKind::OneSingle);
-    EXPECT_EQ(next_byte(), 0x21);
-    ASSERT_EQ(read_record(), RecordKind::OneMulti);
-    EXPECT_EQ(next_byte(), 0x00);
-    ASSERT_EQ(read_record(), RecordKind::OneSingle);
-    EXPECT_EQ(patch_store.singles[0], dumps::single_named("Third"));
-    EXPECT_EQ(next_byte(), 0xF7);
-    EXPECT_EQ(read_record(), RecordKind::NoRecord);
-}
-
-// The walk over a file: each record's closing byte taken whatever it is,
-// the last one's missing at the end of the file, the selection flags cleared
-// before every record, and the records counted up to the one that ends it.
-TEST_F(ReaderTest, WalkTakesEveryClosingByteAndCountsTheRecords) {
     Bytes first = dumps::one_single(dumps::single_named("First"));
     first.back() = 0x21;
     Bytes second = dumps::one_multi(dumps::multi_named("Second"));
@@ -196,24 +226,58 @@ TEST_F(ReaderTest, WalkTakesEveryClosingByteAndCountsTheRecords) {
     third.pop_back();
     open(dumps::join({first, second, third}));
 
-    const RecordKind kinds[] = {RecordKind::OneSingle, RecordKind::OneMulti, RecordKind::OneSingle,
-                                RecordKind::NoRecord};
-    RecordWalk walk;
-    for (int n = 0; n < 4; ++n) {
+    struct Step {
+        RecordKind kind;
+        Closing closing;
+        std::uint8_t byte;
+    };
+    const Step steps[] = {{RecordKind::OneSingle, Closing::other, 0x21},
+                          {RecordKind::OneMulti, Closing::other, 0x00},
+                          {RecordKind::OneSingle, Closing::missing, 0}};
+    for (int n = 0; n < 3; ++n) {
         SCOPED_TRACE(n);
         selection_flags.fill(1);
-        EXPECT_EQ(next_record(walk), kinds[n]);
+        ASSERT_EQ(next(), steps[n].kind);
         EXPECT_EQ(selection_flags, SelectionFlags{});
-        EXPECT_EQ(walk.records, n < 3 ? n + 1 : 3);
+        EXPECT_EQ(walk.records, n + 1);
+        EXPECT_EQ(walk.record.closing, steps[n].closing);
+        if (steps[n].closing == Closing::other) EXPECT_EQ(walk.record.closing_byte, steps[n].byte);
     }
+    EXPECT_EQ(walk.record.end, file.size());
     EXPECT_EQ(patch_store.multis[0], dumps::multi_named("Second"));
     EXPECT_EQ(patch_store.singles[0], dumps::single_named("Third"));
+    EXPECT_EQ(next(), RecordKind::NoRecord);
+    EXPECT_EQ(walk.records, 3);
+    EXPECT_TRUE(parts.empty()) << "a closing byte is not a skipped part";
+}
 
-    stream_close(dump_stream);
-    open({});
-    RecordWalk empty;
-    EXPECT_EQ(next_record(empty), RecordKind::NoRecord);
-    EXPECT_EQ(empty.records, 0);
+// A new F0 right after the data is never taken as the closing byte: the
+// record has none, and the F0 begins the next record.
+TEST_F(ReaderTest, AnF0AfterTheDataStartsTheNextRecord) {
+    Bytes first = dumps::one_single(dumps::single_named("First"));
+    first.pop_back();
+    open(dumps::join({first, dumps::one_single(dumps::single_named("Second"))}));
+    ASSERT_EQ(next(), RecordKind::OneSingle);
+    EXPECT_EQ(walk.record.closing, Closing::missing);
+    EXPECT_EQ(walk.record.end, first.size());
+    ASSERT_EQ(next(), RecordKind::OneSingle);
+    EXPECT_EQ(patch_store.singles[0], dumps::single_named("Second"));
+    EXPECT_EQ(walk.record.closing, Closing::end);
+    EXPECT_TRUE(parts.empty());
+}
+
+// The walk reads the file in pieces no larger than the next record needs:
+// a pipe that has sent one whole record is never waited on for more before
+// that record is given.
+TEST_F(ReaderTest, ReadsNoFurtherThanTheRecordsEnd) {
+    const Bytes bank = dumps::single_bank(dumps::numbered_singles());
+    const Bytes junk = {0x41, 0x42, 0xFE, 0x43};
+    const Bytes multi = dumps::one_multi(dumps::multi_named("M"));
+    open(dumps::join({junk, bank, multi}));
+    ASSERT_EQ(next(), RecordKind::SingleBank);
+    EXPECT_EQ(walk.buffer_offset + walk.buffered, junk.size() + bank.size());
+    ASSERT_EQ(next(), RecordKind::OneMulti);
+    EXPECT_EQ(walk.buffer_offset + walk.buffered, file.size());
 }
 
 }  // namespace

@@ -79,6 +79,7 @@ TEST(Driver, AMistypedNameComesBackToBeMended) {
     keys << any_key;
     const std::size_t third_prompt = keys.strokes.size();
     keys << ".syx" << scenario::enter << any_key;
+    keys << scenario::enter << any_key;  // the prompt once more: no name
     Result r = run(keys, folder.path);
 
     ASSERT_EQ(r.waits.size(), keys.strokes.size());
@@ -92,8 +93,11 @@ TEST(Driver, AMistypedNameComesBackToBeMended) {
     EXPECT_TRUE(
         same_screen(prompt_screen().text(37, 11, "good", popup_text), r.waits[third_prompt]))
         << "third prompt";
-    // The empty file did open: the reader, not the prompt, complains.
-    EXPECT_EQ(message_row(r.waits.back()), padded(22, "File doesn't match MIDIEX format.", 78));
+    // The empty file did open: the reader, not the prompt, complains, and
+    // an empty prompt comes back for another name.
+    EXPECT_EQ(message_row(r.waits[r.waits.size() - 3]),
+              padded(22, "File doesn't match MIDIEX format.", 78));
+    EXPECT_TRUE(same_screen(prompt_screen(), r.waits[r.waits.size() - 2])) << "fourth prompt";
     EXPECT_TRUE(r.ended);
     EXPECT_FALSE(r.out_of_keys);
 }
@@ -131,21 +135,27 @@ TEST(Driver, LongNameScrollsSidewaysAndIsTakenWhole) {
         << "the whole 40-character name opened the file";
 }
 
-TEST(Driver, EmptyFileIsNotAMidiexFile) {
-    Folder folder{{"empty.syx", {}}};
+// A file without a record gives its message and then the prompt again, for
+// another name; an empty one ends the program.
+TEST(Driver, EmptyFileIsNotAMidiexFileAndThePromptComesBack) {
+    Folder folder{{"empty.syx", {}}, {"one.syx", single_record("ONLYSINGLE")}};
     Keys keys = through_prompt("empty.syx");
     keys << any_key;
+    const std::size_t second_prompt = keys.strokes.size();
+    keys << "one.syx" << scenario::enter << scenario::enter << any_key;
     Result r = run(keys, folder.path, run_from_user_screen);
 
     ASSERT_EQ(r.waits.size(), keys.strokes.size());
-    EXPECT_TRUE(
-        same_screen(message_screen(22, "File doesn't match MIDIEX format."), r.waits.back()));
+    EXPECT_TRUE(same_screen(message_screen(22, "File doesn't match MIDIEX format."),
+                            r.waits[second_prompt - 1]));
+    EXPECT_TRUE(same_screen(prompt_screen(), r.waits[second_prompt]));
+    EXPECT_EQ(text_at(r.waits.back(), 2, 2, 10), "ONLYSINGLE") << "the second file's sheet";
     EXPECT_TRUE(user_screen_restored(r));
 }
 
 // One record shown on the screen (Enter in the dialog, a key at the pause),
-// then whatever follows ends the program without a word.
-TEST(Driver, WhateverFollowsAGoodRecordEndsSilently) {
+// then what follows it is told in one message before the program ends.
+TEST(Driver, WhatFollowsAGoodRecordIsToldInOneMessage) {
     const dumps::Bytes record = single_record("ONLYSINGLE");
     dumps::Bytes without_closing(record.begin(), record.end() - 1);
     dumps::Bytes short_record = dumps::head(0x20, 0x00);
@@ -153,22 +163,27 @@ TEST(Driver, WhateverFollowsAGoodRecordEndsSilently) {
     struct Case {
         const char* what;
         dumps::Bytes file;
+        const char* message;
     } cases[] = {
-        {"a stray byte", dumps::join({record, {0x00}})},
-        {"an unknown head", dumps::join({record, dumps::head(0x22, 0x00)})},
-        {"a record cut short", dumps::join({record, short_record})},
-        {"nothing, not even the closing byte", without_closing},
+        {"a stray byte", dumps::join({record, {0x00}}), "Skipped 1 byte that is not a K1 dump"},
+        {"a head of another function", dumps::join({record, dumps::head(0x22, 0x00)}),
+         "Skipped 8 bytes that are not K1 dumps"},
+        {"a record cut short", dumps::join({record, short_record}), "Record 2 is cut short"},
+        {"nothing, not even the closing byte", without_closing, "Record 1 does not end with F7"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Folder folder{{"d.syx", c.file}};
         Keys keys = through_prompt("d.syx");
-        keys << scenario::enter << any_key;
+        keys << scenario::enter << any_key << any_key;
         Result r = run(keys, folder.path);
         EXPECT_TRUE(r.ended);
-        EXPECT_FALSE(r.out_of_keys) << "a message or another sheet wanted a key";
+        EXPECT_FALSE(r.out_of_keys) << "a second message or another sheet wanted a key";
         ASSERT_EQ(r.waits.size(), keys.strokes.size());
-        EXPECT_EQ(text_at(r.waits.back(), 2, 2, 10), "ONLYSINGLE") << "the sheet at the pause";
+        EXPECT_EQ(text_at(r.waits[r.waits.size() - 2], 2, 2, 10), "ONLYSINGLE")
+            << "the sheet at the pause";
+        const std::string text = c.message;
+        EXPECT_EQ(message_row(r.waits.back()), padded((78 - int(text.size())) / 2, text, 78));
     }
 }
 
@@ -234,12 +249,14 @@ TEST(Driver, AKeyWithoutCharacterEndsTheBannerAndTypesNothing) {
     Folder folder{{"x.syx", {}}};
     Keys keys;
     keys << scenario::f10 << "x.syx" << scenario::enter << any_key;
+    keys << scenario::enter << any_key;  // no name at the next prompt
     Result r = run(keys, folder.path);
 
     ASSERT_EQ(r.waits.size(), keys.strokes.size());
     EXPECT_EQ(text_at(r.waits[2], 11, 11, 28), prompt + "x ");
     EXPECT_EQ(cursor_screen_column(r.waits[2]), 38);
-    EXPECT_EQ(message_row(r.waits.back()), padded(22, "File doesn't match MIDIEX format.", 78));
+    EXPECT_EQ(message_row(r.waits[r.waits.size() - 3]),
+              padded(22, "File doesn't match MIDIEX format.", 78));
     EXPECT_TRUE(r.ended);
 }
 

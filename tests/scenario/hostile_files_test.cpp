@@ -1,8 +1,8 @@
 // The whole program given dump files that are broken, cut short, random or
 // full of control bytes: whatever the file holds, the run ends by the normal
-// way out, the user's screen comes back, a failing first record is the only
-// one reported, and no name byte can write outside the desktop's text area or
-// get lost on its way to a print file.
+// way out, the user's screen comes back, what could not be read is told, and
+// no name byte can write outside the desktop's text area or get lost on its
+// way to a print file.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -100,41 +100,50 @@ std::vector<Hostile> cut_banks() {
     return out;
 }
 
-TEST(HostileFiles, AFirstRecordThatFailsIsReportedOnceAndTheRunEnds) {
-    std::vector<Hostile> cases = {
-        {"an empty file", {}},
-        {"seven bytes", cut(dumps::head(0x20, 0x00), 7)},
-        {"a one-patch head only", dumps::head(0x20, 0x00)},
-        {"a block head only", dumps::head(0x21, 0x40)},
-        {"a single cut short", cut(dumps::one_single(dumps::single_named("CUT")), 8 + 87)},
-        {"a multi cut short", cut(dumps::one_multi(dumps::multi_named("CUT")), 8 + 75)},
+TEST(HostileFiles, AFileWithoutAWholeRecordIsReportedAndThePromptComesBack) {
+    struct Case {
+        std::string what;
+        Bytes file;
+        bool cut;  // holds a K1 record cut short, told first
     };
-    // Unknown dump functions, each head followed by a whole patch's bytes.
+    std::vector<Case> cases = {
+        {"an empty file", {}, false},
+        {"five bytes", cut(dumps::head(0x20, 0x00), 5), false},
+        {"seven bytes", cut(dumps::head(0x20, 0x00), 7), true},
+        {"a one-patch head only", dumps::head(0x20, 0x00), true},
+        {"a block head only", dumps::head(0x21, 0x40), true},
+        {"a single cut short", cut(dumps::one_single(dumps::single_named("CUT")), 8 + 87), true},
+        {"a multi cut short", cut(dumps::one_multi(dumps::multi_named("CUT")), 8 + 75), true},
+    };
+    // Other dump functions, each head followed by a whole patch's bytes.
     for (std::uint8_t function : {0x00, 0x1F, 0x22, 0x40, 0x7F, 0xA0, 0xF7, 0xFF}) {
         Bytes file = dumps::one_single(dumps::single_named("UNKNOWN"));
         file[3] = function;
-        cases.push_back({"dump function " + std::to_string(function), file});
+        cases.push_back({"dump function " + std::to_string(function), file, false});
     }
     Bytes noise = random_bytes(1 << 20, 1987);
-    ASSERT_NE(noise[3], 0x20);  // the seed gives a head of no known function
-    ASSERT_NE(noise[3], 0x21);
-    cases.push_back({"a megabyte of random bytes", noise});
-    for (Hostile& c : cut_banks()) cases.push_back(std::move(c));
+    cases.push_back({"a megabyte of random bytes", noise, false});
+    for (Hostile& c : cut_banks()) cases.push_back({c.what, std::move(c.file), true});
 
-    for (const Hostile& c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Folder folder{{"dump.syx", c.file}};
         Keys keys = through_prompt("dump.syx");
-        keys << any_key;  // the message
+        if (c.cut) keys << any_key;                      // the cut record
+        keys << any_key;                                 // the file's message
+        const std::size_t prompt = keys.strokes.size();  // and the prompt again
+        keys << scenario::enter << any_key;              // no name: the end
         Result r = run(keys, folder.path, run_from_user_screen);
         EXPECT_TRUE(ended_normally(r, keys));
         EXPECT_EQ(messages(r, not_midiex), 1);
-        ASSERT_FALSE(r.waits.empty());
-        EXPECT_EQ(message_row(r.waits.back()), padded(22, not_midiex, 78));
+        EXPECT_EQ(messages(r, "Record 1 is cut short"), c.cut ? 1 : 0);
+        ASSERT_GT(r.waits.size(), prompt);
+        EXPECT_EQ(message_row(r.waits[prompt - 1]), padded(22, not_midiex, 78));
+        EXPECT_EQ(scenario::text_at(r.waits[prompt], 11, 11, 26), "Enter name of input file: ");
     }
 }
 
-TEST(HostileFiles, WhateverFollowsAGoodRecordEndsTheRunSilently) {
+TEST(HostileFiles, WhateverFollowsAGoodRecordIsToldAndTheRunEnds) {
     const Bytes good = dumps::one_single(dumps::single_named("GOOD ONE"));
     std::vector<Hostile> cases;
     for (const Hostile& c : cut_banks()) cases.push_back({c.what, dumps::join({good, c.file})});
@@ -146,11 +155,17 @@ TEST(HostileFiles, WhateverFollowsAGoodRecordEndsTheRunSilently) {
         Folder folder{{"dump.syx", c.file}};
         Keys keys = through_prompt("dump.syx");
         keys << scenario::enter << any_key;  // the sheet on the screen, its pause
+        keys << any_key;                     // what could not be read
         Result r = run(keys, folder.path, run_from_user_screen);
         EXPECT_TRUE(ended_normally(r, keys));
         EXPECT_EQ(messages(r, not_midiex), 0);
-        ASSERT_FALSE(r.waits.empty());
-        EXPECT_EQ(text_at(r.waits.back(), 2, 2, 10), "GOOD ONE  ");
+        ASSERT_GE(r.waits.size(), 2u);
+        EXPECT_EQ(text_at(r.waits[r.waits.size() - 2], 2, 2, 10), "GOOD ONE  ");
+        // 1 << 20 random bytes hold no K1 head: every one of them is skipped.
+        const std::string told = c.file.size() > good.size() + (1 << 19)
+                                     ? "Skipped 1,048,576 bytes that are not K1 dumps"
+                                     : "Record 2 is cut short";
+        EXPECT_EQ(messages(r, told), 1);
     }
 }
 
@@ -164,13 +179,14 @@ SingleRecord single_with_name(const std::string& name) {
 
 // Names of every control byte that the console shows as a glyph (all but
 // 7, 8, 10 and 13, which act, and 0, which ends a name), of 127, 0x9B and
-// 0xFF, and of the terminal sequences that clear the screen, hide the cursor
+// 0xF7 (F0 and the real-time bytes F8 to FF never reach a name from a file),
+// and of the terminal sequences that clear the screen, hide the cursor
 // and set the window title.
 std::vector<SingleRecord> glyph_names() {
     std::vector<int> bytes;
     for (int b = 1; b < 32; ++b)
         if (b != 7 && b != 8 && b != 10 && b != 13) bytes.push_back(b);
-    bytes.insert(bytes.end(), {127, 0x9B, 0xFF});
+    bytes.insert(bytes.end(), {127, 0x9B, 0xF7});
     std::vector<SingleRecord> out;
     for (int b : bytes) {
         const char c = static_cast<char>(b);
@@ -269,7 +285,11 @@ TEST(HostileFiles, NamesThatMoveTheCursorOrRingStayInsideTheDesktopAndReachPrint
 
 TEST(HostileFiles, ABankOfRandomBytesShowsItsGridInsideTheDesktop) {
     Bytes bank = dumps::head(0x21, 0x00);
-    const Bytes noise = random_bytes(single_size * slot_count, 4711);
+    // Every byte value but those a record cannot hold: F0 would cut it, the
+    // real-time bytes F8 to FF are dropped from it.
+    Bytes noise = random_bytes(single_size * slot_count, 4711);
+    for (std::uint8_t& b : noise)
+        if (b == 0xF0 || b >= 0xF8) b &= 0x7F;
     bank.insert(bank.end(), noise.begin(), noise.end());
     bank.push_back(0xF7);
     int bells = 0;

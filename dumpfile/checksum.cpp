@@ -1,0 +1,39 @@
+#include "dumpfile/checksum.h"
+
+#include "dumpfile/layout.h"
+
+namespace {
+
+bool is_multi(RecordKind kind) {
+    return kind == RecordKind::OneMulti || kind == RecordKind::MultiBank;
+}
+
+// The bank grid's name of a slot: column A to D, row 1 to 8.
+std::string cell_name(int slot) {
+    return {static_cast<char>('A' + slot / 8), static_cast<char>('1' + slot % 8)};
+}
+
+}  // namespace
+
+bool slot_checksum_right(RecordKind kind, int slot) {
+    return is_multi(kind) ? checksum_right(patch_store.multis[slot])
+                          : checksum_right(patch_store.singles[slot]);
+}
+
+std::string checksum_status(RecordKind kind, std::size_t width) {
+    const std::string lead = "checksum wrong";
+    if (kind == RecordKind::NoRecord) return {};
+    if (kind == RecordKind::OneSingle || kind == RecordKind::OneMulti)
+        return slot_checksum_right(kind, 0) ? std::string() : lead;
+    std::string cells;
+    int wrong = 0;
+    for (int slot = 0; slot < slot_count; ++slot) {
+        if (slot_checksum_right(kind, slot)) continue;
+        cells += " " + cell_name(slot);
+        ++wrong;
+    }
+    if (wrong == 0) return {};
+    std::string text = lead + ":" + cells;
+    if (text.size() <= width) return text;
+    return lead + ": " + std::to_string(wrong) + " patches";
+}

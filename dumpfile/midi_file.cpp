@@ -1,0 +1,235 @@
+// Reading a Standard MIDI File byte by byte for its system-exclusive
+// messages; see midi_file.h.
+#include "dumpfile/midi_file.h"
+
+#include <cstring>
+
+namespace {
+
+using State = MidiFileDecoder::State;
+
+constexpr int chunk_head_size = 8;  // four type bytes, four length bytes
+constexpr int largest_number_bytes = 4;
+constexpr std::uint8_t meta_event = 0xFF;
+constexpr std::uint8_t end_of_track_type = 0x2F;
+
+MidiOutput nothing() {
+    return {};
+}
+
+MidiOutput sysex_byte(std::uint8_t byte, std::uint64_t offset) {
+    MidiOutput out;
+    out.kind = MidiOutput::Kind::sysex_byte;
+    out.byte = byte;
+    out.offset = offset;
+    return out;
+}
+
+MidiOutput fail(MidiFileDecoder& d, MidiFault fault, std::uint64_t offset) {
+    d.state = State::failed;
+    MidiOutput out;
+    out.kind = MidiOutput::Kind::damage;
+    out.offset = offset;
+    out.fault = fault;
+    return out;
+}
+
+std::uint32_t chunk_length(const MidiFileDecoder& d) {
+    return (std::uint32_t{d.chunk[4]} << 24) | (std::uint32_t{d.chunk[5]} << 16) |
+           (std::uint32_t{d.chunk[6]} << 8) | std::uint32_t{d.chunk[7]};
+}
+
+// Channel messages C0 to DF (program change, channel pressure) have one
+// data byte, the others two.
+int data_bytes_of(std::uint8_t status) {
+    const int kind = status & 0xF0;
+    return kind == 0xC0 || kind == 0xD0 ? 1 : 2;
+}
+
+void start_number(MidiFileDecoder& d, std::uint64_t offset) {
+    d.number = 0;
+    d.number_bytes = 0;
+    d.number_offset = offset;
+}
+
+// Takes a byte of a variable-length number: seven bits a byte, the high bit
+// set on every byte but the last. True when the number is complete.
+bool take_number_byte(MidiFileDecoder& d, std::uint8_t byte) {
+    d.number = (d.number << 7) | (byte & 0x7F);
+    ++d.number_bytes;
+    return (byte & 0x80) == 0;
+}
+
+void next_event(MidiFileDecoder& d) {
+    d.state = State::delta;
+    d.number_bytes = 0;
+}
+
+// A whole chunk head: a track to read, or another chunk to pass over.
+void start_chunk(MidiFileDecoder& d) {
+    d.left = chunk_length(d);
+    if (std::memcmp(d.chunk.data(), "MTrk", 4) == 0) {
+        d.running = 0;
+        d.sysex_open = false;
+        next_event(d);
+    } else {
+        d.state = State::chunk_data;
+    }
+    if (d.left == 0) {
+        d.state = State::chunk_head;
+        d.chunk_bytes = 0;
+    }
+}
+
+// The length of an F0, F7 or FF event has been read.
+MidiOutput start_event_data(MidiFileDecoder& d) {
+    if (d.number > d.left) return fail(d, MidiFault::event_past_track, d.event_offset);
+    d.event_left = d.number;
+    MidiOutput out = nothing();
+    if (d.event == sysex_start) {
+        out = sysex_byte(sysex_start, d.status_offset);
+        d.sysex_open = true;
+        d.state = State::sysex_data;
+    } else if (d.event == sysex_end) {
+        d.state = d.sysex_open ? State::sysex_data : State::skipped_data;
+    } else {
+        d.state = State::skipped_data;
+    }
+    if (d.event_left == 0) {
+        if (d.event == meta_event && d.end_of_track)
+            d.state = State::track_rest;
+        else
+            next_event(d);
+    }
+    return out;
+}
+
+// A byte inside a track chunk, `left` already counting it as read.
+MidiOutput feed_track(MidiFileDecoder& d, std::uint8_t byte, std::uint64_t offset) {
+    switch (d.state) {
+        case State::delta:
+            if (d.number_bytes == 0) {
+                start_number(d, offset);
+                d.event_offset = offset;
+            }
+            if (take_number_byte(d, byte)) {
+                d.state = State::status;
+            } else if (d.number_bytes == largest_number_bytes) {
+                return fail(d, MidiFault::bad_number, d.number_offset);
+            }
+            return nothing();
+        case State::status:
+            d.status_offset = offset;
+            if (byte < 0x80) {
+                // Running status: the byte is the first data byte.
+                if (d.running == 0) return fail(d, MidiFault::bad_status, offset);
+                d.data_left = data_bytes_of(d.running) - 1;
+                if (d.data_left == 0)
+                    next_event(d);
+                else
+                    d.state = State::channel_data;
+            } else if (byte < sysex_start) {
+                d.running = byte;
+                d.data_left = data_bytes_of(byte);
+                d.state = State::channel_data;
+            } else if (byte == sysex_start || byte == sysex_end) {
+                d.event = byte;
+                d.end_of_track = false;
+                start_number(d, offset + 1);
+                d.state = State::length;
+            } else if (byte == meta_event) {
+                d.event = byte;
+                d.state = State::meta_type;
+            } else {
+                return fail(d, MidiFault::bad_status, offset);
+            }
+            return nothing();
+        case State::channel_data:
+            if (--d.data_left == 0) next_event(d);
+            return nothing();
+        case State::meta_type:
+            d.end_of_track = byte == end_of_track_type;
+            start_number(d, offset + 1);
+            d.state = State::length;
+            return nothing();
+        case State::length:
+            if (take_number_byte(d, byte)) return start_event_data(d);
+            if (d.number_bytes == largest_number_bytes)
+                return fail(d, MidiFault::bad_number, d.number_offset);
+            return nothing();
+        case State::sysex_data:
+            if (--d.event_left == 0) {
+                d.sysex_open = byte != sysex_end;
+                next_event(d);
+            }
+            return sysex_byte(byte, offset);
+        case State::skipped_data:
+            if (--d.event_left == 0) {
+                if (d.event == meta_event && d.end_of_track)
+                    d.state = State::track_rest;
+                else
+                    next_event(d);
+            }
+            return nothing();
+        default:  // track_rest
+            return nothing();
+    }
+}
+
+}  // namespace
+
+bool is_midi_file(const std::uint8_t* bytes, std::size_t count) {
+    return count >= midi_file_tag_size && std::memcmp(bytes, "MThd", midi_file_tag_size) == 0;
+}
+
+MidiOutput midi_file_feed(MidiFileDecoder& d, std::uint8_t byte, std::uint64_t offset) {
+    switch (d.state) {
+        case State::failed:
+            return nothing();
+        case State::file_head:
+        case State::chunk_head:
+            if (d.chunk_bytes == 0) d.chunk_offset = offset;
+            d.chunk[d.chunk_bytes++] = byte;
+            if (d.chunk_bytes < chunk_head_size) return nothing();
+            d.chunk_bytes = 0;
+            if (d.state == State::chunk_head) {
+                start_chunk(d);
+                return nothing();
+            }
+            d.left = chunk_length(d);
+            if (d.left < 6) return fail(d, MidiFault::head_too_short, d.chunk_offset);
+            d.state = State::head_data;
+            return nothing();
+        case State::head_data:
+        case State::chunk_data:
+            if (--d.left == 0) d.state = State::chunk_head;
+            return nothing();
+        default:
+            break;
+    }
+    // Inside a track.
+    --d.left;
+    MidiOutput out = feed_track(d, byte, offset);
+    if (d.state == State::failed || d.left > 0) return out;
+    const bool between_events = d.state == State::delta && d.number_bytes == 0;
+    if (!between_events && d.state != State::track_rest)
+        return fail(d, MidiFault::event_past_track, d.event_offset);
+    d.state = State::chunk_head;
+    d.chunk_bytes = 0;
+    return out;
+}
+
+MidiOutput midi_file_finish(MidiFileDecoder& d) {
+    switch (d.state) {
+        case State::failed:
+            return nothing();
+        case State::file_head:
+        case State::head_data:
+            return fail(d, MidiFault::head_cut, 0);
+        case State::chunk_head:
+            if (d.chunk_bytes == 0) return nothing();
+            return fail(d, MidiFault::chunk_head_cut, d.chunk_offset);
+        default:
+            return fail(d, MidiFault::chunk_past_end, d.chunk_offset);
+    }
+}

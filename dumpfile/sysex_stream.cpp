@@ -1,0 +1,309 @@
+// The K1 dump records of a system-exclusive stream, byte by byte. See
+// sysex_stream.h for what is taken and what is skipped.
+#include "dumpfile/sysex_stream.h"
+
+namespace {
+
+// Head bytes that make a message a K1 dump; the others are free.
+constexpr int head_maker = 1;
+constexpr int head_group = 4;
+constexpr int head_machine = 5;
+constexpr std::uint8_t kawai = 0x40;
+constexpr std::uint8_t synth_group = 0x00;
+constexpr std::uint8_t k1_machine = 0x03;
+
+// Whether `byte` at place `at` of a head still fits a K1 dump.
+bool fits_dump_head(int at, std::uint8_t byte) {
+    switch (at) {
+        case head_maker:
+            return byte == kawai;
+        case header_function:
+            return byte == function_one_patch || byte == function_block;
+        case head_group:
+            return byte == synth_group;
+        case head_machine:
+            return byte == k1_machine;
+        default:
+            return true;
+    }
+}
+
+// The kind and the data size that a whole head gives. The patch number
+// counts as a signed byte: 0x80 to 0xFF are singles.
+void kind_by_head(SysexScanner& s) {
+    const auto number = static_cast<std::int8_t>(s.head[header_number]);
+    if (s.head[header_function] == function_one_patch) {
+        s.kind = number >= 0x40 ? RecordKind::OneMulti : RecordKind::OneSingle;
+        s.data_size = number >= 0x40 ? multi_size : single_size;
+    } else {
+        s.kind = s.head[header_number] == 0x40 ? RecordKind::MultiBank : RecordKind::SingleBank;
+        s.data_size =
+            s.kind == RecordKind::MultiBank ? multi_size * slot_count : single_size * slot_count;
+    }
+}
+
+// Collects the events of one call.
+struct Events {
+    ScanEvent* out;
+    int count = 0;
+    void skipped(const SkippedPart& part) {
+        out[count] = ScanEvent{};
+        out[count].kind = ScanEvent::Kind::skipped;
+        out[count].part = part;
+        ++count;
+    }
+    void record(const ScannedRecord& record) {
+        out[count] = ScanEvent{};
+        out[count].kind = ScanEvent::Kind::record;
+        out[count].record = record;
+        ++count;
+    }
+};
+
+bool joins(const SkippedPart& held, const SkippedPart& next) {
+    if (held.kind != next.kind) return false;
+    if (held.kind == PartKind::junk) return true;
+    return held.kind == PartKind::message && message_text(held) == message_text(next);
+}
+
+// A junk run or a message passed over: held back to be joined by the next
+// part of its kind, or let go when the next part is of another kind.
+void pass(SysexScanner& s, Events& events, const SkippedPart& part) {
+    if (s.holding && joins(s.held, part)) {
+        s.held.length += part.length;
+        s.held.count += part.count;
+        return;
+    }
+    if (s.holding) events.skipped(s.held);
+    s.held = part;
+    s.holding = true;
+}
+
+void let_go_held(SysexScanner& s, Events& events) {
+    if (s.holding) events.skipped(s.held);
+    s.holding = false;
+}
+
+void start_junk(SysexScanner& s, std::uint64_t offset) {
+    s.passing = SkippedPart{};
+    s.passing.kind = PartKind::junk;
+    s.passing.offset = offset;
+    s.passing.length = 0;
+}
+
+void start_message(SysexScanner& s, std::uint64_t offset) {
+    s.head = RecordHeader{};
+    s.head[0] = sysex_start;
+    s.head_length = 1;
+    s.head_offset = offset;
+    s.message_bytes = 1;
+    s.is_dump = false;
+    s.number = 0;
+    s.real_time = SkippedPart{};
+    s.real_time.kind = PartKind::real_time;
+    s.real_time.length = 0;
+    s.state = SysexScanner::State::head;
+}
+
+// The message begun at head_offset is not a K1 dump: from here on it is
+// passed over as a message part, its head bytes kept for its description.
+void become_message(SysexScanner& s) {
+    s.passing = SkippedPart{};
+    s.passing.kind = PartKind::message;
+    s.passing.offset = s.head_offset;
+    s.passing.length = s.message_bytes;
+    s.passing.head = s.head;
+    s.passing.head_length = s.head_length;
+    s.state = SysexScanner::State::message;
+}
+
+void let_go_real_time(SysexScanner& s, Events& events) {
+    if (s.real_time.length > 0) events.skipped(s.real_time);
+}
+
+// The dump begun at head_offset ends before its data is complete.
+void cut_short(SysexScanner& s, Events& events) {
+    SkippedPart cut;
+    cut.kind = PartKind::cut_record;
+    cut.offset = s.head_offset;
+    cut.length = s.message_bytes;
+    cut.record = s.number;
+    cut.record_kind = s.state == SysexScanner::State::data ? s.kind : RecordKind::NoRecord;
+    cut.data_bytes = s.state == SysexScanner::State::data ? s.data_length : 0;
+    cut.data_size = s.state == SysexScanner::State::data ? s.data_size : 0;
+    events.skipped(cut);
+    let_go_real_time(s, events);
+}
+
+void whole(SysexScanner& s, Events& events, Closing closing, std::uint8_t closing_byte) {
+    let_go_real_time(s, events);
+    ScannedRecord r;
+    r.kind = s.kind;
+    r.number = s.number;
+    r.offset = s.head_offset;
+    r.end = s.last_offset + 1;
+    r.head = s.head;
+    r.closing = closing;
+    r.closing_byte = closing_byte;
+    r.data_size = s.data_size;
+    events.record(r);
+}
+
+void drop_real_time(SysexScanner& s, std::uint64_t offset) {
+    if (s.real_time.length == 0) s.real_time.offset = offset;
+    ++s.real_time.length;
+    s.real_time.record = s.number;
+}
+
+void feed_head(SysexScanner& s, Events& events, std::uint8_t byte, std::uint64_t offset) {
+    if (is_real_time(byte)) {
+        drop_real_time(s, offset);
+        return;
+    }
+    if (!fits_dump_head(s.head_length, byte)) {
+        become_message(s);
+        if (s.passing.head_length < header_size) s.passing.head[s.passing.head_length++] = byte;
+        if (byte == sysex_end) {
+            pass(s, events, s.passing);
+            start_junk(s, offset + 1);
+            s.state = SysexScanner::State::outside;
+        }
+        return;
+    }
+    s.head[s.head_length++] = byte;
+    if (s.head_length == head_machine + 1) {
+        // A K1 dump, whole or cut: it takes the next number.
+        s.is_dump = true;
+        s.number = ++s.records;
+        s.real_time.record = s.number;
+        let_go_held(s, events);
+    }
+    if (s.head_length == header_size) {
+        kind_by_head(s);
+        s.data_length = 0;
+        s.state = SysexScanner::State::data;
+    }
+}
+
+}  // namespace
+
+int sysex_scanner_feed(SysexScanner& s, std::uint8_t byte, std::uint64_t offset,
+                       ScanEvent out[most_scan_events]) {
+    Events events{out};
+    using State = SysexScanner::State;
+
+    if (byte == sysex_start) {
+        // A new message begins, whatever was in progress.
+        switch (s.state) {
+            case State::outside:
+                if (s.passing.length > 0) pass(s, events, s.passing);
+                break;
+            case State::message:
+                pass(s, events, s.passing);
+                break;
+            case State::head:
+                if (s.is_dump) {
+                    cut_short(s, events);
+                } else {
+                    become_message(s);
+                    pass(s, events, s.passing);
+                }
+                break;
+            case State::data:
+                cut_short(s, events);
+                break;
+            case State::closing:
+                whole(s, events, Closing::missing, 0);
+                break;
+        }
+        s.last_offset = offset;
+        start_message(s, offset);
+        return events.count;
+    }
+
+    s.last_offset = offset;
+    if (s.state != State::outside && s.state != State::message) ++s.message_bytes;
+    switch (s.state) {
+        case State::outside:
+            if (s.passing.length == 0) start_junk(s, offset);
+            ++s.passing.length;
+            break;
+        case State::message:
+            ++s.passing.length;
+            if (s.passing.head_length < header_size) s.passing.head[s.passing.head_length++] = byte;
+            if (byte == sysex_end) {
+                pass(s, events, s.passing);
+                start_junk(s, offset + 1);
+                s.state = State::outside;
+            }
+            break;
+        case State::head:
+            feed_head(s, events, byte, offset);
+            break;
+        case State::data:
+            if (is_real_time(byte)) {
+                drop_real_time(s, offset);
+                break;
+            }
+            s.data[s.data_length++] = byte;
+            if (s.data_length == s.data_size) s.state = State::closing;
+            break;
+        case State::closing:
+            if (is_real_time(byte)) {
+                drop_real_time(s, offset);
+                break;
+            }
+            whole(s, events, byte == sysex_end ? Closing::end : Closing::other, byte);
+            start_junk(s, offset + 1);
+            s.state = State::outside;
+            break;
+    }
+    return events.count;
+}
+
+int sysex_scanner_finish(SysexScanner& s, std::uint64_t end, ScanEvent out[most_scan_events]) {
+    Events events{out};
+    using State = SysexScanner::State;
+    switch (s.state) {
+        case State::outside:
+            if (s.passing.length > 0) pass(s, events, s.passing);
+            break;
+        case State::message:
+            pass(s, events, s.passing);
+            break;
+        case State::head:
+            if (s.is_dump) {
+                cut_short(s, events);
+            } else {
+                become_message(s);
+                pass(s, events, s.passing);
+            }
+            break;
+        case State::data:
+            cut_short(s, events);
+            break;
+        case State::closing:
+            whole(s, events, Closing::missing, 0);
+            break;
+    }
+    let_go_held(s, events);
+    start_junk(s, end);
+    s.state = State::outside;
+    return events.count;
+}
+
+std::size_t sysex_scanner_wanted(const SysexScanner& s) {
+    using State = SysexScanner::State;
+    switch (s.state) {
+        case State::head:
+            return static_cast<std::size_t>(header_size - s.head_length) + multi_size + 1;
+        case State::data:
+            return s.data_size - s.data_length + 1;
+        case State::closing:
+            return 1;
+        case State::outside:
+        case State::message:
+            break;
+    }
+    return smallest_record;
+}

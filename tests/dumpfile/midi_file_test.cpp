@@ -1,0 +1,190 @@
+// The MIDI file decoder fed whole files: the system-exclusive bytes each
+// gives, with their offsets, and the damage it finds, as a table.
+#include "dumpfile/midi_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/midi_files.h"
+
+namespace {
+
+using namespace midi_files;
+
+struct Decoded {
+    Bytes bytes;                        // the system-exclusive bytes given
+    std::vector<std::uint64_t> places;  // each one's offset in the file
+    MidiFault fault = MidiFault::none;
+    std::uint64_t fault_offset = 0;
+};
+
+Decoded decode(const Bytes& file) {
+    MidiFileDecoder decoder;
+    Decoded out;
+    auto take = [&out](const MidiOutput& o) {
+        if (o.kind == MidiOutput::Kind::sysex_byte) {
+            out.bytes.push_back(o.byte);
+            out.places.push_back(o.offset);
+        } else if (o.kind == MidiOutput::Kind::damage) {
+            EXPECT_EQ(out.fault, MidiFault::none) << "damage told twice";
+            out.fault = o.fault;
+            out.fault_offset = o.offset;
+        }
+    };
+    for (std::size_t i = 0; i < file.size(); ++i) take(midi_file_feed(decoder, file[i], i));
+    take(midi_file_finish(decoder));
+    return out;
+}
+
+Bytes join(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+const Bytes message_a = {0xF0, 0x40, 0x00, 0x20, 0x00, 0x03, 0x00, 0x01, 0xF7};
+const Bytes message_b = {0xF0, 0x43, 0x10, 0x7F, 0xF7};
+// Running status: a note on, then two more notes with the status left out.
+const Bytes notes = {0x00, 0x90, 0x3C, 0x64, 0x10, 0x40, 0x64, 0x10, 0x43, 0x64};
+const Bytes program_change = {0x00, 0xC0, 0x05};
+
+TEST(MidiFile, SystemExclusiveBytesOfFiles) {
+    const Bytes first_half(message_a.begin(), message_a.begin() + 4);
+    const Bytes second_half(message_a.begin() + 4, message_a.end());
+    struct Case {
+        const char* what;
+        Bytes file;
+        Bytes bytes;
+    };
+    const Case cases[] = {
+        {"format 0, one message", file(0, {track({sysex_event(0, without_f0(message_a))})}),
+         message_a},
+        {"meta events, notes with running status and a program change around it",
+         file(0, {track({track_name_event(0, "K1 bank"), tempo_event(0, 500000), notes,
+                         sysex_event(96, without_f0(message_a)), program_change, notes})}),
+         message_a},
+        {"a message in two packets, an F7 continuation",
+         file(0, {track({sysex_event(0, without_f0(first_half)), notes,
+                         continuation_event(10, second_half)})}),
+         message_a},
+        {"an F7 escape after a whole message is ignored",
+         file(0, {track({sysex_event(0, without_f0(message_a)),
+                         continuation_event(0, {0xF8, 0xFA})})}),
+         message_a},
+        {"format 1: the tracks in file order",
+         file(1, {track({track_name_event(0, "tempo"), tempo_event(0, 400000)}),
+                  track({sysex_event(0, without_f0(message_b))}),
+                  track({sysex_event(0, without_f0(message_a))})}),
+         join({message_b, message_a})},
+        {"a chunk of another type is passed over",
+         join({file(0, {}), chunk("XFIH", {0xF0, 0x40}),
+               track({sysex_event(0, without_f0(message_b))})}),
+         message_b},
+        {"what follows the end of a track in its chunk is ignored",
+         file(0, {chunk("MTrk", join({sysex_event(0, without_f0(message_b)),
+                                      end_of_track(),
+                                      {0xF0, 0x01, 0x02}}))}),
+         message_b},
+        {"an MThd chunk longer than six bytes",
+         join({chunk("MThd", {0x00, 0x00, 0x00, 0x01, 0x00, 0x60, 0xAA, 0xBB}),
+               track({sysex_event(0, without_f0(message_b))})}),
+         message_b},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Decoded d = decode(c.file);
+        EXPECT_EQ(d.bytes, c.bytes);
+        EXPECT_EQ(d.fault, MidiFault::none);
+    }
+}
+
+// Each byte given carries its own offset: the F0 that of its event's status
+// byte, the others their places in the file, a continuation's after its
+// event's head.
+TEST(MidiFile, BytesKeepTheirPlacesInTheFile) {
+    const Bytes f = file(0, {track({sysex_event(0, {0x41, 0xF7}), continuation_event(0, {0x01}),
+                                    sysex_event(0x80, {0x42})})});
+    // MThd 14 bytes, MTrk head 8: the first event at 22 (delta 00, F0 at 23,
+    // length at 24, bytes at 25 and 26), the escape at 27 to 30, the second
+    // message's delta 81 00 at 31, F0 at 33, length 34, byte 35.
+    const Decoded d = decode(f);
+    EXPECT_EQ(d.bytes, (Bytes{0xF0, 0x41, 0xF7, 0xF0, 0x42}));
+    EXPECT_EQ(d.places, (std::vector<std::uint64_t>{23, 25, 26, 33, 35}));
+}
+
+// A damaged file gives the bytes before the damage, and where it is.
+TEST(MidiFile, DamageIsToldWithWhereItIs) {
+    const Bytes whole = file(0, {track({sysex_event(0, without_f0(message_a))})});
+    Bytes past_end = whole;
+    past_end[21] += 10;  // the track's length: ten bytes more than there are
+    struct Case {
+        const char* what;
+        Bytes file;
+        Bytes bytes;
+        MidiFault fault;
+        std::uint64_t offset;
+    };
+    const Case cases[] = {
+        {"a track's length past the end of the file", past_end, message_a,
+         MidiFault::chunk_past_end, 14},
+        {"the file cut inside a track", Bytes(whole.begin(), whole.begin() + 28),
+         Bytes(message_a.begin(), message_a.begin() + 4), MidiFault::chunk_past_end, 14},
+        {"a number of five bytes",
+         file(0, {track({sysex_event(0, without_f0(message_b)), {0x81, 0x82, 0x83, 0x84, 0x05}})}),
+         message_b, MidiFault::bad_number, 22 + 7},
+        {"a data byte with no status before it",
+         file(0, {track({sysex_event(0, without_f0(message_b)), {0x00, 0x3C, 0x64}})}), message_b,
+         MidiFault::bad_status, 22 + 7 + 1},
+        {"a song position status, which a file cannot hold",
+         file(0, {track({{0x00, 0xF2, 0x00, 0x00}})}),
+         {},
+         MidiFault::bad_status,
+         23},
+        {"a message longer than its track",
+         file(0, {chunk("MTrk", {0x00, 0xF0, 0x05, 0x40, 0x00})}),
+         {},
+         MidiFault::event_past_track,
+         22},
+        {"a note cut by the end of its track",
+         file(0, {chunk("MTrk", {0x00, 0x90, 0x3C})}),
+         {},
+         MidiFault::event_past_track,
+         22},
+        {"an MThd of four bytes",
+         chunk("MThd", {0x00, 0x00, 0x00, 0x01}),
+         {},
+         MidiFault::head_too_short,
+         0},
+        {"the file cut inside its MThd",
+         Bytes(whole.begin(), whole.begin() + 10),
+         {},
+         MidiFault::head_cut,
+         0},
+        {"the file cut inside a chunk's head",
+         Bytes(whole.begin(), whole.begin() + 18),
+         {},
+         MidiFault::chunk_head_cut,
+         14},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Decoded d = decode(c.file);
+        EXPECT_EQ(d.bytes, c.bytes);
+        EXPECT_EQ(d.fault, c.fault);
+        EXPECT_EQ(d.fault_offset, c.offset);
+    }
+}
+
+// Once damaged, the decoder gives nothing more, whatever follows.
+TEST(MidiFile, NothingAfterTheDamage) {
+    Bytes f = file(0, {track({{0x00, 0xF4}})});
+    const Bytes more = file(0, {track({sysex_event(0, without_f0(message_a))})});
+    f.insert(f.end(), more.begin(), more.end());
+    const Decoded d = decode(f);
+    EXPECT_EQ(d.fault, MidiFault::bad_status);
+    EXPECT_TRUE(d.bytes.empty());
+}
+
+}  // namespace
