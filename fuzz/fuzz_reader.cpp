@@ -1,8 +1,13 @@
-// Arbitrary bytes as a dump file: every record that the record walk finds is
-// checked against the file's bytes, turned into the sheets of all its slots,
-// written to the emulated screen as the screen writer writes them and printed
-// to a memory stream by the print writer, and a bank is drawn as the grid. A
-// check that fails aborts, so libFuzzer keeps the input.
+// Arbitrary bytes as a dump file, read twice: as they stand (a raw
+// system-exclusive stream, or a MIDI file when they begin with "MThd"), and
+// as the one track of a MIDI file, so that the track reader meets them too.
+// The walk's records and skipped parts are checked against the file: in
+// order, inside it, every raw byte accounted for once, each record's bytes
+// those of the file but for the real-time bytes dropped. Every record is then
+// turned into the sheets of all its slots, written to the emulated screen as
+// the screen writer writes them and printed to a memory stream by the print
+// writer, and a bank is drawn as the grid. A check that fails aborts, so
+// libFuzzer keeps the input.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -137,96 +142,145 @@ void draw_grid(RecordKind kind) {
     check(cursor_in_area(), "the cursor left the desktop's text area");
 }
 
-// The bytes of the record's data in the file, and where they landed.
-struct Expected {
-    RecordKind kind;
-    std::size_t data_size;  // of the whole record's data
-    std::uint8_t* slots;
-};
-
-Expected expected_for(const std::uint8_t* head) {
-    const auto number = static_cast<std::int8_t>(head[7]);
-    if (head[3] == 0x20) {
-        if (number >= 0x40) return {RecordKind::OneMulti, multi_size, patch_store.multis[0].data()};
-        return {RecordKind::OneSingle, single_size, patch_store.singles[0].data()};
-    }
-    if (head[3] == 0x21) {
-        if (head[7] == 0x40)
-            return {RecordKind::MultiBank, multi_size * slot_count, patch_store.multis[0].data()};
-        return {RecordKind::SingleBank, single_size * slot_count, patch_store.singles[0].data()};
-    }
-    return {RecordKind::NoRecord, 0, nullptr};
+bool is_multi(RecordKind kind) {
+    return kind == RecordKind::OneMulti || kind == RecordKind::MultiBank;
 }
 
-}  // namespace
+// The kind and data size that a K1 dump head gives.
+RecordKind kind_by_head(const RecordHeader& head, std::size_t& data_size) {
+    const auto number = static_cast<std::int8_t>(head[7]);
+    if (head[3] == 0x20) {
+        data_size = number >= 0x40 ? multi_size : single_size;
+        return number >= 0x40 ? RecordKind::OneMulti : RecordKind::OneSingle;
+    }
+    data_size = head[7] == 0x40 ? multi_size * slot_count : single_size * slot_count;
+    return head[7] == 0x40 ? RecordKind::MultiBank : RecordKind::SingleBank;
+}
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+// A raw file's record: its bytes in the file, the real-time bytes taken out,
+// are F0, the head, the data in the slots and the closing byte (if any).
+void check_raw_record(const std::uint8_t* data, const ScannedRecord& r, std::size_t data_size) {
+    std::string expected;
+    for (std::uint64_t i = r.offset; i < r.end; ++i)
+        if (data[i] < 0xF8) expected += static_cast<char>(data[i]);
+    const std::uint8_t* slots =
+        is_multi(r.kind) ? patch_store.multis[0].data() : patch_store.singles[0].data();
+    std::string taken(reinterpret_cast<const char*>(r.head.data()), header_size);
+    taken.append(reinterpret_cast<const char*>(slots), data_size);
+    if (r.closing != Closing::missing) taken += static_cast<char>(r.closing_byte);
+    check(expected == taken, "a record's bytes are not those of the file");
+}
+
+void show_record(RecordKind kind) {
+    switch (kind) {
+        case RecordKind::OneSingle:
+            check_single(0);
+            break;
+        case RecordKind::OneMulti:
+            check_multi(0);
+            break;
+        case RecordKind::SingleBank:
+            draw_grid(kind);
+            for (std::int16_t slot = 0; slot < slot_count; ++slot) check_single(slot);
+            break;
+        case RecordKind::MultiBank:
+            draw_grid(kind);
+            for (std::int16_t slot = 0; slot < slot_count; ++slot) check_multi(slot);
+            break;
+        case RecordKind::NoRecord:
+            break;
+    }
+}
+
+// Walks the bytes as a dump file and checks what the walk gives.
+void walk_file(const std::uint8_t* data, std::size_t size) {
     con_reset();
     patch_store = PatchStore{};
     TextWindow* desktop = open_window(1, 1, 80, 25, 1, 0x1E, 1, 0x10);
     check(desktop != nullptr, "the desktop window did not open");
-
     Stream* stream = stream_open_memory_read(data, size);
     check(stream != nullptr, "a memory stream did not open");
     dump_stream = stream;
 
-    std::size_t at = 0;  // where the next record begins in the file
+    const bool raw = !(size >= 4 && std::memcmp(data, "MThd", 4) == 0);
+    std::uint64_t at = 0;         // the end of the last record or top-level part
+    std::uint64_t accounted = 0;  // raw bytes in records and top-level parts
+    bool damaged = false;
+    int cut = 0;
     RecordWalk walk;
-    int whole = 0;  // records read whole
+    walk.on_skipped = [&](const SkippedPart& p) {
+        check(!damaged, "a part was told after the damage");
+        check(p.offset <= size && p.length <= size - p.offset, "a part runs past the file");
+        switch (p.kind) {
+            case PartKind::real_time:
+                check(p.length > 0, "an empty run of real-time bytes");
+                break;
+            case PartKind::midi_damage:
+                check(!raw, "a raw file told as a damaged MIDI file");
+                damaged = true;
+                break;
+            case PartKind::cut_record:
+                ++cut;
+                [[fallthrough]];
+            case PartKind::junk:
+            case PartKind::message:
+                check(p.length > 0, "an empty part");
+                check(p.offset >= at, "parts out of order or overlapping");
+                if (raw) {
+                    check(p.offset == at, "raw bytes between parts told of nothing");
+                    accounted += p.length;
+                }
+                at = p.offset + (raw ? p.length : 1);
+                break;
+        }
+    };
     for (;;) {
         const RecordKind kind = next_record(walk);
-        if (size - at < header_size) {
-            check(kind == RecordKind::NoRecord, "a record was read from a head cut short");
-            break;
+        if (kind == RecordKind::NoRecord) break;
+        const ScannedRecord& r = walk.record;
+        check(!damaged, "a record was given after the damage");
+        check(r.offset >= at && r.offset < r.end && r.end <= size,
+              "a record out of order or past the file");
+        check(patch_store.header == r.head, "the header buffer does not hold the record's head");
+        check(r.head[0] == 0xF0 && r.head[1] == 0x40 && (r.head[3] == 0x20 || r.head[3] == 0x21) &&
+                  r.head[4] == 0x00 && r.head[5] == 0x03,
+              "a record whose head is not a K1 dump's");
+        std::size_t data_size = 0;
+        check(kind_by_head(r.head, data_size) == kind,
+              "the record's kind does not follow from its head");
+        check(r.number == walk.records && r.number == walk.read + cut,
+              "records are not numbered in file order");
+        if (raw) {
+            check(r.offset == at, "raw bytes before a record told of nothing");
+            check_raw_record(data, r, data_size);
+            accounted += r.end - r.offset;
         }
-        check(std::memcmp(patch_store.header.data(), data + at, header_size) == 0,
-              "the header buffer does not hold the record's head");
-        const Expected expected = expected_for(data + at);
-        const std::size_t left = size - at - header_size;
-        if (expected.kind == RecordKind::NoRecord) {
-            check(kind == RecordKind::NoRecord, "a head of an unknown function was taken");
-            break;
-        }
-        // The bytes that were there to read are stored, a partly read item's too.
-        const std::size_t stored = left < expected.data_size ? left : expected.data_size;
-        check(std::memcmp(expected.slots, data + at + header_size, stored) == 0,
-              "the slots do not hold the record's bytes as they stand in the file");
-        if (left < expected.data_size) {
-            check(kind == RecordKind::NoRecord, "a record cut short was taken");
-            break;
-        }
-        check(kind == expected.kind, "the record's kind does not follow from its head");
-        ++whole;
-        // The walk took the closing byte, where there was one: the next head
-        // is checked against the bytes that follow it.
-        at += header_size + expected.data_size + (left > expected.data_size ? 1 : 0);
-
-        switch (kind) {
-            case RecordKind::OneSingle:
-                check_single(0);
-                break;
-            case RecordKind::OneMulti:
-                check_multi(0);
-                break;
-            case RecordKind::SingleBank:
-                draw_grid(kind);
-                for (std::int16_t slot = 0; slot < slot_count; ++slot) check_single(slot);
-                break;
-            case RecordKind::MultiBank:
-                draw_grid(kind);
-                for (std::int16_t slot = 0; slot < slot_count; ++slot) check_multi(slot);
-                break;
-            case RecordKind::NoRecord:
-                break;
-        }
+        at = r.end;
+        show_record(kind);
     }
-
-    check(walk.records == whole, "the walk does not count the records it read");
+    check(next_record(walk) == RecordKind::NoRecord, "the walk went on after its end");
+    if (raw) check(accounted == size, "raw bytes were passed over without a word");
 
     stream_close(stream);
     dump_stream = nullptr;
     close_window(desktop);
     check(window_stack_top == nullptr, "a window was left open");
     check(stream_open_count() == 0, "a stream was left open");
+}
+
+// The bytes as the one track of a format 0 MIDI file.
+std::string as_track(const std::uint8_t* data, std::size_t size) {
+    std::string file("MThd\0\0\0\6\0\0\0\1\0\x60MTrk", 18);
+    for (int shift = 24; shift >= 0; shift -= 8) file += static_cast<char>((size >> shift) & 0xFF);
+    file.append(reinterpret_cast<const char*>(data), size);
+    return file;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    walk_file(data, size);
+    const std::string track = as_track(data, size);
+    walk_file(reinterpret_cast<const std::uint8_t*>(track.data()), track.size());
     return 0;
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the hand-made seeds of the fuzz corpora: one record of each kind,
-the heads that tell them apart, records cut short, and a few console programs.
+the heads that tell them apart, records cut short, records among other
+messages and in MIDI files, and a few console programs.
 Run from the repository's top folder; the files are committed."""
 import os
 
@@ -16,6 +17,31 @@ def single(name, seed=1):
 
 def multi(name, seed=1):
     return patch(76, name, seed)
+
+def vlq(n):
+    out = [n & 0x7F]
+    n >>= 7
+    while n:
+        out.insert(0, 0x80 | (n & 0x7F))
+        n >>= 7
+    return bytes(out)
+
+def chunk(kind, data):
+    return kind + len(data).to_bytes(4, "big") + data
+
+def track(*events):
+    return chunk(b"MTrk", b"".join(events) + b"\x00\xFF\x2F\x00")
+
+def sysex_event(delta, message):
+    return vlq(delta) + b"\xF0" + vlq(len(message) - 1) + message[1:]
+
+def midi_file(fmt, *tracks):
+    return chunk(b"MThd", bytes([0, fmt, 0, len(tracks), 0, 0x60])) + b"".join(tracks)
+
+one_single = head(0x20, 0x00) + single("Brass 1") + b"\xF7"
+one_multi = head(0x20, 0x40) + multi("Multi A") + b"\xF7"
+yamaha = bytes([0xF0, 0x43, 0x00, 0x00, 0x01, 0x1B]) + bytes(20) + b"\xF7"
+request = bytes([0xF0, 0x40, 0x00, 0x00, 0x00, 0x03, 0x00, 0x05, 0xF7])
 
 reader = {
     "one_single": head(0x20, 0x00) + single("Brass 1") + b"\xF7",
@@ -40,6 +66,19 @@ reader = {
                     + single("x")[10:] + b"\xF7",
     "high_bytes": head(0x20, 0x00) + bytes(range(0x80, 0xD8)) + b"\xF7"
                   + head(0x20, 0x40) + bytes(range(0xB4, 0x100)) + b"\xF7",
+    "among_other_messages": b"junk" + yamaha + one_single + request + b"\xFE" + one_multi,
+    "real_time_inside": one_single[:40] + b"\xF8\xFE" + one_single[40:],
+    "cut_then_whole": one_single[:60] + one_multi,
+    "k4_head": one_single[:5] + b"\x04" + one_single[6:],
+    "midi_format_0": midi_file(0, track(b"\x00\xFF\x03\x02K1", sysex_event(0, one_single),
+                                        b"\x00\x90\x3C\x64\x10\x40\x64",
+                                        sysex_event(96, one_multi))),
+    "midi_format_1": midi_file(1, track(b"\x00\xFF\x51\x03\x07\xA1\x20"),
+                               track(sysex_event(0, yamaha), sysex_event(0, one_multi))),
+    "midi_continuation": midi_file(0, track(vlq(0) + b"\xF0" + vlq(40) + one_single[1:41],
+                                            vlq(5) + b"\xF7" + vlq(len(one_single) - 41)
+                                            + one_single[41:])),
+    "midi_cut_track": midi_file(0, track(sysex_event(0, one_single)))[:-30],
 }
 
 # Console programs: four bytes of window, then operations (see fuzz_console.cpp).
