@@ -48,6 +48,12 @@ bool take_events(RecordWalk& walk, const ScanEvent* events, int count, bool keep
     return whole;
 }
 
+void tell_damage(RecordWalk& walk) {
+    if (!walk.damaged) return;
+    walk.damaged = false;
+    skipped(walk, walk.damage);
+}
+
 // The end of the file, or of what a damaged MIDI file lets be read.
 bool finish(RecordWalk& walk, std::uint64_t end, const MidiOutput& damage, bool keep) {
     walk.ended = true;
@@ -55,12 +61,14 @@ bool finish(RecordWalk& walk, std::uint64_t end, const MidiOutput& damage, bool 
     const int count = sysex_scanner_finish(walk.scanner, end, events);
     const bool whole = take_events(walk, events, count, keep);
     if (damage.kind == MidiOutput::Kind::damage) {
-        SkippedPart part;
-        part.kind = PartKind::midi_damage;
-        part.offset = damage.offset;
-        part.length = 0;
-        part.fault = damage.fault;
-        skipped(walk, part);
+        walk.damage = SkippedPart{};
+        walk.damage.kind = PartKind::midi_damage;
+        walk.damage.offset = damage.offset;
+        walk.damage.length = 0;
+        walk.damage.fault = damage.fault;
+        walk.damaged = true;
+        // Told after the record that the end gives, which comes before it.
+        if (!whole) tell_damage(walk);
     }
     if (!whole) walk.records = walk.scanner.records;
     return whole;
@@ -86,7 +94,12 @@ bool read_piece(RecordWalk& walk, Stream* stream) {
 }
 
 RecordKind walk_on(RecordWalk& walk, Stream* stream, bool keep) {
-    if (walk.ended || stream == nullptr) return RecordKind::NoRecord;
+    if (stream == nullptr) return RecordKind::NoRecord;
+    if (walk.ended) {
+        tell_damage(walk);
+        walk.records = walk.scanner.records;
+        return RecordKind::NoRecord;
+    }
     ScanEvent events[most_scan_events];
     for (;;) {
         if (walk.taken == walk.buffered && !read_piece(walk, stream)) {

@@ -43,6 +43,8 @@ struct RecordWalk {
     std::uint64_t buffer_offset = 0;  // of buffer[0] in the file
     bool started = false;
     bool ended = false;
+    bool damaged = false;  // a MIDI file's damage is still to be told
+    SkippedPart damage;
 };
 
 // The walk's next whole record: clears the selection flags, reads on to the
