@@ -16,7 +16,8 @@ add_library(vellumtone_test_support STATIC
     tests/support/midi_files.cpp
     tests/support/pty_peer.cpp
     tests/support/scripted_keyboard.cpp
-    tests/support/scenario.cpp)
+    tests/support/scenario.cpp
+    tests/support/wild_files.cpp)
 target_include_directories(vellumtone_test_support PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(vellumtone_test_support PUBLIC vellumtone_core GTest::gtest)
 target_compile_definitions(vellumtone_test_support PUBLIC
@@ -48,7 +49,8 @@ vellumtone_test_program(test_dumpfile
     tests/dumpfile/multi_test.cpp
     tests/dumpfile/reader_test.cpp
     tests/dumpfile/single_test.cpp
-    tests/dumpfile/sysex_stream_test.cpp)
+    tests/dumpfile/sysex_stream_test.cpp
+    tests/dumpfile/wild_files_test.cpp)
 
 vellumtone_test_program(test_output
     tests/output/dialog_test.cpp
@@ -71,7 +73,8 @@ vellumtone_test_program(test_scenario
     tests/scenario/hostile_files_test.cpp
     tests/scenario/multi_bank_test.cpp
     tests/scenario/print_file_test.cpp
-    tests/scenario/single_sheet_test.cpp)
+    tests/scenario/single_sheet_test.cpp
+    tests/scenario/wild_files_test.cpp)
 
 vellumtone_test_program(test_platform
     tests/platform/devices_test.cpp

@@ -19,6 +19,7 @@
 #include "tests/support/demo_patches.h"
 #include "tests/support/dumps.h"
 #include "tests/support/scenario.h"
+#include "tests/support/wild_files.h"
 
 namespace {
 
@@ -439,6 +440,41 @@ TEST(BatchSheets, RecordsAreReadAsTheInteractiveProgramReadsThem) {
     ProgramRun piped = sheets({"-"}, {"", walked, ""});
     EXPECT_EQ(piped.status, 0);
     EXPECT_EQ(sheet_names(piped.out), (std::vector<std::string>{"FIRST", "SECOND", "THIRD"}));
+}
+
+// The files of the wild, listed: each record's head line, each skipped part
+// and each wrong checksum on standard error, and the exit status, as the
+// table says.
+TEST(BatchSheets, FilesOfTheWildAreReadAsTheTableSays) {
+    Folder folder;
+    for (const wild_files::Fixture& f : wild_files::fixtures()) {
+        SCOPED_TRACE(f.what);
+        const std::string path = folder.file(f.file, f.bytes);
+        ProgramRun run = sheets({"--list", path});
+        EXPECT_EQ(run.status, f.status);
+        std::string err;
+        for (const std::string& line : f.lines) err += path + ": " + line + "\n";
+        EXPECT_EQ(run.err, err);
+        std::vector<std::string> heads, expected_heads;
+        std::size_t at = 0;
+        while ((at = run.out.find(path + ", record ", at)) != std::string::npos) {
+            const std::size_t end = run.out.find('\n', at);
+            heads.push_back(run.out.substr(at + path.size() + 2, end - at - path.size() - 2));
+            at = end;
+        }
+        const char* kinds[] = {"", "one single", "one multi", "bank of 32 singles",
+                               "bank of 32 multis"};
+        for (const wild_files::Record& r : f.records) {
+            std::string head = "record " + std::to_string(r.number) + ": " + kinds[int(r.kind)];
+            for (const std::string& line : f.lines)
+                if (line.find("checksum wrong") != std::string::npos)
+                    head += line.find("patch C5") != std::string::npos
+                                ? "; checksum wrong: C5"
+                                : "; checksum wrong (stored 0x71, computed 0x70)";
+            expected_heads.push_back(head);
+        }
+        EXPECT_EQ(heads, expected_heads);
+    }
 }
 
 TEST(BatchSheets, ListShowsTheBankGridAndOnePatchNames) {
