@@ -372,6 +372,22 @@ FileResult write_file(const std::string& file, const BatchOptions& options, Reco
     return walk.incomplete ? FileResult::partly : FileResult::read;
 }
 
+// Every file in turn; the exit status of what was read: 1 when a file could
+// not be read at all, else 3 when some part of one was skipped, else 0.
+int write_files(const BatchOptions& options, RecordWriter& writer) {
+    int status = 0;
+    // Once a write of the output has failed, no more is read or formatted.
+    for (const std::string& file : options.files) {
+        if (writer.failed()) break;
+        const FileResult result = write_file(file, options, writer);
+        if (result == FileResult::failed) status = exit_file_error;
+        if (result == FileResult::partly && status == 0) status = exit_partly_read;
+        // Each file's output is out before the next file's messages.
+        writer.flush();
+    }
+    return status;
+}
+
 // Opens the output: the -o file, cut only once it is known not to be one of
 // the inputs, or standard output. -1 with the reason told on failure.
 int open_output(const BatchOptions& options, const std::vector<FileIdentity>& inputs) {
@@ -431,11 +447,8 @@ int print_to_queue(const BatchOptions& options) {
         print_error(std::string(program_name) + ": out of memory");
         return exit_file_error;
     }
-    int status = 0;
     RecordWriter writer(options, out, false);
-    for (const std::string& file : options.files)
-        if (!write_file(file, options, writer)) status = exit_file_error;
-    writer.flush();
+    int status = write_files(options, writer);
     const std::string bytes = stream_memory_contents(out);
     stream_close(out);
     if (bytes.empty()) {
@@ -491,17 +504,8 @@ int main(int argc, char** argv) {
     // Only printer output has CR LF line ends.
     if (!options.printer) stream_set_binary(out);
 
-    int status = 0;
     RecordWriter writer(options, out, ::isatty(fd) == 1);
-    // Once a write of the output has failed, no more is read or formatted.
-    for (const std::string& file : options.files) {
-        if (writer.failed()) break;
-        const FileResult result = write_file(file, options, writer);
-        if (result == FileResult::failed) status = exit_file_error;
-        if (result == FileResult::partly && status == 0) status = exit_partly_read;
-        // Each file's output is out before the next file's messages.
-        writer.flush();
-    }
+    int status = write_files(options, writer);
 
     bool written = stream_close(out) == 0;
     const int write_error = written ? 0 : errno;
