@@ -285,6 +285,13 @@ TEST_P(StalledFile, LeavesTheKeyboardWorking) {
                                                    : "File doesn't match MIDIEX format."));
         EXPECT_FALSE(screen_shows(s, "Waiting for"));
         s.type("x");
+        if (!stall.print) {
+            // A file without a record gives the prompt again; no name ends.
+            ASSERT_TRUE(wait_for_screen(s, "Enter name of input file:"));
+            s.type("\r");
+            ASSERT_TRUE(wait_for_screen(s, "No input file selected"));
+            s.type("x");
+        }
     }
     ASSERT_TRUE(s.wait_exit(5000)) << s.dump();
     ::close(held);
