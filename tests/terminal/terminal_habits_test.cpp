@@ -344,12 +344,14 @@ TEST(Redraw, CtrlLDrawsTheWholeScreenAgain) {
 }  // namespace
 
 // A bank whose first name holds glyphs beyond ASCII: e acute (0x82), a
-// double corner (0xC9), the degree sign (0xF8) and the smiley (0x01).
+// double corner (0xC9), the plus-minus sign (0xF1) and the smiley (0x01).
+// (Not the degree sign, 0xF8: F8 to FF are MIDI real-time bytes, which the
+// reader drops from a dump.)
 void write_glyph_bank(const pty::Session& s) {
     std::string bank = {'\xF0', '\x40', '\x00', '\x21', '\x00', '\x03', '\x00', '\x00'};
     std::string patches(32 * 88, '\0');
     const std::string name =
-        "\x82t\xC9\xF8\x01"
+        "\x82t\xC9\xF1\x01"
         "ABCDE";
     patches.replace(0, 10, name);
     bank += patches + '\xF7';
@@ -457,9 +459,9 @@ TEST_P(Glyphs, GoOutAsTheTerminalCanShowThem) {
         EXPECT_FALSE(holds_utf8(output));
     }
     if (c.latin1) {
-        // Latin-1's e acute and degree sign, as their own bytes.
+        // Latin-1's e acute and plus-minus sign, as their own bytes.
         EXPECT_NE(output.find('\xE9'), std::string::npos);
-        EXPECT_NE(output.find('\xB0'), std::string::npos);
+        EXPECT_NE(output.find('\xB1'), std::string::npos);
     } else if (!c.terminal_utf8) {
         EXPECT_FALSE(holds_eight_bit(output));
     }
@@ -471,13 +473,13 @@ TEST_P(Glyphs, GoOutAsTheTerminalCanShowThem) {
 INSTANTIATE_TEST_SUITE_P(
     Terminals, Glyphs,
     ::testing::Values(GlyphCase{"CLocaleWithoutUtf8", "xterm-color", "C", false, false,
-                                U"et\u250C\u00B0?", U'\u250C'},
+                                U"et\u250C\u00B1?", U'\u250C'},
                       GlyphCase{"Utf8LocaleOnAVt220WithoutUtf8", "vt220", "C.UTF-8", false, false,
-                                U"et\u250C\u00B0?", U'\u250C'},
+                                U"et\u250C\u00B1?", U'\u250C'},
                       GlyphCase{"CLocaleOnAUtf8Terminal", "xterm-256color", "C", true, false,
-                                U"\u00E9t\u2554\u00B0\u263A", U'\u2554'},
+                                U"\u00E9t\u2554\u00B1\u263A", U'\u2554'},
                       GlyphCase{"Utf8LocaleOnAUtf8Terminal", "xterm-256color", "C.UTF-8", true,
-                                false, U"\u00E9t\u2554\u00B0\u263A", U'\u2554'},
+                                false, U"\u00E9t\u2554\u00B1\u263A", U'\u2554'},
                       GlyphCase{"Latin1", "xterm-color", "en_US.ISO-8859-1", false, true, U"",
                                 U'\u250C'}),
     [](const ::testing::TestParamInfo<GlyphCase>& info) { return std::string(info.param.name); });
