@@ -3,6 +3,7 @@
 // put everything back on the way out.
 #include "flow/driver.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -11,7 +12,10 @@
 #include "console/window.h"
 #include "dumpfile/patch_store.h"
 #include "dumpfile/reader.h"
+#include "flow/file_completion.h"
+#include "flow/help.h"
 #include "flow/read_report.h"
+#include "flow/status_rows.h"
 #include "output/run.h"
 #include "platform/process.h"
 #include "platform/stream.h"
@@ -49,30 +53,60 @@ constexpr bool banner_lines_fit() {
 }
 static_assert(banner_lines_fit());
 
-// Asks for the dump file's name until one opens into dump_stream; an empty
-// name ends the program. A name that does not open comes back in the next
-// prompt, to be mended rather than typed again.
-void open_dump_file() {
+void prompt_help() {
+    show_help(HelpTopic::file_prompt);
+}
+
+// The dump file open in dump_stream: its name as the user gave it, and the
+// path it was opened by (a typed "~/" made the home folder).
+struct DumpFile {
     std::string name;
+    std::string path;
+};
+
+// Asks for the dump file's name until one opens into dump_stream; an empty
+// name ends the program. The prompt starts holding `name`; a name that does
+// not open comes back in the next prompt, to be mended rather than typed
+// again.
+DumpFile open_dump_file(std::string name) {
     for (;;) {
+        show_record_title("", 0, 0);
+        show_key_hints("Enter open  Tab complete  Esc clear");
         TextWindow* prompt = open_window(10, 10, 70, 12, clear_window, popup_attribute,
                                          single_frame, popup_frame_attribute);
         con_write("Enter name of input file: ");
-        edit_line(name, line_limit, LineKeys{});
+        LineKeys keys;
+        keys.complete = complete_at_tab;
+        keys.help = prompt_help;
+        edit_line(name, line_limit, keys);
         close_window(prompt);
 
         if (name.empty()) {
             show_message("No input file selected");
             end_program();
         }
-        dump_stream = stream_open_read(name.c_str());
+        const std::string path = expand_home(name);
+        dump_stream = stream_open_read(path.c_str());
         if (dump_stream != nullptr) {
             output_set_dump_file_name(name.c_str());
             stream_set_description(dump_stream, "the input file " + name);
-            return;
+            return {name, path};
         }
         show_message("Could not open input file.");
     }
+}
+
+// A file named on the command line opens as if typed at the prompt; one that
+// does not gives the prompt's message, then the prompt holding its name.
+DumpFile open_named_file(const std::string& name) {
+    dump_stream = stream_open_read(name.c_str());
+    if (dump_stream != nullptr) {
+        output_set_dump_file_name(name.c_str());
+        stream_set_description(dump_stream, "the input file " + name);
+        return {name, name};
+    }
+    show_message("Could not open input file.");
+    return open_dump_file(name);
 }
 
 // Shows the messages of `texts`, one after another.
@@ -80,11 +114,20 @@ void show_messages(const std::vector<std::string>& texts) {
     for (const std::string& text : texts) show_message(text.c_str());
 }
 
+// The records of a file, for the top frame row; 0 where it cannot be told
+// without taking bytes from the walk (a pipe or a device).
+int records_in(const std::string& path) {
+    if (!stream_regular_file(path.c_str(), nullptr)) return 0;
+    return std::max(0, count_file_records(path.c_str()));
+}
+
 // One pass per whole record in file order, to the end of the file. A record
 // cut short is told when it is found, the rest that could not be read when
 // the file ends; a file without a whole record has only its one message.
-// False when the file held no record.
-bool run_record_loop() {
+// The top frame row names the file and the record. False when the file
+// held no record.
+bool run_record_loop(const DumpFile& file) {
+    const int records = records_in(file.path);
     ReadReport report;
     RecordWalk walk;
     walk.on_skipped = [&report](const SkippedPart& part) { note_part(report, part); };
@@ -94,6 +137,7 @@ bool run_record_loop() {
             show_message(cut.c_str());
         if (kind == RecordKind::NoRecord) break;
         note_record(report, walk.record);
+        show_record_title(file.name, walk.records, records);
         if (kind == RecordKind::SingleBank || kind == RecordKind::MultiBank) {
             show_bank_grid(kind);
             select_patches();
@@ -110,9 +154,22 @@ bool run_record_loop() {
     return true;
 }
 
+// Runs the records of the open dump file, then closes it. A file without a
+// record gives the prompt again, until one has records.
+void run_dump_file(DumpFile file) {
+    for (;;) {
+        const bool had_records = run_record_loop(file);
+        stream_close(dump_stream);
+        dump_stream = nullptr;
+        if (had_records) return;
+        file = open_dump_file("");
+    }
+}
+
 }  // namespace
 
-void run_program(const std::vector<std::string>& start_messages) {
+void run_program(const std::vector<std::string>& start_messages,
+                 const std::vector<std::string>& dump_files) {
     // The user's state and screen are taken before the mode changes.
     con_get_state(&screen_state.state);
     con_save_cells(1, 1, screen_columns, screen_rows, screen_state.screen.data());
@@ -121,14 +178,11 @@ void run_program(const std::vector<std::string>& start_messages) {
     desktop_window = open_window(1, 1, screen_columns, screen_rows, clear_window, desktop_attribute,
                                  single_frame, desktop_frame_attribute);
     for (const std::string& text : start_messages) show_message(text.c_str());
-    show_banner();
-    // A file without a record gives the prompt again.
-    for (;;) {
-        open_dump_file();
-        if (run_record_loop()) break;
-        stream_close(dump_stream);
-        dump_stream = nullptr;
+    if (dump_files.empty()) {
+        show_banner();
+        run_dump_file(open_dump_file(""));
     }
+    for (const std::string& file : dump_files) run_dump_file(open_named_file(file));
     end_program();
 }
 

@@ -18,8 +18,11 @@ extern ScreenState screen_state;
 extern TextWindow* desktop_window;
 
 // The whole run; never returns. The start messages (mistakes in the devices
-// files) are shown one by one before the banner.
-[[noreturn]] void run_program(const std::vector<std::string>& start_messages = {});
+// files) are shown one by one before the banner. Dump files named (on the
+// command line) are opened in turn as if typed at the prompt, without the
+// banner; with none, the prompt asks for one.
+[[noreturn]] void run_program(const std::vector<std::string>& start_messages = {},
+                              const std::vector<std::string>& dump_files = {});
 // Puts the user's screen back, closes every stream and ends the process.
 [[noreturn]] void end_program();
 void show_banner();

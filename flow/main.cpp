@@ -1,15 +1,33 @@
-// The program's entry: take over the terminal, which says itself what is
-// missing when there is none to run in, and hand control to the program
-// driver.
+// The program's entry: answer --help and --version, or take over the
+// terminal, which says itself what is missing when there is none to run in,
+// and hand control to the program driver with the files named.
+#include <cstdio>
+
 #include "console/console.h"
 #include "console/device.h"
 #include "console/terminal.h"
+#include "flow/command_line.h"
 #include "flow/driver.h"
 #include "platform/devices.h"
 #include "platform/process.h"
 #include "platform/stream.h"
 
-int main() {
+int main(int argc, char** argv) {
+    const CommandLine line =
+        parse_command_line(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+    switch (line.action) {
+        case CommandLine::Action::help:
+            std::fputs(help_text, stdout);
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        case CommandLine::Action::version:
+            std::fputs(version_text, stdout);
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        case CommandLine::Action::usage_error:
+            std::fprintf(stderr, "vellumtone: %s\n%s", line.problem.c_str(), usage_line);
+            return 2;
+        case CommandLine::Action::run:
+            break;
+    }
     con_reset();
     // The devices files are read once, at start; their mistakes are told
     // once the screen is up.
@@ -19,5 +37,5 @@ int main() {
     process_set_end_hook(terminal_stop);
     terminal_set_shutdown(end_program);
     stream_set_waiter(terminal_wait_for_stream);
-    run_program(device_mistakes);
+    run_program(device_mistakes, line.files);
 }

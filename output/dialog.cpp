@@ -11,6 +11,9 @@
 #include "console/keyboard.h"
 #include "console/window.h"
 #include "dumpfile/reader.h"
+#include "flow/file_completion.h"
+#include "flow/help.h"
+#include "flow/status_rows.h"
 #include "output/print_job.h"
 #include "output/run.h"
 #include "platform/devices.h"
@@ -118,6 +121,22 @@ PrintFile open_print_file(const std::string& name) {
     return PrintFile::to_screen;
 }
 
+constexpr const char* choice_hints = "Space change  Enter next  Up back  Esc cancel";
+constexpr const char* file_name_hints = "Enter print  Tab complete  Up back  Esc clear";
+
+void dialog_help() {
+    show_help(HelpTopic::dialog);
+}
+
+// Reads a key of a choice field; F1 shows the dialog's keys first.
+std::int16_t read_field_key() {
+    for (;;) {
+        const std::int16_t key = read_key();
+        if (key != key_f1) return key;
+        dialog_help();
+    }
+}
+
 // The dialog's fields, top to bottom.
 enum class DialogField : std::uint8_t { output, device, per_page, file_name };
 
@@ -138,6 +157,7 @@ std::int16_t choose_output() {
     con_goto(1, file_row);
     con_write("File name: <none>");
 
+    show_key_hints(choice_hints);
     bool print = false;
     int device = 0;
     bool device_shown = false;
@@ -152,7 +172,7 @@ std::int16_t choose_output() {
                 for (;;) {
                     con_goto(value_column, output_row);
                     con_write_formatted("%s", print ? "Print " : "Screen");
-                    key = read_key();
+                    key = read_field_key();
                     if (key == key_space) print = !print;
                     if (leaves_field(key)) break;
                 }
@@ -172,7 +192,7 @@ std::int16_t choose_output() {
                     con_goto(value_column, device_row);
                     con_write_formatted("%s",
                                         device_names[static_cast<std::size_t>(device)].data());
-                    key = read_key();
+                    key = read_field_key();
                     if (key == key_space)
                         device = (device + 1) % static_cast<int>(device_names.size());
                     if (leaves_field(key) || key == key_up) break;
@@ -189,7 +209,7 @@ std::int16_t choose_output() {
                 for (;;) {
                     con_goto(value_column, per_page_row);
                     con_write_formatted("%1d", per_page + 1);
-                    key = read_key();
+                    key = read_field_key();
                     if (key == key_space) per_page = static_cast<std::int16_t>((per_page + 1) % 2);
                     if (key == key_digit_1) per_page = 0;
                     if (key == key_digit_2) per_page = 1;
@@ -213,13 +233,18 @@ std::int16_t choose_output() {
                 con_goto(value_column, file_row);
                 LineKeys keys;
                 keys.up_leaves = true;
-                if (edit_line(name, line_limit, keys) == LineExit::up) {
+                keys.complete = complete_at_tab;
+                keys.help = dialog_help;
+                show_key_hints(file_name_hints);
+                const LineExit exit = edit_line(name, line_limit, keys);
+                show_key_hints(choice_hints);
+                if (exit == LineExit::up) {
                     field = DialogField::per_page;
                     break;
                 }
                 // An empty name shows the sheets, with no message.
                 if (name.empty()) return finish(window, output_to_screen);
-                const PrintFile opened = open_print_file(name);
+                const PrintFile opened = open_print_file(expand_home(name));
                 if (opened == PrintFile::opened) return finish(window, output_to_print);
                 if (opened == PrintFile::to_screen) return finish(window, output_to_screen);
                 break;

@@ -12,6 +12,8 @@
 #include "dumpfile/multi.h"
 #include "dumpfile/single.h"
 #include "flow/driver.h"
+#include "flow/help.h"
+#include "flow/status_rows.h"
 #include "output/dialog.h"
 #include "output/print_job.h"
 #include "output/sheets.h"
@@ -23,6 +25,10 @@ namespace {
 
 // The name the dump file was opened by, for the titles of print jobs.
 std::string dump_file_name;
+
+// The sheets of the run on the screen: the one shown last, of how many.
+int sheet_shown = 0;
+int sheets_to_show = 0;
 
 using SheetWriter = void (*)(std::int16_t slot);
 
@@ -69,6 +75,14 @@ std::string job_title(RecordKind kind) {
 
 }  // namespace
 
+// The sheets on the screen, each followed by the pause.
+void show_sheets(RecordKind kind, int count) {
+    sheet_shown = 0;
+    sheets_to_show = count;
+    write_sheets(kind, show_single_sheet, show_multi_sheet);
+    sheets_to_show = 0;
+}
+
 void output_set_dump_file_name(std::string_view name) {
     dump_file_name = std::string(name);
 }
@@ -92,7 +106,7 @@ void output_selected(RecordKind kind) {
             const bool accepted = print_job_send(output_state.stream, job_title(kind), message);
             output_state.stream = nullptr;
             show_message(message.c_str());
-            if (!accepted) write_sheets(kind, show_single_sheet, show_multi_sheet);
+            if (!accepted) show_sheets(kind, selected);
             return;
         }
         // A full disk or a printer that went away must not pass for success.
@@ -100,7 +114,7 @@ void output_selected(RecordKind kind) {
         output_state.stream = nullptr;
         if (closed != 0) show_message("Output could not be written completely");
     } else if (destination == output_to_screen) {
-        write_sheets(kind, show_single_sheet, show_multi_sheet);
+        show_sheets(kind, selected);
     }
 }
 
@@ -110,9 +124,22 @@ void print_selected(RecordKind kind) {
     if (output_state.written % output_state.per_page != 0) stream_write(output_state.stream, "\f");
 }
 
-// Nothing prompts: the sheet stays on the screen with the cursor after it.
+// Nothing prompts in the text area: the sheet stays on the screen with the
+// cursor after it, and the bottom frame row says which sheet it is. F1 shows
+// the keys and waits on; any other key ends the pause.
 void pause_or_abort() {
-    if (con_read_key() == 27) {
+    ++sheet_shown;
+    std::string hints = "Sheet " + std::to_string(sheet_shown);
+    if (sheets_to_show > 0) hints += " of " + std::to_string(sheets_to_show);
+    hints += sheet_shown < sheets_to_show ? "  any key next" : "  any key go on";
+    show_key_hints(hints + "  Esc quit");
+    int code = con_read_key();
+    while (code == 0 && con_pending_scan() == 0x3B) {
+        con_drop_pending_scan();
+        show_help(HelpTopic::sheet_pause);
+        code = con_read_key();
+    }
+    if (code == 27) {
         show_message("Remaining patches ignored");
         end_program();
     }

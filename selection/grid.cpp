@@ -12,6 +12,8 @@
 #include "dumpfile/multi.h"
 #include "dumpfile/single.h"
 #include "flow/driver.h"
+#include "flow/help.h"
+#include "flow/status_rows.h"
 
 namespace {
 
@@ -66,10 +68,14 @@ void select_patches() {
     // Learned from the screen when the first name is marked; all flags are 0
     // on entry, so no name is unmarked before then.
     std::uint8_t unselected_attribute = 0;
+    show_key_hints("Space mark  F10/* all  Enter print  Esc quit");
     goto_slot(slot);
     for (;;) {
         std::int16_t key = read_key();
         switch (key) {
+            case key_f1:
+                show_help(HelpTopic::bank_grid);
+                break;
             case key_enter:
                 return;
             case key_esc:
@@ -82,7 +88,11 @@ void select_patches() {
                 else
                     mark_cell(slot, unselected_attribute);
                 break;
+            // F10 is taken by many terminals for their menu: * and Ctrl-A
+            // mark every name too.
             case key_f10:
+            case key_star:
+            case key_ctrl_a:
                 for (std::int16_t each = 0; each < slot_count; ++each) {
                     bool was_selected = selection_flags[each] != 0;
                     selection_flags[each] = 1;

@@ -18,17 +18,20 @@ using scenario::text_at;
 
 const std::string prompt = "Enter name of input file: ";
 
-// The desktop with the empty file prompt on it.
+const std::string prompt_hints = "Enter open  Tab complete  Esc clear";
+
+// The desktop with the empty file prompt on it, its keys on the bottom row.
 Canvas prompt_screen() {
     Canvas c;
-    c.desktop().popup(10, 10, 70, 12, popup_text, 1, popup_frame).text(11, 11, prompt, popup_text);
+    c.desktop().hints(prompt_hints);
+    c.popup(10, 10, 70, 12, popup_text, 1, popup_frame).text(11, 11, prompt, popup_text);
     return c;
 }
 
 // The desktop with a message bar; `before` blanks precede the text.
 Canvas message_screen(int before, std::string_view text) {
     Canvas c;
-    c.desktop().popup(1, 23, 80, 25, message_text, 2, message_frame);
+    c.desktop().hints(prompt_hints).popup(1, 23, 80, 25, message_text, 2, message_frame);
     c.text(2 + before, 24, text, message_text);
     return c;
 }

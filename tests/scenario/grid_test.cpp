@@ -66,7 +66,9 @@ TEST(Grid, ShowsTheBanksNamesInFourColumns) {
     const Snapshot& grid = r.waits[keys.strokes.size() - 2];
 
     Canvas c;
-    c.desktop();
+    c.desktop()
+        .title("bank.syx  record 1 of 1")
+        .hints("Space mark  F10/* all  Enter print  Esc quit");
     std::string heading = std::string(13, ' ') + "A" + std::string(13, ' ') + "B" +
                           std::string(13, ' ') + "C" + std::string(13, ' ') + "D";
     c.text(2, 2, heading, desktop_text);
@@ -110,13 +112,13 @@ TEST(Grid, CursorKeysWalkTheSlotsAndWrap) {
         KeyStroke key;
         int to;
     } cases[] = {
-        {0, scenario::up, 31},    {31, scenario::down, 0},  {7, scenario::down, 8},
-        {8, scenario::up, 7},     {0, scenario::down, 1},   {31, scenario::up, 30},
-        {3, scenario::left, 27},  {27, scenario::right, 3}, {23, scenario::right, 31},
-        {8, scenario::left, 0},   {0, scenario::left, 24},  {31, scenario::right, 7},
-        {24, scenario::left, 16}, {7, scenario::right, 15}, {0, scenario::right, 8},
-        {31, scenario::left, 23}, {5, scenario::home, 5},   {5, KeyStroke{'x', 0x2D}, 5},
-        {5, scenario::tab, 5},    {5, scenario::f1, 5},
+        {0, scenario::up, 31},    {31, scenario::down, 0},    {7, scenario::down, 8},
+        {8, scenario::up, 7},     {0, scenario::down, 1},     {31, scenario::up, 30},
+        {3, scenario::left, 27},  {27, scenario::right, 3},   {23, scenario::right, 31},
+        {8, scenario::left, 0},   {0, scenario::left, 24},    {31, scenario::right, 7},
+        {24, scenario::left, 16}, {7, scenario::right, 15},   {0, scenario::right, 8},
+        {31, scenario::left, 23}, {5, scenario::home, 5},     {5, KeyStroke{'x', 0x2D}, 5},
+        {5, scenario::tab, 5},    {5, KeyStroke{0, 0x3C}, 5},  // F2
     };
     Folder folder{{"bank.syx", numbered_bank}};
     for (const Case& c : cases) {

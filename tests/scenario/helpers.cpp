@@ -48,6 +48,15 @@ Canvas& Canvas::desktop() {
     return fill(2, 2, 79, 24, ' ', desktop_text).frame(1, 1, 80, 25, 1, desktop_frame);
 }
 
+Canvas& Canvas::title(std::string_view title_text) {
+    return text(3, 1, " " + std::string(title_text) + " ", desktop_frame);
+}
+
+Canvas& Canvas::hints(std::string_view hints_text) {
+    return text(3, 25, " " + std::string(hints_text) + " ", desktop_frame)
+        .text(70, 25, " F1 help ", desktop_frame);
+}
+
 Canvas& Canvas::popup(int left, int top, int right, int bottom, std::uint8_t text_attr, int style,
                       std::uint8_t frame_attr) {
     return fill(left + 1, top + 1, right - 1, bottom - 1, ' ', text_attr)

@@ -67,6 +67,11 @@ struct Canvas {
     Canvas& text(int column, int row, std::string_view text, std::uint8_t attr);
     // The framed desktop with its blank text area.
     Canvas& desktop();
+    // The desktop's top frame row naming the file and record, " text " from
+    // column 3; and its bottom row with the keys, " hints " from column 3
+    // and " F1 help " ending at column 78. Both in the frame's colours.
+    Canvas& title(std::string_view text);
+    Canvas& hints(std::string_view text);
     // A framed pop-up window: frame and cleared text area.
     Canvas& popup(int left, int top, int right, int bottom, std::uint8_t text_attr, int style,
                   std::uint8_t frame_attr);

@@ -47,10 +47,14 @@ int messages(const Result& r, const std::string& text) {
     return count;
 }
 
-// The desktop's frame around the text area, as it is drawn at start.
-::testing::AssertionResult desktop_frame_intact(const Snapshot& s) {
+const std::string grid_hints = "Space mark  F10/* all  Enter print  Esc quit";
+
+// The desktop's frame around the text area, as it is drawn at start with
+// the file's record on the top row and the screen's keys on the bottom one.
+::testing::AssertionResult desktop_frame_intact(const Snapshot& s, const std::string& title,
+                                                const std::string& hints = grid_hints) {
     Canvas frame;
-    frame.desktop();
+    frame.desktop().title(title).hints(hints);
     for (int row = 1; row <= screen_rows; ++row)
         for (int column = 1; column <= screen_columns; ++column) {
             if (row != 1 && row != screen_rows && column != 1 && column != screen_columns) continue;
@@ -210,7 +214,7 @@ TEST(HostileFiles, ControlBytesInNamesShowAsGlyphsInTheGridAndOnTheSheet) {
     EXPECT_TRUE(r.bells.empty());
 
     const Snapshot& s = r.waits[grid];
-    EXPECT_TRUE(desktop_frame_intact(s));
+    EXPECT_TRUE(desktop_frame_intact(s, "names.syx  record 1 of 1"));
     for (int slot = 0; slot < slot_count; ++slot) {
         SCOPED_TRACE("slot " + std::to_string(slot));
         const int column = (slot / 8) * 14 + 11;
@@ -221,7 +225,9 @@ TEST(HostileFiles, ControlBytesInNamesShowAsGlyphsInTheGridAndOnTheSheet) {
         // The head line of the slot's sheet, shown at its pause.
         const Snapshot& sheet = r.waits[grid + 3 + slot];
         EXPECT_EQ(text_at(sheet, 2, 2, 10), name);
-        EXPECT_TRUE(desktop_frame_intact(sheet));
+        const std::string hints = "Sheet " + std::to_string(slot + 1) + " of 32  any key " +
+                                  (slot < 31 ? "next" : "go on") + "  Esc quit";
+        EXPECT_TRUE(desktop_frame_intact(sheet, "names.syx  record 1 of 1", hints));
     }
 }
 
@@ -276,7 +282,7 @@ TEST(HostileFiles, NamesThatMoveTheCursorOrRingStayInsideTheDesktopAndReachPrint
     Result r = run(keys, folder.path, run_from_user_screen);
     ASSERT_TRUE(ended_normally(r, keys)) << "no message after the print run either";
 
-    EXPECT_TRUE(desktop_frame_intact(r.waits[grid]));
+    EXPECT_TRUE(desktop_frame_intact(r.waits[grid], "names.syx  record 1 of 1"));
     EXPECT_EQ(r.bells, std::vector<int>(static_cast<std::size_t>(bells), static_cast<int>(grid)))
         << "each bell byte of a name rings once, when the grid is drawn";
     const Bytes file = scenario::read_file(folder.path + "/sheets.txt");
@@ -304,7 +310,7 @@ TEST(HostileFiles, ABankOfRandomBytesShowsItsGridInsideTheDesktop) {
     Result r = run(keys, folder.path, run_from_user_screen);
     EXPECT_TRUE(ended_normally(r, keys));
     ASSERT_GT(r.waits.size(), grid);
-    EXPECT_TRUE(desktop_frame_intact(r.waits[grid]));
+    EXPECT_TRUE(desktop_frame_intact(r.waits[grid], "noise.syx  record 1 of 1"));
     EXPECT_EQ(static_cast<int>(r.bells.size()), bells);
     EXPECT_EQ(messages(r, "No patches selected for display"), 1);
     EXPECT_EQ(messages(r, not_midiex), 0);
