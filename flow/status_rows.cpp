@@ -44,7 +44,7 @@ void draw_bottom() {
     plain_row(screen_rows);
     if (hints.empty()) return;
     // The hints run up to one frame cell before "F1 help".
-    const std::size_t room = static_cast<std::size_t>(help_column - text_column - 2);
+    const std::size_t room = static_cast<std::size_t>(help_column - text_column - 3);
     std::string codes = hints.substr(0, room);
     put_codes(screen_rows, text_column, " " + codes + " ");
     put_codes(screen_rows, help_column, help_hint);

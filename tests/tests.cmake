@@ -52,6 +52,11 @@ vellumtone_test_program(test_dumpfile
     tests/dumpfile/sysex_stream_test.cpp
     tests/dumpfile/wild_files_test.cpp)
 
+vellumtone_test_program(test_flow
+    tests/flow/command_line_test.cpp
+    tests/flow/file_completion_test.cpp
+    tests/flow/status_rows_test.cpp)
+
 vellumtone_test_program(test_output
     tests/output/dialog_test.cpp
     tests/output/lossless_output_test.cpp
@@ -68,6 +73,7 @@ target_compile_definitions(test_output PRIVATE
 
 vellumtone_test_program(test_scenario
     tests/scenario/driver_test.cpp
+    tests/scenario/frame_rows_test.cpp
     tests/scenario/grid_test.cpp
     tests/scenario/helpers.cpp
     tests/scenario/hostile_files_test.cpp

@@ -193,6 +193,25 @@ TEST(Grid, F10MarksAllAndSpaceUnmarksWithTheOriginalColour) {
     EXPECT_FALSE(r.out_of_keys);
 }
 
+// Many terminals keep F10 for their menu: * and Ctrl-A do what it does.
+TEST(Grid, StarAndCtrlAMarkAllAsF10Does) {
+    for (KeyStroke all : {KeyStroke{'*', 0x09}, KeyStroke{1, 0x1E}}) {
+        SCOPED_TRACE(int(all.character));
+        Folder folder{{"bank.syx", numbered_bank}};
+        Keys keys = through_prompt("bank.syx");
+        const std::size_t grid = keys.strokes.size();
+        keys << scenario::down << scenario::down << all << scenario::space;
+        keys << scenario::enter << scenario::esc;  // the dialog, cancelled
+        Result r = run(keys, folder.path);
+        ASSERT_EQ(r.waits.size(), keys.strokes.size());
+        const Snapshot& marked = before_key(r, grid + 3);
+        for (int slot = 0; slot < 32; ++slot) EXPECT_TRUE(name_in(marked, slot, highlight));
+        EXPECT_TRUE(cursor_on(marked, 0));
+        EXPECT_TRUE(name_in(before_key(r, grid + 4), 0, desktop_text));
+        EXPECT_TRUE(r.ended);
+    }
+}
+
 // With F10 the first key that marks, the colour an unmarked name gets back is
 // the one F10 found under it.
 TEST(Grid, F10FirstThenSpaceUnmarksWithTheOriginalColour) {

@@ -46,6 +46,13 @@ std::string prompt_row(const pty::Session& s) {
     return s.text_at(11, 11, 59);
 }
 
+// Esc clears the line; the program takes it alone before the next key, as
+// Esc and a character would be Alt and that key.
+void clear_line(pty::Session& s) {
+    s.key(VTERM_KEY_ESCAPE);
+    ASSERT_TRUE(s.settle());
+}
+
 std::string padded(const std::string& text, std::size_t width) {
     std::string row = text;
     row.resize(width, ' ');
@@ -216,6 +223,153 @@ TEST(PrintFileRules, ThreeBanksToOneFileAskedOnce) {
     ASSERT_NE(second, std::string::npos);
     EXPECT_EQ(std::count(sheets.begin(), sheets.begin() + static_cast<long>(second), '\f'), 31);
     EXPECT_NE(sheets.find("\f\r\n\r\n\r\nSplit Bass"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Tab in a folder the test makes: one match, what several share, a folder's
+// slash, the home folder, hidden entries only after a dot; a second Tab
+// lists several in a window, and Enter takes one.
+TEST(TabCompletion, CompletesAsAShellDoes) {
+    pty::Session s;
+    const std::string bank = example("bank_singles.syx");
+    write_bytes(s.directory() + "/bank_singles.syx", bank);
+    write_bytes(s.directory() + "/bank_multis.syx", example("bank_multis.syx"));
+    write_bytes(s.directory() + "/.hidden.syx", bank);
+    std::filesystem::create_directories(s.directory() + "/dumps/k1");
+    write_bytes(s.directory() + "/dumps/k1/studio.syx", bank);
+    ASSERT_TRUE(start_at_prompt(s));
+
+    struct Step {
+        const char* what;
+        std::string typed;  // then Tab
+        std::string shown;
+    };
+    // The home folder is the session's folder.
+    const Step steps[] = {
+        {"a folder, then the one file in it", "du", "dumps/"},
+        {"inside", "k", "dumps/k1/"},
+        {"the one file", "", "dumps/k1/studio.syx"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        s.type(step.typed + "\t");
+        ASSERT_TRUE(s.settle());
+        EXPECT_EQ(prompt_row(s), prompt + padded(step.shown, 33)) << s.dump();
+        EXPECT_EQ(s.cursor_column(), 37 + static_cast<int>(step.shown.size()));
+    }
+    clear_line(s);
+    s.type("~/.h\t");
+    ASSERT_TRUE(s.settle());
+    EXPECT_EQ(prompt_row(s), prompt + padded("~/.hidden.syx", 33)) << "a hidden file";
+    clear_line(s);
+    s.type("~\t");
+    ASSERT_TRUE(s.settle());
+    EXPECT_EQ(prompt_row(s), prompt + padded("~/", 33)) << "the home folder";
+
+    // Several: the first Tab adds what they share, the second lists them.
+    s.type("b\t");
+    ASSERT_TRUE(s.settle());
+    EXPECT_EQ(prompt_row(s), prompt + padded("~/bank_", 33));
+    const std::string row_13_before = s.row_text(13);
+    s.type("\t");
+    ASSERT_TRUE(s.wait_for_text(14, "bank_multis.syx")) << s.dump();
+    ASSERT_TRUE(s.settle());
+    EXPECT_NE(s.row_text(14).find("bank_singles.syx"), std::string::npos) << "in columns";
+    EXPECT_EQ(s.row_text(14).find(".hidden"), std::string::npos);
+    EXPECT_NE(s.row_text(25).find("Enter take"), std::string::npos);
+    s.key(VTERM_KEY_RIGHT);
+    s.key(VTERM_KEY_ENTER);
+    ASSERT_TRUE(s.settle());
+    EXPECT_EQ(s.row_text(13), row_13_before) << "the screen put back";
+    EXPECT_EQ(prompt_row(s), prompt + padded("~/bank_singles.syx", 33));
+
+    // Esc closes a list and takes nothing.
+    clear_line(s);
+    s.type("bank\t\t");
+    ASSERT_TRUE(s.wait_for_text(14, "bank_multis.syx")) << s.dump();
+    s.key(VTERM_KEY_ESCAPE);
+    ASSERT_TRUE(s.settle());
+    EXPECT_EQ(s.row_text(14), row_13_before);
+    EXPECT_EQ(prompt_row(s), prompt + padded("bank_", 33));
+
+    s.type("s\t\r");
+    ASSERT_TRUE(s.wait_for_text(3, "Brass Sect")) << s.dump();
+}
+
+// Files named on the command line open in turn without the banner; one
+// that does not open gives the prompt's message, then the prompt holding
+// its name to mend.
+TEST(CommandLine, FilesNamedAreOpenedInTurn) {
+    pty::Options options;
+    options.arguments = {"brass.syx", "nosuch.syx"};
+    pty::Session s(options);
+    write_bytes(s.directory() + "/brass.syx", example("demo_brass.syx"));
+    write_bytes(s.directory() + "/multi.syx", example("multi_demo.syx"));
+    ASSERT_TRUE(s.start());
+    ASSERT_TRUE(s.wait_for_text(11, "Output:    Screen")) << s.dump();
+    ASSERT_TRUE(s.settle());
+    EXPECT_NE(s.row_text(1).find(" brass.syx  record 1 of 1 "), std::string::npos) << s.dump();
+    s.type("\r");
+    ASSERT_TRUE(s.wait_for_text(2, "Demo Brass")) << s.dump();
+    ASSERT_TRUE(s.settle());
+    s.type("x");
+    ASSERT_TRUE(s.wait_for_text(24, "Could not open input file.")) << s.dump();
+    ASSERT_TRUE(s.settle());
+    s.type("x");
+    ASSERT_TRUE(s.wait_for_text(11, prompt + "nosuch.syx")) << s.dump();
+    ASSERT_TRUE(s.settle());
+    clear_line(s);
+    s.type("multi.syx\r");
+    ASSERT_TRUE(s.wait_for_text(11, "Output:    Screen")) << s.dump();
+    ASSERT_TRUE(s.settle());
+    EXPECT_NE(s.row_text(1).find(" multi.syx  record 1 of 1 "), std::string::npos) << s.dump();
+    s.type("\r");
+    ASSERT_TRUE(s.wait_for_text(2, "Multi Demo")) << s.dump();
+    ASSERT_TRUE(s.settle());
+    s.type("x");
+    ASSERT_TRUE(s.wait_exit(5000)) << s.dump();
+    EXPECT_EQ(s.exit_status(), 0);
+    EXPECT_FALSE(s.alternate_screen());
+}
+
+// --help and --version answer on standard output and leave the screen
+// alone; an unknown option is a usage error on standard error.
+TEST(CommandLine, HelpVersionAndUsageErrors) {
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        std::string on_screen;  // what the terminal shows: standard output
+        std::string error;
+    };
+    const Case cases[] = {
+        {{"--help"}, 0, "Usage: vellumtone [FILE]...", ""},
+        {{"--version"}, 0, "vellumtone 1.0", ""},
+        {{"--frobnicate", "bank.syx"},
+         2,
+         "",
+         "vellumtone: unknown option '--frobnicate'\n"
+         "Usage: vellumtone [--help] [--version] [FILE]...\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.front());
+        pty::Options options;
+        options.arguments = c.arguments;
+        pty::Session s(options);
+        ASSERT_TRUE(s.start());
+        ASSERT_TRUE(s.wait_exit(5000));
+        EXPECT_EQ(s.exit_status(), c.status);
+        EXPECT_FALSE(s.alternate_screen());
+        EXPECT_TRUE(s.cursor_visible());
+        EXPECT_EQ(s.row_text(1).substr(0, c.on_screen.size()), c.on_screen) << s.dump();
+        if (c.on_screen.empty()) {
+            EXPECT_EQ(s.row_text(1), std::string(80, ' '));
+        }
+        EXPECT_EQ(s.error_output(), c.error);
+        EXPECT_TRUE(pty::same_modes(s.modes(), s.modes_before_start()));
+    }
 }
 
 }  // namespace
