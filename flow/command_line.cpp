@@ -1,5 +1,7 @@
 #include "flow/command_line.h"
 
+#include "version.h"
+
 const char* const help_text =
     "Usage: vellumtone [FILE]...\n"
     "Shows and prints the parameter sheets of Kawai K1 system-exclusive dump\n"
@@ -12,7 +14,7 @@ const char* const help_text =
     "On every screen the bottom row names its keys and F1 lists them all; at\n"
     "the file prompt Tab completes a file's name.\n";
 
-const char* const version_text = "vellumtone 1.0\n";
+const char* const version_text = "vellumtone " VELLUMTONE_VERSION "\n";
 
 const char* const usage_line = "Usage: vellumtone [--help] [--version] [FILE]...\n";
 

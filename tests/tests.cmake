@@ -132,6 +132,7 @@ set(tmux_limit_stress_blocked_io 30)  # four ends, each after a one-second deadl
 foreach(name
         bank_grid
         multi_sheet
+        prompt_and_files
         redraw
         single_sheet
         smoke

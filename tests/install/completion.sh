@@ -48,6 +48,8 @@ help_options=$("$sheets" --help | sed -n 's/^  \(-[a-z], \)\{0,1\}\(--[a-z-]*\).
 expect "--help lists options" yes "$([ -n "$help_options" ] && echo yes)"
 expect "options after -" "$help_options" "$(offers vellumtone-sheets -)"
 expect "options after --p" "--per-page --printer" "$(offers vellumtone-sheets --p)"
+expect "vellumtone options after -" "--help --version" "$(offers vellumtone -)"
+expect "vellumtone options after --v" "--version" "$(offers vellumtone --v)"
 
 # The slot lists of --select, given apart or after "=", which bash makes a
 # word of its own.

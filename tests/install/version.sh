@@ -21,6 +21,7 @@ expect "version.h" "#define VELLUMTONE_VERSION \"$version\"" \
     "$(grep '^#define VELLUMTONE_VERSION' "$build_dir/generated/version.h")"
 expect "vellumtone-sheets --version" "vellumtone-sheets $version" \
     "$("$build_dir/vellumtone-sheets" --version)"
+expect "vellumtone --version" "vellumtone $version" "$("$build_dir/vellumtone" --version)"
 expect "debian/changelog" "$version" \
     "$(sed -n '1s/^vellumtone (\([^)]*\)).*/\1/p' "$source_dir/debian/changelog")"
 
