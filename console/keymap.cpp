@@ -7,6 +7,9 @@
 namespace {
 
 constexpr KeyStroke esc_key{27, 0x01};
+// The longest device control string taken as one: a terminal's answer is a
+// few dozen bytes, and keys typed after a broken one must not vanish for long.
+constexpr int longest_device_string = 256;
 
 // Scan codes of the printable ASCII characters, from 0x20 (space) to 0x7E.
 constexpr std::array<std::uint8_t, 95> printable_scans = {
@@ -199,6 +202,13 @@ int key_decoder_feed(KeyDecoder& decoder, TerminalInput input, KeyEvent events[2
                 decoder.sequence_length = 0;
                 return 0;
             }
+            if (is_character(input) && input.character == 'P') {
+                // ESC P: a device control string, such as a terminal's answer
+                // about its cursor shape that came in late.
+                decoder.state = State::device_string;
+                decoder.sequence_length = 0;
+                return 0;
+            }
             if (is_character(input) && input.character >= 0x20 && input.character <= 0x7E) {
                 // Alt and a key: no character code, the key's scan code.
                 events[0] = key_event({0, scan_code_for(input.character)});
@@ -241,6 +251,28 @@ int key_decoder_feed(KeyDecoder& decoder, TerminalInput input, KeyEvent events[2
             }
             if (is_character(input) && input.character >= 0x20 && input.character <= 0x7E) return 0;
             return decode_idle(decoder, input, events);
+
+        case State::device_string:
+            // Everything up to the string terminator ESC \ is swallowed.
+            if (input.kind == TerminalInput::Kind::quiet) {
+                decoder.state = State::idle;
+                if (decoder.sequence_length > 0) return 0;
+                events[0] = key_event({0, scan_code_for('P')});  // Alt+P
+                return 1;
+            }
+            if (is_character(input) && input.character == 27) {
+                decoder.state = State::device_string_escape;
+                return 0;
+            }
+            if (++decoder.sequence_length > longest_device_string) decoder.state = State::idle;
+            return 0;
+
+        case State::device_string_escape:
+            decoder.state = State::idle;
+            if (is_character(input) && input.character == '\\') return 0;
+            // No terminator: the Esc starts whatever comes next.
+            decoder.state = State::escape;
+            return key_decoder_feed(decoder, input, events);
     }
     return 0;
 }

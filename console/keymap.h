@@ -67,9 +67,16 @@ struct KeyEvent {
 // The decoder's memory between units: an Esc not yet known to be a key of
 // its own, or the escape sequence being swallowed.
 struct KeyDecoder {
-    enum class State : std::uint8_t { idle, escape, control_sequence, single_shift };
+    enum class State : std::uint8_t {
+        idle,
+        escape,
+        control_sequence,
+        single_shift,
+        device_string,
+        device_string_escape,
+    };
     State state = State::idle;
-    int sequence_length = 0;  // bytes of the sequence after ESC [ or ESC O
+    int sequence_length = 0;  // bytes of the sequence after ESC [, ESC O or ESC P
 };
 
 // How long the backend should wait for the next unit before it feeds

@@ -165,6 +165,14 @@ TEST(TerminalKeys, EscapeSequences) {
          {typed(27), typed('['), named(NamedKey::down)},
          {key(0, 0x50)}},
         {"sequence broken by a new Esc", {typed(27), typed('['), typed(27), quiet()}, {esc}},
+        {"Alt+P alone", {typed(27), typed('P'), quiet()}, {key(0, 0x19)}},
+        {"late cursor-shape answer",
+         with(text(U"\x1bP1$r2 q\x1b\\"), text(U"a")),
+         {key('a', 0x1E)}},
+        {"device string cut short, then quiet", with(text(U"\x1bP1$r"), {quiet()}), {}},
+        {"device string whose Esc starts a key",
+         with(text(U"\x1bP1$r\x1b"), {named(NamedKey::up)}),
+         {esc, key(0, 0x48)}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(decode(c.inputs), c.expected)
