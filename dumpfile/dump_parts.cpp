@@ -95,6 +95,9 @@ std::string message_text(const SkippedPart& part) {
         return many ? "empty or cut system-exclusive messages"
                     : "an empty or cut system-exclusive message";
     const std::uint8_t maker = part.head[1];
+    if (maker >= 0x80)
+        return many ? "system-exclusive messages without a maker byte"
+                    : "a system-exclusive message without a maker byte";
     if (maker == 0x40) {
         const std::string kawai = many ? "Kawai messages" : "a Kawai message";
         if (part.head_length < 6) return kawai;
