@@ -43,6 +43,7 @@ vellumtone_test_program(test_console
     tests/console/window_test.cpp)
 
 vellumtone_test_program(test_dumpfile
+    tests/dumpfile/checksum_test.cpp
     tests/dumpfile/example_files_test.cpp
     tests/dumpfile/layout_test.cpp
     tests/dumpfile/midi_file_test.cpp
@@ -79,6 +80,7 @@ vellumtone_test_program(test_scenario
     tests/scenario/hostile_files_test.cpp
     tests/scenario/multi_bank_test.cpp
     tests/scenario/print_file_test.cpp
+    tests/scenario/read_report_test.cpp
     tests/scenario/single_sheet_test.cpp
     tests/scenario/wild_files_test.cpp)
 

@@ -1,0 +1,97 @@
+// The checksum status of the record in the patch store, for the screen's
+// top row, and the count of a file's records.
+#include "dumpfile/checksum.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "dumpfile/layout.h"
+#include "dumpfile/reader.h"
+#include "tests/support/dumps.h"
+#include "tests/support/wild_files.h"
+
+namespace {
+
+// Fills every slot with a patch whose checksum is right, then spoils the
+// checksums of the slots named.
+void store_with_wrong(std::initializer_list<int> slots) {
+    patch_store = PatchStore{};
+    for (int n = 0; n < slot_count; ++n) {
+        patch_store.singles[n] = dumps::single_named("S");
+        patch_store.multis[n] = dumps::multi_named("M");
+    }
+    for (int n : slots) {
+        patch_store.singles[n].back() ^= 0x01;
+        patch_store.multis[n].back() ^= 0x01;
+    }
+}
+
+TEST(Checksum, StatusNamesThePatchesThatFail) {
+    struct Case {
+        std::initializer_list<int> wrong;
+        RecordKind kind;
+        std::size_t width;
+        std::string status;
+    };
+    const Case cases[] = {
+        {{}, RecordKind::SingleBank, 78, ""},
+        {{}, RecordKind::OneMulti, 78, ""},
+        {{0}, RecordKind::OneSingle, 78, "checksum wrong"},
+        {{1}, RecordKind::OneSingle, 78, ""},  // only slot 0 belongs to a one-patch record
+        {{2, 14}, RecordKind::SingleBank, 78, "checksum wrong: A3 B7"},
+        {{2, 14}, RecordKind::MultiBank, 78, "checksum wrong: A3 B7"},
+        {{0, 31}, RecordKind::MultiBank, 78, "checksum wrong: A1 D8"},
+        {{2, 14}, RecordKind::SingleBank, 20, "checksum wrong: 2 patches"},
+        {{2, 14}, RecordKind::SingleBank, 21, "checksum wrong: A3 B7"},
+        {{}, RecordKind::NoRecord, 78, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status + " / width " + std::to_string(c.width));
+        store_with_wrong(c.wrong);
+        EXPECT_EQ(checksum_status(c.kind, c.width), c.status);
+    }
+    // All 32: the cells would take 15 + 32 x 3 characters.
+    patch_store = PatchStore{};
+    for (SingleRecord& r : patch_store.singles) r.back() = computed_checksum(r) ^ 0x40;
+    EXPECT_EQ(checksum_status(RecordKind::SingleBank), "checksum wrong: 32 patches");
+}
+
+// The checksum of a real dump, and of that dump with its last byte changed.
+TEST(Checksum, OfARealDump) {
+    const dumps::Bytes rim =
+        wild_files::project_file("tests/fixtures/edisyn_KawaiK1.iD8.RimSnare.syx");
+    ASSERT_EQ(rim.size(), 97u);
+    SingleRecord r;
+    std::copy(rim.begin() + 8, rim.begin() + 96, r.begin());
+    EXPECT_EQ(stored_checksum(r), 0x70);
+    EXPECT_EQ(computed_checksum(r), 0x70);
+    r[20] = static_cast<std::uint8_t>(r[20] + 1);  // one more in the sum
+    EXPECT_EQ(computed_checksum(r), 0x71);
+    EXPECT_FALSE(checksum_right(r));
+}
+
+TEST(Checksum, RecordsOfAFileAreCountedWithoutTakingThem) {
+    const std::string source = VELLUMTONE_SOURCE_DIR;
+    EXPECT_EQ(count_file_records((source + "/examples/bank_singles.syx").c_str()), 1);
+    EXPECT_EQ(count_file_records((source + "/examples/no_such_file.syx").c_str()), -1);
+    // A bank cut at 2,000 bytes and a single: two records, one of them cut.
+    const std::string path = testing::TempDir() + "vellumtone_count.syx";
+    const dumps::Bytes singles = wild_files::project_file("examples/bank_singles.syx");
+    dumps::Bytes file(singles.begin(), singles.begin() + 2000);
+    const dumps::Bytes brass = wild_files::project_file("examples/demo_brass.syx");
+    file.insert(file.end(), brass.begin(), brass.end());
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fwrite(file.data(), 1, file.size(), out);
+    std::fclose(out);
+    patch_store = PatchStore{};
+    selection_flags.fill(1);
+    EXPECT_EQ(count_file_records(path.c_str()), 2);
+    EXPECT_EQ(patch_store.singles[0], SingleRecord{}) << "the store is left as it was";
+    EXPECT_EQ(selection_flags[5], 1) << "and the selection";
+    std::remove(path.c_str());
+}
+
+}  // namespace
