@@ -10,6 +10,7 @@
 
 #include "console/keyboard.h"
 #include "console/window.h"
+#include "dumpfile/checksum.h"
 #include "dumpfile/patch_store.h"
 #include "dumpfile/reader.h"
 #include "flow/file_completion.h"
@@ -114,6 +115,10 @@ void show_messages(const std::vector<std::string>& texts) {
     for (const std::string& text : texts) show_message(text.c_str());
 }
 
+// The most the checksum status takes of the top frame row, so that the file's
+// name and the record keep room beside it: eight cells of a bank.
+constexpr std::size_t checksum_status_width = 40;
+
 // The records of a file, for the top frame row; 0 where it cannot be told
 // without taking bytes from the walk (a pipe or a device).
 int records_in(const std::string& path) {
@@ -138,6 +143,7 @@ bool run_record_loop(const DumpFile& file) {
         if (kind == RecordKind::NoRecord) break;
         note_record(report, walk.record);
         show_record_title(file.name, walk.records, records);
+        show_record_status(checksum_status(kind, checksum_status_width));
         if (kind == RecordKind::SingleBank || kind == RecordKind::MultiBank) {
             show_bank_grid(kind);
             select_patches();

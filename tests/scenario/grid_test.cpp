@@ -55,7 +55,7 @@ TEST(Grid, ShowsTheBanksNamesInFourColumns) {
     std::vector<SingleRecord> singles = dumps::numbered_singles();
     singles[0] = dumps::single_named("ABCDEFGHIJ");
     singles[8] = dumps::single_named("WXYZ");
-    singles[8][4] = 0;  // ends the name early
+    singles[8][4] = 0;  // ends the name early, and spoils B1's checksum
     singles[16] = dumps::single_named("Brass 1");
     singles[24] = dumps::single_named("01234567\xB1\x39");
     Folder folder{{"bank.syx", dumps::single_bank(singles)}};
@@ -67,7 +67,7 @@ TEST(Grid, ShowsTheBanksNamesInFourColumns) {
 
     Canvas c;
     c.desktop()
-        .title("bank.syx  record 1 of 1")
+        .title("bank.syx  record 1 of 1  checksum wrong: B1")
         .hints("Space mark  F10/* all  Enter print  Esc quit");
     std::string heading = std::string(13, ' ') + "A" + std::string(13, ' ') + "B" +
                           std::string(13, ' ') + "C" + std::string(13, ' ') + "D";

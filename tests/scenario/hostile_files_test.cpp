@@ -5,11 +5,13 @@
 // way to a print file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "dumpfile/layout.h"
 #include "output/sheets.h"
 #include "tests/scenario/helpers.h"
 
@@ -178,6 +180,7 @@ SingleRecord single_with_name(const std::string& name) {
     SingleRecord r = dumps::single_named("");
     for (std::size_t i = 0; i < 10 && i < name.size(); ++i)
         r[i] = static_cast<std::uint8_t>(name[i]);
+    r.back() = computed_checksum(r);  // right, so that the top row names no patch
     return r;
 }
 
@@ -296,6 +299,12 @@ TEST(HostileFiles, ABankOfRandomBytesShowsItsGridInsideTheDesktop) {
     Bytes noise = random_bytes(single_size * slot_count, 4711);
     for (std::uint8_t& b : noise)
         if (b == 0xF0 || b >= 0xF8) b &= 0x7F;
+    // Each patch's checksum right, so that the top row names no patch.
+    for (int slot = 0; slot < slot_count; ++slot) {
+        SingleRecord patch;
+        std::copy_n(noise.begin() + slot * single_size, single_size, patch.begin());
+        noise[slot * single_size + single_size - 1] = computed_checksum(patch);
+    }
     bank.insert(bank.end(), noise.begin(), noise.end());
     bank.push_back(0xF7);
     int bells = 0;

@@ -69,4 +69,42 @@ TEST(WildFiles, TheProgramShowsWhatTheTableSays) {
     }
 }
 
+const wild_files::Fixture& fixture(const std::string& file) {
+    for (const wild_files::Fixture& f : wild_files::fixtures())
+        if (f.file == file) return f;
+    ADD_FAILURE() << "no fixture " << file;
+    return wild_files::fixtures().front();
+}
+
+// The patches whose checksum is wrong stand on the top frame row beside the
+// file and the record, while the grid or the dialog of that record stands.
+TEST(WildFiles, WrongChecksumsStandOnTheTopRow) {
+    const dumps::Bytes file = dumps::join({fixture("bank.syx").bytes, fixture("rim.syx").bytes,
+                                           wild_files::project_file("examples/demo_brass.syx")});
+    Folder folder{{"three.syx", file}};
+    Keys keys = through_prompt("three.syx");
+    const std::size_t grid = keys.strokes.size();
+    keys << scenario::enter << any_key;  // the grid, nothing marked: its message
+    keys << scenario::enter << any_key;  // Rim+Snare: the dialog, the sheet
+    keys << scenario::enter << any_key;  // Demo Brass
+    Result r = run(keys, folder.path);
+    ASSERT_EQ(r.waits.size(), keys.strokes.size());
+    const struct {
+        std::size_t wait;
+        std::string top;
+    } rows[] = {
+        {grid, " three.syx  record 1 of 3  checksum wrong: C5 "},
+        {grid + 2, " three.syx  record 2 of 3  checksum wrong "},
+        {grid + 3, " three.syx  record 2 of 3  checksum wrong "},
+        {grid + 4, " three.syx  record 3 of 3 "},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.wait);
+        EXPECT_EQ(text_at(r.waits[row.wait], 3, 1, static_cast<int>(row.top.size())), row.top);
+        EXPECT_EQ(scenario::char_at(r.waits[row.wait], 3 + static_cast<int>(row.top.size()), 1),
+                  0xC4)
+            << "the frame goes on after it";
+    }
+}
+
 }  // namespace
