@@ -72,6 +72,7 @@ done
 # The installed programs run, and the completion loads by the name that
 # bash-completion looks for when vellumtone-sheets is completed first.
 version=$(sed -n 's/^#define VELLUMTONE_VERSION "\(.*\)"$/\1/p' "$build_dir/generated/version.h")
+expect "installed vellumtone --version" "vellumtone $version" "$("$stage/usr/bin/vellumtone" --version)"
 expect "installed vellumtone-sheets --version" "vellumtone-sheets $version" \
     "$("$stage/usr/bin/vellumtone-sheets" --version)"
 sheet=$("$stage/usr/bin/vellumtone-sheets" "$stage/usr/share/doc/vellumtone/examples/demo_brass.syx")
