@@ -174,10 +174,10 @@ add_test(NAME install.make_install
     COMMAND bash ${CMAKE_SOURCE_DIR}/tests/install/install.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
 add_test(NAME install.completion
     COMMAND bash ${CMAKE_SOURCE_DIR}/tests/install/completion.sh ${CMAKE_SOURCE_DIR}
-            $<TARGET_FILE:vellumtone-sheets>)
+            $<TARGET_FILE:vellumtone> $<TARGET_FILE:vellumtone-sheets>)
 add_test(NAME install.man_pages
     COMMAND bash ${CMAKE_SOURCE_DIR}/tests/install/man_pages.sh ${CMAKE_BINARY_DIR}
-            $<TARGET_FILE:vellumtone-sheets>)
+            $<TARGET_FILE:vellumtone> $<TARGET_FILE:vellumtone-sheets>)
 add_test(NAME install.version
     COMMAND bash ${CMAKE_SOURCE_DIR}/tests/install/version.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
 set_tests_properties(install.make_install install.completion install.man_pages install.version

@@ -2,10 +2,11 @@
 # The bash completion of vellumtone and vellumtone-sheets, called as bash
 # calls it: the words of a command line in COMP_WORDS, the one under the
 # cursor in COMP_CWORD, and what it offers read from COMPREPLY.
-#   tests/install/completion.sh SOURCE_DIR VELLUMTONE_SHEETS
+#   tests/install/completion.sh SOURCE_DIR VELLUMTONE VELLUMTONE_SHEETS
 set -u
 source_dir=$1
-sheets=$2
+vellumtone=$2
+sheets=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -42,14 +43,19 @@ expect "registered for vellumtone" "complete -F _vellumtone vellumtone" "$(compl
 expect "registered for vellumtone-sheets" "complete -F _vellumtone_sheets vellumtone-sheets" \
     "$(complete -p vellumtone-sheets)"
 
-# The options are those that --help lists, no more and no fewer.
-help_options=$("$sheets" --help | sed -n 's/^  \(-[a-z], \)\{0,1\}\(--[a-z-]*\).*/\1\2/p' |
-    tr -s ', ' '\n\n' | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')
-expect "--help lists options" yes "$([ -n "$help_options" ] && echo yes)"
+# The options of each command are those that its --help lists, no more and
+# no fewer.
+help_options() { # COMMAND
+    "$1" --help | sed -n 's/^ \{2,\}\(-[a-z], \)\{0,1\}\(--[a-z-]*\).*/\1\2/p' |
+        tr -s ', ' '\n\n' | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//'
+}
+help_options=$(help_options "$sheets")
+expect "vellumtone-sheets --help lists options" yes "$([ -n "$help_options" ] && echo yes)"
 expect "options after -" "$help_options" "$(offers vellumtone-sheets -)"
-expect "options after --p" "--per-page --printer" "$(offers vellumtone-sheets --p)"
+expect "vellumtone --help lists options" "--help --version" "$(help_options "$vellumtone")"
 expect "vellumtone options after -" "--help --version" "$(offers vellumtone -)"
 expect "vellumtone options after --v" "--version" "$(offers vellumtone --v)"
+expect "options after --p" "--per-page --printer" "$(offers vellumtone-sheets --p)"
 
 # The slot lists of --select, given apart or after "=", which bash makes a
 # word of its own.

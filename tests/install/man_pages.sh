@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The built manual pages: mandoc's checker and man's formatter find nothing
 # to warn of, lexgrog reads each page's name line as whatis shows it, and
-# the page of vellumtone-sheets describes every option that --help lists.
-#   tests/install/man_pages.sh BUILD_DIR VELLUMTONE_SHEETS
+# the page of each command describes every option that its --help lists.
+#   tests/install/man_pages.sh BUILD_DIR VELLUMTONE VELLUMTONE_SHEETS
 set -u
 build_dir=$1
-sheets=$2
+vellumtone=$2
+sheets=$3
 failures=0
 
 expect() { # WHAT EXPECTED ACTUAL
@@ -27,12 +28,19 @@ for page in "${!whatis[@]}"; do
     expect "$page: lexgrog" "$file: \"${whatis[$page]}\"" "$(lexgrog "$file" 2>&1)"
 done
 
-# Each option of --help stands as a term of the page's OPTIONS section.
-options=$(MANWIDTH=200 man -l "$build_dir/man/vellumtone-sheets.1" 2>/dev/null | col -b |
-    sed -n '/^OPTIONS/,/^[A-Z]/p')
-for option in $("$sheets" --help | sed -n 's/^  \(-[a-z], \)\{0,1\}\(--[a-z-]*\).*/\1\2/p' | tr ',' ' '); do
-    grep -qE "^       (.*, )?$option( |,|\[|$)" <<<"$options" ||
-        expect "vellumtone-sheets.1 describes $option" described missing
+# Each option that a command's --help lists stands as a term of its page's
+# OPTIONS section.
+for command in "$vellumtone" "$sheets"; do
+    page=$(basename "$command").1
+    options=$(MANWIDTH=200 man -l "$build_dir/man/$page" 2>/dev/null | col -b |
+        sed -n '/^OPTIONS/,/^[A-Z]/p')
+    listed=$("$command" --help | sed -n 's/^ \{2,\}\(-[a-z], \)\{0,1\}\(--[a-z-]*\).*/\1\2/p' |
+        tr ',' ' ')
+    expect "$page: --help lists options" yes "$([ -n "$listed" ] && echo yes)"
+    for option in $listed; do
+        grep -qE "^       (.*, )?$option( |,|\[|$)" <<<"$options" ||
+            expect "$page describes $option" described missing
+    done
 done
 
 if [ $failures -ne 0 ]; then

@@ -19,7 +19,6 @@ version=$(sed -n 's/^project(vellumtone VERSION \([0-9.]*\) .*/\1/p' "$source_di
 expect "a version in CMakeLists.txt" yes "$([ -n "$version" ] && echo yes)"
 expect "version.h" "#define VELLUMTONE_VERSION \"$version\"" \
     "$(grep '^#define VELLUMTONE_VERSION' "$build_dir/generated/version.h")"
-expect "vellumtone --version" "vellumtone $version" "$("$build_dir/vellumtone" --version)"
 expect "vellumtone-sheets --version" "vellumtone-sheets $version" \
     "$("$build_dir/vellumtone-sheets" --version)"
 expect "vellumtone --version" "vellumtone $version" "$("$build_dir/vellumtone" --version)"
