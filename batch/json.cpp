@@ -251,7 +251,8 @@ void append_single_json(std::string& out, const PatchPlace& place, const SingleR
     o.checksum(r);
 }
 
-void append_multi_json(std::string& out, const PatchPlace& place, const MultiRecord& r) {
+void append_multi_json(std::string& out, const PatchPlace& place, const MultiRecord& r,
+                       const SectionSingles* singles) {
     JsonObject o(out);
     o.place(place);
     o.field(multi::name_field, r);
@@ -265,7 +266,11 @@ void append_multi_json(std::string& out, const PatchPlace& place, const MultiRec
         JsonObject sec(out);
         sec.member("section", s + 1);
         sec.member("on", !multi::section_off(r, s));
-        for (const multi::Field& f : multi::section_fields) sec.field(f, r, s);
+        for (const multi::Field& f : multi::section_fields) {
+            sec.field(f, r, s);
+            if (singles != nullptr && f.name == "single_assign" && !(*singles)[s].empty())
+                sec.member("single_name", (*singles)[s]);
+        }
     }
     out += ']';
     o.checksum(r);

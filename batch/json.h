@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "batch/patches.h"
 #include "dumpfile/patch_store.h"
 
 // Where a patch came from: the file, the record's number in it (from 1), its
@@ -21,7 +22,10 @@ std::string_view record_kind_name(RecordKind kind);
 
 // Appends one object, without a line end.
 void append_single_json(std::string& out, const PatchPlace& place, const SingleRecord& r);
-void append_multi_json(std::string& out, const PatchPlace& place, const MultiRecord& r);
+// With `singles`, the name of each section's single where it is known, as
+// "single_name" beside its single_assign.
+void append_multi_json(std::string& out, const PatchPlace& place, const MultiRecord& r,
+                       const SectionSingles* singles = nullptr);
 
 // A JSON string of bytes taken as UTF-8: a byte that is not part of a valid
 // sequence becomes U+FFFD. For file names.

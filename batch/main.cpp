@@ -27,6 +27,7 @@
 #include "batch/json.h"
 #include "batch/options.h"
 #include "batch/text.h"
+#include "batch/tools.h"
 #include "console/console.h"
 #include "dumpfile/checksum.h"
 #include "dumpfile/layout.h"
@@ -150,6 +151,10 @@ public:
     RecordWriter(const BatchOptions& options, Stream* out, bool terminal)
         : options_(options), out_(out), terminal_(terminal) {}
 
+    // The singles that multis play, named beside their sections; none for
+    // printed output, whose layout stays that of the print file.
+    const SingleNames* single_names = nullptr;
+
     // What was printed, for the title of a print job.
     int singles = 0;
     int multis = 0;
@@ -245,15 +250,37 @@ private:
                 append_glyphs(text_, lines_[i]);
                 text_ += '\n';
             }
+            if (is_multi(kind)) {
+                const std::string sections = sections_of(slot);
+                if (!sections.empty()) text_ += '\n' + sections + '\n';
+            }
             flush_when_full();
         });
+    }
+
+    // The multi's "Sections: ..." line with the names of its singles, or
+    // nothing when none of them is among the files' patches.
+    std::string sections_of(int slot) const {
+        SectionSingles names;
+        const MultiRecord& r = patch_store.multis[slot];
+        if (single_names == nullptr ||
+            !section_singles(*single_names, patch_store.header, r, names))
+            return {};
+        return sections_line(r, names);
     }
 
     void write_json(const std::string& file, int record, RecordKind kind) {
         for_selected([&](int slot) {
             PatchPlace place{file, record, kind, slot};
+            SectionSingles names;
+            const MultiRecord& r = patch_store.multis[slot];
             if (is_multi(kind))
-                append_multi_json(text_, place, patch_store.multis[slot]);
+                append_multi_json(
+                    text_, place, r,
+                    single_names != nullptr &&
+                            section_singles(*single_names, patch_store.header, r, names)
+                        ? &names
+                        : nullptr);
             else
                 append_single_json(text_, place, patch_store.singles[slot]);
             text_ += '\n';
@@ -284,6 +311,14 @@ private:
             append_glyphs(text_, line);
             text_ += '\n';
         }
+        if (is_multi(kind))
+            for (int slot = 0; slot < (is_bank(kind) ? slot_count : 1); ++slot) {
+                const std::string sections = sections_of(slot);
+                if (sections.empty()) continue;
+                if (is_bank(kind)) text_ += slot_name(slot) + ' ';
+                text_ += '"' + shown_patch_name(multi::name(patch_store.multis[slot])) + "\" ";
+                text_ += sections + '\n';
+            }
         flush_when_full();
     }
 };
@@ -329,6 +364,18 @@ void report_record(const std::string& name, const RecordWalk& walk, RecordKind k
                      ": checksum wrong: stored " + hex_byte(stored) + ", computed " +
                      hex_byte(computed));
     }
+}
+
+// How the commands of batch/tools.h tell what a file's walk finds: as the
+// sheets do.
+FileReporter file_reporter() {
+    FileReporter reporter;
+    reporter.message = print_error;
+    reporter.skipped = [](const std::string& name, const SkippedPart& part) {
+        print_at(name, part.offset, part_text(part));
+    };
+    reporter.record = report_record;
+    return reporter;
 }
 
 // Walks the records of one file as the interactive program does, telling on
@@ -493,9 +540,11 @@ int main(int argc, char** argv) {
 
     if (options.lp) return print_to_queue(options);
 
-    const std::vector<FileIdentity> inputs = input_identities(options.files);
+    if (options.tool == BatchTool::FixChecksums) return fix_checksums(options, file_reporter());
+
+    const std::vector<FileIdentity> inputs = input_identities(tool_input_files(options));
     int fd = open_output(options, inputs);
-    if (fd < 0) return exit_file_error;
+    if (fd < 0) return output_failure_status(options);
     Stream* out = stream_open_descriptor(fd);
     if (out == nullptr) {
         print_error(std::string(program_name) + ": out of memory");
@@ -504,8 +553,18 @@ int main(int argc, char** argv) {
     // Only printer output has CR LF line ends.
     if (!options.printer) stream_set_binary(out);
 
-    RecordWriter writer(options, out, ::isatty(fd) == 1);
-    int status = write_files(options, writer);
+    int status = 0;
+    if (is_tool(options)) {
+        status = run_tool(options, out, file_reporter());
+    } else {
+        RecordWriter writer(options, out, ::isatty(fd) == 1);
+        SingleNames singles;
+        if (!options.printer) {
+            singles.add_files(options.files);
+            writer.single_names = &singles;
+        }
+        status = write_files(options, writer);
+    }
 
     bool written = stream_close(out) == 0;
     const int write_error = written ? 0 : errno;
@@ -514,7 +573,7 @@ int main(int argc, char** argv) {
         print_error(std::string(program_name) + ": " +
                     (options.has_output ? options.output : std::string("standard output")) +
                     ": Output could not be written completely");
-        status = write_error == EPIPE ? exit_pipe_closed : exit_file_error;
+        status = write_error == EPIPE ? exit_pipe_closed : output_failure_status(options);
     }
     return status;
 }

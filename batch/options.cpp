@@ -1,6 +1,7 @@
 #include "batch/options.h"
 
 #include <cstring>
+#include <utility>
 
 #include "version.h"
 
@@ -102,6 +103,38 @@ bool take_value(std::string_view arg, std::string_view name, int argc, char** ar
     return false;
 }
 
+// The options that choose one of the commands of batch/tools.h.
+BatchTool tool_flag(std::string_view arg) {
+    if (arg == "--check") return BatchTool::Check;
+    if (arg == "--fix-checksums") return BatchTool::FixChecksums;
+    if (arg == "--diff") return BatchTool::Diff;
+    if (arg == "--duplicates") return BatchTool::Duplicates;
+    return BatchTool::Sheets;
+}
+
+bool set_tool(BatchOptions& options, BatchTool tool, std::string_view arg, std::string& error) {
+    if (options.tool != BatchTool::Sheets && options.tool != tool) {
+        error = options.tool_option + " and " + std::string(arg) + " cannot be used together";
+        return false;
+    }
+    options.tool = tool;
+    options.tool_option = arg;
+    return true;
+}
+
+bool csv_format(std::string_view value, BatchOptions& options) {
+    constexpr std::pair<std::string_view, CsvKind> kinds[] = {{"csv", CsvKind::First},
+                                                              {"csv-singles", CsvKind::Singles},
+                                                              {"csv-multis", CsvKind::Multis}};
+    for (const auto& [name, kind] : kinds)
+        if (value == name) {
+            options.format = SheetFormat::Csv;
+            options.csv_kind = kind;
+            return true;
+        }
+    return false;
+}
+
 }  // namespace
 
 std::string slot_name(int slot) {
@@ -181,6 +214,10 @@ ParseResult parse_options(int argc, char** argv, BatchOptions& options, std::str
             options.printer = true;
             continue;
         }
+        if (const BatchTool tool = tool_flag(arg); tool != BatchTool::Sheets) {
+            if (!set_tool(options, tool, arg, error)) return ParseResult::Error;
+            continue;
+        }
         if (arg == "--lp" || has_prefix(arg, "--lp=")) {
             options.lp = true;
             options.queue = std::string(arg.substr(arg.size() > 4 ? 5 : 4));
@@ -194,6 +231,7 @@ ParseResult parse_options(int argc, char** argv, BatchOptions& options, std::str
         std::string value;
         bool missing = false;
         if (take_value(arg, "--select", argc, argv, index, value, missing)) {
+            options.select_given = true;
             if (!missing && !parse_slot_list(value, options.slots, error)) {
                 error = "--select: " + error;
                 return ParseResult::Error;
@@ -203,8 +241,10 @@ ParseResult parse_options(int argc, char** argv, BatchOptions& options, std::str
                 options.format = SheetFormat::Text;
             } else if (value == "json") {
                 options.format = SheetFormat::Json;
+            } else if (csv_format(value, options)) {
             } else if (!missing) {
-                error = "--format: '" + value + "' is neither text nor json";
+                error =
+                    "--format: '" + value + "' is not text, json, csv, csv-singles or csv-multis";
                 return ParseResult::Error;
             }
         } else if (take_value(arg, "--per-page", argc, argv, index, value, missing)) {
@@ -224,6 +264,10 @@ ParseResult parse_options(int argc, char** argv, BatchOptions& options, std::str
             }
             options.has_output = true;
             options.output = value;
+        } else if (take_value(arg, "--find", argc, argv, index, value, missing)) {
+            if (!missing && !set_tool(options, BatchTool::Find, "--find", error))
+                return ParseResult::Error;
+            options.find_text = value;
         } else {
             error = "unknown option '" + std::string(arg) + "'";
             return ParseResult::Error;
@@ -258,6 +302,7 @@ ParseResult parse_options(int argc, char** argv, BatchOptions& options, std::str
         error = "--per-page pages printed output: use it with --printer or --lp";
         return ParseResult::Error;
     }
+    if (!check_tool_options(options, error)) return ParseResult::Error;
     if (options.lp) options.printer = true;
     return ParseResult::Run;
 }

@@ -10,12 +10,24 @@
 enum class SheetFormat : std::uint8_t {
     Text,  // the printed sheets
     Json,  // one JSON object per patch, one per line
+    Csv,   // one row per patch
 };
+
+// Which patches a CSV table holds: the kind of the first patch, or the one named.
+enum class CsvKind : std::uint8_t { First, Singles, Multis };
+
+// What the command does: write sheets, or one of the commands of batch/tools.h.
+enum class BatchTool : std::uint8_t { Sheets, Check, FixChecksums, Diff, Find, Duplicates };
 
 struct BatchOptions {
     SelectionFlags slots{};  // the patches of a bank to write; all by default
     bool list = false;       // names only, in the bank grid
     SheetFormat format = SheetFormat::Text;
+    CsvKind csv_kind = CsvKind::First;
+    BatchTool tool = BatchTool::Sheets;
+    std::string tool_option;  // the option that chose `tool`, for messages
+    std::string find_text;    // --find
+    bool select_given = false;
     bool printer = false;  // exactly the bytes of a print file
     int per_page = 1;      // sheets per printed page, with printer
     bool lp = false;       // the printer output sent to a print queue as one job
@@ -39,6 +51,10 @@ int parse_slot_name(std::string_view text);
 // "all", "A1", "B3-B8", "A1,C2-C4": sets the flags of the slots named, in the
 // grid's order; false with `error` set for a bad list.
 bool parse_slot_list(std::string_view text, SelectionFlags& flags, std::string& error);
+
+// The rules of the commands' options, once all are read: false with `error`
+// set for options that cannot go together.
+bool check_tool_options(BatchOptions& options, std::string& error);
 
 ParseResult parse_options(int argc, char** argv, BatchOptions& options, std::string& error);
 

@@ -1,0 +1,206 @@
+// --format csv: one row per patch and one column per field, the heading from
+// the names of the layout tables, as the JSON sheets name them. Values are
+// the JSON sheets' values: numbers, true or false, texts; an empty field for
+// the poly of a section that is off. Texts come as the sheets show them
+// (bytes outside printable ASCII as their glyphs in UTF-8). Lines end in CR
+// LF, as RFC 4180 has it.
+//
+// A table holds singles or multis, never both: with both in the input it
+// takes the kind of the first patch (or the one that csv-singles or
+// csv-multis names) and says on standard error how many of the other kind it
+// left out.
+#include <charconv>
+#include <cstdio>
+#include <variant>
+
+#include "batch/json.h"
+#include "batch/text.h"
+#include "batch/tools.h"
+#include "dumpfile/layout.h"
+#include "dumpfile/multi.h"
+#include "dumpfile/single.h"
+
+namespace {
+
+constexpr const char* line_end = "\r\n";
+
+// The fields of a row that every table begins with: where the patch is.
+constexpr std::string_view place_columns[] = {"file", "record", "kind",   "slot",
+                                              "grid", "name",   "summary"};
+
+std::string numbered_prefix(std::string prefix, int s) {
+    prefix += std::to_string(s + 1);
+    prefix += '_';
+    return prefix;
+}
+std::string source_prefix(int s) {
+    return numbered_prefix("s", s);
+}
+std::string section_prefix(int s) {
+    return numbered_prefix("section", s);
+}
+
+// One row's fields, written with a comma before each but the first.
+struct CsvRow {
+    std::string& out;
+    bool first = true;
+
+    void separate() {
+        if (!first) out += ',';
+        first = false;
+    }
+    void number(int value) {
+        separate();
+        char digits[16];
+        out.append(digits, std::to_chars(digits, digits + sizeof(digits), value).ptr);
+    }
+    void text(std::string_view value) {
+        separate();
+        append_csv_field(out, value);
+    }
+    // Text as the sheets show it: control and other bytes as glyphs.
+    void shown(std::string_view bytes) {
+        std::string glyphs;
+        append_glyphs(glyphs, bytes);
+        text(glyphs);
+    }
+    void value(const FieldValue& v) {
+        std::visit(
+            [&](const auto& x) {
+                using T = std::decay_t<decltype(x)>;
+                if constexpr (std::is_same_v<T, std::nullptr_t>)
+                    separate();
+                else if constexpr (std::is_same_v<T, bool>)
+                    text(x ? "true" : "false");
+                else if constexpr (std::is_same_v<T, int>)
+                    number(x);
+                else
+                    shown(x);
+            },
+            v);
+    }
+    void end() { out += line_end; }
+};
+
+void place(CsvRow& row, const PatchSet& set, const LoadedPatch& p, const std::string& name,
+           const std::string& summary) {
+    row.shown(set.files[p.file]);
+    row.number(p.record);
+    row.text(record_kind_name(p.kind));
+    row.number(p.slot);
+    row.text(slot_name(p.slot));
+    row.shown(name);
+    row.shown(summary);
+}
+
+void single_row(std::string& out, const PatchSet& set, const LoadedPatch& p) {
+    const SingleRecord r = p.single();
+    CsvRow row{out};
+    place(row, set, p, single::name(r), single::source_summary(r));
+    for (const single::Field& f : single::patch_fields) row.value(f.value(r, 0));
+    for (int s = 0; s < single::source_total; ++s) {
+        row.text(single::source_in_use(r, s) ? "true" : "false");
+        row.number(single::wave_number(r, s) + 1);
+        row.text(std::string(1, single::wave_kind(r, s)));
+        for (const single::Field& f : single::source_fields) row.value(f.value(r, s));
+    }
+    row.end();
+}
+
+void multi_row(std::string& out, const PatchSet& set, const LoadedPatch& p,
+               const SingleNames& names) {
+    const MultiRecord r = p.multi();
+    SectionSingles singles;
+    section_singles(names, p.head, r, singles);
+    CsvRow row{out};
+    place(row, set, p, multi::name(r), multi::section_summary(r));
+    for (const multi::Field& f : multi::patch_fields) row.value(f.value(r, 0));
+    for (int s = 0; s < multi::section_total; ++s) {
+        row.text(multi::section_off(r, s) ? "false" : "true");
+        for (const multi::Field& f : multi::section_fields) {
+            row.value(f.value(r, s));
+            if (f.name == "single_assign") row.shown(singles[s]);
+        }
+    }
+    row.end();
+}
+
+bool selected(const BatchOptions& options, const LoadedPatch& p) {
+    return !p.is_bank() || options.slots[p.slot] != 0;
+}
+
+}  // namespace
+
+void append_csv_field(std::string& out, std::string_view text) {
+    const bool quoted = text.find_first_of(",\"\r\n") != std::string_view::npos ||
+                        (!text.empty() && (text.front() == ' ' || text.back() == ' '));
+    if (!quoted) {
+        out += text;
+        return;
+    }
+    out += '"';
+    for (char c : text) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+std::vector<std::string> csv_columns(bool multis) {
+    std::vector<std::string> columns(std::begin(place_columns), std::end(place_columns));
+    if (!multis) {
+        for (const single::Field& f : single::patch_fields) columns.emplace_back(f.name);
+        for (int s = 0; s < single::source_total; ++s) {
+            const std::string prefix = source_prefix(s);
+            for (const char* derived : {"in_use", "wave", "wave_kind"})
+                columns.push_back(prefix + derived);
+            for (const single::Field& f : single::source_fields)
+                columns.push_back(prefix + std::string(f.name));
+        }
+        return columns;
+    }
+    for (const multi::Field& f : multi::patch_fields) columns.emplace_back(f.name);
+    for (int s = 0; s < multi::section_total; ++s) {
+        const std::string prefix = section_prefix(s);
+        columns.push_back(prefix + "on");
+        for (const multi::Field& f : multi::section_fields) {
+            columns.push_back(prefix + std::string(f.name));
+            if (f.name == "single_assign") columns.push_back(prefix + "single_name");
+        }
+    }
+    return columns;
+}
+
+int write_csv(const BatchOptions& options, const PatchSet& set, std::string& out) {
+    bool multis = options.csv_kind == CsvKind::Multis;
+    if (options.csv_kind == CsvKind::First)
+        for (const LoadedPatch& p : set.patches)
+            if (selected(options, p)) {
+                multis = p.is_multi();
+                break;
+            }
+    const SingleNames names = multis ? single_names_of(set) : SingleNames{};
+
+    CsvRow heading{out};
+    for (const std::string& column : csv_columns(multis)) heading.text(column);
+    heading.end();
+    int left_out = 0;
+    for (const LoadedPatch& p : set.patches) {
+        if (!selected(options, p)) continue;
+        if (p.is_multi() != multis)
+            ++left_out;
+        else if (multis)
+            multi_row(out, set, p, names);
+        else
+            single_row(out, set, p);
+    }
+    if (left_out > 0)
+        std::fprintf(
+            stderr,
+            "vellumtone-sheets: the CSV holds %s; %d %s left out (--format csv-%s "
+            "writes them)\n",
+            multis ? "multis" : "singles", left_out,
+            multis ? (left_out == 1 ? "single" : "singles") : (left_out == 1 ? "multi" : "multis"),
+            multis ? "singles" : "multis");
+    return 0;
+}

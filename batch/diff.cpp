@@ -1,0 +1,343 @@
+// --diff A B: what differs between two patches or two banks, one line per
+// parameter, named by the sheet's labels:
+//
+//   A3 "Peace" S2 Env Attack: 30 -> 45
+//   A3 "Peace" Name: "Peace" -> "Calm"
+//   record 2: 32 singles -> 32 multis
+//
+// A line is where the patch is (its record's number when the files hold more
+// than one record, its slot in a bank, its name in A), the source S1 to S4 or
+// the section 1 to 8 for a field of one, the label, and the two values. The
+// values are those of the sheets; a switch shows as ON or OFF, the poly of an
+// off section as "off". With --format json each line is an object with the
+// JSON sheets' field names. Bytes that no field reads (the checksum among
+// them) are not compared.
+#include <sys/stat.h>
+
+#include <charconv>
+#include <map>
+#include <variant>
+
+#include "batch/json.h"
+#include "batch/text.h"
+#include "batch/tools.h"
+#include "dumpfile/layout.h"
+#include "dumpfile/multi.h"
+#include "dumpfile/single.h"
+
+namespace {
+
+struct Label {
+    std::string_view field;
+    std::string_view label;
+};
+
+// The sheets' labels, with the group a per-source line stands in (Freq, Wave,
+// Env) in front, as the sheet reads from left to right. Fields that the sheet
+// shows only through its head line's summary have names of their own.
+constexpr Label single_labels[] = {
+    {"name", "Name"},
+    {"volume", "Volume"},
+    {"poly_mode", "Poly Mode"},
+    {"four_sources", "Four Sources"},
+    {"am_s1s2", "AM S1.S2"},
+    {"am_s3s4", "AM S3.S4"},
+    {"prs_freq", "PrsFreq"},
+    {"vibrato_depth", "Vibrato Depth"},
+    {"vibrato_prs_depth", "Vibrato PrsDepth"},
+    {"pitch_bend", "Pitch Bend"},
+    {"vibrato_speed", "Vibrato Speed"},
+    {"vibrato_shape", "Vibrato Shape"},
+    {"ks_curve", "KS Curve"},
+    {"wheel_assign", "Wheel"},
+    {"autobend_depth", "AutoBend Depth"},
+    {"autobend_time", "AutoBend Time"},
+    {"autobend_vel_depth", "AutoBend Vel-Depth"},
+    {"autobend_ks_time", "AutoBend KS-Time"},
+    {"source_mute", "Mute"},
+    {"fine", "Freq Fine"},
+    {"coarse", "Freq Coarse (Fix)"},
+    {"wave", "Wave Select"},
+    {"key_track", "Freq Key Track"},
+    {"vib_autobend", "Freq Vib/AutoBend"},
+    {"prs_freq_on", "Freq PrsFreq"},
+    {"vel_curve", "Env Vel Curve"},
+    {"env_level", "Env Level"},
+    {"env_delay", "Env Delay"},
+    {"env_attack", "Env Attack"},
+    {"env_decay", "Env Decay"},
+    {"env_sustain", "Env Sustain"},
+    {"env_release", "Env Release"},
+    {"vel_env_level", "Env Vel-Env Lev"},
+    {"prs_env_level", "Env Prs-Env Lev"},
+    {"ks_env_level", "Env KS-Env Lev"},
+    {"vel_env_time", "Env Vel-Env Time"},
+    {"ks_env_time", "Env KS-Env Time"},
+    {"ks_freq", "Freq KS-Freq"},
+};
+
+constexpr Label multi_labels[] = {
+    {"name", "Name"},
+    {"volume", "Volume"},
+    {"single_assign", "Sngl Assign"},
+    {"zone_low", "Zone Lo"},
+    {"zone_high", "Zone Hi"},
+    {"velocity_switch", "Velocity SW"},
+    {"poly", "Poly"},
+    {"receive_channel", "Rcv Ch"},
+    {"transpose", "Transpose"},
+    {"tune", "Tune"},
+    {"level", "Level"},
+    {"output", "Output"},
+};
+
+// The wave number is one value on the sheet, read from two fields.
+bool part_of_wave(std::string_view field) {
+    return field == "wave_low" || field == "wave_high";
+}
+
+// One compared value: its field, the source or section it belongs to (-1
+// for the whole patch) and the value.
+struct Param {
+    std::string_view field;
+    int unit;
+    FieldValue value;
+};
+
+std::vector<Param> single_params(const SingleRecord& r) {
+    std::vector<Param> params;
+    params.push_back({"name", -1, single::name(r)});
+    for (const single::Field& f : single::patch_fields)
+        params.push_back({f.name, -1, f.value(r, 0)});
+    for (int s = 0; s < single::source_total; ++s)
+        for (const single::Field& f : single::source_fields) {
+            if (f.name == "wave_low") params.push_back({"wave", s, single::wave_number(r, s) + 1});
+            if (!part_of_wave(f.name)) params.push_back({f.name, s, f.value(r, s)});
+        }
+    return params;
+}
+
+std::vector<Param> multi_params(const MultiRecord& r) {
+    std::vector<Param> params;
+    params.push_back({"name", -1, multi::name(r)});
+    for (const multi::Field& f : multi::patch_fields) params.push_back({f.name, -1, f.value(r, 0)});
+    for (int s = 0; s < multi::section_total; ++s)
+        for (const multi::Field& f : multi::section_fields)
+            params.push_back({f.name, s, f.value(r, s)});
+    return params;
+}
+
+std::vector<Param> params_of(const LoadedPatch& p) {
+    return p.is_multi() ? multi_params(p.multi()) : single_params(p.single());
+}
+
+std::string value_text(const FieldValue& v, bool quoted) {
+    return std::visit(
+        [&](const auto& x) -> std::string {
+            using T = std::decay_t<decltype(x)>;
+            if constexpr (std::is_same_v<T, std::nullptr_t>)
+                return "off";
+            else if constexpr (std::is_same_v<T, bool>)
+                return x ? "ON" : "OFF";
+            else if constexpr (std::is_same_v<T, int>)
+                return std::to_string(x);
+            else if (quoted)
+                return '"' + shown_patch_name(x) + '"';
+            else {
+                std::string glyphs;
+                append_glyphs(glyphs, x);
+                return glyphs;
+            }
+        },
+        v);
+}
+
+void append_json_value(std::string& out, const FieldValue& v) {
+    std::visit(
+        [&](const auto& x) {
+            using T = std::decay_t<decltype(x)>;
+            if constexpr (std::is_same_v<T, std::nullptr_t>)
+                out += "null";
+            else if constexpr (std::is_same_v<T, bool>)
+                out += x ? "true" : "false";
+            else if constexpr (std::is_same_v<T, int>)
+                out += std::to_string(x);
+            else
+                append_json_name(out, x);
+        },
+        v);
+}
+
+// Writes the lines of a comparison, as text or as JSON.
+class DiffWriter {
+public:
+    DiffWriter(std::string& out, bool json, bool many_records)
+        : out_(out), json_(json), many_records_(many_records) {}
+
+    int lines = 0;
+
+    // Every parameter of the two patches that differs; `a` names the place.
+    void patches(const LoadedPatch& a, const LoadedPatch& b, bool show_slot) {
+        const std::vector<Param> from = params_of(a);
+        const std::vector<Param> to = params_of(b);
+        const std::string name = patch_name_of(a);
+        for (std::size_t i = 0; i < from.size() && i < to.size(); ++i)
+            if (from[i].value != to[i].value) parameter(a, show_slot, name, from[i], to[i].value);
+    }
+
+    // A record that is of another kind in B, or in one file only.
+    void record(int number, RecordKind from, RecordKind to) {
+        ++lines;
+        if (json_) {
+            out_ += "{\"record\":" + std::to_string(number) + ",\"field\":\"kind\",\"from\":";
+            kind_json(from);
+            out_ += ",\"to\":";
+            kind_json(to);
+            out_ += "}\n";
+            return;
+        }
+        out_ += "record " + std::to_string(number) + ": " + kind_text(from) + " -> " +
+                kind_text(to) + "\n";
+    }
+
+private:
+    std::string& out_;
+    bool json_;
+    bool many_records_;
+
+    static std::string kind_text(RecordKind kind) {
+        return kind == RecordKind::NoRecord ? "none" : std::string(record_contents_text(kind));
+    }
+    void kind_json(RecordKind kind) {
+        if (kind == RecordKind::NoRecord)
+            out_ += "null";
+        else
+            out_ += '"' + std::string(record_kind_name(kind)) + '"';
+    }
+
+    void parameter(const LoadedPatch& a, bool show_slot, const std::string& name, const Param& from,
+                   const FieldValue& to) {
+        ++lines;
+        const bool multi = a.is_multi();
+        if (json_) {
+            out_ += "{\"record\":" + std::to_string(a.record);
+            if (show_slot)
+                out_ += ",\"slot\":" + std::to_string(a.slot) + ",\"grid\":\"" + slot_name(a.slot) +
+                        '"';
+            out_ += ",\"name\":";
+            append_json_name(out_, name);
+            if (from.unit >= 0)
+                out_ += std::string(multi ? ",\"section\":" : ",\"source\":") +
+                        std::to_string(from.unit + 1);
+            out_ += ",\"field\":\"" + std::string(from.field) + "\",\"label\":\"" +
+                    std::string(diff_label(multi, from.field)) + "\",\"from\":";
+            append_json_value(out_, from.value);
+            out_ += ",\"to\":";
+            append_json_value(out_, to);
+            out_ += "}\n";
+            return;
+        }
+        if (many_records_) out_ += "record " + std::to_string(a.record) + " ";
+        if (show_slot) out_ += slot_name(a.slot) + " ";
+        out_ += '"' + shown_patch_name(name) + "\" ";
+        if (from.unit >= 0)
+            out_ += (multi ? "Section " : "S") + std::to_string(from.unit + 1) + " ";
+        out_ += diff_label(multi, from.field);
+        const bool quoted = from.field == "name";
+        out_ += ": " + value_text(from.value, quoted) + " -> " + value_text(to, quoted) + "\n";
+    }
+};
+
+// The patch that a side of the comparison names: a slot of the file's first
+// bank, or the file's one patch. Null with the reason told.
+const LoadedPatch* chosen_patch(const DiffSide& side, const PatchSet& set,
+                                const FileReporter& reporter) {
+    auto tell = [&](const std::string& text) {
+        reporter.message("vellumtone-sheets: --diff: " + text);
+    };
+    const std::string file = shown_file_name(side.file);
+    if (side.slot >= 0) {
+        int bank_record = 0;
+        for (const LoadedPatch& p : set.patches) {
+            if (!p.is_bank()) continue;
+            if (bank_record == 0) bank_record = p.record;
+            if (p.record == bank_record && p.slot == side.slot) return &p;
+        }
+        tell(file + " holds no bank, so it has no slot " + slot_name(side.slot));
+        return nullptr;
+    }
+    if (set.patches.size() == 1) return &set.patches.front();
+    tell(file + " holds " + std::to_string(set.patches.size()) +
+         " patches: name one as FILE:SLOT, or give two banks");
+    return nullptr;
+}
+
+bool one_patch_file(const PatchSet& set) {
+    return set.patches.size() == 1;
+}
+
+}  // namespace
+
+std::string_view diff_label(bool multi, std::string_view field) {
+    const std::span<const Label> labels =
+        multi ? std::span<const Label>(multi_labels) : std::span<const Label>(single_labels);
+    for (const Label& l : labels)
+        if (l.field == field) return l.label;
+    return {};
+}
+
+DiffSide diff_side(const std::string& arg) {
+    struct stat st;
+    const std::size_t colon = arg.rfind(':');
+    if (colon == std::string::npos || ::stat(arg.c_str(), &st) == 0) return {arg, -1};
+    const int slot = parse_slot_name(std::string_view(arg).substr(colon + 1));
+    if (slot < 0) return {arg, -1};
+    return {arg.substr(0, colon), slot};
+}
+
+int write_diff(const BatchOptions& options, std::string& out, const FileReporter& reporter) {
+    const DiffSide sides[2] = {diff_side(options.files[0]), diff_side(options.files[1])};
+    PatchSet sets[2];
+    for (int i = 0; i < 2; ++i)
+        if (load_patches(sides[i].file, sets[i], &reporter) == LoadResult::failed)
+            return exit_trouble;
+    const bool json = options.format == SheetFormat::Json;
+
+    if (sides[0].slot >= 0 || sides[1].slot >= 0 ||
+        (one_patch_file(sets[0]) && one_patch_file(sets[1]))) {
+        const LoadedPatch* a = chosen_patch(sides[0], sets[0], reporter);
+        const LoadedPatch* b = a == nullptr ? nullptr : chosen_patch(sides[1], sets[1], reporter);
+        if (a == nullptr || b == nullptr) return exit_trouble;
+        if (a->is_multi() != b->is_multi()) {
+            reporter.message("vellumtone-sheets: --diff: a single and a multi cannot be compared");
+            return exit_trouble;
+        }
+        DiffWriter writer(out, json, false);
+        writer.patches(*a, *b, a->is_bank());
+        return writer.lines > 0 ? exit_differ : 0;
+    }
+
+    // Two banks, or files of several records: record by record, slot by slot.
+    std::map<int, std::vector<const LoadedPatch*>> records[2];
+    int last_record = 0;
+    for (int i = 0; i < 2; ++i)
+        for (const LoadedPatch& p : sets[i].patches) {
+            records[i][p.record].push_back(&p);
+            last_record = std::max(last_record, p.record);
+        }
+    DiffWriter writer(out, json, last_record > 1);
+    for (int number = 1; number <= last_record; ++number) {
+        const auto& a = records[0][number];
+        const auto& b = records[1][number];
+        const RecordKind kind_a = a.empty() ? RecordKind::NoRecord : a.front()->kind;
+        const RecordKind kind_b = b.empty() ? RecordKind::NoRecord : b.front()->kind;
+        if (kind_a != kind_b) {
+            writer.record(number, kind_a, kind_b);
+            continue;
+        }
+        for (std::size_t slot = 0; slot < a.size(); ++slot)
+            if (!a[slot]->is_bank() || options.slots[slot] != 0)
+                writer.patches(*a[slot], *b[slot], a[slot]->is_bank());
+    }
+    return writer.lines > 0 ? exit_differ : 0;
+}

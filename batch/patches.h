@@ -1,0 +1,116 @@
+// The patches of dump files held in memory, for the commands of
+// vellumtone-sheets that look at many patches at once (CSV, diff, find,
+// duplicates) rather than writing each record's sheets as it is read; and the
+// names of the singles that a multi's sections play.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dumpfile/patch_store.h"
+#include "dumpfile/reader.h"
+
+// One patch as it was read: where it came from and its bytes.
+struct LoadedPatch {
+    int file = 0;    // index into PatchSet::files
+    int record = 0;  // the record's number in the file, from 1
+    RecordKind kind = RecordKind::NoRecord;
+    int slot = 0;                                   // 0 to 31; 0 for a one-patch record
+    RecordHeader head{};                            // the head of its record
+    std::array<std::uint8_t, single_size> bytes{};  // single_size or multi_size of them used
+
+    bool is_multi() const { return kind == RecordKind::OneMulti || kind == RecordKind::MultiBank; }
+    bool is_bank() const { return kind == RecordKind::SingleBank || kind == RecordKind::MultiBank; }
+    int size() const { return is_multi() ? multi_size : single_size; }
+    std::span<const std::uint8_t> data() const {
+        return {bytes.data(), static_cast<std::size_t>(size())};
+    }
+    SingleRecord single() const;
+    MultiRecord multi() const;
+};
+
+struct PatchSet {
+    std::vector<std::string> files;    // as named in messages
+    std::vector<LoadedPatch> patches;  // in file order, each record's slots in order
+};
+
+// The name a file goes by in messages ("standard input" for "-") and the
+// path that opens it.
+std::string shown_file_name(const std::string& file);
+const char* file_open_path(const std::string& file);
+
+// How a command tells what reading a file finds, as the sheets tell it on
+// standard error: a message line, each part of the file passed over, and
+// what is wrong with a record read (its closing byte, its checksums). A
+// member left empty tells nothing.
+struct FileReporter {
+    std::function<void(const std::string& text)> message;
+    std::function<void(const std::string& file, const SkippedPart& part)> skipped;
+    std::function<void(const std::string& file, const RecordWalk& walk, RecordKind kind)> record;
+};
+
+// How much of a file was read.
+enum class LoadResult : std::uint8_t {
+    read,    // all of it
+    partly,  // its records, with some part of it skipped
+    failed,  // it could not be opened or holds no record
+};
+
+// Reads every record of the file, every slot of a bank, into the set,
+// telling the reporter (if any) what it finds; the file is in `files`
+// whatever the result.
+LoadResult load_patches(const std::string& file, PatchSet& set, const FileReporter* reporter);
+
+// Opens the file as the dump stream; false with the reason told to the
+// reporter (if any).
+bool open_dump_file(const std::string& file, const FileReporter* reporter);
+void close_dump_file();
+
+// "32 singles", "32 multis", "one single", "one multi".
+std::string_view record_contents_text(RecordKind kind);
+// The name as people read it: trailing blanks dropped, every byte outside
+// printable ASCII as its glyph in UTF-8.
+std::string shown_patch_name(std::string_view name);
+std::string patch_name_of(const LoadedPatch& p);
+// Where a patch is, for messages and listings:
+// bank.syx: record 1 (32 singles), A3 "Peace"
+// one.syx: record 1 (one single), "Rim+Snare"
+std::string patch_place(const PatchSet& set, const LoadedPatch& p);
+
+// The singles that multis play. A multi's section names its single by group
+// (I or i), bank (A to D) and number (1 to 8), in the memory (internal or
+// card) that the multi itself came from. A block dump of singles holds one
+// group of one memory: block selector 0x00 group I, 0x20 group i; a one-patch
+// dump's patch number 0 to 63 is the same group, bank and number as a
+// section's single_assign. The memory is byte 6 of the head: 0 internal, 1
+// card.
+struct SingleNames {
+    // [memory 0 or 1][single_assign 0 to 63]: the name as stored, and whether
+    // it is known.
+    std::array<std::array<std::string, 64>, 2> names;
+    std::array<std::array<bool, 64>, 2> known{};
+    bool any = false;
+
+    // Remembers the single's name when its memory and place are known; the
+    // first one found stays.
+    void add(const RecordHeader& head, RecordKind kind, int slot, const SingleRecord& r);
+    // Every single of every regular file among `files`, read through once and
+    // quietly (a file that cannot be read is told when it is read for its
+    // sheets). Standard input and pipes are not read ahead.
+    void add_files(const std::vector<std::string>& files);
+};
+
+// The names of the singles that the eight sections of a multi play: empty
+// where the single is not among the files' patches.
+using SectionSingles = std::array<std::string, 8>;
+// False when no section's single is known.
+bool section_singles(const SingleNames& names, const RecordHeader& head, const MultiRecord& r,
+                     SectionSingles& singles);
+// "Sections: 1 IA-1 Peace, 2 iB-3 Strings": the sections that are on, each
+// with its single's name where known. Empty when no section is on.
+std::string sections_line(const MultiRecord& r, const SectionSingles& singles);

@@ -1,0 +1,62 @@
+// The commands of vellumtone-sheets that look at the patches of all the
+// files given at once: CSV tables, comparing two patches or banks, finding
+// names and duplicates, checking dumps and mending their checksums. Each is
+// in a file of its own; run_tool picks the one the options ask for.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "batch/options.h"
+#include "batch/patches.h"
+
+struct Stream;
+
+// Exit statuses beyond 0 (all well), 1 (a file could not be read) and 2 (a
+// bad option) that the commands give.
+constexpr int exit_differ = 1;     // --diff: the two differ
+constexpr int exit_not_found = 1;  // --find, --duplicates: nothing found
+constexpr int exit_trouble = 2;    // --diff, --find, --duplicates: a file could not be read
+constexpr int exit_problems = 3;   // --check: problems found
+constexpr int exit_partly = 3;     // --format csv: some part of a file was skipped
+
+// Whether the options ask for one of these commands rather than sheets.
+bool is_tool(const BatchOptions& options);
+// The files the command opens, for the rule that the output is never one of
+// them: the file parts of --diff's FILE:SLOT.
+std::vector<std::string> tool_input_files(const BatchOptions& options);
+// The exit status when the output could not be written.
+int output_failure_status(const BatchOptions& options);
+// Runs the command, writing to `out` and telling what the files' walks find
+// through `reporter`; returns the exit status.
+int run_tool(const BatchOptions& options, Stream* out, const FileReporter& reporter);
+// --fix-checksums: writes its own output, the mended copy.
+int fix_checksums(const BatchOptions& options, const FileReporter& reporter);
+
+// The commands, each writing its output into `out`.
+int write_csv(const BatchOptions& options, const PatchSet& set, std::string& out);
+int write_diff(const BatchOptions& options, std::string& out, const FileReporter& reporter);
+int write_check(const BatchOptions& options, std::string& out, const FileReporter& reporter);
+int write_find(const BatchOptions& options, const PatchSet& set, std::string& out);
+int write_duplicates(const PatchSet& set, std::string& out);
+
+// A side of --diff: a file, or a file and a slot of its first bank
+// ("bank.syx:A3"). A name that is a file is a file, colon or not.
+struct DiffSide {
+    std::string file;
+    int slot = -1;
+};
+DiffSide diff_side(const std::string& arg);
+// The label of a field in diff lines: the sheet's ("Env Attack").
+std::string_view diff_label(bool multi, std::string_view field);
+
+// The single names of every single in the set, for multis' sections.
+SingleNames single_names_of(const PatchSet& set);
+
+// One CSV field, RFC 4180: quoted when it holds a comma, a quote, a line
+// break or blanks at either end, quotes doubled within.
+void append_csv_field(std::string& out, std::string_view text);
+// The heading of a CSV table of singles or multis: its column names.
+std::vector<std::string> csv_columns(bool multis);
+// Lower case for ASCII letters.
+std::string ascii_lower(std::string_view text);
