@@ -147,15 +147,12 @@ std::string patch_place(const PatchSet& set, const LoadedPatch& p) {
 void SingleNames::add(const RecordHeader& head, RecordKind kind, int slot, const SingleRecord& r) {
     const int memory = head[head_memory];
     if (memory != 0 && memory != 1) return;
+    if (kind != RecordKind::SingleBank) return;
     int assign = -1;
-    if (kind == RecordKind::SingleBank) {
-        if (head[header_number] == singles_group_i)
-            assign = slot;
-        else if (head[header_number] == singles_group_small_i)
-            assign = 32 + slot;
-    } else if (kind == RecordKind::OneSingle && head[header_number] < 64) {
-        assign = head[header_number];
-    }
+    if (head[header_number] == singles_group_i)
+        assign = slot;
+    else if (head[header_number] == singles_group_small_i)
+        assign = slot_count + slot;
     if (assign < 0 || known[memory][assign]) return;
     names[memory][assign] = single::name(r);
     known[memory][assign] = true;
@@ -171,8 +168,6 @@ void SingleNames::add_files(const std::vector<std::string>& files) {
         for (;;) {
             const RecordKind kind = next_record(walk);
             if (kind == RecordKind::NoRecord) break;
-            if (kind == RecordKind::OneSingle)
-                add(patch_store.header, kind, 0, patch_store.singles[0]);
             if (kind == RecordKind::SingleBank)
                 for (int slot = 0; slot < slot_count; ++slot)
                     add(patch_store.header, kind, slot, patch_store.singles[slot]);

@@ -85,10 +85,10 @@ std::string patch_place(const PatchSet& set, const LoadedPatch& p);
 // The singles that multis play. A multi's section names its single by group
 // (I or i), bank (A to D) and number (1 to 8), in the memory (internal or
 // card) that the multi itself came from. A block dump of singles holds one
-// group of one memory: block selector 0x00 group I, 0x20 group i; a one-patch
-// dump's patch number 0 to 63 is the same group, bank and number as a
-// section's single_assign. The memory is byte 6 of the head: 0 internal, 1
-// card.
+// group of one memory: block selector 0x00 group I, 0x20 group i, its 32
+// patches banks A to D of 8 each. The memory is byte 6 of the head: 0
+// internal, 1 card. Only block dumps name singles: a one-patch dump is a
+// sound on its way somewhere, not what a memory holds.
 struct SingleNames {
     // [memory 0 or 1][single_assign 0 to 63]: the name as stored, and whether
     // it is known.

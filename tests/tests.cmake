@@ -90,8 +90,13 @@ vellumtone_test_program(test_platform
 
 # vellumtone-sheets: its option parser called in the test, and the built
 # command run.
-vellumtone_test_program(test_batch tests/batch/options_test.cpp tests/batch/sheets_test.cpp
-                        tests/batch/text_test.cpp)
+vellumtone_test_program(test_batch
+    tests/batch/options_test.cpp
+    tests/batch/run_sheets.cpp
+    tests/batch/sheets_test.cpp
+    tests/batch/text_test.cpp
+    tests/batch/tool_options_test.cpp
+    tests/batch/tools_test.cpp)
 target_link_libraries(test_batch PRIVATE vellumtone_batch)
 add_dependencies(test_batch vellumtone-sheets)
 

@@ -487,6 +487,21 @@ TEST(BatchSheets, ListShowsTheBankGridAndOnePatchNames) {
 
     ProgramRun run = sheets({"--list", single_bank, multi_bank, one});
     EXPECT_EQ(run.status, 0);
+    // The bank of singles is group I of the internal memory, which the
+    // multis' sections play: each multi of the bank plays IA-1 (single_assign
+    // 0) in all eight sections; Multi Demo plays IA-1 and iB-6, whose group
+    // is not among the files.
+    std::string multis_sections;
+    for (int slot = 0; slot < 32; ++slot) {
+        char line[40];
+        std::snprintf(line, sizeof line, "%c%d \"MULTI %02d\" Sections:", 'A' + slot / 8,
+                      slot % 8 + 1, slot + 1);
+        multis_sections += line;
+        for (int section = 1; section <= 8; ++section)
+            multis_sections +=
+                (section > 1 ? ", " : " ") + std::to_string(section) + " IA-1 SINGLE 01";
+        multis_sections += "\n";
+    }
     const std::string heading = "             A             B             C             D\n";
     const std::string expected = single_bank +
                                  ", record 1: bank of 32 singles; checksum wrong: D8\n" + heading +
@@ -507,9 +522,10 @@ TEST(BatchSheets, ListShowsTheBankGridAndOnePatchNames) {
                                  "  5      MULTI 05      MULTI 13      MULTI 21      MULTI 29  \n"
                                  "  6      MULTI 06      MULTI 14      MULTI 22      MULTI 30  \n"
                                  "  7      MULTI 07      MULTI 15      MULTI 23      MULTI 31  \n"
-                                 "  8      MULTI 08      MULTI 16      MULTI 24      MULTI 32  \n"
-                                 "\n" +
-                                 one + ", record 1: one multi\n" + "Multi Demo\n";
+                                 "  8      MULTI 08      MULTI 16      MULTI 24      MULTI 32  \n" +
+                                 multis_sections + "\n" + one + ", record 1: one multi\n" +
+                                 "Multi Demo\n" +
+                                 "\"Multi Demo\" Sections: 1 IA-1 SINGLE 01, 2 iB-6\n";
     EXPECT_EQ(run.out, expected);
 }
 

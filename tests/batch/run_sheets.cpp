@@ -1,0 +1,53 @@
+#include "tests/batch/run_sheets.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace run_sheets {
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+SheetsRun sheets(const std::vector<std::string>& args, const std::string& directory) {
+    const std::string program = VELLUMTONE_BINARY_DIR "/vellumtone-sheets";
+    const scenario::TempDir capture;
+    const std::string out_path = capture.path() + "/out";
+    const std::string err_path = capture.path() + "/err";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (!directory.empty() && ::chdir(directory.c_str()) != 0) _exit(120);
+        const int in = ::open("/dev/null", O_RDONLY);
+        const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (in < 0 || out < 0 || err < 0) _exit(121);
+        ::dup2(in, 0);
+        ::dup2(out, 1);
+        ::dup2(err, 2);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(program.c_str()));
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(program.c_str(), argv.data());
+        _exit(122);
+    }
+    SheetsRun run;
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
+    run.out = read_file(out_path);
+    run.err = read_file(err_path);
+    return run;
+}
+
+std::string Folder::file(const std::string& name, const dumps::Bytes& bytes) const {
+    scenario::write_file(path + "/" + name, bytes);
+    return path + "/" + name;
+}
+
+}  // namespace run_sheets

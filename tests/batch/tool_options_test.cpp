@@ -1,0 +1,102 @@
+// The options of the commands that look at many patches at once: what each
+// command line asks for, or the usage error that names what cannot go
+// together.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "batch/options.h"
+
+namespace {
+
+ParseResult parse(std::vector<std::string> words, BatchOptions& options, std::string& error) {
+    words.insert(words.begin(), "vellumtone-sheets");
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    return parse_options(static_cast<int>(words.size()), argv.data(), options, error);
+}
+
+TEST(BatchToolOptions, EachCommandAndItsValues) {
+    struct Case {
+        std::vector<std::string> args;
+        BatchTool tool;
+        SheetFormat format;
+        CsvKind csv_kind;
+    };
+    const Case cases[] = {
+        {{"--check", "a.syx", "b.syx"}, BatchTool::Check, SheetFormat::Text, CsvKind::First},
+        {{"--fix-checksums", "-o", "out.syx", "a.syx"},
+         BatchTool::FixChecksums,
+         SheetFormat::Text,
+         CsvKind::First},
+        {{"--diff", "a.syx", "b.syx:A3"}, BatchTool::Diff, SheetFormat::Text, CsvKind::First},
+        {{"--diff", "--format=json", "a.syx", "b.syx"},
+         BatchTool::Diff,
+         SheetFormat::Json,
+         CsvKind::First},
+        {{"--diff", "--select", "A1-A8", "a.syx", "b.syx"},
+         BatchTool::Diff,
+         SheetFormat::Text,
+         CsvKind::First},
+        {{"--find=pad", "a.syx"}, BatchTool::Find, SheetFormat::Text, CsvKind::First},
+        {{"--duplicates", "a.syx"}, BatchTool::Duplicates, SheetFormat::Text, CsvKind::First},
+        {{"--format", "csv", "a.syx"}, BatchTool::Sheets, SheetFormat::Csv, CsvKind::First},
+        {{"--format", "csv-singles", "a.syx"},
+         BatchTool::Sheets,
+         SheetFormat::Csv,
+         CsvKind::Singles},
+        {{"--format=csv-multis", "--select", "B1", "a.syx"},
+         BatchTool::Sheets,
+         SheetFormat::Csv,
+         CsvKind::Multis},
+    };
+    for (const Case& c : cases) {
+        BatchOptions options;
+        std::string error;
+        SCOPED_TRACE(c.args[0]);
+        EXPECT_EQ(parse(c.args, options, error), ParseResult::Run) << error;
+        EXPECT_EQ(options.tool, c.tool);
+        EXPECT_EQ(options.format, c.format);
+        EXPECT_EQ(options.csv_kind, c.csv_kind);
+    }
+    BatchOptions options;
+    std::string error;
+    ASSERT_EQ(parse({"--find", "*Bass*", "a.syx"}, options, error), ParseResult::Run);
+    EXPECT_EQ(options.find_text, "*Bass*");
+    EXPECT_EQ(options.files, std::vector<std::string>{"a.syx"});
+}
+
+TEST(BatchToolOptions, WhatCannotGoTogetherIsAUsageError) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{"--check", "--diff", "a", "b"}, "--check and --diff cannot be used together"},
+        {{"--find", "x", "--duplicates", "a"}, "--find and --duplicates cannot be used together"},
+        {{"--find"}, "option '--find' needs a value"},
+        {{"--check", "--format", "json", "a"}, "--check cannot be used with --format json"},
+        {{"--duplicates", "--list", "a"}, "--duplicates cannot be used with --list"},
+        {{"--find", "x", "--select", "A1", "a"}, "--find cannot be used with --select"},
+        {{"--diff", "--printer", "a", "b"}, "--diff cannot be used with --printer"},
+        {{"--diff", "--format", "csv", "a", "b"}, "--diff cannot be used with --format csv"},
+        {{"--diff", "a", "b", "c"}, "--diff compares two files"},
+        {{"--fix-checksums", "a"}, "--fix-checksums writes a mended copy: name it with -o"},
+        {{"--fix-checksums", "-o", "out", "a", "b"}, "--fix-checksums mends one file at a time"},
+        {{"--format", "csv", "--list", "a"}, "--format csv writes a table"},
+        {{"--format", "csv", "--printer", "a"}, "--format csv writes a table"},
+        {{"--format", "tsv", "a"},
+         "--format: 'tsv' is not text, json, csv, csv-singles or csv-multis"},
+    };
+    for (const Case& c : cases) {
+        BatchOptions options;
+        std::string error;
+        SCOPED_TRACE(c.error);
+        EXPECT_EQ(parse(c.args, options, error), ParseResult::Error);
+        EXPECT_EQ(error.substr(0, c.error.size()), c.error);
+    }
+}
+
+}  // namespace

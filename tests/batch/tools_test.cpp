@@ -1,0 +1,461 @@
+// The commands of vellumtone-sheets that look at many patches at once, run as
+// the built program on dumps built here: CSV read back with Python's csv
+// module beside the JSON sheets, --diff, --find, --duplicates, and multis
+// that name the singles of their sections.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tests/batch/run_sheets.h"
+#include "tests/support/demo_patches.h"
+#include "tests/support/dumps.h"
+
+namespace {
+
+using run_sheets::Folder;
+using run_sheets::SheetsRun;
+using run_sheets::sheets;
+
+// 32 singles, "SINGLE 01" to "SINGLE 32", no two the same sound: the volume
+// byte is `first_volume` + slot.
+std::vector<SingleRecord> distinct_singles(int first_volume) {
+    std::vector<SingleRecord> patches = dumps::numbered_singles();
+    for (int slot = 0; slot < 32; ++slot)
+        patches[slot][10] = static_cast<std::uint8_t>(first_volume + slot);
+    return patches;
+}
+
+void rename(SingleRecord& r, std::string_view name) {
+    const SingleRecord named = dumps::single_named(name);
+    std::copy_n(named.begin(), 10, r.begin());
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+// Reads a CSV file with Python's csv module and the JSON sheets of the same
+// patches, and compares them: the heading must be the JSON members flattened
+// in order (the members of source or section n prefixed "sN_" or
+// "sectionN_", a field's "value" standing for it), and every row the JSON
+// values, true and false as such and null as an empty field. Prints "rows N"
+// when all agree, else what differs.
+constexpr const char* compare_script = R"(
+import csv, json, sys
+with open(sys.argv[1], newline='', encoding='utf-8') as f:
+    rows = list(csv.reader(f))
+with open(sys.argv[2], encoding='utf-8') as f:
+    patches = [json.loads(line) for line in f]
+
+def value(v):
+    return v['value'] if isinstance(v, dict) else v
+
+def flat(p):
+    out = []
+    for key, v in p.items():
+        if key in ('sources', 'sections'):
+            continue
+        out.append((key, value(v)))
+    for unit in p.get('sources', []) + p.get('sections', []):
+        is_source = 'source' in unit
+        prefix = ('s%d_' % unit['source']) if is_source else ('section%d_' % unit['section'])
+        for key, v in unit.items():
+            if key in ('source', 'section') or key == 'single_name':
+                continue
+            out.append((prefix + key, value(v)))
+            if key == 'single_assign':
+                out.append((prefix + 'single_name', unit.get('single_name', '')))
+    return out
+
+def text(v):
+    if v is None: return ''
+    if v is True: return 'true'
+    if v is False: return 'false'
+    return str(v)
+
+heading = [k for k, _ in flat(patches[0])]
+if rows[0] != heading:
+    sys.exit('heading %r\n   json %r' % (rows[0], heading))
+if len(rows) - 1 != len(patches):
+    sys.exit('%d rows for %d patches' % (len(rows) - 1, len(patches)))
+for row, p in zip(rows[1:], patches):
+    expected = [text(v) for _, v in flat(p)]
+    if row != expected:
+        sys.exit('row %r\n json %r' % (row, expected))
+print('rows', len(patches))
+)";
+
+std::string python_compare(const Folder& folder, const std::string& csv, const std::string& json) {
+    const std::string script = folder.path + "/compare.py";
+    const std::string csv_path = folder.path + "/table.csv";
+    const std::string json_path = folder.path + "/sheets.json";
+    const std::string result_path = folder.path + "/result";
+    scenario::write_file(
+        script, dumps::Bytes(compare_script, compare_script + std::strlen(compare_script)));
+    scenario::write_file(csv_path, dumps::Bytes(csv.begin(), csv.end()));
+    scenario::write_file(json_path, dumps::Bytes(json.begin(), json.end()));
+    const std::string command =
+        "python3 " + script + " " + csv_path + " " + json_path + " >" + result_path + " 2>&1";
+    const int status = std::system(command.c_str());
+    return run_sheets::read_file(result_path) + (status == 0 ? "" : "(failed)");
+}
+
+// The three banks of one memory that a K1 holds, built here as the card
+// gives them (head byte 6 is 1): singles group I (block selector 0x00),
+// singles group i (0x20), multis (0x40). Multi A1 plays IA-1, iB-3 and ID-8
+// in its first three sections; its other sections, and every section of
+// the other multis, are off.
+struct ThreeBanks {
+    dumps::Bytes group_i_upper, group_i_lower, multis;
+};
+
+ThreeBanks three_banks(std::uint8_t memory = 1) {
+    std::vector<SingleRecord> lower = distinct_singles(40);
+    char name[16];
+    for (int slot = 0; slot < 32; ++slot) {
+        std::snprintf(name, sizeof name, "Other %02d", slot + 1);
+        rename(lower[slot], name);
+    }
+    std::vector<MultiRecord> multis = dumps::numbered_multis();
+    for (MultiRecord& m : multis)
+        for (int s = 0; s < 8; ++s) m[35 + s] = 1;  // poly 1: off
+    multis[0][11] = 0;                              // IA-1
+    multis[0][12] = 42;  // iB-3: group bit 5, bank B (bits 3-4 = 1), number 3 (bits 0-2 = 2)
+    multis[0][13] = 31;  // ID-8
+    for (int s = 0; s < 3; ++s) multis[0][35 + s] = 0;  // poly VR: on
+    ThreeBanks banks{dumps::single_bank(distinct_singles(0), 0x00), dumps::single_bank(lower, 0x20),
+                     dumps::multi_bank(multis)};
+    for (dumps::Bytes* b : {&banks.group_i_upper, &banks.group_i_lower, &banks.multis})
+        (*b)[6] = memory;
+    return banks;
+}
+
+TEST(BatchCsv, RowsReadBackWithPythonAreTheJsonValues) {
+    Folder folder;
+    std::vector<SingleRecord> singles = distinct_singles(0);
+    rename(singles[1], "Dry, \"Wet\"");  // a comma and quotes: a quoted field
+    singles[2][11] = 0x07;               // SOLO, four sources
+    singles[3][35] = 0x0B;               // S1: wave high, key track, PrsFreq on
+    std::string bank = folder.file("bank.syx", dumps::single_bank(singles));
+    std::string one = folder.file("one.syx", dumps::one_single(demo_patches::demo_brass()));
+
+    SheetsRun csv = sheets({"--format", "csv", bank, one});
+    SheetsRun json = sheets({"--format", "json", bank, one});
+    ASSERT_EQ(csv.status, 0) << csv.err;
+    EXPECT_EQ(csv.err, "");
+    EXPECT_EQ(python_compare(folder, csv.out, json.out), "rows 33\n");
+
+    // RFC 4180: CR LF after every row, the heading included; the name with a
+    // comma and quotes quoted, its quotes doubled.
+    const std::vector<std::string> rows = lines_of(csv.out);
+    ASSERT_EQ(rows.size(), 34u);
+    for (const std::string& row : rows) EXPECT_EQ(row.back(), '\r');
+    EXPECT_EQ(rows[0].substr(0, 52), "file,record,kind,slot,grid,name,summary,volume,poly_");
+    EXPECT_NE(rows[2].find(",A2,\"Dry, \"\"Wet\"\"\","), std::string::npos) << rows[2];
+}
+
+TEST(BatchCsv, MultisWithTheirSinglesNamesAndMixedInputSplit) {
+    Folder folder;
+    const ThreeBanks banks = three_banks();
+    std::string upper = folder.file("upper.syx", banks.group_i_upper);
+    std::string lower = folder.file("lower.syx", banks.group_i_lower);
+    std::string multis = folder.file("multis.syx", banks.multis);
+
+    SheetsRun csv = sheets({"--format", "csv-multis", upper, lower, multis});
+    SheetsRun json = sheets({"--format", "json", multis, upper, lower});
+    ASSERT_EQ(csv.status, 0);
+    std::string multi_json;  // the JSON of the multis alone
+    for (const std::string& line : lines_of(json.out))
+        if (line.find("\"MultiBank\"") != std::string::npos) multi_json += line + "\n";
+    EXPECT_EQ(python_compare(folder, csv.out, multi_json), "rows 32\n");
+    EXPECT_NE(csv.out.find(",iB-3,\"Other 11  \","), std::string::npos);
+    EXPECT_EQ(csv.err,
+              "vellumtone-sheets: the CSV holds multis; 64 singles left out (--format csv-singles "
+              "writes them)\n");
+
+    // Plain csv takes the kind of the first patch.
+    SheetsRun first = sheets({"--format", "csv", multis, upper});
+    EXPECT_EQ(first.status, 0);
+    EXPECT_EQ(lines_of(first.out).size(), 33u);
+    EXPECT_NE(first.err.find("32 singles left out"), std::string::npos);
+
+    // --select picks the rows of a bank.
+    SheetsRun selected = sheets({"--format", "csv", "--select", "A2,D8", upper});
+    const std::vector<std::string> rows = lines_of(selected.out);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_NE(rows[1].find(",1,A2,"), std::string::npos);
+    EXPECT_NE(rows[2].find(",31,D8,"), std::string::npos);
+}
+
+// A bank and a copy of it with three parameters and one name changed.
+struct EditedBank {
+    std::vector<SingleRecord> before = distinct_singles(10);
+    std::vector<SingleRecord> after;
+
+    EditedBank() {
+        rename(before[2], "Peace");
+        before[2][47 + 1] = 30;  // A3, S2 env attack
+        after = before;
+        after[0][10] = 20;      // A1 volume: stored 10, shown 11 -> 21
+        after[2][47 + 1] = 45;  // A3 S2 env attack 30 -> 45
+        after[9][17] = 0x02;    // B2 vibrato shape TRI -> SQR
+        rename(after[31], "Renamed");
+        after[5][87] = 0x55;  // a checksum byte: no parameter
+    }
+};
+
+TEST(BatchDiff, TwoBanksGiveOneLinePerParameterWithTheSheetsLabels) {
+    Folder folder;
+    EditedBank edit;
+    std::string a = folder.file("a.syx", dumps::single_bank(edit.before));
+    std::string b = folder.file("b.syx", dumps::single_bank(edit.after));
+
+    SheetsRun diff = sheets({"--diff", "a.syx", "b.syx"}, folder.path);
+    EXPECT_EQ(diff.status, 1);
+    EXPECT_EQ(diff.err, "");
+    EXPECT_EQ(diff.out,
+              "A1 \"SINGLE 01\" Volume: 11 -> 21\n"
+              "A3 \"Peace\" S2 Env Attack: 30 -> 45\n"
+              "B2 \"SINGLE 10\" Vibrato Shape: TRI -> SQR\n"
+              "D8 \"SINGLE 32\" Name: \"SINGLE 32\" -> \"Renamed\"\n");
+
+    SheetsRun json = sheets({"--diff", "--format", "json", "a.syx", "b.syx"}, folder.path);
+    EXPECT_EQ(json.status, 1);
+    const std::vector<std::string> lines = lines_of(json.out);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[1],
+              "{\"record\":1,\"slot\":2,\"grid\":\"A3\",\"name\":\"Peace     \",\"source\":2,"
+              "\"field\":\"env_attack\",\"label\":\"Env Attack\",\"from\":30,\"to\":45}");
+    EXPECT_EQ(lines[3],
+              "{\"record\":1,\"slot\":31,\"grid\":\"D8\",\"name\":\"SINGLE 32 \",\"field\":"
+              "\"name\",\"label\":\"Name\",\"from\":\"SINGLE 32 \",\"to\":\"Renamed   \"}");
+
+    // Equal: nothing written, status 0; a bank against itself by another path.
+    SheetsRun same = sheets({"--diff", a, "./a.syx"}, folder.path);
+    EXPECT_EQ(same.status, 0);
+    EXPECT_EQ(same.out, "");
+}
+
+TEST(BatchDiff, PatchesByFileAndSlotOrOnePatchFiles) {
+    Folder folder;
+    EditedBank edit;
+    std::string a = folder.file("a.syx", dumps::single_bank(edit.before));
+    std::string b = folder.file("b.syx", dumps::single_bank(edit.after));
+    std::string peace = folder.file("peace.syx", dumps::one_single(edit.before[2]));
+    MultiRecord m = demo_patches::multi_demo();
+    std::string m1 = folder.file("m1.syx", dumps::one_multi(m));
+    m[35] = 0x11;    // section 1: poly 1 (off), output L+R as before
+    m[67 + 1] = 70;  // section 2: level 80 -> 70
+    std::string m2 = folder.file("m2.syx", dumps::one_multi(m));
+
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+    };
+    const Case cases[] = {
+        {{"a.syx:A3", "b.syx:a3"}, 1, "A3 \"Peace\" S2 Env Attack: 30 -> 45\n"},
+        {{"a.syx:A2", "b.syx:A2"}, 0, ""},
+        // Another slot, or a one-patch file: the line names A's patch.
+        {{"a.syx:A3", "b.syx:A4"},
+         1,
+         "A3 \"Peace\" Name: \"Peace\" -> \"SINGLE 04\"\n"
+         "A3 \"Peace\" Volume: 13 -> 14\n"
+         "A3 \"Peace\" S2 Env Attack: 30 -> 0\n"},
+        {{"peace.syx", "a.syx:A3"}, 0, ""},
+        {{"m1.syx", "m2.syx"},
+         1,
+         "\"Multi Demo\" Section 1 Poly: VR -> off\n"
+         "\"Multi Demo\" Section 2 Level: 80 -> 70\n"},
+        // A bank against a one-patch file: their records differ in kind.
+        {{"a.syx", "peace.syx"}, 1, "record 1: 32 singles -> one single\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--diff"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        SheetsRun run = sheets(args, folder.path);
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_EQ(run.out, c.out);
+    }
+}
+
+TEST(BatchDiff, TroubleIsStatusTwoWithItsReason) {
+    Folder folder;
+    std::string bank = folder.file("bank.syx", dumps::single_bank(distinct_singles(0)));
+    std::string one = folder.file("one.syx", dumps::one_single(demo_patches::demo_brass()));
+    std::string multi = folder.file("multi.syx", dumps::one_multi(demo_patches::multi_demo()));
+    std::string two =
+        folder.file("two.syx", dumps::join({dumps::one_single(demo_patches::demo_brass()),
+                                            dumps::one_single(demo_patches::demo_brass())}));
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;  // a part of the message
+    };
+    const Case cases[] = {
+        {{"--diff", "missing.syx", "bank.syx"}, "missing.syx: Could not open input file"},
+        {{"--diff", "one.syx", "multi.syx"}, "a single and a multi cannot be compared"},
+        {{"--diff", "one.syx:A1", "bank.syx:A1"}, "one.syx holds no bank, so it has no slot A1"},
+        {{"--diff", "two.syx", "bank.syx:A1"}, "two.syx holds 2 patches: name one as FILE:SLOT"},
+        {{"--diff", "bank.syx:E1", "bank.syx"}, "bank.syx:E1: Could not open input file"},
+        {{"--diff", "bank.syx"}, "--diff compares two files"},
+        // The output is never one of the inputs, named with or without a slot.
+        {{"--diff", "bank.syx:A1", "one.syx", "-o", "./bank.syx"}, "is the input file bank.syx"},
+    };
+    for (const Case& c : cases) {
+        SheetsRun run = sheets(c.args, folder.path);
+        SCOPED_TRACE(c.args[1]);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+    EXPECT_EQ(run_sheets::read_file(bank).size(), 2825u);
+}
+
+// A folder of three banks, two of whose patches are the sound of another
+// under another name (and another checksum byte).
+struct ThreeBankFolder {
+    Folder folder;
+    std::vector<SingleRecord> b1 = distinct_singles(0), b2 = distinct_singles(32),
+                              b3 = distinct_singles(64);
+    ThreeBankFolder() {
+        rename(b1[2], "Peace");
+        rename(b3[8], "peaceful");
+        rename(b2[20], "Calm Pad");
+        b3[19] = b1[0];  // C4 of bank 3 is A1 of bank 1
+        rename(b3[19], "Copy A1");
+        b3[19][87] = 0x11;
+        b2[24] = b2[9];  // D1 of bank 2 is its own B2
+        rename(b2[24], "Twin");
+        folder.file("b1.syx", dumps::single_bank(b1));
+        folder.file("b2.syx", dumps::single_bank(b2));
+        folder.file("b3.syx", dumps::single_bank(b3));
+    }
+};
+
+TEST(BatchFind, NamesByTextOrGlobWithoutRegardToCase) {
+    ThreeBankFolder banks;
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+    };
+    const Case cases[] = {
+        {{"--find", "PEACE", "b1.syx", "b2.syx", "b3.syx"},
+         0,
+         "b1.syx: record 1 (32 singles), A3 \"Peace\"\n"
+         "b3.syx: record 1 (32 singles), B1 \"peaceful\"\n"},
+        // A glob matches the whole name, without its trailing blanks.
+        {{"--find", "p*e", "b1.syx", "b3.syx"}, 0, "b1.syx: record 1 (32 singles), A3 \"Peace\"\n"},
+        {{"--find", "*[mp]a[cd]*", "b1.syx", "b2.syx"},
+         0,
+         "b2.syx: record 1 (32 singles), C5 \"Calm Pad\"\n"},
+        {{"--find", "single ?2", "b2.syx"},
+         0,
+         "b2.syx: record 1 (32 singles), A2 \"SINGLE 02\"\n"
+         "b2.syx: record 1 (32 singles), B4 \"SINGLE 12\"\n"
+         "b2.syx: record 1 (32 singles), C6 \"SINGLE 22\"\n"
+         "b2.syx: record 1 (32 singles), D8 \"SINGLE 32\"\n"},
+        {{"--find", "nothing", "b1.syx", "b2.syx"}, 1, ""},
+    };
+    for (const Case& c : cases) {
+        SheetsRun run = sheets(c.args, banks.folder.path);
+        SCOPED_TRACE(c.args[1]);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, "");
+    }
+
+    // A file that cannot be read is told; the others are searched.
+    SheetsRun missing = sheets({"--find", "peace", "none.syx", "b1.syx"}, banks.folder.path);
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.out, "b1.syx: record 1 (32 singles), A3 \"Peace\"\n");
+    EXPECT_NE(missing.err.find("none.syx: Could not open input file"), std::string::npos);
+}
+
+TEST(BatchDuplicates, SameSoundUnderOtherNamesGroupedAcrossFiles) {
+    ThreeBankFolder banks;
+    SheetsRun run = sheets({"--duplicates", "b1.syx", "b2.syx", "b3.syx"}, banks.folder.path);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out,
+              "b1.syx: record 1 (32 singles), A1 \"SINGLE 01\"\n"
+              "b3.syx: record 1 (32 singles), C4 \"Copy A1\"\n"
+              "\n"
+              "b2.syx: record 1 (32 singles), B2 \"SINGLE 10\"\n"
+              "b2.syx: record 1 (32 singles), D1 \"Twin\"\n");
+
+    SheetsRun own = sheets({"--duplicates", "b1.syx", "b2.syx"}, banks.folder.path);
+    EXPECT_EQ(own.status, 0);
+    EXPECT_EQ(lines_of(own.out).size(), 2u);  // bank 2's own pair
+    SheetsRun unique = sheets({"--duplicates", "b1.syx"}, banks.folder.path);
+    EXPECT_EQ(unique.status, 1);
+    EXPECT_EQ(unique.out, "");
+}
+
+TEST(BatchMultiNames, SectionsNameTheirSinglesWhenTheFilesHoldTheirBanks) {
+    Folder folder;
+    const ThreeBanks card = three_banks(1);
+    std::string upper = folder.file("upper.syx", card.group_i_upper);
+    std::string lower = folder.file("lower.syx", card.group_i_lower);
+    std::string multis = folder.file("multis.syx", card.multis);
+    std::string internal_upper = folder.file("internal.syx", three_banks(0).group_i_upper);
+
+    const std::string sections = "Sections: 1 IA-1 SINGLE 01, 2 iB-3 Other 11, 3 ID-8 SINGLE 32\n";
+
+    // The text sheet is followed by the sections' list; a multi file before
+    // the singles' files is named all the same.
+    SheetsRun alone = sheets({"--select", "A1", multis});
+    SheetsRun named = sheets({"--select", "A1", multis, upper, lower});
+    ASSERT_EQ(named.status, 0);
+    const std::string multi_sheet = alone.out;
+    EXPECT_EQ(named.out.substr(0, multi_sheet.size() + 1 + sections.size()),
+              multi_sheet + "\n" + sections);
+    EXPECT_EQ(multi_sheet.find("Sections:"), std::string::npos);
+
+    // Only one group there: its sections named, the other's plain.
+    SheetsRun half = sheets({"--select", "A1", upper, multis});
+    EXPECT_NE(half.out.find("Sections: 1 IA-1 SINGLE 01, 2 iB-3, 3 ID-8 SINGLE 32\n"),
+              std::string::npos);
+    // Singles of the other memory are not the ones the card's multis play.
+    SheetsRun other_memory = sheets({"--select", "A1", internal_upper, multis});
+    EXPECT_EQ(other_memory.out.find("Sections:"), std::string::npos);
+
+    // JSON: "single_name" beside single_assign where known, absent elsewhere.
+    SheetsRun json = sheets({"--format", "json", "--select", "A1", multis, lower});
+    EXPECT_NE(json.out.find("\"single_assign\":{\"value\":\"iB-3\",\"offset\":12,\"byte\":42},"
+                            "\"single_name\":\"Other 11  \","),
+              std::string::npos);
+    EXPECT_NE(json.out.find("\"single_assign\":{\"value\":\"IA-1\",\"offset\":11,\"byte\":0},"
+                            "\"zone_low\""),
+              std::string::npos);
+
+    // --list: after the grid, the multis whose sections' singles are known.
+    SheetsRun list = sheets({"--list", multis, upper, lower});
+    const std::vector<std::string> lines = lines_of(list.out);
+    ASSERT_GE(lines.size(), 12u);
+    EXPECT_EQ(lines[9].substr(0, 3), "  8");
+    EXPECT_EQ(lines[10], "A1 \"MULTI 01\" " + sections.substr(0, sections.size() - 1));
+    EXPECT_EQ(lines[11], "");
+
+    // Printed output keeps the layout of the print file.
+    SheetsRun printed_alone = sheets({"--printer", "--select", "A1", multis});
+    SheetsRun printed_named = sheets({"--printer", "--select", "A1", multis, upper});
+    EXPECT_EQ(printed_named.out.substr(0, printed_alone.out.size()), printed_alone.out);
+    EXPECT_EQ(printed_named.out.find("Sections:"), std::string::npos);
+}
+
+}  // namespace
