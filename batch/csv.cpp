@@ -28,6 +28,8 @@ constexpr const char* line_end = "\r\n";
 constexpr std::string_view place_columns[] = {"file", "record", "kind",   "slot",
                                               "grid", "name",   "summary"};
 
+constexpr std::string_view checksum_columns[] = {"checksum_stored", "checksum_computed"};
+
 std::string numbered_prefix(std::string prefix, int s) {
     prefix += std::to_string(s + 1);
     prefix += '_';
@@ -93,6 +95,14 @@ void place(CsvRow& row, const PatchSet& set, const LoadedPatch& p, const std::st
     row.shown(summary);
 }
 
+// The last two columns: the patch's last byte and the checksum its other
+// bytes give.
+template <typename Record>
+void checksum(CsvRow& row, const Record& r) {
+    row.number(stored_checksum(r));
+    row.number(computed_checksum(r));
+}
+
 void single_row(std::string& out, const PatchSet& set, const LoadedPatch& p) {
     const SingleRecord r = p.single();
     CsvRow row{out};
@@ -104,6 +114,7 @@ void single_row(std::string& out, const PatchSet& set, const LoadedPatch& p) {
         row.text(std::string(1, single::wave_kind(r, s)));
         for (const single::Field& f : single::source_fields) row.value(f.value(r, s));
     }
+    checksum(row, r);
     row.end();
 }
 
@@ -122,6 +133,7 @@ void multi_row(std::string& out, const PatchSet& set, const LoadedPatch& p,
             if (f.name == "single_assign") row.shown(singles[s]);
         }
     }
+    checksum(row, r);
     row.end();
 }
 
@@ -157,6 +169,7 @@ std::vector<std::string> csv_columns(bool multis) {
             for (const single::Field& f : single::source_fields)
                 columns.push_back(prefix + std::string(f.name));
         }
+        columns.insert(columns.end(), std::begin(checksum_columns), std::end(checksum_columns));
         return columns;
     }
     for (const multi::Field& f : multi::patch_fields) columns.emplace_back(f.name);
@@ -168,6 +181,7 @@ std::vector<std::string> csv_columns(bool multis) {
             if (f.name == "single_assign") columns.push_back(prefix + "single_name");
         }
     }
+    columns.insert(columns.end(), std::begin(checksum_columns), std::end(checksum_columns));
     return columns;
 }
 

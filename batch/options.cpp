@@ -24,6 +24,10 @@ const char* const help_text =
     "do not end with F7 and patches whose checksum is wrong; --list and json show\n"
     "the checksums too.\n"
     "\n"
+    "A multi's sections name the singles they play (Sections: 1 IA-1 Peace, ...\n"
+    "after its text sheet, single_name in json, lines after a --list grid) when\n"
+    "the files also hold the banks of singles of the same memory.\n"
+    "\n"
     "Options:\n"
     "  --select SLOTS    the patches of a bank to write, by their place in the bank\n"
     "                    grid: columns A to D, rows 1 to 8. A slot (A1), a range in\n"
@@ -34,7 +38,11 @@ const char* const help_text =
     "                    grid, a one-patch record as one line\n"
     "  --format FORMAT   text (the default): the sheets as printed, one empty line\n"
     "                    between sheets; json: one JSON object per patch and line,\n"
-    "                    with every field's display value and stored byte\n"
+    "                    with every field's display value and stored byte; csv:\n"
+    "                    one row per patch and one column per field, headed by the\n"
+    "                    json names (RFC 4180), the singles or the multis: the kind\n"
+    "                    of the first patch, or csv-singles, csv-multis\n"
+    "                      vellumtone-sheets --format csv -o bank.csv bank.syx\n"
     "  --printer         write exactly what vellumtone writes to a print file: three\n"
     "                    empty lines before each sheet, a form feed after each page,\n"
     "                    CR LF line ends\n"
@@ -44,6 +52,20 @@ const char* const help_text =
     "                    to QUEUE, or to the default destination as lp(1) picks it\n"
     "  -o, --output FILE write to FILE instead of standard output; never to one of\n"
     "                    the input files\n"
+    "  --diff A B        what differs between two patches or two banks, one line\n"
+    "                    per parameter with the sheet's labels; A and B are files,\n"
+    "                    or FILE:SLOT for a patch of a bank; with --format json,\n"
+    "                    one object per line. Status 0 equal, 1 different, 2\n"
+    "                    trouble, as diff(1)\n"
+    "                      vellumtone-sheets --diff old.syx:A3 new.syx:A3\n"
+    "  --find TEXT       the patches whose names hold TEXT, or match it as a glob\n"
+    "                    (* ? [...]), in any case: file, record, slot and name, one\n"
+    "                    per line. Status 0 found, 1 none, 2 trouble\n"
+    "                      vellumtone-sheets --find 'bass*' *.syx\n"
+    "  --duplicates      the patches that are the same sound under any name\n"
+    "                    (every byte but the name and the checksum), in groups,\n"
+    "                    across all the files. Status as --find\n"
+    "                      vellumtone-sheets --duplicates *.syx\n"
     "  -h, --help        show this help and exit\n"
     "  --version         show the version and exit\n"
     "\n"
@@ -105,8 +127,6 @@ bool take_value(std::string_view arg, std::string_view name, int argc, char** ar
 
 // The options that choose one of the commands of batch/tools.h.
 BatchTool tool_flag(std::string_view arg) {
-    if (arg == "--check") return BatchTool::Check;
-    if (arg == "--fix-checksums") return BatchTool::FixChecksums;
     if (arg == "--diff") return BatchTool::Diff;
     if (arg == "--duplicates") return BatchTool::Duplicates;
     return BatchTool::Sheets;

@@ -30,13 +30,10 @@ int output_failure_status(const BatchOptions& options);
 // Runs the command, writing to `out` and telling what the files' walks find
 // through `reporter`; returns the exit status.
 int run_tool(const BatchOptions& options, Stream* out, const FileReporter& reporter);
-// --fix-checksums: writes its own output, the mended copy.
-int fix_checksums(const BatchOptions& options, const FileReporter& reporter);
 
 // The commands, each writing its output into `out`.
 int write_csv(const BatchOptions& options, const PatchSet& set, std::string& out);
 int write_diff(const BatchOptions& options, std::string& out, const FileReporter& reporter);
-int write_check(const BatchOptions& options, std::string& out, const FileReporter& reporter);
 int write_find(const BatchOptions& options, const PatchSet& set, std::string& out);
 int write_duplicates(const PatchSet& set, std::string& out);
 

@@ -503,29 +503,28 @@ TEST(BatchSheets, ListShowsTheBankGridAndOnePatchNames) {
         multis_sections += "\n";
     }
     const std::string heading = "             A             B             C             D\n";
-    const std::string expected = single_bank +
-                                 ", record 1: bank of 32 singles; checksum wrong: D8\n" + heading +
-                                 "  1      SINGLE 01     SINGLE 09     SINGLE 17     SINGLE 25 \n"
-                                 "  2      SINGLE 02     SINGLE 10     SINGLE 18     SINGLE 26 \n"
-                                 "  3      SINGLE 03     SINGLE 11     SINGLE 19     SINGLE 27 \n"
-                                 "  4      SINGLE 04     SINGLE 12     SINGLE 20     SINGLE 28 \n"
-                                 "  5      SINGLE 05     SINGLE 13     SINGLE 21     SINGLE 29 \n"
-                                 "  6      SINGLE 06     SINGLE 14     SINGLE 22     SINGLE 30 \n"
-                                 "  7      SINGLE 07     SINGLE 15     SINGLE 23     SINGLE 31 \n"
-                                 "  8      SINGLE 08     SINGLE 16     SINGLE 24           SING\n"
-                                 "\n" +
-                                 multi_bank + ", record 1: bank of 32 multis\n" + heading +
-                                 "  1      MULTI 01      MULTI 09      MULTI 17      MULTI 25  \n"
-                                 "  2      MULTI 02      MULTI 10      MULTI 18      MULTI 26  \n"
-                                 "  3      MULTI 03      MULTI 11      MULTI 19      MULTI 27  \n"
-                                 "  4      MULTI 04      MULTI 12      MULTI 20      MULTI 28  \n"
-                                 "  5      MULTI 05      MULTI 13      MULTI 21      MULTI 29  \n"
-                                 "  6      MULTI 06      MULTI 14      MULTI 22      MULTI 30  \n"
-                                 "  7      MULTI 07      MULTI 15      MULTI 23      MULTI 31  \n"
-                                 "  8      MULTI 08      MULTI 16      MULTI 24      MULTI 32  \n" +
-                                 multis_sections + "\n" + one + ", record 1: one multi\n" +
-                                 "Multi Demo\n" +
-                                 "\"Multi Demo\" Sections: 1 IA-1 SINGLE 01, 2 iB-6\n";
+    const std::string expected =
+        single_bank + ", record 1: bank of 32 singles; checksum wrong: D8\n" + heading +
+        "  1      SINGLE 01     SINGLE 09     SINGLE 17     SINGLE 25 \n"
+        "  2      SINGLE 02     SINGLE 10     SINGLE 18     SINGLE 26 \n"
+        "  3      SINGLE 03     SINGLE 11     SINGLE 19     SINGLE 27 \n"
+        "  4      SINGLE 04     SINGLE 12     SINGLE 20     SINGLE 28 \n"
+        "  5      SINGLE 05     SINGLE 13     SINGLE 21     SINGLE 29 \n"
+        "  6      SINGLE 06     SINGLE 14     SINGLE 22     SINGLE 30 \n"
+        "  7      SINGLE 07     SINGLE 15     SINGLE 23     SINGLE 31 \n"
+        "  8      SINGLE 08     SINGLE 16     SINGLE 24           SING\n"
+        "\n" +
+        multi_bank + ", record 1: bank of 32 multis\n" + heading +
+        "  1      MULTI 01      MULTI 09      MULTI 17      MULTI 25  \n"
+        "  2      MULTI 02      MULTI 10      MULTI 18      MULTI 26  \n"
+        "  3      MULTI 03      MULTI 11      MULTI 19      MULTI 27  \n"
+        "  4      MULTI 04      MULTI 12      MULTI 20      MULTI 28  \n"
+        "  5      MULTI 05      MULTI 13      MULTI 21      MULTI 29  \n"
+        "  6      MULTI 06      MULTI 14      MULTI 22      MULTI 30  \n"
+        "  7      MULTI 07      MULTI 15      MULTI 23      MULTI 31  \n"
+        "  8      MULTI 08      MULTI 16      MULTI 24      MULTI 32  \n" +
+        multis_sections + "\n" + one + ", record 1: one multi\n" + "Multi Demo\n" +
+        "\"Multi Demo\" Sections: 1 IA-1 SINGLE 01, 2 iB-6\n";
     EXPECT_EQ(run.out, expected);
 }
 

@@ -26,11 +26,6 @@ TEST(BatchToolOptions, EachCommandAndItsValues) {
         CsvKind csv_kind;
     };
     const Case cases[] = {
-        {{"--check", "a.syx", "b.syx"}, BatchTool::Check, SheetFormat::Text, CsvKind::First},
-        {{"--fix-checksums", "-o", "out.syx", "a.syx"},
-         BatchTool::FixChecksums,
-         SheetFormat::Text,
-         CsvKind::First},
         {{"--diff", "a.syx", "b.syx:A3"}, BatchTool::Diff, SheetFormat::Text, CsvKind::First},
         {{"--diff", "--format=json", "a.syx", "b.syx"},
          BatchTool::Diff,
@@ -74,17 +69,16 @@ TEST(BatchToolOptions, WhatCannotGoTogetherIsAUsageError) {
         std::string error;
     };
     const Case cases[] = {
-        {{"--check", "--diff", "a", "b"}, "--check and --diff cannot be used together"},
+        {{"--find", "x", "--diff", "a", "b"}, "--find and --diff cannot be used together"},
         {{"--find", "x", "--duplicates", "a"}, "--find and --duplicates cannot be used together"},
         {{"--find"}, "option '--find' needs a value"},
-        {{"--check", "--format", "json", "a"}, "--check cannot be used with --format json"},
+        {{"--duplicates", "--format", "json", "a"},
+         "--duplicates cannot be used with --format json"},
         {{"--duplicates", "--list", "a"}, "--duplicates cannot be used with --list"},
         {{"--find", "x", "--select", "A1", "a"}, "--find cannot be used with --select"},
         {{"--diff", "--printer", "a", "b"}, "--diff cannot be used with --printer"},
         {{"--diff", "--format", "csv", "a", "b"}, "--diff cannot be used with --format csv"},
         {{"--diff", "a", "b", "c"}, "--diff compares two files"},
-        {{"--fix-checksums", "a"}, "--fix-checksums writes a mended copy: name it with -o"},
-        {{"--fix-checksums", "-o", "out", "a", "b"}, "--fix-checksums mends one file at a time"},
         {{"--format", "csv", "--list", "a"}, "--format csv writes a table"},
         {{"--format", "csv", "--printer", "a"}, "--format csv writes a table"},
         {{"--format", "tsv", "a"},

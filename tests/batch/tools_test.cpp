@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "dumpfile/layout.h"
 #include "tests/batch/run_sheets.h"
 #include "tests/support/demo_patches.h"
 #include "tests/support/dumps.h"
@@ -18,21 +19,30 @@
 namespace {
 
 using run_sheets::Folder;
-using run_sheets::SheetsRun;
 using run_sheets::sheets;
+using run_sheets::SheetsRun;
+
+// The patch with its checksum made right again after a change.
+template <typename Record>
+void seal(Record& r) {
+    r.back() = computed_checksum(r);
+}
 
 // 32 singles, "SINGLE 01" to "SINGLE 32", no two the same sound: the volume
 // byte is `first_volume` + slot.
 std::vector<SingleRecord> distinct_singles(int first_volume) {
     std::vector<SingleRecord> patches = dumps::numbered_singles();
-    for (int slot = 0; slot < 32; ++slot)
+    for (int slot = 0; slot < 32; ++slot) {
         patches[slot][10] = static_cast<std::uint8_t>(first_volume + slot);
+        seal(patches[slot]);
+    }
     return patches;
 }
 
 void rename(SingleRecord& r, std::string_view name) {
     const SingleRecord named = dumps::single_named(name);
     std::copy_n(named.begin(), 10, r.begin());
+    seal(r);
 }
 
 std::vector<std::string> lines_of(const std::string& text) {
@@ -50,7 +60,8 @@ std::vector<std::string> lines_of(const std::string& text) {
 // Reads a CSV file with Python's csv module and the JSON sheets of the same
 // patches, and compares them: the heading must be the JSON members flattened
 // in order (the members of source or section n prefixed "sN_" or
-// "sectionN_", a field's "value" standing for it), and every row the JSON
+// "sectionN_", a field's "value" standing for it, the checksum's members
+// prefixed "checksum_"), and every row the JSON
 // values, true and false as such and null as an empty field. Prints "rows N"
 // when all agree, else what differs.
 constexpr const char* compare_script = R"(
@@ -66,18 +77,25 @@ def value(v):
 def flat(p):
     out = []
     for key, v in p.items():
-        if key in ('sources', 'sections'):
+        if key == 'checksum':
+            out += [('checksum_stored', v['stored']), ('checksum_computed', v['computed'])]
+        elif key in ('sources', 'sections'):
+            for unit in v:
+                out += flat_unit(unit)
+        else:
+            out.append((key, value(v)))
+    return out
+
+def flat_unit(unit):
+    out = []
+    is_source = 'source' in unit
+    prefix = ('s%d_' % unit['source']) if is_source else ('section%d_' % unit['section'])
+    for key, v in unit.items():
+        if key in ('source', 'section') or key == 'single_name':
             continue
-        out.append((key, value(v)))
-    for unit in p.get('sources', []) + p.get('sections', []):
-        is_source = 'source' in unit
-        prefix = ('s%d_' % unit['source']) if is_source else ('section%d_' % unit['section'])
-        for key, v in unit.items():
-            if key in ('source', 'section') or key == 'single_name':
-                continue
-            out.append((prefix + key, value(v)))
-            if key == 'single_assign':
-                out.append((prefix + 'single_name', unit.get('single_name', '')))
+        out.append((prefix + key, value(v)))
+        if key == 'single_assign':
+            out.append((prefix + 'single_name', unit.get('single_name', '')))
     return out
 
 def text(v):
@@ -136,6 +154,7 @@ ThreeBanks three_banks(std::uint8_t memory = 1) {
     multis[0][12] = 42;  // iB-3: group bit 5, bank B (bits 3-4 = 1), number 3 (bits 0-2 = 2)
     multis[0][13] = 31;  // ID-8
     for (int s = 0; s < 3; ++s) multis[0][35 + s] = 0;  // poly VR: on
+    for (MultiRecord& m : multis) seal(m);
     ThreeBanks banks{dumps::single_bank(distinct_singles(0), 0x00), dumps::single_bank(lower, 0x20),
                      dumps::multi_bank(multis)};
     for (dumps::Bytes* b : {&banks.group_i_upper, &banks.group_i_lower, &banks.multis})
@@ -149,6 +168,8 @@ TEST(BatchCsv, RowsReadBackWithPythonAreTheJsonValues) {
     rename(singles[1], "Dry, \"Wet\"");  // a comma and quotes: a quoted field
     singles[2][11] = 0x07;               // SOLO, four sources
     singles[3][35] = 0x0B;               // S1: wave high, key track, PrsFreq on
+    seal(singles[2]);
+    seal(singles[3]);
     std::string bank = folder.file("bank.syx", dumps::single_bank(singles));
     std::string one = folder.file("one.syx", dumps::one_single(demo_patches::demo_brass()));
 
@@ -208,12 +229,14 @@ struct EditedBank {
     EditedBank() {
         rename(before[2], "Peace");
         before[2][47 + 1] = 30;  // A3, S2 env attack
+        seal(before[2]);
         after = before;
         after[0][10] = 20;      // A1 volume: stored 10, shown 11 -> 21
         after[2][47 + 1] = 45;  // A3 S2 env attack 30 -> 45
         after[9][17] = 0x02;    // B2 vibrato shape TRI -> SQR
+        for (SingleRecord& r : after) seal(r);
         rename(after[31], "Renamed");
-        after[5][87] = 0x55;  // a checksum byte: no parameter
+        after[5][87] ^= 0x01;  // a checksum spoiled: no parameter
     }
 };
 
@@ -225,7 +248,10 @@ TEST(BatchDiff, TwoBanksGiveOneLinePerParameterWithTheSheetsLabels) {
 
     SheetsRun diff = sheets({"--diff", "a.syx", "b.syx"}, folder.path);
     EXPECT_EQ(diff.status, 1);
-    EXPECT_EQ(diff.err, "");
+    // The spoiled checksum is told as the sheets tell it, and is no line.
+    EXPECT_EQ(lines_of(diff.err).size(), 1u) << diff.err;
+    EXPECT_NE(diff.err.find("b.syx: byte 0: record 1, patch A6: checksum wrong"),
+              std::string::npos);
     EXPECT_EQ(diff.out,
               "A1 \"SINGLE 01\" Volume: 11 -> 21\n"
               "A3 \"Peace\" S2 Env Attack: 30 -> 45\n"
@@ -259,6 +285,7 @@ TEST(BatchDiff, PatchesByFileAndSlotOrOnePatchFiles) {
     std::string m1 = folder.file("m1.syx", dumps::one_multi(m));
     m[35] = 0x11;    // section 1: poly 1 (off), output L+R as before
     m[67 + 1] = 70;  // section 2: level 80 -> 70
+    seal(m);
     std::string m2 = folder.file("m2.syx", dumps::one_multi(m));
 
     struct Case {
@@ -338,7 +365,6 @@ struct ThreeBankFolder {
         rename(b2[20], "Calm Pad");
         b3[19] = b1[0];  // C4 of bank 3 is A1 of bank 1
         rename(b3[19], "Copy A1");
-        b3[19][87] = 0x11;
         b2[24] = b2[9];  // D1 of bank 2 is its own B2
         rename(b2[24], "Twin");
         folder.file("b1.syx", dumps::single_bank(b1));
@@ -389,6 +415,7 @@ TEST(BatchFind, NamesByTextOrGlobWithoutRegardToCase) {
 
 TEST(BatchDuplicates, SameSoundUnderOtherNamesGroupedAcrossFiles) {
     ThreeBankFolder banks;
+    ASSERT_NE(banks.b3[19].back(), banks.b1[0].back());  // their checksums differ too
     SheetsRun run = sheets({"--duplicates", "b1.syx", "b2.syx", "b3.syx"}, banks.folder.path);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out,
