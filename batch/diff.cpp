@@ -278,6 +278,10 @@ bool one_patch_file(const PatchSet& set) {
 
 }  // namespace
 
+std::string field_value_text(const FieldValue& value) {
+    return value_text(value, false);
+}
+
 std::string_view diff_label(bool multi, std::string_view field) {
     const std::span<const Label> labels =
         multi ? std::span<const Label>(multi_labels) : std::span<const Label>(single_labels);

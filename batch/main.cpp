@@ -540,6 +540,8 @@ int main(int argc, char** argv) {
 
     if (options.lp) return print_to_queue(options);
 
+    if (options.tool == BatchTool::FixChecksums) return fix_checksums(options, file_reporter());
+
     const std::vector<FileIdentity> inputs = input_identities(tool_input_files(options));
     int fd = open_output(options, inputs);
     if (fd < 0) return output_failure_status(options);

@@ -52,6 +52,16 @@ const char* const help_text =
     "                    to QUEUE, or to the default destination as lp(1) picks it\n"
     "  -o, --output FILE write to FILE instead of standard output; never to one of\n"
     "                    the input files\n"
+    "  --check           tell everything that is not as a K1 sends it, one line per\n"
+    "                    problem: the parts that are not K1 dumps, the head's\n"
+    "                    channel, memory and patch number, the closing byte, each\n"
+    "                    patch's checksum, data bytes above 127, values outside\n"
+    "                    the instrument's ranges. Status 0 clean, 3 problems, 1 a\n"
+    "                    file could not be read\n"
+    "                      vellumtone-sheets --check *.syx\n"
+    "  --fix-checksums   with -o OUT: a copy of the one FILE with the checksums\n"
+    "                    that are wrong set right and no other byte changed\n"
+    "                      vellumtone-sheets --fix-checksums -o fixed.syx bank.syx\n"
     "  --diff A B        what differs between two patches or two banks, one line\n"
     "                    per parameter with the sheet's labels; A and B are files,\n"
     "                    or FILE:SLOT for a patch of a bank; with --format json,\n"
@@ -73,7 +83,8 @@ const char* const help_text =
     "be opened, holds no K1 dump, or the output could not be written (the other\n"
     "files are still read) or, with --lp, the print job was not accepted, 2 for a\n"
     "bad option, 3 when some part of a file was skipped (the sheets of the rest\n"
-    "are written).\n"
+    "are written). --check, --diff, --find and --duplicates have their own, as\n"
+    "above.\n"
     "\n"
     "Example: vellumtone-sheets --select A1-A4 --printer -o sheets.txt bank.syx\n";
 
@@ -127,6 +138,8 @@ bool take_value(std::string_view arg, std::string_view name, int argc, char** ar
 
 // The options that choose one of the commands of batch/tools.h.
 BatchTool tool_flag(std::string_view arg) {
+    if (arg == "--check") return BatchTool::Check;
+    if (arg == "--fix-checksums") return BatchTool::FixChecksums;
     if (arg == "--diff") return BatchTool::Diff;
     if (arg == "--duplicates") return BatchTool::Duplicates;
     return BatchTool::Sheets;

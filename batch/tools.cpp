@@ -36,6 +36,8 @@ int run_tool(const BatchOptions& options, Stream* out, const FileReporter& repor
     int status = 0;
     if (options.tool == BatchTool::Diff) {
         status = write_diff(options, text, reporter);
+    } else if (options.tool == BatchTool::Check) {
+        status = write_check(options, text, reporter);
     } else {
         // Every file is read, whatever the others hold; one that cannot be
         // read is told and makes the status that of trouble.

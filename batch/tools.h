@@ -9,6 +9,7 @@
 
 #include "batch/options.h"
 #include "batch/patches.h"
+#include "dumpfile/layout.h"
 
 struct Stream;
 
@@ -30,10 +31,13 @@ int output_failure_status(const BatchOptions& options);
 // Runs the command, writing to `out` and telling what the files' walks find
 // through `reporter`; returns the exit status.
 int run_tool(const BatchOptions& options, Stream* out, const FileReporter& reporter);
+// --fix-checksums: writes its own output, the mended copy.
+int fix_checksums(const BatchOptions& options, const FileReporter& reporter);
 
 // The commands, each writing its output into `out`.
 int write_csv(const BatchOptions& options, const PatchSet& set, std::string& out);
 int write_diff(const BatchOptions& options, std::string& out, const FileReporter& reporter);
+int write_check(const BatchOptions& options, std::string& out, const FileReporter& reporter);
 int write_find(const BatchOptions& options, const PatchSet& set, std::string& out);
 int write_duplicates(const PatchSet& set, std::string& out);
 
@@ -46,6 +50,9 @@ struct DiffSide {
 DiffSide diff_side(const std::string& arg);
 // The label of a field in diff lines: the sheet's ("Env Attack").
 std::string_view diff_label(bool multi, std::string_view field);
+// A display value as the diff and check lines show it: a number, ON or OFF
+// for a switch, a text with its bytes as glyphs, "off" for nothing.
+std::string field_value_text(const FieldValue& value);
 
 // The single names of every single in the set, for multis' sections.
 SingleNames single_names_of(const PatchSet& set);

@@ -91,6 +91,7 @@ vellumtone_test_program(test_platform
 # vellumtone-sheets: its option parser called in the test, and the built
 # command run.
 vellumtone_test_program(test_batch
+    tests/batch/check_test.cpp
     tests/batch/options_test.cpp
     tests/batch/run_sheets.cpp
     tests/batch/sheets_test.cpp

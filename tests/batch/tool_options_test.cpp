@@ -26,6 +26,11 @@ TEST(BatchToolOptions, EachCommandAndItsValues) {
         CsvKind csv_kind;
     };
     const Case cases[] = {
+        {{"--check", "a.syx", "b.syx"}, BatchTool::Check, SheetFormat::Text, CsvKind::First},
+        {{"--fix-checksums", "-o", "out.syx", "a.syx"},
+         BatchTool::FixChecksums,
+         SheetFormat::Text,
+         CsvKind::First},
         {{"--diff", "a.syx", "b.syx:A3"}, BatchTool::Diff, SheetFormat::Text, CsvKind::First},
         {{"--diff", "--format=json", "a.syx", "b.syx"},
          BatchTool::Diff,
@@ -70,6 +75,13 @@ TEST(BatchToolOptions, WhatCannotGoTogetherIsAUsageError) {
     };
     const Case cases[] = {
         {{"--find", "x", "--diff", "a", "b"}, "--find and --diff cannot be used together"},
+        {{"--check", "--fix-checksums", "-o", "o", "a"},
+         "--check and --fix-checksums cannot be used together"},
+        {{"--check", "--format", "json", "a"}, "--check cannot be used with --format json"},
+        {{"--fix-checksums", "a"}, "--fix-checksums writes a mended copy: name it with -o"},
+        {{"--fix-checksums", "-o", "out", "a", "b"}, "--fix-checksums mends one file at a time"},
+        {{"--fix-checksums", "--select", "A1", "-o", "out", "a"},
+         "--fix-checksums cannot be used with --select"},
         {{"--find", "x", "--duplicates", "a"}, "--find and --duplicates cannot be used together"},
         {{"--find"}, "option '--find' needs a value"},
         {{"--duplicates", "--format", "json", "a"},
