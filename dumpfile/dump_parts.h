@@ -73,7 +73,8 @@ enum class Closing : std::uint8_t {
 std::string part_text(const SkippedPart& part);
 
 // What a message part is, without its length ("a K1 message that is not a
-// dump (function 00)"); the same text for messages that may be joined.
+// dump (function 00)"); for one message, the same text for messages that
+// may be joined.
 std::string message_text(const SkippedPart& part);
 
 // The kind of a record as a phrase: "one single", "a bank of 32 multis".

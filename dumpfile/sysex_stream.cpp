@@ -63,7 +63,12 @@ struct Events {
 bool joins(const SkippedPart& held, const SkippedPart& next) {
     if (held.kind != next.kind) return false;
     if (held.kind == PartKind::junk) return true;
-    return held.kind == PartKind::message && message_text(held) == message_text(next);
+    if (held.kind != PartKind::message) return false;
+    // The held part may already count several messages, which its text
+    // says in the plural: compare the two as one message each.
+    SkippedPart one = held;
+    one.count = 1;
+    return message_text(one) == message_text(next);
 }
 
 // A junk run or a message passed over: held back to be joined by the next
