@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -42,11 +43,12 @@ constexpr std::size_t flush_threshold = 4096;
 struct Stream {
     StreamKind kind = StreamKind::FileRead;
     int fd = -1;
-    bool owns_fd = false;  // closed by stream_close
-    bool text = true;      // line feeds leave as CR LF
-    bool error = false;    // a write failed; sticky until the close
-    int error_number = 0;  // why the first write failed
-    bool ended = false;    // a read was given up: the stream reads as ended
+    bool owns_fd = false;                // closed by stream_close
+    bool text = true;                    // line feeds leave as CR LF
+    bool error = false;                  // a write failed; sticky until the close
+    int error_number = 0;                // why the first write failed
+    bool ended = false;                  // a read was given up: the stream reads as ended
+    std::uint64_t read_since_asked = 0;  // bytes read since the waiter was last asked
     bool restore_termios = false;
     termios saved_termios{};
     std::string what;   // what the stream is, for the waiter
@@ -103,6 +105,22 @@ bool wait_for(Stream* stream, short events) {
     const StreamWait result = waiter(stream->fd, events, stream->what.c_str());
     in_waiter = false;
     return result == StreamWait::Retry;
+}
+
+// How many bytes a read stream gives between two questions to the waiter.
+constexpr std::uint64_t long_read_bytes = 1 << 20;
+
+// A file that never makes its reads wait yet goes on and on (/dev/zero, a
+// huge file) would keep the program from its keys: every so often the
+// waiter is asked all the same, and sees at once that the stream can go on,
+// or that it is given up. False when it was given up.
+bool still_wanted(Stream* stream, std::size_t read) {
+    stream->read_since_asked += read;
+    if (waiter == nullptr || stream->read_since_asked < long_read_bytes) return true;
+    stream->read_since_asked = 0;
+    if (wait_for(stream, POLLIN)) return true;
+    stream->ended = true;
+    return false;
 }
 
 // A stream whose reads or writes may wait on something outside (a named
@@ -301,6 +319,7 @@ std::size_t stream_read(Stream* stream, void* buffer, std::size_t size, std::siz
             }
             if (n <= 0) break;
             got += static_cast<std::size_t>(n);
+            if (!still_wanted(stream, static_cast<std::size_t>(n))) break;
         }
     }
     return got / size;

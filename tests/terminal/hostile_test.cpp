@@ -302,6 +302,40 @@ TEST_P(StalledFile, LeavesTheKeyboardWorking) {
     EXPECT_EQ(s.error_output(), "");
 }
 
+// A dump file that never ends and never makes the program wait (a device
+// such as /dev/zero): the read goes on, yet Esc still gives the file up, and
+// Ctrl-C ends the program.
+class EndlessFile : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(EndlessFile, LeavesTheKeyboardWorking) {
+    const std::string keys = GetParam();
+    pty::Session s(with_earlier_screen());
+    ASSERT_TRUE(open_dump(s, "/dev/zero"));
+    // Well into the read: the program is busy, not waiting.
+    ASSERT_TRUE(s.wait_until([&] { return s.cpu_seconds_so_far() > 0.2; }, 10000));
+    s.type(keys);
+    if (keys == "\x1b") {
+        ASSERT_TRUE(wait_for_screen(s, "File doesn't match MIDIEX format."));
+        s.type("x");
+        ASSERT_TRUE(wait_for_screen(s, "Enter name of input file:"));
+        s.type("\r");
+        ASSERT_TRUE(wait_for_screen(s, "No input file selected"));
+        s.type("x");
+    }
+    const bool ended = s.wait_exit(5000);
+    if (!ended) s.signal(SIGKILL);
+    ASSERT_TRUE(ended) << s.dump();
+    EXPECT_EQ(s.exit_signal(), 0);
+    EXPECT_EQ(s.exit_status(), 0);
+    expect_terminal_given_back(s);
+    EXPECT_EQ(s.error_output(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(EscAndCtrlC, EndlessFile, ::testing::Values("\x1b", "\x03"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param[0] == 27 ? "Esc" : "CtrlC");
+                         });
+
 INSTANTIATE_TEST_SUITE_P(
     EscAndCtrlC, StalledFile,
     ::testing::Values(Stall{"DumpEsc", false, "\x1b"}, Stall{"DumpCtrlC", false, "\x03"},
