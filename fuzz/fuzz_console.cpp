@@ -2,14 +2,20 @@
 // The first four bytes give the current window's rectangle; the rest is a
 // program of operations: writes of texts, counted bytes and formatted names of
 // any bytes, cursor moves, clears, windows opened and closed, centred lines,
-// messages and edited lines read from keys that the input supplies.
+// messages, and lines edited with edit_line from keys, completions and help
+// that the input supplies.
 //
 // What must hold after every operation: the cursor stands inside the current
 // window; a write changes no cell outside it; a formatted write shows exactly
 // the text that the format gives; a window that does not open changes
 // nothing; closing a window gives back the screen, the attribute and the
-// cursor of before it; a line read is within its limit and holds only the
-// characters it may.
+// cursor of before it. An edited line keeps to its limit of characters, is
+// UTF-8 when all it was made of was, comes back byte for byte when given
+// within its limit and no key was typed, and ends with Up only where Up may
+// leave; the editor changes no cell but those of its field, shows there a
+// part of the text in the current attribute, and leaves the window, the
+// attribute and the cursor's row as they were, the cursor inside the field.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -22,6 +28,7 @@
 #include "console/device.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
+#include "console/utf8.h"
 #include "console/window.h"
 
 namespace {
@@ -47,17 +54,38 @@ struct Input {
 };
 
 Input* keys_from = nullptr;
+// How many keys the input may still give; once none, or once the input is
+// used up, every key is Enter, so that a read always ends. Negative: no count.
+int keys_left = -1;
+// Where the keys taken are written down, when anywhere.
+std::vector<KeyStroke>* keys_taken = nullptr;
 
-// Keys come from the input; once it is used up, every key is Enter, so a
-// line read always ends.
+// A character typed on the terminal: any Unicode scalar value, given by three
+// bytes, with the PC's code for it as the terminal gives it.
+KeyStroke typed_key(Input& in) {
+    const std::uint32_t b1 = in.byte(), b2 = in.byte(), b3 = in.byte();
+    auto c = static_cast<char32_t>((b1 << 16 | b2 << 8 | b3) % 0x110000);
+    if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;
+    return KeyStroke{glyph_code(c), 0, c};
+}
+
 bool fuzz_key_waiting(bool) {
     return true;
 }
-KeyStroke fuzz_take_key() {
-    if (keys_from == nullptr || keys_from->empty()) return KeyStroke{13, 0x1C};
-    std::uint8_t character = keys_from->byte();
-    std::uint8_t scan = character == 0 ? keys_from->byte() : 0;
+// A key from the input: a character code; 0 and then a scan code for a key
+// without a character; 0xFF and then a typed character.
+KeyStroke next_key() {
+    if (keys_from == nullptr || keys_from->empty() || keys_left == 0) return KeyStroke{13, 0x1C};
+    if (keys_left > 0) --keys_left;
+    const std::uint8_t character = keys_from->byte();
+    if (character == 0xFF) return typed_key(*keys_from);
+    const std::uint8_t scan = character == 0 ? keys_from->byte() : 0;
     return KeyStroke{character, scan};
+}
+KeyStroke fuzz_take_key() {
+    const KeyStroke key = next_key();
+    if (keys_taken != nullptr) keys_taken->push_back(key);
+    return key;
 }
 void fuzz_bell() {}
 const ConsoleDevice fuzz_device = {fuzz_key_waiting, fuzz_take_key, fuzz_bell};
@@ -221,25 +249,168 @@ void close_one(std::vector<OpenWindow>& windows, std::size_t index) {
               "closing a window did not give back the current window");
 }
 
-void read_one_line(Input& in) {
-    const auto maximum = static_cast<std::int8_t>(in.byte());
-    // Exactly the room the maximum asks for, so that a write past it is caught.
-    std::vector<char> buffer(static_cast<std::size_t>(maximum > 0 ? maximum : 0) + 3);
-    buffer[0] = static_cast<char>(maximum);
-    const int start_row = con_cursor_row();
-    keys_from = &in;
-    char* text = read_line(buffer.data());
-    keys_from = nullptr;
-    check(text == buffer.data() + 2, "read_line does not return the text of the buffer");
-    const std::size_t count = static_cast<std::uint8_t>(buffer[1]);
-    check(static_cast<int>(count) <= (maximum > 0 ? maximum : 0), "a line longer than its limit");
-    check(std::strlen(text) == count, "the count of a line does not match its text");
-    for (std::size_t i = 0; i < count; ++i) {
-        const auto c = static_cast<std::uint8_t>(text[i]);
-        check(c >= 32 && c <= 127, "a line holds a character that may not be typed");
+// Whether `bytes` is UTF-8: shortest forms only, no surrogates, nothing past
+// U+10FFFF.
+bool valid_utf8(const std::string& bytes) {
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        const auto lead = static_cast<unsigned char>(bytes[at]);
+        std::size_t length = 1;
+        std::uint32_t c = lead;
+        std::uint32_t smallest = 0;
+        if (lead >= 0x80) {
+            if (lead >= 0xC2 && lead <= 0xDF) {
+                length = 2, c = lead & 0x1F, smallest = 0x80;
+            } else if (lead >= 0xE0 && lead <= 0xEF) {
+                length = 3, c = lead & 0x0F, smallest = 0x800;
+            } else if (lead >= 0xF0 && lead <= 0xF4) {
+                length = 4, c = lead & 0x07, smallest = 0x10000;
+            } else {
+                return false;
+            }
+        }
+        if (at + length > bytes.size()) return false;
+        for (std::size_t i = 1; i < length; ++i) {
+            const auto next = static_cast<unsigned char>(bytes[at + i]);
+            if ((next & 0xC0) != 0x80) return false;
+            c = c << 6 | (next & 0x3F);
+        }
+        if (c < smallest || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return false;
+        at += length;
     }
-    check(con_cursor_column() == 1 && con_cursor_row() == start_row,
-          "after a line the cursor is not at column 1 of the row it began on");
+    return true;
+}
+
+// What the completer of a line being edited takes its bytes from.
+Input* line_from = nullptr;
+// Whether every text the completer gave was UTF-8.
+bool completions_valid = true;
+
+// Tab: keeps the text or gives up to 15 bytes of any kind after it, or in
+// its place, as a folder's names may be.
+bool fuzz_complete(std::string& before, bool) {
+    const std::uint8_t how = line_from->byte() % 3;
+    if (how == 0) return false;
+    if (how == 2) before.clear();
+    const std::vector<std::uint8_t> raw = line_from->bytes(line_from->byte() % 16);
+    before.append(reinterpret_cast<const char*>(raw.data()), raw.size());
+    if (!valid_utf8(before)) completions_valid = false;
+    return true;
+}
+
+// F1: a help window that waits for a key, as the program's does.
+void fuzz_help() {
+    std::vector<KeyStroke>* const line_keys = keys_taken;
+    keys_taken = nullptr;  // the key that closes the help is not the line's
+    TextWindow* help = open_window(20, 5, 60, 15, 1, 0x70, 1, 0x7F);
+    check(help != nullptr, "the help window did not open");
+    con_write("Keys of the field");
+    if (con_read_key() == 0) con_drop_pending_scan();
+    close_window(help);
+    keys_taken = line_keys;
+}
+
+// A line edited from the cursor: the limit (some of them zero or less), what
+// the line may do, the text it starts with (any bytes), the count of keys,
+// then the keys; Tab's completions and the key that closes F1's help come
+// from the input as they are asked for.
+void edit_one_line(Input& in) {
+    const int limit = static_cast<int>(in.byte() % 100) - 4;
+    const std::uint8_t flags = in.byte();
+    LineKeys line_keys;
+    line_keys.up_leaves = (flags & 1) != 0;
+    if ((flags & 2) != 0) line_keys.complete = fuzz_complete;
+    // Help is asked for inside a window, as the program's prompt and dialog
+    // are: closing the last window makes the whole screen current.
+    if ((flags & 4) != 0 && window_stack_top != nullptr) line_keys.help = fuzz_help;
+    const std::vector<std::uint8_t> raw = in.bytes(in.byte() % 128);
+    const std::string start(reinterpret_cast<const char*>(raw.data()), raw.size());
+    const int key_count = in.byte();
+
+    const Console before = snapshot();
+    const TextState& w = before.state;
+    const int field_column = w.cursor_column;
+    const int width = w.right - w.left + 1 - field_column + 1;
+    const int field_left = w.left + field_column - 1;
+    const int field_row = w.top + w.cursor_row - 1;
+
+    std::string text = start;
+    keys_from = &in;
+    keys_left = key_count;
+    line_from = &in;
+    completions_valid = true;
+    std::vector<KeyStroke> strokes;
+    keys_taken = &strokes;
+    const LineExit exit = edit_line(text, limit, line_keys);
+    keys_from = nullptr;
+    keys_left = -1;
+    line_from = nullptr;
+    keys_taken = nullptr;
+
+    check(exit == LineExit::enter || (exit == LineExit::up && line_keys.up_leaves),
+          "a line ended with Up where Up may not leave it");
+    const std::u32string characters = utf8_decode(text);
+    check(characters.size() <= static_cast<std::size_t>(std::max(0, limit)),
+          "a line longer than its limit");
+    const bool all_valid = valid_utf8(start) && completions_valid;
+    if (all_valid) check(valid_utf8(text), "a line of UTF-8 and typed characters is not UTF-8");
+    if (key_count == 0 && utf8_decode(start).size() <= static_cast<std::size_t>(std::max(0, limit)))
+        check(text == start, "a line given and not edited did not come back byte for byte");
+
+    const Console after = snapshot();
+    check(after.state.left == w.left && after.state.top == w.top && after.state.right == w.right &&
+              after.state.bottom == w.bottom && after.state.attribute == w.attribute,
+          "editing a line changed the window or the attribute");
+    check(after.state.cursor_row == w.cursor_row, "the cursor left the field's row");
+    check(after.state.cursor_column >= field_column &&
+              after.state.cursor_column <= field_column + width - 1,
+          "the cursor left the field");
+    for (int row = 1; row <= screen_rows; ++row)
+        for (int column = 1; column <= screen_columns; ++column) {
+            if (row == field_row && column >= field_left && column < field_left + width) continue;
+            const std::size_t at = cell_offset(column, row);
+            check(
+                after.cells[at] == before.cells[at] && after.cells[at + 1] == before.cells[at + 1],
+                "editing a line changed a cell outside its field");
+        }
+    for (int i = 0; i < width; ++i)
+        check(after.cells[cell_offset(field_left + i, field_row) + 1] == w.attribute,
+              "the field is not in the current attribute");
+
+    // The field shows the characters from some offset on, blanks past the
+    // end, and is never left blank at its end while text is hidden before it;
+    // the cursor stands at most one past the last character. Where the line
+    // came from bytes that are not UTF-8, two of them can join in the text
+    // given back, so that it no longer matches what was shown.
+    if (!all_valid) return;
+    const std::size_t size = characters.size();
+    const auto room = static_cast<std::size_t>(width - 1);
+    const auto cursor_in_field = static_cast<std::size_t>(after.state.cursor_column - field_column);
+    bool shown = false;
+    for (std::size_t offset = 0; !shown && offset <= (size > room ? size - room : 0); ++offset) {
+        if (offset + cursor_in_field > size) break;
+        bool same = true;
+        for (int i = 0; same && i < width; ++i) {
+            const std::size_t index = offset + static_cast<std::size_t>(i);
+            const std::uint8_t expected = index < size ? glyph_code(characters[index]) : ' ';
+            same = after.cells[cell_offset(field_left + i, field_row)] == expected;
+        }
+        shown = same;
+    }
+    check(shown, "the field does not show the line's text around the cursor");
+
+    // After End or Ctrl-E the cursor stands after the last character, and as
+    // much of the text as fits is shown before it.
+    const std::size_t n = strokes.size();
+    if (n >= 2 && (strokes[n - 2].character == 5 ||
+                   (strokes[n - 2].character == 0 && strokes[n - 2].scan == 0x4F))) {
+        check(cursor_in_field == std::min(size, room),
+              "after End the cursor is not after as much of the text as fits");
+        for (std::size_t i = 0; i < cursor_in_field; ++i)
+            check(after.cells[cell_offset(field_left + static_cast<int>(i), field_row)] ==
+                      glyph_code(characters[size - cursor_in_field + i]),
+                  "after End the field does not show the end of the text");
+    }
 }
 
 constexpr std::size_t most_windows = 12;
@@ -342,7 +513,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 break;
             }
             case 15:
-                read_one_line(in);
+                edit_one_line(in);
                 break;
         }
         if (writes) check_outside_unchanged(before);

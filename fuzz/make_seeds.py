@@ -88,7 +88,14 @@ console = {
     "framed_windows": bytes([0, 79, 0, 24]) + bytes([10, 3, 3, 72, 14, 1, 0x40, 1, 0x04])
                       + bytes([11, 5, 9, 30, 12, 1, 0x1E, 2, 0x10]) + bytes([0, 3]) + b"abc"
                       + bytes([12, 0]),
-    "line_input": bytes([10, 60, 10, 2]) + bytes([15, 79]) + b"name.syx" + bytes([8, 0, 0x4B, 13]),
+    # The file prompt's window and text; a line of limit 79, Up, Tab and F1
+    # on, holding "name"; 12 keys: ".syx", Backspace, Left, Home, Tab
+    # (completing with "ab/"), F1 (its help taking "q"), a typed e acute, Up.
+    "line_input": bytes([0, 79, 0, 24]) + bytes([10, 12, 12, 72, 14, 1, 0x40, 1, 0x04])
+                  + bytes([0, 26]) + b"Enter name of input file: "
+                  + bytes([15, 83, 7, 4]) + b"name" + bytes([12])
+                  + b".syx" + bytes([8, 0, 0x4B, 0, 0x47, 9, 1, 3]) + b"ab/" + bytes([0, 0x3B])
+                  + b"q" + bytes([0xFF, 0, 0, 0xE9, 0, 0x48]),
     "message": bytes([0, 79, 0, 24]) + bytes([14, 22]) + b"Could not open input f" + b" ",
     "formats": bytes([0, 79, 1, 20]) + bytes([3]) + bytes(range(1, 11)) + bytes([4, 0, 7, 255])
                + bytes([5, 0x80, 0x00]),
