@@ -1,5 +1,6 @@
 // Key reading beside con_read_key: read_key folds every key into one code, and
-// read_line reads an edited line of text with echo into a counted buffer.
+// edit_line edits a line of text, such as a file's name, in a field of the
+// current window.
 #pragma once
 
 #include <cstdint>
@@ -20,17 +21,12 @@ constexpr std::int16_t key_left = 0xCB;
 constexpr std::int16_t key_right = 0xCD;
 constexpr std::int16_t key_down = 0xD0;
 
-// Line buffer: byte 0 the maximum (signed), byte 1 the count typed, the
-// zero-terminated text from byte 2. Callers use a maximum of 79.
+// The most characters a file's name may have where the user types it.
 constexpr int line_limit = 79;
-constexpr int line_buffer_size = line_limit + 3;
 
 // Waits for a key and returns its character code, or its scan code + 0x80 for
 // a key without one; never 0.
 std::int16_t read_key();
-// Reads a line with echo and Backspace editing until Enter; returns the text
-// (byte 2 of the buffer).
-char* read_line(char* buffer);
 
 // How a line edited with edit_line was left.
 enum class LineExit : std::uint8_t { enter, up };

@@ -60,6 +60,7 @@ TEST_F(EditLine, KeysOfAShellLine) {
         std::string result;
     };
     const Case cases[] = {
+        {"Enter at once", "", Keys{}, ""},
         {"typed", "", Keys{} << "bank.syx", "bank.syx"},
         {"Left and insert", "bank.sx", Keys{} << left << "y", "bank.syx"},
         {"Right stops at the end", "ab", Keys{} << left << right << right << right << "c", "abc"},
@@ -114,6 +115,50 @@ TEST_F(EditLine, LimitCountsCharactersNotBytes) {
     EXPECT_EQ(name.size(), 158u);
     // A name given longer than the limit is cut to it.
     EXPECT_EQ(edit(std::string(100, 'a'), Keys{} << enter), std::string(79, 'a'));
+}
+
+TEST_F(EditLine, AtTheLimitOnlyABackspaceMakesRoom) {
+    // On row 3 of the whole screen the field has 80 columns: 79 characters
+    // and the cursor's cell. A character typed at the start is refused, not
+    // pushing the last one out, and never shown; after a Backspace exactly
+    // one more is taken.
+    con_goto(1, 3);
+    const std::string full(79, 'a');
+    const Keys k = Keys{} << home << "b" << end << backspace << "ZY" << enter;
+    EXPECT_EQ(edit(full, k), std::string(78, 'a') + "Z");
+    ASSERT_EQ(script.screens_at_wait.size(), k.strokes.size());
+    EXPECT_EQ(text_at(script.screens_at_wait[2], 1, 3, 80), full + " ") << "after the b";
+    EXPECT_EQ(text_at(1, 3, 80), std::string(78, 'a') + "Z ");
+    EXPECT_EQ(con_cursor_column(), 80);
+    EXPECT_EQ(con_cursor_row(), 3);
+}
+
+TEST_F(EditLine, WritesOnlyItsFieldInTheCurrentAttribute) {
+    // A window of 10 columns and 2 rows at screen columns 31 to 40, rows 5
+    // and 6; from column 3 of row 2 the field is screen columns 33 to 40 of
+    // row 6, 7 characters and the cursor's cell.
+    fill_pattern();
+    const ScreenCells pattern = screen_cells;
+    con_set_window(31, 5, 40, 6);
+    con_set_attribute(0x1E);
+    con_goto(3, 2);
+    const Keys k = Keys{} << "ABCDEFGHIJKL" << backspace << backspace << backspace << enter;
+    EXPECT_EQ(edit("", k), "ABCDEFGHI");
+    // The last 7 of the 9 characters and the cursor after them, at window
+    // column 3 + 7.
+    EXPECT_EQ(text_at(33, 6, 8), "CDEFGHI ");
+    EXPECT_EQ(con_cursor_column(), 10);
+    EXPECT_EQ(con_cursor_row(), 2);
+    for (int column = 33; column <= 40; ++column) EXPECT_EQ(attribute_at(column, 6), 0x1E);
+    // Enter itself shows nothing.
+    EXPECT_EQ(screen_cells, script.screens_at_wait.back());
+    for (int row = 1; row <= screen_rows; ++row)
+        for (int column = 1; column <= screen_columns; ++column) {
+            if (row == 6 && column >= 33) continue;
+            const std::size_t at = cell_offset(column, row);
+            ASSERT_TRUE(screen_cells[at] == pattern[at] && screen_cells[at + 1] == pattern[at + 1])
+                << "column " << column << ", row " << row;
+        }
 }
 
 TEST_F(EditLine, LongNameScrollsSidewaysAndThePromptStays) {
