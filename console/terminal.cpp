@@ -1,6 +1,11 @@
-// The terminal backend, over ncursesw. The emulated screen is shown only when
-// the program is about to wait for a key, and then only the cells that
-// changed since the last time are sent. Input is read without blocking in the
+// The terminal backend. ncursesw reads the terminal's description and its
+// keys and sets its modes; the screen is drawn by the painter (paint.h) in
+// the terminal's own terminfo strings, which sends fewer bytes than the
+// library's own drawing: one rendition sequence where the library sends
+// two, the rendition left as it is between updates, the shortest cursor
+// moves. The emulated screen is shown only when the program is about to
+// wait for a key and none is already waiting, and then only the cells that
+// look different, in one write. Input is read without blocking in the
 // library; the wait itself is a poll on the terminal and on the wake-up pipe
 // of the signal handlers, so a program at a prompt uses no processor time.
 #include "console/terminal.h"
@@ -14,9 +19,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -25,11 +32,13 @@
 #include <cwchar>
 #include <cwctype>
 #include <deque>
+#include <functional>
 #include <string>
 
 #include "console/console.h"
 #include "console/cp437.h"
 #include "console/keymap.h"
+#include "console/paint.h"
 #include "console/screen.h"
 #include "console/window.h"
 #include "platform/process.h"
@@ -49,22 +58,19 @@ bool running = false;
 bool shutting_down = false;
 void (*shutdown_handler)() = nullptr;
 
-// What the terminal shows now: the cells last sent, and whether the notice
-// about a too small terminal stands there instead.
-std::array<std::array<Cell, screen_columns>, screen_rows> shown{};
-bool shown_valid = false;
+// What the terminal shows now, and whether the notice about a too small
+// terminal stands there instead of the screen.
+PaintState shown;
 bool notice_shown = false;
+// The terminal's strings that the painter draws with.
+PaintStrings paint_strings;
 
-// How each cell byte is drawn, and how each attribute is coloured.
-std::array<wchar_t, 256> glyph_text{};
-std::array<attr_t, 256> glyph_attributes{};
+// How each cell byte is drawn (its glyph's bytes, or a character of the
+// line-drawing set), and how each attribute is rendered.
+std::array<PaintCell, 256> glyph_cells{};
+std::array<Rendition, 256> renditions{};
 bool colours = false;
 bool bright_colours = false;
-std::array<int, 256> attribute_pairs{};
-// Without colours: the video attributes that stand for a light background
-// and for a bright foreground.
-attr_t light_background_video = A_REVERSE;
-attr_t bright_foreground_video = A_BOLD;
 
 // The whole screen is to be drawn again at the next update (Ctrl-L).
 bool redraw_wanted = false;
@@ -281,53 +287,40 @@ void write_bytes(const std::string& bytes) {
 
 // Fills the glyph table: the Unicode glyph where it goes out as UTF-8 and
 // takes one column, or where the locale's one-byte character set has it;
-// else the terminal's line-drawing set, else ASCII.
+// else the terminal's line-drawing set, else ASCII. The glyphs are kept as
+// the bytes that the locale's character set gives them.
 void prepare_glyphs(Glyphs glyphs) {
     for (int code = 0; code < 256; ++code) {
         const char32_t glyph = cp437_to_unicode(static_cast<std::uint8_t>(code));
         const auto wide = static_cast<wchar_t>(glyph);
-        const bool shown = glyphs == Glyphs::unicode
-                               ? ::wcwidth(wide) == 1
-                               : glyphs == Glyphs::eight_bit &&
-                                     ::wctob(static_cast<wint_t>(glyph)) != EOF &&
-                                     std::iswprint(static_cast<wint_t>(glyph));
-        if (shown) {
-            glyph_text[code] = wide;
-            glyph_attributes[code] = A_NORMAL;
-            continue;
+        const bool shown_as_is = glyphs == Glyphs::unicode
+                                     ? ::wcwidth(wide) == 1
+                                     : glyphs == Glyphs::eight_bit &&
+                                           ::wctob(static_cast<wint_t>(glyph)) != EOF &&
+                                           std::iswprint(static_cast<wint_t>(glyph));
+        PaintCell& cell = glyph_cells[code];
+        cell = PaintCell{};
+        if (shown_as_is) {
+            char bytes[MB_LEN_MAX];
+            std::mbstate_t state{};
+            const std::size_t length = std::wcrtomb(bytes, wide, &state);
+            if (length != static_cast<std::size_t>(-1) && length <= cell.glyph.size()) {
+                std::copy(bytes, bytes + length, cell.glyph.begin());
+                cell.length = static_cast<std::uint8_t>(length);
+                continue;
+            }
         }
         const Cp437Fallback fallback = cp437_fallback(static_cast<std::uint8_t>(code));
         if (fallback.line_drawing != 0) {
             const chtype drawn = NCURSES_ACS(fallback.line_drawing);
-            glyph_text[code] = static_cast<wchar_t>(drawn & A_CHARTEXT);
-            glyph_attributes[code] = drawn & A_ALTCHARSET;
-            if (glyph_text[code] != 0) continue;
+            const auto character = static_cast<char>(drawn & A_CHARTEXT);
+            if (character != 0) {
+                cell.glyph[0] = character;
+                cell.line_drawing = (drawn & A_ALTCHARSET) != 0;
+                continue;
+            }
         }
-        glyph_text[code] = static_cast<wchar_t>(fallback.ascii);
-        glyph_attributes[code] = A_NORMAL;
-    }
-}
-
-void prepare_colours() {
-    colours = has_colors();
-    if (colours) {
-        start_color();
-        // The pair the library falls back to between updates is then the
-        // terminal's own colours, which costs fewer bytes to return to.
-        use_default_colors();
-    }
-    bright_colours = colours && COLORS >= 16;
-    attribute_pairs.fill(-1);
-    if (!colours) {
-        // Reverse video, else standout, else underline; bold, else
-        // underline if that is still free.
-        const attr_t has = termattrs();
-        light_background_video = (has & A_REVERSE)    ? A_REVERSE
-                                 : (has & A_STANDOUT) ? A_STANDOUT
-                                                      : (has & A_UNDERLINE);
-        bright_foreground_video = (has & A_BOLD)                            ? A_BOLD
-                                  : (light_background_video != A_UNDERLINE) ? (has & A_UNDERLINE)
-                                                                            : A_NORMAL;
+        cell.glyph[0] = fallback.ascii;
     }
 }
 
@@ -338,89 +331,178 @@ int terminal_colour(int pc_colour) {
     return order[pc_colour & 7];
 }
 
-int pair_for(std::uint8_t attribute) {
-    if (!colours) return 0;
-    int& pair = attribute_pairs[attribute];
-    if (pair < 0) {
-        int foreground = terminal_colour(attribute & 7);
-        if ((attribute & 8) && bright_colours) foreground += 8;
-        const int background = terminal_colour((attribute >> 4) & 7);
-        pair = alloc_pair(foreground, background);
-        if (pair < 0) pair = 0;
-    }
-    return pair;
-}
-
-// The video attributes of a PC attribute. Without colours the screen's
-// layers still differ, as on a monochrome monitor: the dark backgrounds
-// (black, and the desktop's blue) are the terminal's own, the lighter ones
-// (the windows' red, the marks' light grey) reverse video; a bright
-// foreground is bold. So a marked name, the message bar and the dialogs
-// stand out from the desktop.
-attr_t attributes_for(std::uint8_t attribute) {
-    attr_t result = A_NORMAL;
-    if (attribute & 0x80) result |= A_BLINK;
+// The rendition of a PC attribute. With colours: its colours, a bright
+// foreground as colours 8 to 15 where the terminal has 16, else bold; blink.
+// Without colours the screen's layers still differ, as on a monochrome
+// monitor: the dark backgrounds (black, and the desktop's blue) are the
+// terminal's own, the lighter ones (the windows' red, the marks' light grey)
+// reverse video; a bright foreground is bold. So a marked name, the message
+// bar and the dialogs stand out from the desktop.
+Rendition rendition_of(std::uint8_t attribute, attr_t light_background, attr_t bright_foreground) {
+    Rendition r;
+    r.blink = (attribute & 0x80) != 0;
+    const bool bright = (attribute & 8) != 0;
     if (colours) {
-        if ((attribute & 8) && !bright_colours) result |= A_BOLD;
-        return result;
+        r.foreground = static_cast<std::int16_t>(terminal_colour(attribute & 7) +
+                                                 (bright && bright_colours ? 8 : 0));
+        r.background = static_cast<std::int16_t>(terminal_colour((attribute >> 4) & 7));
+        r.bold = bright && !bright_colours;
+        return r;
     }
-    if (((attribute >> 4) & 7) >= 2) result |= light_background_video;
-    if (attribute & 8) result |= bright_foreground_video;
-    return result;
+    auto apply = [&](attr_t video) {
+        if (video & A_REVERSE) r.reverse = true;
+        if (video & A_STANDOUT) r.standout = true;
+        if (video & A_UNDERLINE) r.underline = true;
+        if (video & A_BOLD) r.bold = true;
+    };
+    if (((attribute >> 4) & 7) >= 2) apply(light_background);
+    if (bright) apply(bright_foreground);
+    return r;
 }
 
-void draw_cell(int column, int row, Cell cell) {
-    wchar_t text[2] = {glyph_text[cell.character], L'\0'};
-    int pair = pair_for(cell.attribute);
-    cchar_t drawn;
-    setcchar(&drawn, text, attributes_for(cell.attribute) | glyph_attributes[cell.character], 0,
-             &pair);
-    // The bottom-right cell is drawn although the call reports an error,
-    // since the cursor cannot move on from it.
-    mvadd_wch(row, column, &drawn);
+void prepare_colours() {
+    colours = has_colors() && (has_capability("setaf") || has_capability("setf"));
+    bright_colours = colours && tigetnum("colors") >= 16;
+    // Without colours: reverse video, else standout, else underline for a
+    // light background; bold, else underline if that is still free, for a
+    // bright foreground.
+    attr_t light_background = A_REVERSE;
+    attr_t bright_foreground = A_BOLD;
+    if (!colours) {
+        const attr_t has = termattrs();
+        light_background = (has & A_REVERSE)    ? A_REVERSE
+                           : (has & A_STANDOUT) ? A_STANDOUT
+                                                : (has & A_UNDERLINE);
+        bright_foreground = (has & A_BOLD)                      ? A_BOLD
+                            : (light_background != A_UNDERLINE) ? (has & A_UNDERLINE)
+                                                                : A_NORMAL;
+    }
+    for (int attribute = 0; attribute < 256; ++attribute)
+        renditions[attribute] =
+            rendition_of(static_cast<std::uint8_t>(attribute), light_background, bright_foreground);
+}
+
+// A parameterised capability with its parameters, padding expanded; empty
+// where the terminal has none.
+std::string with_parameters(const char* name, int first, int second = 0) {
+    char* value = tigetstr(name);
+    if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
+    collected.clear();
+    tputs(tiparm(value, first, second), 1, collect_byte);
+    return collected;
+}
+
+// A function giving a parameterised capability, or none where the terminal
+// does not have it.
+std::function<std::string(int)> parameterised(const char* name) {
+    if (!has_capability(name)) return {};
+    return [name](int value) { return with_parameters(name, value); };
+}
+
+// The terminal's strings for the painter.
+void prepare_painting() {
+    PaintStrings& p = paint_strings;
+    p = PaintStrings{};
+    p.move_to = [](int row, int column) { return with_parameters("cup", row, column); };
+    p.column = parameterised("hpa");
+    p.row = parameterised("vpa");
+    p.right = parameterised("cuf");
+    p.left = parameterised("cub");
+    p.down = parameterised("cud");
+    p.up = parameterised("cuu");
+    p.erase = parameterised("ech");
+    // Repeating the last character: only where the type's string is the
+    // character itself and then ESC [ n b, so that it repeats a character of
+    // several bytes as well.
+    if (with_parameters("rep", 'x', 5) == "x\033[4b")
+        p.repeat = [](int count) { return "\033[" + std::to_string(count) + "b"; };
+    if (colours && has_capability("setaf")) {
+        p.foreground = parameterised("setaf");
+        p.background = parameterised("setab");
+    } else if (colours) {
+        // The older strings number the colours as the PC does: red and blue
+        // swap places.
+        auto pc = [](int c) { return (c & ~5) | ((c & 1) << 2) | ((c & 4) >> 2); };
+        p.foreground = [pc](int c) { return with_parameters("setf", pc(c)); };
+        p.background = [pc](int c) { return with_parameters("setb", pc(c)); };
+    }
+    p.line_start = capability("cr");
+    // A line feed goes straight down only while the terminal's line does
+    // not turn it into a new line.
+    termios modes{};
+    const std::string down = capability("cud1");
+    const bool translated =
+        ::tcgetattr(output_fd, &modes) != 0 || ((modes.c_oflag & OPOST) && (modes.c_oflag & ONLCR));
+    if (down != "\n" || !translated) p.line_down = down;
+    p.back = capability("cub1");
+    p.clear_line = capability("el");
+    p.clear_all = capability("clear");
+    p.reset = capability("sgr0");
+    p.bold = capability("bold");
+    p.blink = capability("blink");
+    p.reverse = capability("rev");
+    p.standout = capability("smso");
+    p.underline = capability("smul");
+    p.enter_line_drawing = capability("smacs");
+    p.leave_line_drawing = capability("rmacs");
+    p.show_cursor = cursor_visibility == 2 ? capability("cvvis") : capability("cnorm");
+    p.hide_cursor = capability("civis");
+    const bool margins = tigetflag("am") > 0;
+    const bool pending = tigetflag("xenl") > 0;
+    p.wrap_pending = margins && pending;
+    p.last_cell_scrolls = margins && !pending;
+    p.erase_in_colour = tigetflag("bce") > 0;
+}
+
+// The bytes that bring the terminal's rendition and character set back to
+// its own, before it is given back.
+std::string plain_rendition() {
+    return capability("sgr0") + capability("rmacs");
 }
 
 // The notice shown instead of the screen while the terminal is too small.
 void show_notice() {
-    erase();
-    curs_set(0);
     char size[64];
     std::snprintf(size, sizeof(size), "This one has %d x %d.", COLS, LINES);
     const char* lines_of_notice[] = {"Vellumtone needs a terminal", "of at least 80 columns",
                                      "and 24 rows.", size, "Esc or q quits."};
+    std::string bytes = plain_rendition() + capability("clear");
     for (int row = 0; row < 5 && row < LINES; ++row) {
-        mvaddnstr(row, 0, lines_of_notice[row], COLS);
+        bytes += with_parameters("cup", row, 0);
+        bytes.append(lines_of_notice[row], std::min<std::size_t>(std::strlen(lines_of_notice[row]),
+                                                                 static_cast<std::size_t>(COLS)));
     }
-    refresh();
+    bytes += capability("civis");
+    write_bytes(bytes);
     notice_shown = true;
-    shown_valid = false;
+    shown.forget();
     redraw_wanted = false;
 }
 
-// Shows the emulated screen: only the cells that changed, then the cursor.
-// A terminal of 24 rows shows the first 24.
+// Shows the emulated screen: only the cells that look different, then the
+// cursor, in one write. A terminal of 24 rows shows the first 24.
 void present() {
     if (!running || shutting_down) return;
     if (LINES < least_rows || COLS < screen_columns) {
         show_notice();
         return;
     }
-    if (notice_shown) {
-        notice_shown = false;
-        erase();
-    }
+    notice_shown = false;
     redraw_wanted = false;
     const int rows = LINES < screen_rows ? LINES : screen_rows;
+    if (shown.rows != rows) shown = PaintState(rows, screen_columns);
+    shown.right_edge = COLS == screen_columns;
+    shown.bottom_edge = LINES == rows;
+    static std::vector<PaintCell> wanted;
+    wanted.resize(static_cast<std::size_t>(rows * screen_columns));
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < screen_columns; ++column) {
             const Cell cell = screen_get(column + 1, row + 1);
-            Cell& was = shown[row][column];
-            if (shown_valid && was == cell) continue;
-            draw_cell(column, row, cell);
-            was = cell;
+            PaintCell& drawn = wanted[static_cast<std::size_t>(row * screen_columns + column)];
+            drawn = glyph_cells[cell.character];
+            drawn.rendition = renditions[cell.attribute];
         }
     }
-    shown_valid = true;
 
     TextState state{};
     con_get_state(&state);
@@ -430,15 +512,12 @@ void present() {
     if (column > screen_columns) column = screen_columns;
     if (row < 1) row = 1;
     if (row > rows) row = rows;
-    curs_set(cursor_visibility);
-    move(row - 1, column - 1);
-    refresh();
+    write_bytes(paint_update(paint_strings, shown, wanted, row - 1, column - 1, true));
 }
 
 // Forgets what the terminal shows, so the next update draws everything.
 void repaint_all() {
-    clearok(curscr, TRUE);
-    shown_valid = false;
+    shown.forget();
     present();
 }
 
@@ -453,25 +532,30 @@ void want_redraw() {
     if (capability("cup").rfind("\033[", 0) == 0) reset += "\033(B";
     reset += capability("enacs") + capability("rmacs") + cursor_shape(steady_block);
     write_bytes(reset);
-    // The cursor may have been hidden: hidden here, whatever the library
-    // takes it to be, and shown by the update.
-    curs_set(0);
-    clearok(curscr, TRUE);
-    shown_valid = false;
+    // The cursor may have been hidden: the update shows it again.
+    shown.forget();
     redraw_wanted = true;
+}
+
+// The library's own screen after a new size: taken out now, so that the
+// next key read does not bring it back over the painted one. It holds
+// nothing: the painter clears and draws everything after it.
+void library_screen_done() {
+    refresh();
 }
 
 void take_new_size() {
     winsize size{};
     if (::ioctl(output_fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
         resizeterm(size.ws_row, size.ws_col);
+        library_screen_done();
     }
     repaint_all();
 }
 
 // Gives the terminal back for a suspend and takes it again on continuing.
 void suspend() {
-    write_bytes(cursor_shape(cursor_shape_before));
+    write_bytes(plain_rendition() + cursor_shape(cursor_shape_before));
     endwin();
     signals_restore_modes();
     signals_stop_self();
@@ -481,6 +565,7 @@ void suspend() {
     if (::ioctl(output_fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0 &&
         (size.ws_row != LINES || size.ws_col != COLS)) {
         resizeterm(size.ws_row, size.ws_col);
+        library_screen_done();
     }
     repaint_all();
 }
@@ -678,16 +763,20 @@ bool gather_keys(bool block) {
     process_end();
 }
 
+// A key already typed is taken without an update: the screen is shown only
+// once the program would wait, so a burst of typed-ahead keys costs one.
 bool device_key_waiting(bool wait) {
     if (!running || shutting_down) return true;
-    if (wait) present();
-    return gather_keys(wait);
+    if (gather_keys(false)) return true;
+    if (!wait) return false;
+    present();
+    return gather_keys(true);
 }
 
 KeyStroke device_take_key() {
     // Nothing can wait for a key once the terminal is given back.
     if (!running || shutting_down) return {13, 0x1C};
-    if (pending_keys.empty()) {
+    if (pending_keys.empty() && !gather_keys(false)) {
         present();
         gather_keys(true);
     }
@@ -862,13 +951,6 @@ int terminal_start() {
         return 1;
     }
     set_term(terminal_screen);
-    // Until a screen has once been left and taken back, the library sends
-    // its output after every cursor movement: a full frame went out in some
-    // seventy writes (as many packets over ssh). Leaving and taking it back
-    // here, before anything is drawn and before colours are started (so no
-    // palette reset goes out), makes every later update one write.
-    endwin();
-    doupdate();
     raw();
     noecho();
     nonl();
@@ -877,8 +959,6 @@ int terminal_start() {
     meta(stdscr, TRUE);
     nodelay(stdscr, TRUE);
     set_escdelay(escape_delay_ms);
-    // An update always runs to its end, even with keys already typed.
-    typeahead(-1);
 
     // Keys typed while the terminal answered come first.
     for (auto byte = typed.rbegin(); byte != typed.rend(); ++byte) {
@@ -897,8 +977,14 @@ int terminal_start() {
     prepare_glyphs(glyphs);
     define_key_variants();
     prepare_crash_restore();
-
-    shown_valid = false;
+    // The library takes the terminal here: the alternate screen, the modes,
+    // the keypad's keys, and a cleared screen in the terminal's rendition
+    // with the cursor home and shown, from which the painter starts.
+    refresh();
+    prepare_painting();
+    shown = PaintState(LINES < screen_rows ? LINES : screen_rows, screen_columns);
+    shown.cleared();
+    shown.cursor_shown = 1;
     notice_shown = false;
     running = true;
     return 0;
@@ -968,6 +1054,7 @@ void terminal_stop() {
     running = false;
     // No update here: the screen the program put back at its end is its own
     // emulated one; the user's screen comes back with the normal screen.
+    write_bytes(plain_rendition());
     endwin();
     std::string bytes = capability("cnorm") + cursor_shape(cursor_shape_before);
     if (!has_alternate_screen) bytes += capability("clear");
