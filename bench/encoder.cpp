@@ -244,11 +244,27 @@ std::string search_update(const Snapshot& before, const Snapshot& after, const P
             const Cell& cell = after.cells[place];
             // Write the cell under the cursor: in its own pen, or, for a blank,
             // in the pen at hand with only what shows of it changed.
+            // And then, with REP, the same cell again over the cells after it
+            // that are to look the same (never leaving the cursor on the last
+            // column, which libvterm does not follow right).
+            const int row_end = (place / columns + 1) * columns;
             for (const Pen& written : pens_that_show(pens[s.pen], cell)) {
                 std::string bytes = sgr_sequence(pens[s.pen], written);
                 append_utf8(bytes, cell.character);
+                const int written_id = pen_id(written);
                 const std::size_t cost = s.cost + bytes.size();
-                reach(place + 1, pen_id(written), (place + 1) % columns == 0, cost, place, here,
+                const Cell copy{cell.character, written};
+                int run = place + 1;
+                while (run < row_end && looks_same(after.cells[run], copy)) ++run;
+                for (int end = place + 2; end <= run; ++end) {
+                    const bool worth = end == run || (changed[end - 1] && !changed[end]);
+                    if (!worth || end == row_end - 1) continue;
+                    std::string repeat = bytes + csi_count(end - place - 1, 'b');
+                    const std::size_t repeat_cost = s.cost + repeat.size();
+                    reach(end, written_id, end % columns == 0, repeat_cost, place, here,
+                          std::move(repeat));
+                }
+                reach(place + 1, written_id, (place + 1) % columns == 0, cost, place, here,
                       std::move(bytes));
             }
             // Move over unchanged cells to the next changed one.
@@ -263,7 +279,6 @@ std::string search_update(const Snapshot& before, const Snapshot& after, const P
             // Erase a run of blanks from here. The terminal fills erased cells
             // with a blank in its pen, rendition and all.
             if (s.pending || cell.character != U' ') continue;
-            const int row_end = (place / columns + 1) * columns;
             for (const Pen& erase_pen : pens_that_show(pens[s.pen], cell)) {
                 const Cell erased{U' ', erase_pen};
                 int end = place;

@@ -892,10 +892,11 @@ void Bench::print() const {
     }
     std::printf(
         "\nideal: the cheapest encoding the bench finds for the change (cursor moves absolute or\n"
-        "relative or a short gap rewritten, one SGR where the rendition changes, ECH or EL for\n"
-        "runs of blanks), each replayed through libvterm to the same screen. target: at most\n"
-        "1.5 times the ideal or 3 bytes more, and exc. 0: cells written outside the span of\n"
-        "the changed cells of their row. writes: the program's write calls.\n"
+        "relative or a short gap rewritten, one SGR where the rendition changes, REP for a run\n"
+        "of one cell, ECH or EL for runs of blanks, a cleared screen), each replayed through\n"
+        "libvterm to the same screen; a blank's foreground, which does not show, is free.\n"
+        "target: at most 1.5 times the ideal or 3 bytes more, and exc. 0: cells written outside\n"
+        "the span of the changed cells of their row. writes: the program's write calls.\n"
         "floor: a static C program that takes the terminal (raw modes, the alternate screen)\n"
         "and writes the program's first frame in its cheapest encoding in one write.\n"
         "dialog and whiptail, row by row: --msgbox; a letter in --inputbox; a Down in --menu;\n"
@@ -962,6 +963,11 @@ int self_test() {
     // The blank between them is rewritten: cheaper than any move over it.
     expect("a one-cell gap", cheapest_update(blank, gap, Pen{}),
            "\x1b[3;11HA \x1b[31m\xE2\x94\x80");
+    Snapshot run = blank;
+    for (int column = 10; column < 20; ++column) run.at(2, column).character = U'x';
+    run.cursor_row = 2;
+    run.cursor_column = 20;
+    expect("a run of one character", cheapest_update(blank, run, Pen{}), "\x1b[3;11Hx\x1b[9b");
     Snapshot hidden = blank;
     hidden.cursor_visible = false;
     expect("cursor hidden only", cheapest_update(blank, hidden, Pen{}), "\x1b[?25l");
