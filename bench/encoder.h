@@ -6,8 +6,8 @@
 // the rendition with the shortest SGR (changing only what differs, or from a
 // reset), repeats a cell with REP, and erases runs of blanks with ECH or EL
 // where that is shorter (the erased cells take the whole pen, as libvterm
-// fills them), or clears the whole screen first. Blanks that differ only in what does not show of them
-// count as the same (see looks_same).
+// fills them), or clears the whole screen first. Blanks that differ only in what does not show of
+// them count as the same (see looks_same).
 #pragma once
 
 #include <string>

@@ -113,10 +113,12 @@ else()
     add_executable(test_terminal
         tests/terminal/forced_end_test.cpp
         tests/terminal/hostile_test.cpp
+        tests/terminal/paint_test.cpp
         tests/terminal/prompt_test.cpp
         tests/terminal/pty_harness.cpp
         tests/terminal/terminal_habits_test.cpp
-        tests/terminal/terminal_test.cpp)
+        tests/terminal/terminal_test.cpp
+        tests/terminal/typed_ahead_test.cpp)
     target_include_directories(test_terminal PRIVATE ${CMAKE_SOURCE_DIR})
     target_link_libraries(test_terminal PRIVATE vellumtone_terminal vellumtone_test_support
         PkgConfig::VTERM GTest::gtest_main util)
