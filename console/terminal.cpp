@@ -876,7 +876,7 @@ void prepare_crash_restore() {
 int terminal_start() {
     const char* type = std::getenv("TERM");
     if (terminal_missing(type)) return 1;
-    std::setlocale(LC_ALL, "");
+    std::setlocale(LC_CTYPE, "");
     int status = 0;
     if (setupterm(type, output_fd, &status) != OK) {
         if (status == -1) {
