@@ -90,7 +90,8 @@ fuzz:
 	./scripts/install-deps $(FUZZ_DEPS)
 	./scripts/fuzz
 
-# Figures of start-up, terminal traffic, idle CPU and memory beside dialog's.
+# Figures of start-up, terminal traffic, idle CPU and memory beside dialog's,
+# whiptail's and a floor program's, and of vellumtone-sheets beside cat.
 bench:
 	./scripts/bench
 
