@@ -8,6 +8,7 @@
 #include "console/screen.h"
 #include "console/utf8.h"
 #include "console/window.h"
+#include "flow/help.h"
 #include "flow/status_rows.h"
 
 namespace {
@@ -168,6 +169,7 @@ int pick_from_list(const std::vector<std::string>& names) {
         }
         con_goto((current % columns) * column_width + 1, current_row - first_row + 1);
         const std::int16_t key = read_key();
+        if (key == key_f1) show_help(HelpTopic::name_list);
         if (key == key_enter) {
             result = current;
             break;

@@ -21,7 +21,7 @@ struct HelpText {
 };
 
 const HelpText& text_of(HelpTopic topic) {
-    static const std::array<HelpText, 4> texts = {{
+    static const std::array<HelpText, 5> texts = {{
         {"Keys of the file prompt",
          {"Enter            open the file; an empty name quits",
           "Tab              complete the name; twice: list the matches",
@@ -43,16 +43,24 @@ const HelpText& text_of(HelpTopic topic) {
         {"Keys of a sheet on the screen",
          {"any key          the next sheet, or go on",
           "Esc              skip the remaining sheets and quit"}},
+        {"Keys of the list of names",
+         {"Arrows, Tab      move from name to name", "Enter            take the name",
+          "Esc              close the list"}},
     }};
     return texts[static_cast<std::size_t>(topic)];
 }
+
+// The keys that every screen answers, below each screen's own.
+constexpr std::array<std::string_view, 2> keys_everywhere = {
+    "Ctrl-L           draw the screen again", "Ctrl-C, Ctrl-Z   quit; suspend (fg brings it back)"};
 
 }  // namespace
 
 void show_help(HelpTopic topic) {
     const HelpText& help = text_of(topic);
-    // The title, a blank line, the keys, a blank line, the closing note.
-    const int rows = static_cast<int>(help.lines.size()) + 4;
+    // The title, a blank line, the screen's keys, those of every screen, a
+    // blank line, the closing note.
+    const int rows = static_cast<int>(help.lines.size() + keys_everywhere.size()) + 4;
     const int top = (25 - rows - 2) / 2 + 1;
     const int left = (80 - width) / 2 + 1;
     TextWindow* window = open_window(
@@ -61,9 +69,14 @@ void show_help(HelpTopic topic) {
         help_attribute, double_frame, help_frame_attribute);
     con_goto(2, 1);
     con_write_bytes(help.title.data(), help.title.size());
-    for (std::size_t i = 0; i < help.lines.size(); ++i) {
-        con_goto(2, static_cast<int>(i) + 3);
-        con_write_bytes(help.lines[i].data(), help.lines[i].size());
+    int row = 3;
+    for (std::string_view line : help.lines) {
+        con_goto(2, row++);
+        con_write_bytes(line.data(), line.size());
+    }
+    for (std::string_view line : keys_everywhere) {
+        con_goto(2, row++);
+        con_write_bytes(line.data(), line.size());
     }
     con_goto(2, rows);
     con_write("Any key closes this window.");

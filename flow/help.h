@@ -2,6 +2,6 @@
 // key closes it and the screen is put back.
 #pragma once
 
-enum class HelpTopic : unsigned char { file_prompt, bank_grid, dialog, sheet_pause };
+enum class HelpTopic : unsigned char { file_prompt, bank_grid, dialog, sheet_pause, name_list };
 
 void show_help(HelpTopic topic);

@@ -111,14 +111,22 @@ TEST(FrameRows, ALongNameLosesItsStartToFit) {
 // F1 on each screen: a window listing its keys over the screen; any key,
 // one without a character too, closes it and leaves the screen and the
 // screen's own wait as they were.
+// Every screen whose bottom row offers "F1 help" answers F1, the list of
+// names that a second Tab opens included; each help also names the keys that
+// work on every screen.
 TEST(Help, F1ListsTheKeysOfEachScreen) {
-    Folder folder{{"bank.syx", dumps::single_bank(dumps::numbered_singles())}};
+    Folder folder{{"bank.syx", dumps::single_bank(dumps::numbered_singles())},
+                  {"bank2.syx", dumps::single_bank(dumps::numbered_singles())}};
     Keys keys;
     keys << any_key;
     const std::size_t prompt = keys.strokes.size();
     keys << scenario::f1;
     const std::size_t prompt_help = keys.strokes.size();
-    keys << scenario::f10 << "bank.syx" << scenario::enter;
+    keys << scenario::f10 << "ba" << scenario::tab << scenario::tab;
+    const std::size_t list = keys.strokes.size();
+    keys << scenario::f1;
+    const std::size_t list_help = keys.strokes.size();
+    keys << any_key << scenario::esc << scenario::esc << "bank.syx" << scenario::enter;
     const std::size_t grid = keys.strokes.size();
     keys << scenario::f1;
     const std::size_t grid_help = keys.strokes.size();
@@ -145,6 +153,8 @@ TEST(Help, F1ListsTheKeysOfEachScreen) {
     } cases[] = {
         {"prompt", prompt, prompt_help, prompt_help + 1, "Keys of the file prompt",
          "Ctrl-W           delete the word or folder before the cursor"},
+        {"list of names", list, list_help, list_help + 1, "Keys of the list of names",
+         "Enter            take the name"},
         {"grid", grid, grid_help, grid_help + 1, "Keys of the bank grid",
          "F10, *, Ctrl-A   mark every name"},
         {"dialog", dialog, dialog_help, dialog_help + 1, "Keys of the output dialog",
@@ -160,6 +170,9 @@ TEST(Help, F1ListsTheKeysOfEachScreen) {
         EXPECT_NE(all.find(c.title), std::string::npos) << scenario::dump(help);
         EXPECT_NE(all.find(c.a_key), std::string::npos) << scenario::dump(help);
         EXPECT_NE(all.find("Any key closes this window."), std::string::npos);
+        for (const char* everywhere : {"Ctrl-L           draw the screen again",
+                                       "Ctrl-C, Ctrl-Z   quit; suspend (fg brings it back)"})
+            EXPECT_NE(all.find(everywhere), std::string::npos) << everywhere;
         EXPECT_EQ(r.waits[c.after].cells, r.waits[c.before].cells) << "the screen put back";
     }
     // F10 closed the prompt's help whole: nothing of it was typed.
