@@ -2,6 +2,7 @@
 // loop and the shut-down that gives the user's screen back.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "tests/scenario/helpers.h"
@@ -136,6 +137,66 @@ TEST(Driver, LongNameScrollsSidewaysAndIsTakenWhole) {
 
     EXPECT_EQ(message_row(r.waits.back()), padded(22, "File doesn't match MIDIEX format.", 78))
         << "the whole 40-character name opened the file";
+}
+
+// A second Tab lists the names that match; 300 of them need 43 rows of
+// seven, of which the room below the prompt shows ten. The view follows the
+// current name down and stays while it moves within it; Enter takes that
+// name and the screen under the list comes back.
+TEST(Driver, ALongListOfNamesScrollsAndPutsTheScreenBack) {
+    Folder folder;
+    for (int i = 0; i < 300; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "p%03d.syx", i);
+        scenario::write_file(folder.path + "/" + name, {});
+    }
+    Keys keys;
+    keys << any_key << "p" << scenario::tab << scenario::tab;
+    const std::size_t listed = keys.strokes.size();
+    for (int i = 0; i < 10; ++i) keys << scenario::down;
+    const std::size_t scrolled = keys.strokes.size();
+    keys << scenario::up;
+    const std::size_t moved_up = keys.strokes.size();
+    keys << scenario::enter;
+    const std::size_t taken = keys.strokes.size();
+    keys << scenario::esc << scenario::enter << any_key;
+    Result r = run(keys, folder.path);
+    ASSERT_EQ(r.waits.size(), keys.strokes.size());
+
+    // Rows 14 to 23 inside the list's frame, names from column 4, ten
+    // columns apiece.
+    const auto row_of_names = [](int first) {
+        std::string row;
+        for (int i = first; i < first + 7; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "p%03d.syx  ", i);
+            row += name;
+        }
+        return row;
+    };
+    struct Case {
+        const char* what;
+        std::size_t wait;
+        int first_shown;  // the name at the list's top left
+        int cursor_row;   // the screen row of the current name
+    } cases[] = {
+        {"listed", listed, 0, 14},
+        {"ten rows down", scrolled, 7, 23},
+        {"one row up", moved_up, 7, 22},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Snapshot& s = r.waits[c.wait];
+        EXPECT_EQ(text_at(s, 4, 14, 70), row_of_names(c.first_shown)) << scenario::dump(s);
+        EXPECT_EQ(text_at(s, 4, 23, 70), row_of_names(c.first_shown + 63));
+        EXPECT_EQ(cursor_screen_row(s), c.cursor_row);
+        EXPECT_EQ(cursor_screen_column(s), 4);
+        // The current name stands out from the one beside it.
+        EXPECT_NE(attribute_at(s, 4, c.cursor_row), attribute_at(s, 14, c.cursor_row));
+    }
+    EXPECT_TRUE(same_screen(prompt_screen().text(37, 11, "p063.syx", popup_text), r.waits[taken]))
+        << scenario::dump(r.waits[taken]);
+    EXPECT_TRUE(r.ended);
 }
 
 // A file without a record gives its message and then the prompt again, for
