@@ -190,6 +190,35 @@ void feed_head(SysexScanner& s, Events& events, std::uint8_t byte, std::uint64_t
     }
 }
 
+// Ends whatever is in progress when a new F0 or the end of the data comes: a
+// junk run or a message is passed over, a dump's head or data is cut short,
+// a record whose closing byte is due is whole without it.
+void end_in_progress(SysexScanner& s, Events& events) {
+    using State = SysexScanner::State;
+    switch (s.state) {
+        case State::outside:
+            if (s.passing.length > 0) pass(s, events, s.passing);
+            break;
+        case State::message:
+            pass(s, events, s.passing);
+            break;
+        case State::head:
+            if (s.is_dump) {
+                cut_short(s, events);
+            } else {
+                become_message(s);
+                pass(s, events, s.passing);
+            }
+            break;
+        case State::data:
+            cut_short(s, events);
+            break;
+        case State::closing:
+            whole(s, events, Closing::missing, 0);
+            break;
+    }
+}
+
 }  // namespace
 
 int sysex_scanner_feed(SysexScanner& s, std::uint8_t byte, std::uint64_t offset,
@@ -199,28 +228,7 @@ int sysex_scanner_feed(SysexScanner& s, std::uint8_t byte, std::uint64_t offset,
 
     if (byte == sysex_start) {
         // A new message begins, whatever was in progress.
-        switch (s.state) {
-            case State::outside:
-                if (s.passing.length > 0) pass(s, events, s.passing);
-                break;
-            case State::message:
-                pass(s, events, s.passing);
-                break;
-            case State::head:
-                if (s.is_dump) {
-                    cut_short(s, events);
-                } else {
-                    become_message(s);
-                    pass(s, events, s.passing);
-                }
-                break;
-            case State::data:
-                cut_short(s, events);
-                break;
-            case State::closing:
-                whole(s, events, Closing::missing, 0);
-                break;
-        }
+        end_in_progress(s, events);
         s.last_offset = offset;
         start_message(s, offset);
         return events.count;
@@ -269,28 +277,7 @@ int sysex_scanner_feed(SysexScanner& s, std::uint8_t byte, std::uint64_t offset,
 int sysex_scanner_finish(SysexScanner& s, std::uint64_t end, ScanEvent out[most_scan_events]) {
     Events events{out};
     using State = SysexScanner::State;
-    switch (s.state) {
-        case State::outside:
-            if (s.passing.length > 0) pass(s, events, s.passing);
-            break;
-        case State::message:
-            pass(s, events, s.passing);
-            break;
-        case State::head:
-            if (s.is_dump) {
-                cut_short(s, events);
-            } else {
-                become_message(s);
-                pass(s, events, s.passing);
-            }
-            break;
-        case State::data:
-            cut_short(s, events);
-            break;
-        case State::closing:
-            whole(s, events, Closing::missing, 0);
-            break;
-    }
+    end_in_progress(s, events);
     let_go_held(s, events);
     start_junk(s, end);
     s.state = State::outside;
