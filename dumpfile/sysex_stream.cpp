@@ -160,19 +160,21 @@ void drop_real_time(SysexScanner& s, std::uint64_t offset) {
     s.real_time.record = s.number;
 }
 
-void feed_head(SysexScanner& s, Events& events, std::uint8_t byte, std::uint64_t offset) {
-    if (is_real_time(byte)) {
-        drop_real_time(s, offset);
-        return;
+// A byte of a message passed over, already counted in its length: kept while
+// its head is short; F7 ends the message.
+void feed_message(SysexScanner& s, Events& events, std::uint8_t byte, std::uint64_t offset) {
+    if (s.passing.head_length < header_size) s.passing.head[s.passing.head_length++] = byte;
+    if (byte == sysex_end) {
+        pass(s, events, s.passing);
+        start_junk(s, offset + 1);
+        s.state = SysexScanner::State::outside;
     }
+}
+
+void feed_head(SysexScanner& s, Events& events, std::uint8_t byte, std::uint64_t offset) {
     if (!fits_dump_head(s.head_length, byte)) {
         become_message(s);
-        if (s.passing.head_length < header_size) s.passing.head[s.passing.head_length++] = byte;
-        if (byte == sysex_end) {
-            pass(s, events, s.passing);
-            start_junk(s, offset + 1);
-            s.state = SysexScanner::State::outside;
-        }
+        feed_message(s, events, byte, offset);
         return;
     }
     s.head[s.head_length++] = byte;
@@ -235,7 +237,14 @@ int sysex_scanner_feed(SysexScanner& s, std::uint8_t byte, std::uint64_t offset,
     }
 
     s.last_offset = offset;
-    if (s.state != State::outside && s.state != State::message) ++s.message_bytes;
+    if (s.state != State::outside && s.state != State::message) {
+        ++s.message_bytes;
+        // Inside what may be a K1 dump, real-time bytes are dropped.
+        if (is_real_time(byte)) {
+            drop_real_time(s, offset);
+            return events.count;
+        }
+    }
     switch (s.state) {
         case State::outside:
             if (s.passing.length == 0) start_junk(s, offset);
@@ -243,29 +252,16 @@ int sysex_scanner_feed(SysexScanner& s, std::uint8_t byte, std::uint64_t offset,
             break;
         case State::message:
             ++s.passing.length;
-            if (s.passing.head_length < header_size) s.passing.head[s.passing.head_length++] = byte;
-            if (byte == sysex_end) {
-                pass(s, events, s.passing);
-                start_junk(s, offset + 1);
-                s.state = State::outside;
-            }
+            feed_message(s, events, byte, offset);
             break;
         case State::head:
             feed_head(s, events, byte, offset);
             break;
         case State::data:
-            if (is_real_time(byte)) {
-                drop_real_time(s, offset);
-                break;
-            }
             s.data[s.data_length++] = byte;
             if (s.data_length == s.data_size) s.state = State::closing;
             break;
         case State::closing:
-            if (is_real_time(byte)) {
-                drop_real_time(s, offset);
-                break;
-            }
             whole(s, events, byte == sysex_end ? Closing::end : Closing::other, byte);
             start_junk(s, offset + 1);
             s.state = State::outside;
