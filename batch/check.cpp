@@ -132,8 +132,8 @@ public:
 
     void record(const RecordWalk& walk, RecordKind kind) {
         const ScannedRecord& r = walk.record;
-        const bool multi = kind == RecordKind::OneMulti || kind == RecordKind::MultiBank;
-        const bool bank = kind == RecordKind::SingleBank || kind == RecordKind::MultiBank;
+        const bool multi = is_multi_kind(kind);
+        const bool bank = is_bank_kind(kind);
         place_ = file_ + ": record " + std::to_string(r.number) + " (" +
                  std::string(record_contents_text(kind)) + ")";
         head(r.head, kind);

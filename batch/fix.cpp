@@ -190,8 +190,8 @@ int fix_checksums(const BatchOptions& options, const FileReporter& reporter) {
     for (;;) {
         const RecordKind kind = next_record(walk);
         if (kind == RecordKind::NoRecord) break;
-        const bool multi = kind == RecordKind::OneMulti || kind == RecordKind::MultiBank;
-        const bool bank = kind == RecordKind::SingleBank || kind == RecordKind::MultiBank;
+        const bool multi = is_multi_kind(kind);
+        const bool bank = is_bank_kind(kind);
         const std::size_t size = multi ? multi_size : single_size;
         const std::vector<std::uint64_t> data =
             data_offsets(bytes, offsets, walk.record.offset, walk.record.data_size);

@@ -122,20 +122,13 @@ std::string_view kind_text(RecordKind kind) {
     return "no record";
 }
 
-bool is_bank(RecordKind kind) {
-    return kind == RecordKind::SingleBank || kind == RecordKind::MultiBank;
-}
-bool is_multi(RecordKind kind) {
-    return kind == RecordKind::OneMulti || kind == RecordKind::MultiBank;
-}
-
 // The checksums of the record read last for the head line of --list: empty
 // when they are right, else the patches that fail (a bank) or the stored
 // and computed checksum (a one-patch record).
 std::string list_checksum_text(RecordKind kind) {
     const std::string status = checksum_status(kind, std::string::npos);
-    if (status.empty() || is_bank(kind)) return status.empty() ? status : "; " + status;
-    const bool multi = is_multi(kind);
+    if (status.empty() || is_bank_kind(kind)) return status.empty() ? status : "; " + status;
+    const bool multi = is_multi_kind(kind);
     const int stored =
         multi ? stored_checksum(patch_store.multis[0]) : stored_checksum(patch_store.singles[0]);
     const int computed = multi ? computed_checksum(patch_store.multis[0])
@@ -202,9 +195,9 @@ private:
     void count_printed(const std::string& file, RecordKind kind) {
         for_selected([&](int slot) {
             if (singles + multis == 0)
-                first_name = is_multi(kind) ? multi::name(patch_store.multis[slot])
-                                            : single::name(patch_store.singles[slot]);
-            ++(is_multi(kind) ? multis : singles);
+                first_name = is_multi_kind(kind) ? multi::name(patch_store.multis[slot])
+                                                 : single::name(patch_store.singles[slot]);
+            ++(is_multi_kind(kind) ? multis : singles);
             if (printed_files.empty() || printed_files.back() != file)
                 printed_files.push_back(file);
         });
@@ -238,7 +231,7 @@ private:
     // empty line between sheets.
     void write_plain(RecordKind kind) {
         for_selected([&](int slot) {
-            if (is_multi(kind))
+            if (is_multi_kind(kind))
                 multi_sheet_lines(patch_store.multis[slot], lines_);
             else
                 single_sheet_lines(patch_store.singles[slot], lines_);
@@ -250,7 +243,7 @@ private:
                 append_glyphs(text_, lines_[i]);
                 text_ += '\n';
             }
-            if (is_multi(kind)) {
+            if (is_multi_kind(kind)) {
                 const std::string sections = sections_of(slot);
                 if (!sections.empty()) text_ += '\n' + sections + '\n';
             }
@@ -274,7 +267,7 @@ private:
             PatchPlace place{file, record, kind, slot};
             SectionSingles names;
             const MultiRecord& r = patch_store.multis[slot];
-            if (is_multi(kind))
+            if (is_multi_kind(kind))
                 append_multi_json(
                     text_, place, r,
                     single_names != nullptr &&
@@ -302,20 +295,20 @@ private:
         text_ += list_checksum_text(kind);
         text_ += '\n';
         std::vector<std::string> lines;
-        if (is_bank(kind))
+        if (is_bank_kind(kind))
             lines = bank_grid_lines(kind);
         else
-            lines.push_back(is_multi(kind) ? multi::name(patch_store.multis[0])
-                                           : single::name(patch_store.singles[0]));
+            lines.push_back(is_multi_kind(kind) ? multi::name(patch_store.multis[0])
+                                                : single::name(patch_store.singles[0]));
         for (const std::string& line : lines) {
             append_glyphs(text_, line);
             text_ += '\n';
         }
-        if (is_multi(kind))
-            for (int slot = 0; slot < (is_bank(kind) ? slot_count : 1); ++slot) {
+        if (is_multi_kind(kind))
+            for (int slot = 0; slot < (is_bank_kind(kind) ? slot_count : 1); ++slot) {
                 const std::string sections = sections_of(slot);
                 if (sections.empty()) continue;
-                if (is_bank(kind)) text_ += slot_name(slot) + ' ';
+                if (is_bank_kind(kind)) text_ += slot_name(slot) + ' ';
                 text_ += '"' + shown_patch_name(multi::name(patch_store.multis[slot])) + "\" ";
                 text_ += sections + '\n';
             }
@@ -352,15 +345,17 @@ void report_record(const std::string& name, const RecordWalk& walk, RecordKind k
                      ", not 0xF7; taken as its closing byte");
     else if (r.closing == Closing::missing)
         print_at(name, r.end, record + " has no closing byte 0xF7");
-    const int patches = is_bank(kind) ? slot_count : 1;
+    const int patches = is_bank_kind(kind) ? slot_count : 1;
     for (int slot = 0; slot < patches; ++slot) {
         if (slot_checksum_right(kind, slot)) continue;
-        const std::uint8_t stored = is_multi(kind) ? stored_checksum(patch_store.multis[slot])
-                                                   : stored_checksum(patch_store.singles[slot]);
-        const std::uint8_t computed = is_multi(kind) ? computed_checksum(patch_store.multis[slot])
-                                                     : computed_checksum(patch_store.singles[slot]);
+        const std::uint8_t stored = is_multi_kind(kind)
+                                        ? stored_checksum(patch_store.multis[slot])
+                                        : stored_checksum(patch_store.singles[slot]);
+        const std::uint8_t computed = is_multi_kind(kind)
+                                          ? computed_checksum(patch_store.multis[slot])
+                                          : computed_checksum(patch_store.singles[slot]);
         print_at(name, r.offset,
-                 record + (is_bank(kind) ? ", patch " + slot_name(slot) : std::string()) +
+                 record + (is_bank_kind(kind) ? ", patch " + slot_name(slot) : std::string()) +
                      ": checksum wrong: stored " + hex_byte(stored) + ", computed " +
                      hex_byte(computed));
     }
@@ -404,7 +399,7 @@ FileResult write_file(const std::string& file, const BatchOptions& options, Reco
         const RecordKind kind = next_record(walk);
         if (kind == RecordKind::NoRecord) break;
         report_record(name, walk, kind);
-        if (is_bank(kind))
+        if (is_bank_kind(kind))
             selection_flags = options.slots;
         else
             selection_flags[0] = 1;

@@ -41,10 +41,6 @@ constexpr int head_memory = 6;  // 0 internal, 1 card
 constexpr std::uint8_t singles_group_i = 0x00;
 constexpr std::uint8_t singles_group_small_i = 0x20;
 
-bool is_multi_kind(RecordKind kind) {
-    return kind == RecordKind::OneMulti || kind == RecordKind::MultiBank;
-}
-
 }  // namespace
 
 bool open_dump_file(const std::string& file, const FileReporter* reporter) {
@@ -81,7 +77,7 @@ LoadResult load_patches(const std::string& file, PatchSet& set, const FileReport
         const RecordKind kind = next_record(walk);
         if (kind == RecordKind::NoRecord) break;
         if (reporter != nullptr && reporter->record) reporter->record(name, walk, kind);
-        const bool bank = kind == RecordKind::SingleBank || kind == RecordKind::MultiBank;
+        const bool bank = is_bank_kind(kind);
         const int slots = bank ? slot_count : 1;
         for (int slot = 0; slot < slots; ++slot) {
             LoadedPatch p;

@@ -24,8 +24,8 @@ struct LoadedPatch {
     RecordHeader head{};                            // the head of its record
     std::array<std::uint8_t, single_size> bytes{};  // single_size or multi_size of them used
 
-    bool is_multi() const { return kind == RecordKind::OneMulti || kind == RecordKind::MultiBank; }
-    bool is_bank() const { return kind == RecordKind::SingleBank || kind == RecordKind::MultiBank; }
+    bool is_multi() const { return is_multi_kind(kind); }
+    bool is_bank() const { return is_bank_kind(kind); }
     int size() const { return is_multi() ? multi_size : single_size; }
     std::span<const std::uint8_t> data() const {
         return {bytes.data(), static_cast<std::size_t>(size())};

@@ -4,10 +4,6 @@
 
 namespace {
 
-bool is_multi(RecordKind kind) {
-    return kind == RecordKind::OneMulti || kind == RecordKind::MultiBank;
-}
-
 // The bank grid's name of a slot: column A to D, row 1 to 8.
 std::string cell_name(int slot) {
     return {static_cast<char>('A' + slot / 8), static_cast<char>('1' + slot % 8)};
@@ -16,8 +12,8 @@ std::string cell_name(int slot) {
 }  // namespace
 
 bool slot_checksum_right(RecordKind kind, int slot) {
-    return is_multi(kind) ? checksum_right(patch_store.multis[slot])
-                          : checksum_right(patch_store.singles[slot]);
+    return is_multi_kind(kind) ? checksum_right(patch_store.multis[slot])
+                               : checksum_right(patch_store.singles[slot]);
 }
 
 std::string checksum_status(RecordKind kind, std::size_t width) {

@@ -29,6 +29,14 @@ enum class RecordKind : std::uint8_t {
     MultiBank = 4,
 };
 
+// Whether a record's patches are multis, and whether it holds 32 of them.
+constexpr bool is_multi_kind(RecordKind kind) {
+    return kind == RecordKind::OneMulti || kind == RecordKind::MultiBank;
+}
+constexpr bool is_bank_kind(RecordKind kind) {
+    return kind == RecordKind::SingleBank || kind == RecordKind::MultiBank;
+}
+
 struct PatchStore {
     RecordHeader header;
     std::array<MultiRecord, slot_count> multis;

@@ -20,9 +20,7 @@ namespace {
 void store(const ScannedRecord& record, const std::uint8_t* data) {
     patch_store.header = record.head;
     std::uint8_t* slots =
-        record.kind == RecordKind::OneMulti || record.kind == RecordKind::MultiBank
-            ? patch_store.multis[0].data()
-            : patch_store.singles[0].data();
+        is_multi_kind(record.kind) ? patch_store.multis[0].data() : patch_store.singles[0].data();
     std::memcpy(slots, data, record.data_size);
 }
 

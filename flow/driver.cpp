@@ -144,7 +144,7 @@ bool run_record_loop(const DumpFile& file) {
         note_record(report, walk.record);
         show_record_title(file.name, walk.records, records);
         show_record_status(checksum_status(kind, checksum_status_width));
-        if (kind == RecordKind::SingleBank || kind == RecordKind::MultiBank) {
+        if (is_bank_kind(kind)) {
             show_bank_grid(kind);
             select_patches();
         } else {

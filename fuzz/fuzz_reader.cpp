@@ -142,10 +142,6 @@ void draw_grid(RecordKind kind) {
     check(cursor_in_area(), "the cursor left the desktop's text area");
 }
 
-bool is_multi(RecordKind kind) {
-    return kind == RecordKind::OneMulti || kind == RecordKind::MultiBank;
-}
-
 // The kind and data size that a K1 dump head gives.
 RecordKind kind_by_head(const RecordHeader& head, std::size_t& data_size) {
     const auto number = static_cast<std::int8_t>(head[7]);
@@ -164,7 +160,7 @@ void check_raw_record(const std::uint8_t* data, const ScannedRecord& r, std::siz
     for (std::uint64_t i = r.offset; i < r.end; ++i)
         if (data[i] < 0xF8) expected += static_cast<char>(data[i]);
     const std::uint8_t* slots =
-        is_multi(r.kind) ? patch_store.multis[0].data() : patch_store.singles[0].data();
+        is_multi_kind(r.kind) ? patch_store.multis[0].data() : patch_store.singles[0].data();
     std::string taken(reinterpret_cast<const char*>(r.head.data()), header_size);
     taken.append(reinterpret_cast<const char*>(slots), data_size);
     if (r.closing != Closing::missing) taken += static_cast<char>(r.closing_byte);

@@ -56,8 +56,8 @@ void write_sheets(RecordKind kind, SheetWriter single_writer, SheetWriter multi_
 
 // The title of a job of the record's selected sheets.
 std::string job_title(RecordKind kind) {
-    const bool multi = kind == RecordKind::OneMulti || kind == RecordKind::MultiBank;
-    const bool bank = kind == RecordKind::SingleBank || kind == RecordKind::MultiBank;
+    const bool multi = is_multi_kind(kind);
+    const bool bank = is_bank_kind(kind);
     int count = 1;  // a one-patch record is slot 0
     std::size_t only = 0;
     if (bank) {

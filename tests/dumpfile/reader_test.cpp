@@ -113,9 +113,7 @@ TEST_F(ReaderTest, KindAndSizeByHead) {
         EXPECT_EQ(patch_store.header[7], c.number);
 
         const std::uint8_t* slots =
-            c.kind == RecordKind::OneMulti || c.kind == RecordKind::MultiBank
-                ? patch_store.multis[0].data()
-                : patch_store.singles[0].data();
+            is_multi_kind(c.kind) ? patch_store.multis[0].data() : patch_store.singles[0].data();
         EXPECT_EQ(std::memcmp(slots, file.data() + 8, c.data_size), 0);
         EXPECT_EQ(next(), RecordKind::OneSingle) << "the next record follows the closing byte";
         EXPECT_TRUE(parts.empty());

@@ -39,7 +39,7 @@ TEST(WildFiles, EachGivesItsRecordsAndTellsItsSkippedParts) {
         };
         std::vector<Record> records;
         for (RecordKind kind; (kind = next_record(walk)) != RecordKind::NoRecord;) {
-            const bool multi = kind == RecordKind::OneMulti || kind == RecordKind::MultiBank;
+            const bool multi = is_multi_kind(kind);
             records.push_back({walk.records, kind,
                                multi ? std::string(patch_store.multis[0].begin(),
                                                    patch_store.multis[0].begin() + 10)
