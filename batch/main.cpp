@@ -26,6 +26,7 @@
 
 #include "batch/json.h"
 #include "batch/options.h"
+#include "batch/patches.h"
 #include "batch/text.h"
 #include "batch/tools.h"
 #include "console/console.h"
@@ -63,14 +64,6 @@ void print_error(const std::string& text) {
     std::fputs(line.c_str(), stderr);
 }
 
-// The name a file goes by in messages, and the path that opens it.
-std::string shown_name(const std::string& file) {
-    return file == "-" ? "standard input" : file;
-}
-const char* open_path(const std::string& file) {
-    return file == "-" ? "/dev/stdin" : file.c_str();
-}
-
 struct FileIdentity {
     dev_t device;
     ino_t inode;
@@ -89,9 +82,9 @@ std::vector<FileIdentity> input_identities(const std::vector<std::string>& files
     std::vector<FileIdentity> identities;
     for (const std::string& file : files) {
         struct stat st;
-        if (::stat(open_path(file), &st) == 0 && has_identity(st))
-            identities.push_back(
-                {st.st_dev, st.st_ino, static_cast<mode_t>(st.st_mode & S_IFMT), shown_name(file)});
+        if (::stat(file_open_path(file), &st) == 0 && has_identity(st))
+            identities.push_back({st.st_dev, st.st_ino, static_cast<mode_t>(st.st_mode & S_IFMT),
+                                  shown_file_name(file)});
     }
     return identities;
 }
@@ -376,21 +369,10 @@ FileReporter file_reporter() {
 // Walks the records of one file as the interactive program does, telling on
 // standard error of each part that it skips.
 FileResult write_file(const std::string& file, const BatchOptions& options, RecordWriter& writer) {
-    const std::string name = shown_name(file);
-    errno = 0;
-    dump_stream = stream_open_read(open_path(file));
-    if (dump_stream == nullptr) {
-        int error = errno;
-        struct stat st;
-        if (::stat(open_path(file), &st) == 0 && S_ISDIR(st.st_mode)) error = EISDIR;
-        // A terminal's bytes are keys, not a dump.
-        const std::string reason = error == ENOTTY ? "it is a terminal"
-                                   : error != 0    ? std::strerror(error)
-                                                   : "";
-        print_error(name + ": Could not open input file" +
-                    (reason.empty() ? std::string(".") : ": " + reason));
-        return FileResult::failed;
-    }
+    const std::string name = shown_file_name(file);
+    FileReporter reporter;
+    reporter.message = print_error;
+    if (!open_dump_file(file, &reporter)) return FileResult::failed;
     RecordWalk walk;
     walk.on_skipped = [&name](const SkippedPart& part) {
         print_at(name, part.offset, part_text(part));
@@ -405,8 +387,7 @@ FileResult write_file(const std::string& file, const BatchOptions& options, Reco
             selection_flags[0] = 1;
         writer.write(name, walk.records, kind);
     }
-    stream_close(dump_stream);
-    dump_stream = nullptr;
+    close_dump_file();
     if (walk.read == 0) {
         print_error(name + ": File doesn't match MIDIEX format.");
         return FileResult::failed;
