@@ -1,8 +1,12 @@
 // The program's entry: answer --help and --version, or take over the
 // terminal, which says itself what is missing when there is none to run in,
 // and hand control to the program driver with the files named.
-#include <cstdio>
+#include <unistd.h>
 
+#include <cstdio>
+#include <string>
+
+#include "batch/text.h"
 #include "console/console.h"
 #include "console/device.h"
 #include "console/terminal.h"
@@ -22,9 +26,18 @@ int main(int argc, char** argv) {
         case CommandLine::Action::version:
             std::fputs(version_text, stdout);
             return std::fflush(stdout) == 0 ? 0 : 1;
-        case CommandLine::Action::usage_error:
-            std::fprintf(stderr, "vellumtone: %s\n%s", line.problem.c_str(), usage_line);
+        case CommandLine::Action::usage_error: {
+            // The option may be a file's name that a pattern brought
+            // (vellumtone *): on a terminal its control bytes show as glyphs
+            // instead of acting on it.
+            std::string problem;
+            if (::isatty(STDERR_FILENO) == 1)
+                append_name_for_terminal(problem, line.problem);
+            else
+                problem = line.problem;
+            std::fprintf(stderr, "vellumtone: %s\n%s", problem.c_str(), usage_line);
             return 2;
+        }
         case CommandLine::Action::run:
             break;
     }

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The file prompt in tmux: the keys of a shell's line, Tab completion and
-# its list, a UTF-8 name; the program started with a file and with --help.
+# its list, a UTF-8 name; the program started with a file, with --help and
+# with an unknown option.
 # Arguments: the program's path and the build folder.
 set -u
+pane_title=files-title
 source "$(dirname "$0")/lib.bash"
 examples=$(realpath "$(dirname "$0")/../../examples")
 
@@ -19,6 +21,14 @@ start_shell
 type_line "$(printf '%q' "$program") --help > help.txt; echo HELP-\$?"
 wait_for "HELP-0"
 grep -qF 'Usage: vellumtone [FILE]...' "$work/help.txt" || fail "no usage in --help"
+
+# An unknown option is told on standard error, here the terminal. One that
+# came from a file's name (vellumtone *) may hold control bytes: they show
+# as the PC's glyphs and do not act on the terminal.
+type_line "clear; $(printf '%q' "$program") \$'--x\\e]2;OWNED\\a'; echo USAGE-\$?"
+wait_for "USAGE-2"
+shows "vellumtone: unknown option '--x←]2;OWNED•'" || fail "the option is not shown with glyphs"
+[ "$(show '#{pane_title}')" = files-title ] || fail "the title became $(show '#{pane_title}')"
 
 launch
 to_prompt
