@@ -644,6 +644,9 @@ void act_on(const KeyEvent& event) {
             pending_keys.push_back(event.stroke);
             break;
         case KeyEvent::Kind::quit:
+            // Ctrl-C is the terminal's interrupt key, read here as a key:
+            // the program ends as one interrupted does, with 128 + SIGINT.
+            process_set_status(128 + SIGINT);
             shut_down();
             break;
         case KeyEvent::Kind::suspend:

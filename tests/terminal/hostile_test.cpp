@@ -296,7 +296,8 @@ TEST_P(StalledFile, LeavesTheKeyboardWorking) {
     ASSERT_TRUE(s.wait_exit(5000)) << s.dump();
     ::close(held);
     EXPECT_EQ(s.exit_signal(), 0);
-    EXPECT_EQ(s.exit_status(), 0);
+    // Ctrl-C ends the program as the interrupt it stands for would.
+    EXPECT_EQ(s.exit_status(), std::string(stall.keys) == "\x03" ? 128 + SIGINT : 0);
     EXPECT_LT(s.cpu_seconds() - cpu_before, 0.5);
     expect_terminal_given_back(s);
     EXPECT_EQ(s.error_output(), "");
@@ -326,7 +327,7 @@ TEST_P(EndlessFile, LeavesTheKeyboardWorking) {
     if (!ended) s.signal(SIGKILL);
     ASSERT_TRUE(ended) << s.dump();
     EXPECT_EQ(s.exit_signal(), 0);
-    EXPECT_EQ(s.exit_status(), 0);
+    EXPECT_EQ(s.exit_status(), keys == "\x03" ? 128 + SIGINT : 0);
     expect_terminal_given_back(s);
     EXPECT_EQ(s.error_output(), "");
 }

@@ -266,7 +266,8 @@ TEST_P(Notice, SaysHowToLeaveAndLeavesOnThatKey) {
     s.type(leaving.keys);
     ASSERT_TRUE(s.wait_exit(5000)) << s.dump();
     EXPECT_EQ(s.exit_signal(), 0);
-    EXPECT_EQ(s.exit_status(), 0);
+    // Esc and q are quit keys there; Ctrl-C ends as the interrupt would.
+    EXPECT_EQ(s.exit_status(), std::string(leaving.keys) == "\x03" ? 128 + SIGINT : 0);
     EXPECT_FALSE(s.alternate_screen());
     EXPECT_TRUE(s.cursor_visible());
     EXPECT_EQ(s.row_text(1).substr(0, 4), "$ ls");

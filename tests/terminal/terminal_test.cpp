@@ -230,7 +230,7 @@ TEST_P(Ending, GivesTheTerminalBack) {
 
 INSTANTIATE_TEST_SUITE_P(WaysOut, Ending,
                          ::testing::Values(WayOut{"EmptyName", 0, "\r", 0},
-                                           WayOut{"CtrlC", 0, "\x03", 0},
+                                           WayOut{"CtrlC", 0, "\x03", 128 + SIGINT},
                                            WayOut{"Sigterm", SIGTERM, "", 128 + SIGTERM},
                                            WayOut{"Sighup", SIGHUP, "", 128 + SIGHUP},
                                            WayOut{"Sigint", SIGINT, "", 128 + SIGINT},
@@ -429,7 +429,7 @@ TEST(TerminalTypes, TheLinuxConsoleIsClearedAtTheEnd) {
     ASSERT_TRUE(start_at_prompt(s));
     s.type("\x03");
     ASSERT_TRUE(s.wait_exit(5000));
-    EXPECT_EQ(s.exit_status(), 0);
+    EXPECT_EQ(s.exit_status(), 128 + SIGINT);
     EXPECT_EQ(s.row_text(1), std::string(80, ' ')) << s.dump();
     EXPECT_EQ(s.row_text(25), std::string(80, ' '));
     EXPECT_EQ(s.cell(1, 1).background, -1);

@@ -75,6 +75,8 @@ keys x
 poll_until row_has 11 'Enter name of input file: ' || failed "keys lost after the resume"
 keys C-c
 poll_until pane_is '#{alternate_on}' 0 || failed "Ctrl-C did not end the program"
+keys 'echo CTRL-C-STATUS-$?' Enter
+poll_until shows 'CTRL-C-STATUS-130' || failed "Ctrl-C did not end with 128 + SIGINT"
 keys "stty -g > modes-after; cmp -s modes-before modes-after && cmp -s modes-before modes-suspended && echo modes-same" Enter
 poll_until shows 'modes-same' || failed "terminal modes changed"
 
