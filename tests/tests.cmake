@@ -141,6 +141,7 @@ endif()
 set(tmux_limit_stress_blocked_io 30)  # four ends, each after a one-second deadline
 foreach(name
         bank_grid
+        killed_at_its_limit
         multi_sheet
         prompt_and_files
         redraw

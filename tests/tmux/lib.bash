@@ -4,7 +4,8 @@
 # the pane shows with a deadline.
 #
 # Source it with the program's path as $1. The server is ended, and its
-# socket file and the folder removed, when the test exits. (Named .bash so
+# socket file and the folder removed, when the test exits, and within a few
+# seconds when it is killed at its time limit. (Named .bash so
 # that the build does not take it for a test of its own.) Settings, given
 # before it is sourced:
 #   shell_term  TERM of the pane's shell and so of the program (tmux-256color)
@@ -38,6 +39,17 @@ cleanup() {
     rm -rf "$work" 2>/dev/null || { sleep 0.2; rm -rf "$work"; }
 }
 trap cleanup EXIT
+
+# ctest ends a test at its time limit with SIGKILL, which runs no trap, and
+# kills the test's processes, but not the server, which left them. A watcher
+# of a session of its own, outside them, does the clean-up once the test's
+# shell is gone (it looks once a second).
+clean_up_when_killed() {
+    (setsid sh -c 'while kill -0 "$1" 2>/dev/null; do sleep 1; done
+        tmux -L "$2" kill-server 2>/dev/null
+        rm -f "$3"
+        rm -rf "$4"' _ "$$" "$socket" "$socket_path" "$work" </dev/null >/dev/null 2>&1 &)
+}
 
 t() { tmux -L "$socket" "$@"; }
 capture() { t capture-pane -p -t "$pane"; }
@@ -203,6 +215,7 @@ start_shell() {
             bash --norc --noprofile"
     t set-option -g window-size manual
     socket_path=$(t display-message -p '#{socket_path}')
+    clean_up_when_killed
     pane=$(t list-panes -F '#{pane_id}')
     [ -z "$pane_title" ] || t select-pane -t "$pane" -T "$pane_title"
     wait_for '$'
