@@ -1,6 +1,7 @@
 #include "tests/batch/run_sheets.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,18 +15,26 @@ std::string read_file(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-SheetsRun sheets(const std::vector<std::string>& args, const std::string& directory) {
-    const std::string program = VELLUMTONE_BINARY_DIR "/vellumtone-sheets";
+ProgramRun run_program(const std::string& program, const std::vector<std::string>& args,
+                       const RunSetup& setup) {
     const scenario::TempDir capture;
     const std::string out_path = capture.path() + "/out";
     const std::string err_path = capture.path() + "/err";
     const pid_t child = ::fork();
     if (child == 0) {
-        if (!directory.empty() && ::chdir(directory.c_str()) != 0) _exit(120);
-        const int in = ::open("/dev/null", O_RDONLY);
-        const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (!setup.directory.empty() && ::chdir(setup.directory.c_str()) != 0) _exit(120);
+        const int in =
+            ::open(setup.stdin_path.empty() ? "/dev/null" : setup.stdin_path.c_str(), O_RDONLY);
+        const int out = setup.stdout_path.empty()
+                            ? ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600)
+                            : ::open(setup.stdout_path.c_str(), O_WRONLY | O_APPEND);
         const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (in < 0 || out < 0 || err < 0) _exit(121);
+        if (setup.file_size_limit >= 0) {
+            const auto limit = static_cast<rlim_t>(setup.file_size_limit);
+            rlimit file_size{limit, limit};
+            ::setrlimit(RLIMIT_FSIZE, &file_size);
+        }
         ::dup2(in, 0);
         ::dup2(out, 1);
         ::dup2(err, 2);
@@ -33,16 +42,20 @@ SheetsRun sheets(const std::vector<std::string>& args, const std::string& direct
         argv.push_back(const_cast<char*>(program.c_str()));
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        ::execv(program.c_str(), argv.data());
+        ::execvp(program.c_str(), argv.data());
         _exit(122);
     }
-    SheetsRun run;
+    ProgramRun run;
     int status = 0;
     ::waitpid(child, &status, 0);
     if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
     run.out = read_file(out_path);
     run.err = read_file(err_path);
     return run;
+}
+
+ProgramRun sheets(const std::vector<std::string>& args, const RunSetup& setup) {
+    return run_program(sheets_binary, args, setup);
 }
 
 std::string Folder::file(const std::string& name, const dumps::Bytes& bytes) const {

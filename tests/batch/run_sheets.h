@@ -1,5 +1,6 @@
-// Running the built vellumtone-sheets in a test: its standard output, error
-// and exit status, in a working folder of the test's choice.
+// Running the built vellumtone-sheets, or another program, in a test: its
+// standard output, error and exit status, with the working folder, standard
+// input and output and file size limit of the test's choice.
 #pragma once
 
 #include <string>
@@ -10,15 +11,28 @@
 
 namespace run_sheets {
 
-struct SheetsRun {
+inline const std::string sheets_binary = VELLUMTONE_BINARY_DIR "/vellumtone-sheets";
+
+struct ProgramRun {
     int status = -1;  // exit status, or -1 when the program did not exit
     std::string out;
     std::string err;
 };
 
-// Runs vellumtone-sheets with `args`, standard input from /dev/null, in
-// `directory` when it is not empty.
-SheetsRun sheets(const std::vector<std::string>& args, const std::string& directory = "");
+struct RunSetup {
+    std::string directory;      // working directory, if not empty
+    std::string stdin_path;     // standard input from this file, if not empty (else /dev/null)
+    std::string stdout_path;    // standard output appended to this file, if not empty
+    long file_size_limit = -1;  // bytes a file may grow to (ulimit -f); -1: none
+};
+
+// Runs `program` (found on PATH when it has no slash) with `args`, its
+// standard output and error collected in files.
+ProgramRun run_program(const std::string& program, const std::vector<std::string>& args,
+                       const RunSetup& setup = {});
+
+// Runs vellumtone-sheets with `args`.
+ProgramRun sheets(const std::vector<std::string>& args, const RunSetup& setup = {});
 
 std::string read_file(const std::string& path);
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/batch/run_sheets.h"
 #include "tests/support/demo_patches.h"
 #include "tests/support/dumps.h"
 #include "tests/support/scenario.h"
@@ -27,71 +28,13 @@ using demo_patches::demo_brass;
 using demo_patches::demo_brass_sheet;
 using demo_patches::multi_demo_sheet;
 using demo_patches::printed;
-
-const std::string sheets_binary = VELLUMTONE_BINARY_DIR "/vellumtone-sheets";
-
-struct ProgramRun {
-    int status = -1;  // exit status, or -1 when the program did not exit
-    std::string out;
-    std::string err;
-};
-
-struct RunSetup {
-    std::string directory;      // working directory, if not empty
-    std::string stdin_path;     // standard input from this file, if not empty
-    std::string stdout_path;    // standard output appended to this file, if not empty
-    long file_size_limit = -1;  // bytes a file may grow to (ulimit -f); -1: none
-};
-
-std::string read_text(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// Runs `program` (found on PATH when it has no slash) with `args`, its
-// standard output and error collected in files.
-ProgramRun run_program_with(const std::string& program, const std::vector<std::string>& args,
-                            const RunSetup& setup = {}) {
-    const scenario::TempDir capture;
-    const std::string out_path = capture.path() + "/out";
-    const std::string err_path = capture.path() + "/err";
-    pid_t child = ::fork();
-    if (child == 0) {
-        if (!setup.directory.empty() && ::chdir(setup.directory.c_str()) != 0) _exit(120);
-        int in =
-            ::open(setup.stdin_path.empty() ? "/dev/null" : setup.stdin_path.c_str(), O_RDONLY);
-        int out = setup.stdout_path.empty()
-                      ? ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600)
-                      : ::open(setup.stdout_path.c_str(), O_WRONLY | O_APPEND);
-        int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (in < 0 || out < 0 || err < 0) _exit(121);
-        if (setup.file_size_limit >= 0) {
-            const auto limit = static_cast<rlim_t>(setup.file_size_limit);
-            rlimit file_size{limit, limit};
-            ::setrlimit(RLIMIT_FSIZE, &file_size);
-        }
-        ::dup2(in, 0);
-        ::dup2(out, 1);
-        ::dup2(err, 2);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(program.c_str()));
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execvp(program.c_str(), argv.data());
-        _exit(122);
-    }
-    ProgramRun run;
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
-    run.out = read_text(out_path);
-    run.err = read_text(err_path);
-    return run;
-}
-
-ProgramRun sheets(const std::vector<std::string>& args, const RunSetup& setup = {}) {
-    return run_program_with(sheets_binary, args, setup);
-}
+using run_sheets::Folder;
+using run_sheets::ProgramRun;
+using run_sheets::read_file;
+using run_sheets::run_program;
+using run_sheets::RunSetup;
+using run_sheets::sheets;
+using run_sheets::sheets_binary;
 
 // The multi patch of the worked example of the multi sheet: sections 0 and 1
 // on, 2 to 7 off with values that must not show, 99 in every byte but the
@@ -105,17 +48,6 @@ std::string joined(const std::vector<std::string>& lines, const std::string& end
     for (const std::string& line : lines) text += line + end;
     return text;
 }
-
-// A temporary folder with dump files in it.
-struct Folder {
-    scenario::TempDir dir;
-    std::string path = dir.path();
-
-    std::string file(const std::string& name, const dumps::Bytes& bytes) const {
-        scenario::write_file(path + "/" + name, bytes);
-        return path + "/" + name;
-    }
-};
 
 // The patch names at the head of each sheet of plain text output.
 std::vector<std::string> sheet_names(const std::string& text) {
@@ -201,7 +133,7 @@ TEST(BatchSheets, PrinterOutputEqualsTheInteractivePrintFile) {
         scenario::Result interactive = scenario::run(keys, folder.path);
         ASSERT_TRUE(interactive.ended);
         ASSERT_FALSE(interactive.out_of_keys);
-        std::string print_file = read_text(folder.path + "/print.txt");
+        std::string print_file = read_file(folder.path + "/print.txt");
         ASSERT_FALSE(print_file.empty());
 
         std::vector<std::string> args = {"--printer", "--per-page", std::to_string(c.per_page),
@@ -210,7 +142,7 @@ TEST(BatchSheets, PrinterOutputEqualsTheInteractivePrintFile) {
         ProgramRun batch = sheets(args, {folder.path, "", ""});
         EXPECT_EQ(batch.status, 0);
         EXPECT_EQ(batch.err, "");
-        std::string written = c.to_file ? read_text(folder.path + "/batch.txt") : batch.out;
+        std::string written = c.to_file ? read_file(folder.path + "/batch.txt") : batch.out;
         EXPECT_EQ(written, print_file);
         if (c.to_file) {
             EXPECT_EQ(batch.out, "");
@@ -366,8 +298,8 @@ TEST(BatchSheets, LongRunsComeOutWholeAndInOrder) {
     ASSERT_GT(sheets_of_six.size(), 200'000u);
     EXPECT_EQ(sheets({six}).out, sheets_of_six);
 
-    ProgramRun both = run_program_with(
-        "/bin/sh", {"-c", "exec \"$0\" \"$@\" 2>&1", sheets_binary, six, missing, one});
+    ProgramRun both =
+        run_program("/bin/sh", {"-c", "exec \"$0\" \"$@\" 2>&1", sheets_binary, six, missing, one});
     EXPECT_EQ(both.status, 1);
     EXPECT_EQ(both.out, sheets_of_six + missing +
                             ": Could not open input file: No such file or directory\n\n" +
@@ -607,7 +539,7 @@ std::string python_values(const std::string& json, const std::vector<std::string
                                      "    print(json.dumps(eval(e)))\n",
                                      data};
     args.insert(args.end(), expressions.begin(), expressions.end());
-    ProgramRun run = run_program_with("python3", args);
+    ProgramRun run = run_program("python3", args);
     EXPECT_EQ(run.status, 0) << run.err;
     return run.out;
 }
@@ -763,7 +695,7 @@ TEST(BatchSheets, OutputIsNeverAnInputFile) {
     ProgramRun run = sheets({"-o", target, input});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(read_text(target), joined(demo_brass_sheet(), "\n"));
+    EXPECT_EQ(read_file(target), joined(demo_brass_sheet(), "\n"));
 }
 
 TEST(BatchSheets, OutputThatCannotBeWrittenIsAnError) {
@@ -854,7 +786,7 @@ TEST(BatchSheets, ReaderThatGoesAwayEndsTheProgramAtOnce) {
             EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
         else
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.status) << status;
-        EXPECT_EQ(read_text(err_path), c.err);
+        EXPECT_EQ(read_file(err_path), c.err);
     }
 }
 
@@ -870,7 +802,7 @@ TEST(BatchSheets, OutputPastTheFileSizeLimitIsAFailedWrite) {
     ProgramRun run = sheets({"-o", out, input}, limited);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "vellumtone-sheets: " + out + ": Output could not be written completely\n");
-    EXPECT_EQ(read_text(out).size(), 2048u);
+    EXPECT_EQ(read_file(out).size(), 2048u);
 
     const std::string redirected = folder.path + "/redirected.txt";
     scenario::write_file(redirected, {});
@@ -879,7 +811,7 @@ TEST(BatchSheets, OutputPastTheFileSizeLimitIsAFailedWrite) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err,
               "vellumtone-sheets: standard output: Output could not be written completely\n");
-    EXPECT_EQ(read_text(redirected).size(), 2048u);
+    EXPECT_EQ(read_file(redirected).size(), 2048u);
 }
 
 // What the program writes to a terminal in standard output and error, read

@@ -19,8 +19,8 @@
 namespace {
 
 using run_sheets::Folder;
+using run_sheets::ProgramRun;
 using run_sheets::sheets;
-using run_sheets::SheetsRun;
 
 // The patch with its checksum made right again after a change.
 template <typename Record>
@@ -173,8 +173,8 @@ TEST(BatchCsv, RowsReadBackWithPythonAreTheJsonValues) {
     std::string bank = folder.file("bank.syx", dumps::single_bank(singles));
     std::string one = folder.file("one.syx", dumps::one_single(demo_patches::demo_brass()));
 
-    SheetsRun csv = sheets({"--format", "csv", bank, one});
-    SheetsRun json = sheets({"--format", "json", bank, one});
+    ProgramRun csv = sheets({"--format", "csv", bank, one});
+    ProgramRun json = sheets({"--format", "json", bank, one});
     ASSERT_EQ(csv.status, 0) << csv.err;
     EXPECT_EQ(csv.err, "");
     EXPECT_EQ(python_compare(folder, csv.out, json.out), "rows 33\n");
@@ -195,8 +195,8 @@ TEST(BatchCsv, MultisWithTheirSinglesNamesAndMixedInputSplit) {
     std::string lower = folder.file("lower.syx", banks.group_i_lower);
     std::string multis = folder.file("multis.syx", banks.multis);
 
-    SheetsRun csv = sheets({"--format", "csv-multis", upper, lower, multis});
-    SheetsRun json = sheets({"--format", "json", multis, upper, lower});
+    ProgramRun csv = sheets({"--format", "csv-multis", upper, lower, multis});
+    ProgramRun json = sheets({"--format", "json", multis, upper, lower});
     ASSERT_EQ(csv.status, 0);
     std::string multi_json;  // the JSON of the multis alone
     for (const std::string& line : lines_of(json.out))
@@ -208,13 +208,13 @@ TEST(BatchCsv, MultisWithTheirSinglesNamesAndMixedInputSplit) {
               "writes them)\n");
 
     // Plain csv takes the kind of the first patch.
-    SheetsRun first = sheets({"--format", "csv", multis, upper});
+    ProgramRun first = sheets({"--format", "csv", multis, upper});
     EXPECT_EQ(first.status, 0);
     EXPECT_EQ(lines_of(first.out).size(), 33u);
     EXPECT_NE(first.err.find("32 singles left out"), std::string::npos);
 
     // --select picks the rows of a bank.
-    SheetsRun selected = sheets({"--format", "csv", "--select", "A2,D8", upper});
+    ProgramRun selected = sheets({"--format", "csv", "--select", "A2,D8", upper});
     const std::vector<std::string> rows = lines_of(selected.out);
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_NE(rows[1].find(",1,A2,"), std::string::npos);
@@ -246,7 +246,7 @@ TEST(BatchDiff, TwoBanksGiveOneLinePerParameterWithTheSheetsLabels) {
     std::string a = folder.file("a.syx", dumps::single_bank(edit.before));
     std::string b = folder.file("b.syx", dumps::single_bank(edit.after));
 
-    SheetsRun diff = sheets({"--diff", "a.syx", "b.syx"}, folder.path);
+    ProgramRun diff = sheets({"--diff", "a.syx", "b.syx"}, {folder.path});
     EXPECT_EQ(diff.status, 1);
     // The spoiled checksum is told as the sheets tell it, and is no line.
     EXPECT_EQ(lines_of(diff.err).size(), 1u) << diff.err;
@@ -258,7 +258,7 @@ TEST(BatchDiff, TwoBanksGiveOneLinePerParameterWithTheSheetsLabels) {
               "B2 \"SINGLE 10\" Vibrato Shape: TRI -> SQR\n"
               "D8 \"SINGLE 32\" Name: \"SINGLE 32\" -> \"Renamed\"\n");
 
-    SheetsRun json = sheets({"--diff", "--format", "json", "a.syx", "b.syx"}, folder.path);
+    ProgramRun json = sheets({"--diff", "--format", "json", "a.syx", "b.syx"}, {folder.path});
     EXPECT_EQ(json.status, 1);
     const std::vector<std::string> lines = lines_of(json.out);
     ASSERT_EQ(lines.size(), 4u);
@@ -270,7 +270,7 @@ TEST(BatchDiff, TwoBanksGiveOneLinePerParameterWithTheSheetsLabels) {
               "\"name\",\"label\":\"Name\",\"from\":\"SINGLE 32 \",\"to\":\"Renamed   \"}");
 
     // Equal: nothing written, status 0; a bank against itself by another path.
-    SheetsRun same = sheets({"--diff", a, "./a.syx"}, folder.path);
+    ProgramRun same = sheets({"--diff", a, "./a.syx"}, {folder.path});
     EXPECT_EQ(same.status, 0);
     EXPECT_EQ(same.out, "");
 }
@@ -313,7 +313,7 @@ TEST(BatchDiff, PatchesByFileAndSlotOrOnePatchFiles) {
     for (const Case& c : cases) {
         std::vector<std::string> args = {"--diff"};
         args.insert(args.end(), c.args.begin(), c.args.end());
-        SheetsRun run = sheets(args, folder.path);
+        ProgramRun run = sheets(args, {folder.path});
         SCOPED_TRACE(c.args[0] + " " + c.args[1]);
         EXPECT_EQ(run.status, c.status) << run.err;
         EXPECT_EQ(run.out, c.out);
@@ -344,7 +344,7 @@ TEST(BatchDiff, TroubleIsStatusTwoWithItsReason) {
         {{"--diff", "bank.syx:A1", "one.syx", "-o", "./bank.syx"}, "is the input file bank.syx"},
     };
     for (const Case& c : cases) {
-        SheetsRun run = sheets(c.args, folder.path);
+        ProgramRun run = sheets(c.args, {folder.path});
         SCOPED_TRACE(c.args[1]);
         EXPECT_EQ(run.status, 2);
         EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
@@ -399,7 +399,7 @@ TEST(BatchFind, NamesByTextOrGlobWithoutRegardToCase) {
         {{"--find", "nothing", "b1.syx", "b2.syx"}, 1, ""},
     };
     for (const Case& c : cases) {
-        SheetsRun run = sheets(c.args, banks.folder.path);
+        ProgramRun run = sheets(c.args, {banks.folder.path});
         SCOPED_TRACE(c.args[1]);
         EXPECT_EQ(run.status, c.status);
         EXPECT_EQ(run.out, c.out);
@@ -407,7 +407,7 @@ TEST(BatchFind, NamesByTextOrGlobWithoutRegardToCase) {
     }
 
     // A file that cannot be read is told; the others are searched.
-    SheetsRun missing = sheets({"--find", "peace", "none.syx", "b1.syx"}, banks.folder.path);
+    ProgramRun missing = sheets({"--find", "peace", "none.syx", "b1.syx"}, {banks.folder.path});
     EXPECT_EQ(missing.status, 2);
     EXPECT_EQ(missing.out, "b1.syx: record 1 (32 singles), A3 \"Peace\"\n");
     EXPECT_NE(missing.err.find("none.syx: Could not open input file"), std::string::npos);
@@ -416,7 +416,7 @@ TEST(BatchFind, NamesByTextOrGlobWithoutRegardToCase) {
 TEST(BatchDuplicates, SameSoundUnderOtherNamesGroupedAcrossFiles) {
     ThreeBankFolder banks;
     ASSERT_NE(banks.b3[19].back(), banks.b1[0].back());  // their checksums differ too
-    SheetsRun run = sheets({"--duplicates", "b1.syx", "b2.syx", "b3.syx"}, banks.folder.path);
+    ProgramRun run = sheets({"--duplicates", "b1.syx", "b2.syx", "b3.syx"}, {banks.folder.path});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out,
               "b1.syx: record 1 (32 singles), A1 \"SINGLE 01\"\n"
@@ -425,10 +425,10 @@ TEST(BatchDuplicates, SameSoundUnderOtherNamesGroupedAcrossFiles) {
               "b2.syx: record 1 (32 singles), B2 \"SINGLE 10\"\n"
               "b2.syx: record 1 (32 singles), D1 \"Twin\"\n");
 
-    SheetsRun own = sheets({"--duplicates", "b1.syx", "b2.syx"}, banks.folder.path);
+    ProgramRun own = sheets({"--duplicates", "b1.syx", "b2.syx"}, {banks.folder.path});
     EXPECT_EQ(own.status, 0);
     EXPECT_EQ(lines_of(own.out).size(), 2u);  // bank 2's own pair
-    SheetsRun unique = sheets({"--duplicates", "b1.syx"}, banks.folder.path);
+    ProgramRun unique = sheets({"--duplicates", "b1.syx"}, {banks.folder.path});
     EXPECT_EQ(unique.status, 1);
     EXPECT_EQ(unique.out, "");
 }
@@ -445,8 +445,8 @@ TEST(BatchMultiNames, SectionsNameTheirSinglesWhenTheFilesHoldTheirBanks) {
 
     // The text sheet is followed by the sections' list; a multi file before
     // the singles' files is named all the same.
-    SheetsRun alone = sheets({"--select", "A1", multis});
-    SheetsRun named = sheets({"--select", "A1", multis, upper, lower});
+    ProgramRun alone = sheets({"--select", "A1", multis});
+    ProgramRun named = sheets({"--select", "A1", multis, upper, lower});
     ASSERT_EQ(named.status, 0);
     const std::string multi_sheet = alone.out;
     EXPECT_EQ(named.out.substr(0, multi_sheet.size() + 1 + sections.size()),
@@ -454,15 +454,15 @@ TEST(BatchMultiNames, SectionsNameTheirSinglesWhenTheFilesHoldTheirBanks) {
     EXPECT_EQ(multi_sheet.find("Sections:"), std::string::npos);
 
     // Only one group there: its sections named, the other's plain.
-    SheetsRun half = sheets({"--select", "A1", upper, multis});
+    ProgramRun half = sheets({"--select", "A1", upper, multis});
     EXPECT_NE(half.out.find("Sections: 1 IA-1 SINGLE 01, 2 iB-3, 3 ID-8 SINGLE 32\n"),
               std::string::npos);
     // Singles of the other memory are not the ones the card's multis play.
-    SheetsRun other_memory = sheets({"--select", "A1", internal_upper, multis});
+    ProgramRun other_memory = sheets({"--select", "A1", internal_upper, multis});
     EXPECT_EQ(other_memory.out.find("Sections:"), std::string::npos);
 
     // JSON: "single_name" beside single_assign where known, absent elsewhere.
-    SheetsRun json = sheets({"--format", "json", "--select", "A1", multis, lower});
+    ProgramRun json = sheets({"--format", "json", "--select", "A1", multis, lower});
     EXPECT_NE(json.out.find("\"single_assign\":{\"value\":\"iB-3\",\"offset\":12,\"byte\":42},"
                             "\"single_name\":\"Other 11  \","),
               std::string::npos);
@@ -471,7 +471,7 @@ TEST(BatchMultiNames, SectionsNameTheirSinglesWhenTheFilesHoldTheirBanks) {
               std::string::npos);
 
     // --list: after the grid, the multis whose sections' singles are known.
-    SheetsRun list = sheets({"--list", multis, upper, lower});
+    ProgramRun list = sheets({"--list", multis, upper, lower});
     const std::vector<std::string> lines = lines_of(list.out);
     ASSERT_GE(lines.size(), 12u);
     EXPECT_EQ(lines[9].substr(0, 3), "  8");
@@ -479,8 +479,8 @@ TEST(BatchMultiNames, SectionsNameTheirSinglesWhenTheFilesHoldTheirBanks) {
     EXPECT_EQ(lines[11], "");
 
     // Printed output keeps the layout of the print file.
-    SheetsRun printed_alone = sheets({"--printer", "--select", "A1", multis});
-    SheetsRun printed_named = sheets({"--printer", "--select", "A1", multis, upper});
+    ProgramRun printed_alone = sheets({"--printer", "--select", "A1", multis});
+    ProgramRun printed_named = sheets({"--printer", "--select", "A1", multis, upper});
     EXPECT_EQ(printed_named.out.substr(0, printed_alone.out.size()), printed_alone.out);
     EXPECT_EQ(printed_named.out.find("Sections:"), std::string::npos);
 }
