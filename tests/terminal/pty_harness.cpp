@@ -18,6 +18,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "console/utf8.h"
+
 namespace pty {
 
 namespace {
@@ -26,39 +28,6 @@ using Clock = std::chrono::steady_clock;
 
 Clock::time_point deadline_after(int timeout_ms) {
     return Clock::now() + std::chrono::milliseconds(timeout_ms);
-}
-
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
-
-std::vector<char32_t> decode_utf8(const std::string& text) {
-    std::vector<char32_t> out;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        int extra = byte < 0x80 ? 0 : byte < 0xE0 ? 1 : byte < 0xF0 ? 2 : 3;
-        char32_t c = extra == 0 ? byte : byte & (0x3F >> extra);
-        for (int k = 1; k <= extra && i + k < text.size(); ++k) {
-            c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-        }
-        out.push_back(c);
-        i += extra + 1;
-    }
-    return out;
 }
 
 int colour_index(const VTermColor& colour, bool foreground) {
@@ -219,7 +188,7 @@ void Session::flush_keyboard() {
 void Session::type(const std::string& utf8, VTermModifier modifiers) {
     // The emulator's output buffer holds only a few dozen bytes: each
     // character is sent before the next one is made.
-    for (char32_t c : decode_utf8(utf8)) {
+    for (char32_t c : utf8_decode(utf8)) {
         vterm_keyboard_unichar(vt_, c, modifiers);
         flush_keyboard();
     }
@@ -455,17 +424,15 @@ bool Session::wait_exit(int timeout_ms) {
 }
 
 std::string Session::row_text(int row) const {
-    std::string out;
-    for (int column = 1; column <= options_.columns; ++column) {
-        append_utf8(out, cell(column, row).glyph);
-    }
-    return out;
+    std::u32string glyphs;
+    for (int column = 1; column <= options_.columns; ++column) glyphs += cell(column, row).glyph;
+    return utf8_encode(glyphs);
 }
 
 std::string Session::text_at(int column, int row, int length) const {
-    std::string out;
-    for (int i = 0; i < length; ++i) append_utf8(out, cell(column + i, row).glyph);
-    return out;
+    std::u32string glyphs;
+    for (int i = 0; i < length; ++i) glyphs += cell(column + i, row).glyph;
+    return utf8_encode(glyphs);
 }
 
 Cell Session::cell(int column, int row) const {
