@@ -8,6 +8,7 @@
 #include "batch/options.h"
 #include "batch/text.h"
 #include "console/cp437.h"
+#include "console/utf8.h"
 #include "dumpfile/multi.h"
 #include "dumpfile/single.h"
 
@@ -224,7 +225,7 @@ void append_json_name(std::string& out, std::string_view bytes) {
     out += '"';
     for (char c : bytes) {
         auto byte = static_cast<std::uint8_t>(c);
-        if (!append_ascii(out, byte)) append_utf8(out, cp437_to_unicode(byte));
+        if (!append_ascii(out, byte)) utf8_append(out, cp437_to_unicode(byte));
     }
     out += '"';
 }

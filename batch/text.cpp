@@ -3,24 +3,7 @@
 #include <cstring>
 
 #include "console/cp437.h"
-
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
+#include "console/utf8.h"
 
 namespace {
 
@@ -59,7 +42,7 @@ void append_kept(std::string& out, std::string_view bytes, Keep keep) {
         while (run < bytes.size() && keep(static_cast<std::uint8_t>(bytes[run]))) ++run;
         out.append(bytes.data() + at, run - at);
         if (run == bytes.size()) break;
-        append_utf8(out, cp437_to_unicode(static_cast<std::uint8_t>(bytes[run])));
+        utf8_append(out, cp437_to_unicode(static_cast<std::uint8_t>(bytes[run])));
         at = run + 1;
     }
 }
@@ -117,7 +100,7 @@ void append_name_for_terminal(std::string& out, std::string_view bytes) {
         const std::size_t length = utf8_sequence(bytes, code_point);
         const bool control = code_point < 0x20 || (code_point >= 0x7F && code_point < 0xA0);
         if (length == 0 || control) {
-            append_utf8(out, cp437_to_unicode(static_cast<std::uint8_t>(bytes[0])));
+            utf8_append(out, cp437_to_unicode(static_cast<std::uint8_t>(bytes[0])));
             bytes.remove_prefix(1);
         } else {
             out.append(bytes.data(), length);

@@ -8,8 +8,6 @@
 #include <string>
 #include <string_view>
 
-// Appends a code point in UTF-8.
-void append_utf8(std::string& out, char32_t code_point);
 // Appends `bytes`, printable ASCII as it stands and every other byte as its
 // glyph in UTF-8.
 void append_glyphs(std::string& out, std::string_view bytes);

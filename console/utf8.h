@@ -10,6 +10,9 @@
 
 std::u32string utf8_decode(std::string_view bytes);
 std::string utf8_encode(std::u32string_view characters);
+// Appends one character in UTF-8, as it stands (a kept byte's U+DC80 to
+// U+DCFF included: utf8_encode is what gives those back as bytes).
+void utf8_append(std::string& out, char32_t c);
 
 // The screen's character code that shows `c`: its code page 437 glyph, or
 // '?' where the set has none.

@@ -5,6 +5,7 @@
 #include "output/print_job.h"
 
 #include "console/cp437.h"
+#include "console/utf8.h"
 #include "platform/print_system.h"
 #include "platform/stream.h"
 
@@ -18,19 +19,6 @@ std::string job_queue;
 constexpr std::size_t title_limit = 255;
 // A queue name in a message bar is cut to this many characters.
 constexpr std::size_t shown_queue_limit = 24;
-
-[[gnu::cold]] void append_utf8(std::string& out, char32_t code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
 
 // The length of the UTF-8 sequence at the start of `text`, 0 when none is.
 [[gnu::cold]] std::size_t utf8_sequence(std::string_view text) {
@@ -124,7 +112,7 @@ bool print_job_collects(const Stream* stream) {
     if (singles + multis == 1 && !only_name.empty()) {
         for (char c : only_name) {
             const auto byte = static_cast<unsigned char>(c);
-            append_utf8(title, byte >= ' ' && byte < 0x7F ? byte : cp437_to_unicode(byte));
+            utf8_append(title, byte >= ' ' && byte < 0x7F ? byte : cp437_to_unicode(byte));
         }
     } else if (multis == 0) {
         title += count_text(singles, "single");

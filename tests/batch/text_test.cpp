@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console/cp437.h"
+#include "console/utf8.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ std::string glyph_of(std::uint8_t byte, bool printed) {
     if (printed && (byte == '\r' || byte == '\n' || byte == '\f' || byte == '\t'))
         return std::string(1, static_cast<char>(byte));
     std::string text;
-    append_utf8(text, cp437_to_unicode(byte));
+    utf8_append(text, cp437_to_unicode(byte));
     return text;
 }
 
