@@ -176,28 +176,45 @@ int take_cursor_shape_report(std::string& bytes) {
     return shape;
 }
 
+// A question put to the terminal, and its modes to put back once it has
+// answered.
+struct Question {
+    bool asked = false;
+    bool ask_shape = false;
+    termios modes{};
+};
+
 // Asks the terminal, before the screen is taken, whether it shows UTF-8 (a
 // two-byte character written on the alternate screen or in the top-left
 // corner, which is cleared anyway, and the cursor's place reported after
-// it) and, with `ask_shape`, its cursor's shape. Waits for the place, at most
-// half a second; what the user typed meanwhile is kept in `typed`.
-Answers ask_terminal(bool ask_shape, const std::string& enter_screen,
-                     const std::string& leave_screen, const std::string& home,
-                     const std::string& report_position, std::string& typed) {
-    Answers answers;
-    termios modes{};
-    if (::tcgetattr(input_fd, &modes) != 0) return answers;
-    termios quiet_modes = modes;
+// it) and, with `ask_shape`, its cursor's shape. The answer is heard with
+// hear_terminal; the program goes on starting meanwhile.
+Question ask_terminal(bool ask_shape, const std::string& enter_screen,
+                      const std::string& leave_screen, const std::string& home,
+                      const std::string& report_position) {
+    Question asked;
+    asked.ask_shape = ask_shape;
+    if (::tcgetattr(input_fd, &asked.modes) != 0) return asked;
+    termios quiet_modes = asked.modes;
     quiet_modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
     quiet_modes.c_cc[VMIN] = 0;
     quiet_modes.c_cc[VTIME] = 0;
-    if (::tcsetattr(input_fd, TCSANOW, &quiet_modes) != 0) return answers;
+    if (::tcsetattr(input_fd, TCSANOW, &quiet_modes) != 0) return asked;
 
     std::string question = enter_screen;
     if (ask_shape) question += "\033P$q q\033\\";
     question += home + "\xC3\xA9" + report_position + home + leave_screen;
     write_bytes(question);
+    asked.asked = true;
+    return asked;
+}
 
+// Waits for the answer to the question, for the cursor's place at most half
+// a second, and puts the modes back; what the user typed meanwhile is kept
+// in `typed`.
+Answers hear_terminal(const Question& asked, std::string& typed) {
+    Answers answers;
+    if (!asked.asked) return answers;
     std::string heard;
     int column = -1;
     for (int waited = 0; column < 0 && waited < 500; waited += 10) {
@@ -209,9 +226,9 @@ Answers ask_terminal(bool ask_shape, const std::string& enter_screen,
         if (n > 0) heard.append(bytes, static_cast<std::size_t>(n));
         column = take_position_report(heard);
     }
-    ::tcsetattr(input_fd, TCSANOW, &modes);
+    ::tcsetattr(input_fd, TCSANOW, &asked.modes);
     if (column > 0) answers.utf8 = column == 2 ? 1 : 0;
-    if (ask_shape) answers.cursor_shape = take_cursor_shape_report(heard);
+    if (asked.ask_shape) answers.cursor_shape = take_cursor_shape_report(heard);
     typed = heard;
     return answers;
 }
@@ -937,22 +954,26 @@ int terminal_start() {
     if (!has_alternate_screen_type) save_console_memory();
     // Asked only of terminals that can report the cursor's place; a type
     // that can set the cursor's shape is asked for it too.
-    Answers answers;
-    std::string typed;
+    Question question;
     if (!report_position.empty()) {
-        answers = ask_terminal(cursor_shape_settable, enter_screen, leave_screen, home,
-                               report_position, typed);
+        question =
+            ask_terminal(cursor_shape_settable, enter_screen, leave_screen, home, report_position);
     }
-    cursor_shape_before = answers.cursor_shape >= 0 ? answers.cursor_shape : 0;
-    const Glyphs glyphs = choose_glyphs(answers.utf8);
+    // The library starts while the terminal answers. It decides nothing from
+    // the character type that the answer may still change: its keys are
+    // read in the character type of the moment, and it draws nothing.
     // The size comes from the terminal itself, never from LINES or COLUMNS.
     use_tioctl(TRUE);
     terminal_screen = newterm(nullptr, stdout, stdin);
+    std::string typed;
+    const Answers answers = hear_terminal(question, typed);
     if (terminal_screen == nullptr) {
         signals_restore_modes();
         std::fprintf(stderr, "vellumtone: cannot take over the terminal \"%s\".\n", type);
         return 1;
     }
+    cursor_shape_before = answers.cursor_shape >= 0 ? answers.cursor_shape : 0;
+    const Glyphs glyphs = choose_glyphs(answers.utf8);
     set_term(terminal_screen);
     raw();
     noecho();
