@@ -20,38 +20,18 @@
 namespace {
 
 using dumps::Bytes;
+using dumps::seal;
 using run_sheets::Folder;
+using run_sheets::lines_of;
 using run_sheets::ProgramRun;
 using run_sheets::sheets;
-
-template <typename Record>
-void seal(Record& r) {
-    r.back() = computed_checksum(r);
-}
 
 // 32 singles "SINGLE 01" to "SINGLE 32", the volume byte of each its slot,
 // checksums right. Slot 2, "SINGLE 03" with volume byte 2, has the checksum
 // 0xA5 + 613 (its name) + 2 = 780, 0x0C in seven bits; slot 22, "SINGLE 23"
 // with volume byte 22, 0xA5 + 615 + 22 = 802, 0x22.
 std::vector<SingleRecord> bank_patches() {
-    std::vector<SingleRecord> patches = dumps::numbered_singles();
-    for (int slot = 0; slot < 32; ++slot) {
-        patches[slot][10] = static_cast<std::uint8_t>(slot);
-        seal(patches[slot]);
-    }
-    return patches;
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
+    return dumps::distinct_singles(0);
 }
 
 std::vector<std::string> folder_entries(const std::string& path) {

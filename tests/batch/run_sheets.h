@@ -35,6 +35,8 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
 ProgramRun sheets(const std::vector<std::string>& args, const RunSetup& setup = {});
 
 std::string read_file(const std::string& path);
+// The lines of a text, without their line feeds.
+std::vector<std::string> lines_of(const std::string& text);
 
 // A temporary folder with dump files in it.
 struct Folder {

@@ -18,43 +18,17 @@
 
 namespace {
 
+using dumps::distinct_singles;
+using dumps::seal;
 using run_sheets::Folder;
+using run_sheets::lines_of;
 using run_sheets::ProgramRun;
 using run_sheets::sheets;
-
-// The patch with its checksum made right again after a change.
-template <typename Record>
-void seal(Record& r) {
-    r.back() = computed_checksum(r);
-}
-
-// 32 singles, "SINGLE 01" to "SINGLE 32", no two the same sound: the volume
-// byte is `first_volume` + slot.
-std::vector<SingleRecord> distinct_singles(int first_volume) {
-    std::vector<SingleRecord> patches = dumps::numbered_singles();
-    for (int slot = 0; slot < 32; ++slot) {
-        patches[slot][10] = static_cast<std::uint8_t>(first_volume + slot);
-        seal(patches[slot]);
-    }
-    return patches;
-}
 
 void rename(SingleRecord& r, std::string_view name) {
     const SingleRecord named = dumps::single_named(name);
     std::copy_n(named.begin(), 10, r.begin());
     seal(r);
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
 }
 
 // Reads a CSV file with Python's csv module and the JSON sheets of the same

@@ -78,4 +78,13 @@ Bytes join(std::initializer_list<Bytes> parts) {
     return out;
 }
 
+std::vector<SingleRecord> distinct_singles(int first_volume) {
+    std::vector<SingleRecord> patches = numbered_singles();
+    for (int slot = 0; slot < 32; ++slot) {
+        patches[slot][10] = static_cast<std::uint8_t>(first_volume + slot);
+        seal(patches[slot]);
+    }
+    return patches;
+}
+
 }  // namespace dumps

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dumpfile/layout.h"
 #include "dumpfile/patch_store.h"
 
 namespace dumps {
@@ -26,5 +27,14 @@ Bytes multi_bank(const std::vector<MultiRecord>& patches);
 std::vector<SingleRecord> numbered_singles();
 std::vector<MultiRecord> numbered_multis();
 Bytes join(std::initializer_list<Bytes> parts);
+
+// The patch with its checksum made right again after a change.
+template <typename Record>
+void seal(Record& r) {
+    r.back() = computed_checksum(r);
+}
+// 32 singles, "SINGLE 01" to "SINGLE 32", no two the same sound: the volume
+// byte is `first_volume` + slot, checksums right.
+std::vector<SingleRecord> distinct_singles(int first_volume);
 
 }  // namespace dumps
