@@ -170,13 +170,6 @@ bool csv_format(std::string_view value, BatchOptions& options) {
 
 }  // namespace
 
-std::string slot_name(int slot) {
-    std::string name(2, ' ');
-    name[0] = static_cast<char>('A' + slot / grid_rows);
-    name[1] = static_cast<char>('1' + slot % grid_rows);
-    return name;
-}
-
 int parse_slot_name(std::string_view text) {
     if (text.size() != 2) return -1;
     int column = (text[0] | 0x20) - 'a';

@@ -44,8 +44,6 @@ enum class ParseResult : std::uint8_t {
     Error,  // `error` says what is wrong
 };
 
-// A slot's name in the grid: column A to D (n / 8), row 1 to 8 (n % 8 + 1).
-std::string slot_name(int slot);
 // "A1", "b3": the slot, or -1 for anything else.
 int parse_slot_name(std::string_view text);
 // "all", "A1", "B3-B8", "A1,C2-C4": sets the flags of the slots named, in the

@@ -2,15 +2,6 @@
 
 #include "dumpfile/layout.h"
 
-namespace {
-
-// The bank grid's name of a slot: column A to D, row 1 to 8.
-std::string cell_name(int slot) {
-    return {static_cast<char>('A' + slot / 8), static_cast<char>('1' + slot % 8)};
-}
-
-}  // namespace
-
 bool slot_checksum_right(RecordKind kind, int slot) {
     return is_multi_kind(kind) ? checksum_right(patch_store.multis[slot])
                                : checksum_right(patch_store.singles[slot]);
@@ -25,7 +16,7 @@ std::string checksum_status(RecordKind kind, std::size_t width) {
     int wrong = 0;
     for (int slot = 0; slot < slot_count; ++slot) {
         if (slot_checksum_right(kind, slot)) continue;
-        cells += " " + cell_name(slot);
+        cells += " " + slot_name(slot);
         ++wrong;
     }
     if (wrong == 0) return {};

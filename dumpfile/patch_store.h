@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 constexpr int slot_count = 32;
 constexpr int header_size = 8;
@@ -43,6 +44,9 @@ struct PatchStore {
     std::array<SingleRecord, slot_count> singles;
 };
 static_assert(sizeof(PatchStore) == header_size + slot_count * (multi_size + single_size));
+
+// A slot's name in the bank grid: column A to D (n / 8), row 1 to 8 (n % 8 + 1).
+std::string slot_name(int slot);
 
 // Nonzero: a sheet is written for the slot.
 using SelectionFlags = std::array<std::uint8_t, slot_count>;
