@@ -20,30 +20,16 @@ constexpr std::size_t title_limit = 255;
 // A queue name in a message bar is cut to this many characters.
 constexpr std::size_t shown_queue_limit = 24;
 
-// The length of the UTF-8 sequence at the start of `text`, 0 when none is.
-[[gnu::cold]] std::size_t utf8_sequence(std::string_view text) {
-    const auto lead = static_cast<unsigned char>(text[0]);
-    std::size_t length = lead >= 0xF0 && lead <= 0xF4   ? 4
-                         : lead >= 0xE0                 ? 3
-                         : lead >= 0xC2 && lead <= 0xDF ? 2
-                                                        : 0;
-    if (lead >= 0xF5 || length == 0 || text.size() < length) return 0;
-    for (std::size_t i = 1; i < length; ++i)
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return 0;
-    return length;
-}
-
-// A file name as text: its UTF-8 as it stands, every control byte and every
-// byte that is not UTF-8 as "?".
+// A file name as text: its UTF-8 as it stands, every control character
+// (C0, DEL and C1) and every byte that is not UTF-8 as "?".
 [[gnu::cold]] void append_file_name(std::string& out, std::string_view name) {
-    while (!name.empty()) {
-        const auto byte = static_cast<unsigned char>(name[0]);
-        std::size_t length = byte >= 0x80 ? utf8_sequence(name) : 1;
-        if (length == 0 || byte < ' ' || byte == 0x7F)
+    for (const char32_t c : utf8_decode(name)) {
+        const bool control = c < ' ' || (c >= 0x7F && c < 0xA0);
+        const bool not_utf8 = c >= 0xDC80 && c <= 0xDCFF;  // a byte kept as it was
+        if (control || not_utf8)
             out += '?';
         else
-            out.append(name.substr(0, length));
-        name.remove_prefix(length == 0 ? 1 : length);
+            utf8_append(out, c);
     }
 }
 

@@ -33,6 +33,9 @@ TEST(PrintJob, TitleNamesTheFileAndThePatches) {
         // A file name's control bytes and bytes that are not UTF-8 are "?";
         // its UTF-8 stays.
         {"d\xC3\xA9j\xC3\xA0\x1b\xFF.syx", 1, 0, "X", "d\xC3\xA9j\xC3\xA0??.syx: X"},
+        // Overlong forms and surrogates are not UTF-8: each of their bytes is
+        // "?"; a C1 control (U+009B, the one-byte CSI) is a control too.
+        {"\xC0\xAF\xED\xA0\x80\xC2\x9B.syx", 1, 0, "X", "??????.syx: X"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(print_job_title(c.file, c.singles, c.multis, c.name), c.title) << c.title;
