@@ -25,7 +25,7 @@ std::string joined(const std::vector<std::string>& pieces) {
     std::string run;  // parameters of the SGR sequences not yet written
     bool in_run = false;
     auto end_run = [&] {
-        if (in_run) out += "\033[" + run + "m";
+        if (in_run) out.append("\033[").append(run).append("m");
         run.clear();
         in_run = false;
     };
@@ -36,7 +36,7 @@ std::string joined(const std::vector<std::string>& pieces) {
             out += piece;
             continue;
         }
-        if (parameters.empty()) parameters = "0";
+        if (parameters.empty()) parameters.push_back('0');
         if (in_run) run += ';';
         run += parameters;
         in_run = true;

@@ -16,7 +16,7 @@ std::string checksum_status(RecordKind kind, std::size_t width) {
     int wrong = 0;
     for (int slot = 0; slot < slot_count; ++slot) {
         if (slot_checksum_right(kind, slot)) continue;
-        cells += " " + slot_name(slot);
+        cells.append(" ").append(slot_name(slot));
         ++wrong;
     }
     if (wrong == 0) return {};

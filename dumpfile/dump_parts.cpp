@@ -109,10 +109,11 @@ std::string message_text(const SkippedPart& part) {
     }
     std::string id = hex(maker);
     if (maker == 0x00)
-        for (int i = 2; i < 4 && i < part.head_length; ++i) id += " " + hex(part.head[i]);
+        for (int i = 2; i < 4 && i < part.head_length; ++i)
+            id.append(" ").append(hex(part.head[i]));
     std::string text = message + " of maker " + id;
     const std::string_view name = maker_name(maker);
-    if (!name.empty()) text += " (" + std::string(name) + ")";
+    if (!name.empty()) text.append(" (").append(name).append(")");
     return text;
 }
 

@@ -170,7 +170,7 @@ add_test(NAME print.dialog_lp
     COMMAND bash ${CMAKE_SOURCE_DIR}/tests/print/dialog_lp.sh $<TARGET_FILE:vellumtone> ${CMAKE_BINARY_DIR})
 add_test(NAME print.sheets_lp
     COMMAND bash ${CMAKE_SOURCE_DIR}/tests/print/sheets_lp.sh $<TARGET_FILE:vellumtone-sheets> ${CMAKE_BINARY_DIR})
-set_tests_properties(print.dialog_lp print.sheets_lp PROPERTIES TIMEOUT 90 SKIP_RETURN_CODE 77)
+set_tests_properties(print.dialog_lp print.sheets_lp PROPERTIES TIMEOUT 30 SKIP_RETURN_CODE 77)
 
 # The installer of the build and test packages, against stand-ins for apt-get and sudo.
 add_test(NAME scripts.install_deps COMMAND bash ${CMAKE_SOURCE_DIR}/tests/scripts/install_deps.sh)

@@ -127,7 +127,7 @@ TEST(BatchCheck, EachProblemIsOneLineNamingFileRecordSlotAndName) {
         SCOPED_TRACE(c.what);
         Folder folder;
         folder.file("bank.syx", c.bytes);
-        ProgramRun run = sheets({"--check", "bank.syx"}, {folder.path});
+        ProgramRun run = sheets({"--check", "bank.syx"}, {.directory = folder.path});
         std::string expected;
         for (const std::string& line : c.lines) expected += "bank.syx: " + line + "\n";
         EXPECT_EQ(run.out, expected);
@@ -143,7 +143,8 @@ TEST(BatchCheck, FilesThatCannotBeReadAreStatusOneAndTheOthersChecked) {
     folder.file("spoiled.syx", dumps::single_bank(patches));
     folder.file("text.syx", Bytes{'h', 'e', 'l', 'l', 'o'});
 
-    ProgramRun run = sheets({"--check", "missing.syx", "text.syx", "spoiled.syx"}, {folder.path});
+    ProgramRun run =
+        sheets({"--check", "missing.syx", "text.syx", "spoiled.syx"}, {.directory = folder.path});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out,
               "text.syx: byte 0: skipped 5 bytes outside any system-exclusive message\n"
@@ -152,7 +153,8 @@ TEST(BatchCheck, FilesThatCannotBeReadAreStatusOneAndTheOthersChecked) {
     EXPECT_NE(run.err.find("missing.syx: Could not open input file"), std::string::npos);
     EXPECT_NE(run.err.find("text.syx: File doesn't match MIDIEX format."), std::string::npos);
 
-    ProgramRun usage = sheets({"--check", "--format", "csv", "spoiled.syx"}, {folder.path});
+    ProgramRun usage =
+        sheets({"--check", "--format", "csv", "spoiled.syx"}, {.directory = folder.path});
     EXPECT_EQ(usage.status, 2);
     EXPECT_EQ(usage.out, "");
 }
@@ -166,7 +168,7 @@ TEST(BatchCheck, FilesOfTheWildCheckAndMend) {
         SCOPED_TRACE(f.what);
         Folder folder;
         folder.file("in.syx", f.bytes);
-        ProgramRun check = sheets({"--check", "in.syx"}, {folder.path});
+        ProgramRun check = sheets({"--check", "in.syx"}, {.directory = folder.path});
         int wrong = 0;
         for (const std::string& line : f.lines) {
             if (line.find("checksum wrong") != std::string::npos) {
@@ -185,7 +187,8 @@ TEST(BatchCheck, FilesOfTheWildCheckAndMend) {
             if (line.find(": checksum 0x") != std::string::npos) ++told;
         EXPECT_EQ(told, wrong);
 
-        ProgramRun fix = sheets({"--fix-checksums", "-o", "out.syx", "in.syx"}, {folder.path});
+        ProgramRun fix =
+            sheets({"--fix-checksums", "-o", "out.syx", "in.syx"}, {.directory = folder.path});
         if (f.records.empty()) {
             EXPECT_EQ(fix.status, 1);
             EXPECT_EQ(folder_entries(folder.path), std::vector<std::string>{"in.syx"});
@@ -196,7 +199,7 @@ TEST(BatchCheck, FilesOfTheWildCheckAndMend) {
         const std::string out = run_sheets::read_file(folder.path + "/out.syx");
         ASSERT_EQ(out.size(), in.size());
         EXPECT_EQ(differing(in, out).size(), static_cast<std::size_t>(wrong));
-        ProgramRun again = sheets({"--check", "out.syx"}, {folder.path});
+        ProgramRun again = sheets({"--check", "out.syx"}, {.directory = folder.path});
         EXPECT_EQ(again.out.find(": checksum 0x"), std::string::npos) << again.out;
     }
 }
@@ -212,7 +215,8 @@ TEST(BatchFixChecksums, OnlyTheWrongChecksumBytesChange) {
     const Bytes yamaha = {0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7};
     folder.file("bank.syx", dumps::join({yamaha, bank, Bytes{0x01, 0x02}}));
 
-    ProgramRun fix = sheets({"--fix-checksums", "-o", "fixed.syx", "bank.syx"}, {folder.path});
+    ProgramRun fix =
+        sheets({"--fix-checksums", "-o", "fixed.syx", "bank.syx"}, {.directory = folder.path});
     EXPECT_EQ(fix.status, 0) << fix.err;
     // A3's checksum: 9 bytes of the Yamaha message, 8 of the head, the
     // real-time byte and the 3 x 88 bytes of A1 to A3, less one: 281. C7's:
@@ -232,7 +236,7 @@ TEST(BatchFixChecksums, OnlyTheWrongChecksumBytesChange) {
 
     // Checked again: the parts that are not K1 dumps are still there, no
     // checksum is wrong.
-    ProgramRun check = sheets({"--check", "fixed.syx"}, {folder.path});
+    ProgramRun check = sheets({"--check", "fixed.syx"}, {.directory = folder.path});
     EXPECT_EQ(check.status, 3);
     EXPECT_EQ(check.out,
               "fixed.syx: byte 0: skipped 9 bytes: a system-exclusive message of maker 43 "
@@ -244,7 +248,8 @@ TEST(BatchFixChecksums, OnlyTheWrongChecksumBytesChange) {
     ASSERT_EQ(::chmod((folder.path + "/fixed.syx").c_str(), 0640), 0);
     folder.file("again.syx", Bytes{0x00});
     ASSERT_EQ(::chmod((folder.path + "/again.syx").c_str(), 0640), 0);
-    ProgramRun copy = sheets({"--fix-checksums", "-o", "again.syx", "fixed.syx"}, {folder.path});
+    ProgramRun copy =
+        sheets({"--fix-checksums", "-o", "again.syx", "fixed.syx"}, {.directory = folder.path});
     EXPECT_EQ(copy.status, 0);
     EXPECT_EQ(copy.out, "no checksum was wrong; again.syx is a copy of fixed.syx\n");
     EXPECT_EQ(run_sheets::read_file(folder.path + "/again.syx"), out);
@@ -266,7 +271,8 @@ TEST(BatchFixChecksums, TheOutputIsNeverTheInputAndAFailedWriteLeavesNothing) {
 
     for (const char* output : {"bank.syx", "./bank.syx", "link.syx", "hard.syx", bank.c_str()}) {
         SCOPED_TRACE(output);
-        ProgramRun run = sheets({"--fix-checksums", "-o", output, "bank.syx"}, {folder.path});
+        ProgramRun run =
+            sheets({"--fix-checksums", "-o", output, "bank.syx"}, {.directory = folder.path});
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.out, "");
         EXPECT_NE(
@@ -276,15 +282,15 @@ TEST(BatchFixChecksums, TheOutputIsNeverTheInputAndAFailedWriteLeavesNothing) {
     }
     EXPECT_EQ(run_sheets::read_file(bank), before);
 
-    ProgramRun nowhere =
-        sheets({"--fix-checksums", "-o", "no/such/folder.syx", "bank.syx"}, {folder.path});
+    ProgramRun nowhere = sheets({"--fix-checksums", "-o", "no/such/folder.syx", "bank.syx"},
+                                {.directory = folder.path});
     EXPECT_EQ(nowhere.status, 1);
     EXPECT_NE(nowhere.err.find("no/such/folder.syx: Could not write the mended copy"),
               std::string::npos);
     EXPECT_EQ(folder_entries(folder.path),
               (std::vector<std::string>{"bank.syx", "hard.syx", "link.syx"}));
 
-    ProgramRun no_output = sheets({"--fix-checksums", "bank.syx"}, {folder.path});
+    ProgramRun no_output = sheets({"--fix-checksums", "bank.syx"}, {.directory = folder.path});
     EXPECT_EQ(no_output.status, 2);
 }
 

@@ -20,10 +20,10 @@ struct ProgramRun {
 };
 
 struct RunSetup {
-    std::string directory;      // working directory, if not empty
-    std::string stdin_path;     // standard input from this file, if not empty (else /dev/null)
-    std::string stdout_path;    // standard output appended to this file, if not empty
-    long file_size_limit = -1;  // bytes a file may grow to (ulimit -f); -1: none
+    std::string directory = {};    // working directory, if not empty
+    std::string stdin_path = {};   // standard input from this file, if not empty (else /dev/null)
+    std::string stdout_path = {};  // standard output appended to this file, if not empty
+    long file_size_limit = -1;     // bytes a file may grow to (ulimit -f); -1: none
 };
 
 // Runs `program` (found on PATH when it has no slash) with `args`, its

@@ -220,7 +220,7 @@ TEST(BatchDiff, TwoBanksGiveOneLinePerParameterWithTheSheetsLabels) {
     std::string a = folder.file("a.syx", dumps::single_bank(edit.before));
     std::string b = folder.file("b.syx", dumps::single_bank(edit.after));
 
-    ProgramRun diff = sheets({"--diff", "a.syx", "b.syx"}, {folder.path});
+    ProgramRun diff = sheets({"--diff", "a.syx", "b.syx"}, {.directory = folder.path});
     EXPECT_EQ(diff.status, 1);
     // The spoiled checksum is told as the sheets tell it, and is no line.
     EXPECT_EQ(lines_of(diff.err).size(), 1u) << diff.err;
@@ -232,7 +232,8 @@ TEST(BatchDiff, TwoBanksGiveOneLinePerParameterWithTheSheetsLabels) {
               "B2 \"SINGLE 10\" Vibrato Shape: TRI -> SQR\n"
               "D8 \"SINGLE 32\" Name: \"SINGLE 32\" -> \"Renamed\"\n");
 
-    ProgramRun json = sheets({"--diff", "--format", "json", "a.syx", "b.syx"}, {folder.path});
+    ProgramRun json =
+        sheets({"--diff", "--format", "json", "a.syx", "b.syx"}, {.directory = folder.path});
     EXPECT_EQ(json.status, 1);
     const std::vector<std::string> lines = lines_of(json.out);
     ASSERT_EQ(lines.size(), 4u);
@@ -244,7 +245,7 @@ TEST(BatchDiff, TwoBanksGiveOneLinePerParameterWithTheSheetsLabels) {
               "\"name\",\"label\":\"Name\",\"from\":\"SINGLE 32 \",\"to\":\"Renamed   \"}");
 
     // Equal: nothing written, status 0; a bank against itself by another path.
-    ProgramRun same = sheets({"--diff", a, "./a.syx"}, {folder.path});
+    ProgramRun same = sheets({"--diff", a, "./a.syx"}, {.directory = folder.path});
     EXPECT_EQ(same.status, 0);
     EXPECT_EQ(same.out, "");
 }
@@ -287,7 +288,7 @@ TEST(BatchDiff, PatchesByFileAndSlotOrOnePatchFiles) {
     for (const Case& c : cases) {
         std::vector<std::string> args = {"--diff"};
         args.insert(args.end(), c.args.begin(), c.args.end());
-        ProgramRun run = sheets(args, {folder.path});
+        ProgramRun run = sheets(args, {.directory = folder.path});
         SCOPED_TRACE(c.args[0] + " " + c.args[1]);
         EXPECT_EQ(run.status, c.status) << run.err;
         EXPECT_EQ(run.out, c.out);
@@ -318,7 +319,7 @@ TEST(BatchDiff, TroubleIsStatusTwoWithItsReason) {
         {{"--diff", "bank.syx:A1", "one.syx", "-o", "./bank.syx"}, "is the input file bank.syx"},
     };
     for (const Case& c : cases) {
-        ProgramRun run = sheets(c.args, {folder.path});
+        ProgramRun run = sheets(c.args, {.directory = folder.path});
         SCOPED_TRACE(c.args[1]);
         EXPECT_EQ(run.status, 2);
         EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;

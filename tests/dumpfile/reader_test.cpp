@@ -56,8 +56,9 @@ TEST_F(ReaderTest, FileShorterThanAHeadHoldsNoRecord) {
         // Six bytes make a head known as a K1 dump's: seven are a record cut short.
         EXPECT_EQ(walk.records, size >= 6 ? 1 : 0);
         ASSERT_EQ(parts.size(), size == 0 ? 0u : 1u);
-        if (size > 0)
+        if (size > 0) {
             EXPECT_EQ(parts[0].kind, size >= 6 ? PartKind::cut_record : PartKind::message);
+        }
         EXPECT_EQ(next(), RecordKind::NoRecord) << "the walk stays ended";
     }
 }
@@ -239,7 +240,9 @@ TEST_F(ReaderTest, ClosingByteIsTakenByPosition) {
         EXPECT_EQ(selection_flags, SelectionFlags{});
         EXPECT_EQ(walk.records, n + 1);
         EXPECT_EQ(walk.record.closing, steps[n].closing);
-        if (steps[n].closing == Closing::other) EXPECT_EQ(walk.record.closing_byte, steps[n].byte);
+        if (steps[n].closing == Closing::other) {
+            EXPECT_EQ(walk.record.closing_byte, steps[n].byte);
+        }
     }
     EXPECT_EQ(walk.record.end, file.size());
     EXPECT_EQ(patch_store.multis[0], dumps::multi_named("Second"));

@@ -168,7 +168,7 @@ TEST(Driver, ALongListOfNamesScrollsAndPutsTheScreenBack) {
     const auto row_of_names = [](int first) {
         std::string row;
         for (int i = first; i < first + 7; ++i) {
-            char name[16];
+            char name[24];
             std::snprintf(name, sizeof name, "p%03d.syx  ", i);
             row += name;
         }

@@ -49,11 +49,11 @@ Canvas& Canvas::desktop() {
 }
 
 Canvas& Canvas::title(std::string_view title_text) {
-    return text(3, 1, " " + std::string(title_text) + " ", desktop_frame);
+    return text(3, 1, std::string(" ").append(title_text).append(" "), desktop_frame);
 }
 
 Canvas& Canvas::hints(std::string_view hints_text) {
-    return text(3, 25, " " + std::string(hints_text) + " ", desktop_frame)
+    return text(3, 25, std::string(" ").append(hints_text).append(" "), desktop_frame)
         .text(70, 25, " F1 help ", desktop_frame);
 }
 

@@ -64,8 +64,9 @@ TEST(WildFiles, TheProgramShowsWhatTheTableSays) {
                 EXPECT_EQ(message_row(at), shown_message(f.steps[i]));
             }
         }
-        if (none)
+        if (none) {
             EXPECT_EQ(text_at(r.waits[waits.back() + 1], 11, 11, 26), "Enter name of input file: ");
+        }
     }
 }
 
