@@ -33,9 +33,7 @@
 #include <cwctype>
 #include <deque>
 #include <functional>
-#include <memory>
 #include <string>
-#include <vector>
 
 #include "console/console.h"
 #include "console/cp437.h"
@@ -412,32 +410,17 @@ std::string with_parameters(const char* name, int first, int second = 0) {
 }
 
 // A function giving a parameterised capability, or none where the terminal
-// does not have it. The strings of the values a screen asks for (rows,
-// columns, counts and colours below 256) are worked out once each: the
-// painter weighs several moves for every run of cells it sends.
+// does not have it.
 std::function<std::string(int)> parameterised(const char* name) {
     if (!has_capability(name)) return {};
-    auto known = std::make_shared<std::vector<std::string>>(256);
-    return [name, known](int value) {
-        if (value < 0 || value >= 256) return with_parameters(name, value);
-        std::string& text = (*known)[static_cast<std::size_t>(value)];
-        if (text.empty()) text = with_parameters(name, value);
-        return text;
-    };
+    return [name](int value) { return with_parameters(name, value); };
 }
 
 // The terminal's strings for the painter.
 void prepare_painting() {
     PaintStrings& p = paint_strings;
     p = PaintStrings{};
-    auto places = std::make_shared<std::vector<std::string>>(screen_rows * screen_columns);
-    p.move_to = [places](int row, int column) {
-        if (row < 0 || row >= screen_rows || column < 0 || column >= screen_columns)
-            return with_parameters("cup", row, column);
-        std::string& text = (*places)[static_cast<std::size_t>(row * screen_columns + column)];
-        if (text.empty()) text = with_parameters("cup", row, column);
-        return text;
-    };
+    p.move_to = [](int row, int column) { return with_parameters("cup", row, column); };
     p.column = parameterised("hpa");
     p.row = parameterised("vpa");
     p.right = parameterised("cuf");
