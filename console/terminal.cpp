@@ -416,6 +416,33 @@ std::function<std::string(int)> parameterised(const char* name) {
     return [name](int value) { return with_parameters(name, value); };
 }
 
+// The strings that set each of the screen's colours (0 to 15) as the
+// foreground and as the background, each worked out when first needed: a
+// rendition change is the painter's commonest piece.
+constexpr int colour_count = 16;
+struct ColourStrings {
+    const char* name = nullptr;  // setaf, setab, setf or setb
+    bool pc_order = false;       // setf and setb number the colours as the PC does
+    std::array<std::string, colour_count> strings;
+    std::array<bool, colour_count> known{};
+
+    const std::string& of(int colour) {
+        static const std::string none;
+        if (colour < 0 || colour >= colour_count) return none;
+        const auto at = static_cast<std::size_t>(colour);
+        if (!known[at]) {
+            // In the PC's order red and blue swap places.
+            const int number =
+                pc_order ? (colour & ~5) | ((colour & 1) << 2) | ((colour & 4) >> 2) : colour;
+            strings[at] = with_parameters(name, number);
+            known[at] = true;
+        }
+        return strings[at];
+    }
+};
+ColourStrings foreground_strings;
+ColourStrings background_strings;
+
 // The terminal's strings for the painter.
 void prepare_painting() {
     PaintStrings& p = paint_strings;
@@ -433,15 +460,17 @@ void prepare_painting() {
     // several bytes as well.
     if (with_parameters("rep", 'x', 5) == "x\033[4b")
         p.repeat = [](int count) { return "\033[" + std::to_string(count) + "b"; };
-    if (colours && has_capability("setaf")) {
-        p.foreground = parameterised("setaf");
-        p.background = parameterised("setab");
-    } else if (colours) {
-        // The older strings number the colours as the PC does: red and blue
-        // swap places.
-        auto pc = [](int c) { return (c & ~5) | ((c & 1) << 2) | ((c & 4) >> 2); };
-        p.foreground = [pc](int c) { return with_parameters("setf", pc(c)); };
-        p.background = [pc](int c) { return with_parameters("setb", pc(c)); };
+    foreground_strings = ColourStrings{};
+    background_strings = ColourStrings{};
+    if (colours) {
+        const bool ansi = has_capability("setaf");
+        foreground_strings.name = ansi ? "setaf" : "setf";
+        background_strings.name = ansi ? "setab" : "setb";
+        foreground_strings.pc_order = background_strings.pc_order = !ansi;
+        if (has_capability(foreground_strings.name))
+            p.foreground = [](int c) { return foreground_strings.of(c); };
+        if (has_capability(background_strings.name))
+            p.background = [](int c) { return background_strings.of(c); };
     }
     p.line_start = capability("cr");
     // A line feed goes straight down only while the terminal's line does
