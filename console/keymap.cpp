@@ -175,8 +175,8 @@ int key_decoder_patience(const KeyDecoder& decoder, int escape_delay_ms) {
     switch (decoder.state) {
         case KeyDecoder::State::idle:
             return -1;
-        // The terminal library has already waited out the escape delay
-        // before it gave a lone ESC: whatever belongs to it is there now.
+        // The backend has already waited out the escape delay before it
+        // gave a lone ESC: whatever belongs to it is there now.
         case KeyDecoder::State::escape:
             return 0;
         default:
@@ -220,7 +220,8 @@ int key_decoder_feed(KeyDecoder& decoder, TerminalInput input, KeyEvent events[2
 
         case State::control_sequence:
             // ESC [, parameters and intermediates (0x20 to 0x3F), a final
-            // byte (0x40 to 0x7E): a key the terminal library does not know.
+            // byte (0x40 to 0x7E): a key whose string the terminal's type does
+            // not name.
             if (input.kind == TerminalInput::Kind::quiet) {
                 decoder.state = State::idle;
                 if (decoder.sequence_length > 0) return 0;
@@ -275,4 +276,46 @@ int key_decoder_feed(KeyDecoder& decoder, TerminalInput input, KeyEvent events[2
             return key_decoder_feed(decoder, input, events);
     }
     return 0;
+}
+
+SequenceMatch match_key_sequence(const std::vector<KeySequence>& sequences, std::string_view input,
+                                 bool complete) {
+    SequenceMatch best{SequenceMatch::Kind::none, 0, NamedKey::other};
+    bool longer_possible = false;
+    for (const KeySequence& sequence : sequences) {
+        const std::string_view bytes = sequence.bytes;
+        if (bytes.empty()) continue;
+        if (bytes.size() <= input.size()) {
+            if (input.compare(0, bytes.size(), bytes) == 0 && bytes.size() > best.length) {
+                best = {SequenceMatch::Kind::key, bytes.size(), sequence.key};
+            }
+        } else if (bytes.compare(0, input.size(), input) == 0) {
+            longer_possible = true;
+        }
+    }
+    if (longer_possible && !complete) return {SequenceMatch::Kind::partial, 0, NamedKey::other};
+    return best;
+}
+
+NamedKey key_of_capability(std::string_view name) {
+    struct Name {
+        std::string_view capability;
+        NamedKey key;
+    };
+    static constexpr Name names[] = {
+        {"kcuu1", NamedKey::up},       {"kcud1", NamedKey::down},    {"kcub1", NamedKey::left},
+        {"kcuf1", NamedKey::right},    {"khome", NamedKey::home},    {"ka1", NamedKey::home},
+        {"kfnd", NamedKey::home},      {"kend", NamedKey::end},      {"kc1", NamedKey::end},
+        {"kslt", NamedKey::end},       {"kpp", NamedKey::page_up},   {"ka3", NamedKey::page_up},
+        {"knp", NamedKey::page_down},  {"kc3", NamedKey::page_down}, {"kich1", NamedKey::insert},
+        {"kdch1", NamedKey::del},      {"kbs", NamedKey::backspace}, {"kent", NamedKey::enter},
+        {"kcbt", NamedKey::shift_tab}, {"kf1", NamedKey::f1},        {"kf2", NamedKey::f2},
+        {"kf3", NamedKey::f3},         {"kf4", NamedKey::f4},        {"kf5", NamedKey::f5},
+        {"kf6", NamedKey::f6},         {"kf7", NamedKey::f7},        {"kf8", NamedKey::f8},
+        {"kf9", NamedKey::f9},         {"kf10", NamedKey::f10},      {"kf11", NamedKey::f11},
+        {"kf12", NamedKey::f12},
+    };
+    for (const Name& n : names)
+        if (n.capability == name) return n.key;
+    return NamedKey::other;
 }

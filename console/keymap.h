@@ -3,11 +3,15 @@
 // feeds the units it read here one by one.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "console/device.h"
 
-// Keys the terminal library reports by name rather than as characters.
+// Keys that the terminal's key strings name, rather than characters.
 enum class NamedKey : std::uint8_t {
     up,
     down,
@@ -96,3 +100,30 @@ KeyStroke key_for_named(NamedKey key);
 // The PC scan code of the key that types the ASCII character `c` on a US
 // keyboard (shifted or not), or 0 when none does.
 std::uint8_t scan_code_for(char32_t c);
+
+// The byte strings that the terminal sends for its keys (its terminfo key
+// strings, then the common forms of the cursor and function keys), each with
+// the key it names; NamedKey::other for keys the PC keyboard has no code for.
+struct KeySequence {
+    std::string bytes;
+    NamedKey key;
+};
+
+// What the bytes at the front of the terminal's input are: a whole key's
+// string (`length` bytes, naming `key`), or the start of one that may still
+// be completed, or neither (the first character stands for itself). Of
+// strings that begin one another, the longest wins; where more bytes could
+// still make a longer one, `complete` says whether to wait no longer (the
+// escape delay has passed).
+struct SequenceMatch {
+    enum class Kind : std::uint8_t { none, partial, key };
+    Kind kind;
+    std::size_t length;
+    NamedKey key;
+};
+SequenceMatch match_key_sequence(const std::vector<KeySequence>& sequences, std::string_view input,
+                                 bool complete);
+
+// The key named by a terminfo key capability (such as "kcuu1" or "kf5"), or
+// NamedKey::other.
+NamedKey key_of_capability(std::string_view name);

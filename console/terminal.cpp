@@ -1,15 +1,18 @@
-// The terminal backend. ncursesw reads the terminal's description and its
-// keys and sets its modes; the screen is drawn by the painter (paint.h) in
-// the terminal's own terminfo strings, which sends fewer bytes than the
-// library's own drawing: one rendition sequence where the library sends
-// two, the rendition left as it is between updates, the shortest cursor
-// moves. The emulated screen is shown only when the program is about to
-// wait for a key and none is already waiting, and then only the cells that
-// look different, in one write. Input is read without blocking in the
-// library; the wait itself is a poll on the terminal and on the wake-up pipe
-// of the signal handlers, so a program at a prompt uses no processor time.
+// The terminal backend. The terminal's description, its strings and its
+// keys' strings come from terminfo (ncurses' terminfo library); the modes
+// are set here, the screen is drawn by the painter (paint.h) in the
+// terminal's own strings: one rendition sequence per change, the rendition
+// left as it is between updates, the shortest cursor moves. The emulated
+// screen is shown only when the program is about to wait for a key and none
+// is already waiting, and then only the cells that look different, in one
+// write. Input is read as it comes and its keys' strings told from typed
+// characters here (keymap.h); the wait itself is a poll on the terminal and
+// on the wake-up pipe of the signal handlers, so a program at a prompt uses
+// no processor time.
 #include "console/terminal.h"
 
+// The library's constants and types only (attributes, colour numbers);
+// nothing of its screen library is called.
 #include <curses.h>
 #include <fcntl.h>
 #include <langinfo.h>
@@ -53,7 +56,14 @@ constexpr int least_rows = screen_rows - 1;
 constexpr int input_fd = 0;
 constexpr int output_fd = 1;
 
-SCREEN* terminal_screen = nullptr;
+// The terminal's size, from the terminal itself (never LINES or COLUMNS).
+int terminal_rows = 0;
+int terminal_columns = 0;
+// The modes the program runs in, and the bytes that take the screen and give
+// it back (the alternate screen, the keypad's keys).
+termios program_modes{};
+std::string take_screen_bytes;
+std::string give_back_bytes;
 bool running = false;
 bool shutting_down = false;
 void (*shutdown_handler)() = nullptr;
@@ -87,6 +97,11 @@ constexpr int steady_block = 2;
 
 KeyDecoder decoder;
 std::deque<KeyStroke> pending_keys;
+// What the terminal sent and is not yet taken apart into keys, the state of
+// the locale's multibyte decoding, and the strings of the terminal's keys.
+std::string input_bytes;
+std::mbstate_t input_state{};
+std::vector<KeySequence> key_sequences;
 
 // The Linux console's screen memory (/dev/vcsaN: rows, columns, the
 // cursor's column and row, then the cells), where the user may read and
@@ -264,17 +279,65 @@ Glyphs choose_glyphs(int terminal_utf8) {
     return ascii ? Glyphs::line_drawing : Glyphs::eight_bit;
 }
 
+// The bits per second of a terminal speed.
+int baudrate_of(speed_t speed) {
+    struct Rate {
+        speed_t speed;
+        int rate;
+    };
+    static constexpr Rate rates[] = {
+        {B50, 50},       {B75, 75},         {B110, 110},       {B134, 134},     {B150, 150},
+        {B200, 200},     {B300, 300},       {B600, 600},       {B1200, 1200},   {B1800, 1800},
+        {B2400, 2400},   {B4800, 4800},     {B9600, 9600},     {B19200, 19200}, {B38400, 38400},
+        {B57600, 57600}, {B115200, 115200}, {B230400, 230400},
+    };
+    for (const Rate& r : rates)
+        if (r.speed == speed) return r.rate;
+    return speed == B0 ? 0 : 230400;
+}
+
 // Terminfo capabilities as the bytes to send, padding expanded.
 std::string collected;
 int collect_byte(int byte) {
     collected.push_back(static_cast<char>(byte));
     return byte;
 }
+
+// Once the terminal is taken, padding that is not marked as needed is sent
+// only where the terminal has no flow control and is at least as fast as
+// its type's padding rate; before that, as the terminfo library pads.
+bool screen_taken = false;
+std::string without_padding(const char* value) {
+    std::string out;
+    for (const char* at = value; *at != '\0'; ++at) {
+        if (at[0] == '$' && at[1] == '<') {
+            const char* end = std::strchr(at, '>');
+            if (end != nullptr && std::find(at, end, '/') == end) {
+                at = end;
+                continue;
+            }
+        }
+        out.push_back(*at);
+    }
+    return out;
+}
+void collect(const char* value) {
+    collected.clear();
+    if (screen_taken) {
+        const int rate = tigetnum("pb");
+        const bool pads = tigetflag("xon") <= 0 && rate > 0 && ::cfgetospeed(&program_modes) != 0 &&
+                          baudrate_of(::cfgetospeed(&program_modes)) >= rate;
+        if (!pads) {
+            tputs(without_padding(value).c_str(), 1, collect_byte);
+            return;
+        }
+    }
+    tputs(value, 1, collect_byte);
+}
 std::string capability(const char* name) {
     char* value = tigetstr(name);
     if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
-    collected.clear();
-    tputs(value, 1, collect_byte);
+    collect(value);
     return collected;
 }
 bool has_capability(const char* name) {
@@ -288,8 +351,7 @@ std::string cursor_shape(int shape) {
     if (!cursor_shape_settable) return {};
     char* value = tigetstr("Ss");
     if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
-    collected.clear();
-    tputs(tiparm(value, shape), 1, collect_byte);
+    collect(tiparm(value, shape));
     return collected;
 }
 
@@ -300,6 +362,30 @@ void write_bytes(const std::string& bytes) {
         if (n <= 0) return;
         done += static_cast<std::size_t>(n);
     }
+}
+
+// How a letter of the line-drawing set is drawn: the character that the
+// terminal's acsc pairs with it, in its line-drawing set; else the usual
+// ASCII stand-in for the shape.
+struct LineDrawing {
+    char character = 0;
+    bool in_set = false;
+};
+LineDrawing line_drawing_of(char letter) {
+    const std::string pairs = [] {
+        char* value = tigetstr("acsc");
+        return value == nullptr || value == reinterpret_cast<char*>(-1) ? std::string()
+                                                                        : std::string(value);
+    }();
+    for (std::size_t i = 0; i + 1 < pairs.size(); i += 2) {
+        if (pairs[i] == letter) return {pairs[i + 1], true};
+    }
+    static constexpr const char* stand_ins =
+        "0#h#v+~oa:.vf'`+z>q-i#,<y<m+j+t+|!{*g#n++>u+o-p-r-s_}fw+-^l+k+x|";
+    for (const char* at = stand_ins; at[0] != '\0'; at += 2) {
+        if (at[0] == letter) return {at[1], false};
+    }
+    return {};
 }
 
 // Fills the glyph table: the Unicode glyph where it goes out as UTF-8 and
@@ -329,11 +415,10 @@ void prepare_glyphs(Glyphs glyphs) {
         }
         const Cp437Fallback fallback = cp437_fallback(static_cast<std::uint8_t>(code));
         if (fallback.line_drawing != 0) {
-            const chtype drawn = NCURSES_ACS(fallback.line_drawing);
-            const auto character = static_cast<char>(drawn & A_CHARTEXT);
-            if (character != 0) {
-                cell.glyph[0] = character;
-                cell.line_drawing = (drawn & A_ALTCHARSET) != 0;
+            const LineDrawing drawn = line_drawing_of(fallback.line_drawing);
+            if (drawn.character != 0) {
+                cell.glyph[0] = drawn.character;
+                cell.line_drawing = drawn.in_set;
                 continue;
             }
         }
@@ -378,7 +463,11 @@ Rendition rendition_of(std::uint8_t attribute, attr_t light_background, attr_t b
 }
 
 void prepare_colours() {
-    colours = has_colors() && (has_capability("setaf") || has_capability("setf"));
+    // Colours where the type has a number of colours and of pairs and a way
+    // to set both the foreground and the background.
+    const bool sets_colours = (has_capability("setaf") && has_capability("setab")) ||
+                              (has_capability("setf") && has_capability("setb"));
+    colours = tigetnum("colors") >= 0 && tigetnum("pairs") >= 0 && sets_colours;
     bright_colours = colours && tigetnum("colors") >= 16;
     // Without colours: reverse video, else standout, else underline for a
     // light background; bold, else underline if that is still free, for a
@@ -386,7 +475,11 @@ void prepare_colours() {
     attr_t light_background = A_REVERSE;
     attr_t bright_foreground = A_BOLD;
     if (!colours) {
-        const attr_t has = termattrs();
+        attr_t has = A_NORMAL;
+        if (has_capability("rev")) has |= A_REVERSE;
+        if (has_capability("smso")) has |= A_STANDOUT;
+        if (has_capability("smul")) has |= A_UNDERLINE;
+        if (has_capability("bold")) has |= A_BOLD;
         light_background = (has & A_REVERSE)    ? A_REVERSE
                            : (has & A_STANDOUT) ? A_STANDOUT
                                                 : (has & A_UNDERLINE);
@@ -404,8 +497,7 @@ void prepare_colours() {
 std::string with_parameters(const char* name, int first, int second = 0) {
     char* value = tigetstr(name);
     if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
-    collected.clear();
-    tputs(tiparm(value, first, second), 1, collect_byte);
+    collect(tiparm(value, first, second));
     return collected;
 }
 
@@ -509,14 +601,15 @@ std::string plain_rendition() {
 // The notice shown instead of the screen while the terminal is too small.
 void show_notice() {
     char size[64];
-    std::snprintf(size, sizeof(size), "This one has %d x %d.", COLS, LINES);
+    std::snprintf(size, sizeof(size), "This one has %d x %d.", terminal_columns, terminal_rows);
     const char* lines_of_notice[] = {"Vellumtone needs a terminal", "of at least 80 columns",
                                      "and 24 rows.", size, "Esc or q quits."};
     std::string bytes = plain_rendition() + capability("clear");
-    for (int row = 0; row < 5 && row < LINES; ++row) {
+    for (int row = 0; row < 5 && row < terminal_rows; ++row) {
         bytes += with_parameters("cup", row, 0);
-        bytes.append(lines_of_notice[row], std::min<std::size_t>(std::strlen(lines_of_notice[row]),
-                                                                 static_cast<std::size_t>(COLS)));
+        bytes.append(lines_of_notice[row],
+                     std::min<std::size_t>(std::strlen(lines_of_notice[row]),
+                                           static_cast<std::size_t>(terminal_columns)));
     }
     bytes += capability("civis");
     write_bytes(bytes);
@@ -529,16 +622,16 @@ void show_notice() {
 // cursor, in one write. A terminal of 24 rows shows the first 24.
 void present() {
     if (!running || shutting_down) return;
-    if (LINES < least_rows || COLS < screen_columns) {
+    if (terminal_rows < least_rows || terminal_columns < screen_columns) {
         show_notice();
         return;
     }
     notice_shown = false;
     redraw_wanted = false;
-    const int rows = LINES < screen_rows ? LINES : screen_rows;
+    const int rows = terminal_rows < screen_rows ? terminal_rows : screen_rows;
     if (shown.rows != rows) shown = PaintState(rows, screen_columns);
-    shown.right_edge = COLS == screen_columns;
-    shown.bottom_edge = LINES == rows;
+    shown.right_edge = terminal_columns == screen_columns;
+    shown.bottom_edge = terminal_rows == rows;
     static std::vector<PaintCell> wanted;
     wanted.resize(static_cast<std::size_t>(rows * screen_columns));
     for (int row = 0; row < rows; ++row) {
@@ -583,36 +676,68 @@ void want_redraw() {
     redraw_wanted = true;
 }
 
-// The library's own screen after a new size: taken out now, so that the
-// next key read does not bring it back over the painted one. It holds
-// nothing: the painter clears and draws everything after it.
-void library_screen_done() {
-    refresh();
+// Takes the terminal's size from the terminal; false where it does not say.
+bool read_size() {
+    winsize size{};
+    if (::ioctl(output_fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0)
+        return false;
+    terminal_rows = size.ws_row;
+    terminal_columns = size.ws_col;
+    return true;
 }
 
 void take_new_size() {
-    winsize size{};
-    if (::ioctl(output_fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-        resizeterm(size.ws_row, size.ws_col);
-        library_screen_done();
-    }
+    read_size();
     repaint_all();
+}
+
+// A capability as it is sent when the screen is taken and given back:
+// its parameters filled in, its padding left out.
+std::string unpadded(const char* name, int first = -1, int second = -1) {
+    char* value = tigetstr(name);
+    if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
+    const std::string bytes = first < 0 ? value : tiparm(value, first, second);
+    std::string out;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes.compare(i, 2, "$<") == 0) {
+            const std::size_t end = bytes.find('>', i);
+            if (end != std::string::npos) {
+                i = end;
+                continue;
+            }
+        }
+        out.push_back(bytes[i]);
+    }
+    return out;
+}
+
+// Takes the terminal: the program's modes, then the line-drawing set
+// chosen, the alternate screen, the
+// whole screen to scroll in, the plain rendition, no insert mode, margins
+// that wrap, the keypad's keys, the cursor's shape, eight-bit input, and a
+// cleared screen in the terminal's rendition with the cursor home, from
+// which the painter starts.
+void take_screen() {
+    ::tcsetattr(output_fd, TCSADRAIN, &program_modes);
+    write_bytes(unpadded("enacs") + take_screen_bytes + unpadded("csr", 0, terminal_rows - 1) +
+                unpadded("sgr0") + unpadded("rmir") + unpadded("smam") + unpadded("smkx") +
+                cursor_shape(steady_block) + unpadded("smm") + unpadded("clear"));
+}
+
+// Gives the screen back: the cursor to the bottom line, the normal screen,
+// the keypad as it was. The modes are put back by the caller.
+void give_back_screen() {
+    write_bytes(unpadded("cup", terminal_rows - 1, 0) + give_back_bytes);
 }
 
 // Gives the terminal back for a suspend and takes it again on continuing.
 void suspend() {
     write_bytes(plain_rendition() + cursor_shape(cursor_shape_before));
-    endwin();
+    give_back_screen();
     signals_restore_modes();
     signals_stop_self();
-    refresh();  // takes the terminal back: program modes, alternate screen
-    write_bytes(cursor_shape(steady_block));
-    winsize size{};
-    if (::ioctl(output_fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0 &&
-        (size.ws_row != LINES || size.ws_col != COLS)) {
-        resizeterm(size.ws_row, size.ws_col);
-        library_screen_done();
-    }
+    read_size();
+    take_screen();
     repaint_all();
 }
 
@@ -626,52 +751,10 @@ void handle_signals() {
     if (events & signal_resume) {
         // Continued after a stop the program did not ask for: the modes and
         // the screen may have been changed meanwhile.
-        reset_prog_mode();
+        ::tcsetattr(output_fd, TCSADRAIN, &program_modes);
         repaint_all();
     }
     if (events & signal_resize) take_new_size();
-}
-
-NamedKey named_key_for(wint_t code) {
-    if (code >= static_cast<wint_t>(KEY_F(1)) && code <= static_cast<wint_t>(KEY_F(12))) {
-        return static_cast<NamedKey>(static_cast<int>(NamedKey::f1) + (code - KEY_F(1)));
-    }
-    switch (code) {
-        case KEY_UP:
-            return NamedKey::up;
-        case KEY_DOWN:
-            return NamedKey::down;
-        case KEY_LEFT:
-            return NamedKey::left;
-        case KEY_RIGHT:
-            return NamedKey::right;
-        case KEY_HOME:
-        case KEY_A1:
-        case KEY_FIND:
-            return NamedKey::home;
-        case KEY_END:
-        case KEY_C1:
-        case KEY_SELECT:
-            return NamedKey::end;
-        case KEY_PPAGE:
-        case KEY_A3:
-            return NamedKey::page_up;
-        case KEY_NPAGE:
-        case KEY_C3:
-            return NamedKey::page_down;
-        case KEY_IC:
-            return NamedKey::insert;
-        case KEY_DC:
-            return NamedKey::del;
-        case KEY_BACKSPACE:
-            return NamedKey::backspace;
-        case KEY_ENTER:
-            return NamedKey::enter;
-        case KEY_BTAB:
-            return NamedKey::shift_tab;
-        default:
-            return NamedKey::other;
-    }
 }
 
 // Waits up to `milliseconds` for the terminal to have bytes to read. A
@@ -704,24 +787,75 @@ void act_on(const KeyEvent& event) {
     }
 }
 
-// Reads everything the terminal has sent so far. It waits only while an
-// escape sequence is under way, for at most the escape delay.
+// Takes in what the terminal has already sent, without waiting.
+void take_sent_bytes() {
+    for (;;) {
+        pollfd terminal{input_fd, POLLIN, 0};
+        if (::poll(&terminal, 1, 0) <= 0 || !(terminal.revents & POLLIN)) return;
+        int queued = 0;
+        if (::ioctl(input_fd, FIONREAD, &queued) != 0 || queued <= 0) return;
+        char bytes[4096];
+        const ssize_t n =
+            ::read(input_fd, bytes, std::min(sizeof(bytes), static_cast<std::size_t>(queued)));
+        if (n <= 0) return;
+        input_bytes.append(bytes, static_cast<std::size_t>(n));
+    }
+}
+
+// The next unit of input from the bytes at hand: a key's string, or a
+// character in the locale's character set. A key's string or a character
+// begun is waited for, each further byte for at most the escape delay;
+// bytes that still make no character stand for themselves. False when
+// there are no bytes.
+bool next_unit(TerminalInput& input) {
+    if (input_bytes.empty()) return false;
+    SequenceMatch match = match_key_sequence(key_sequences, input_bytes, false);
+    while (match.kind == SequenceMatch::Kind::partial) {
+        const std::size_t had = input_bytes.size();
+        if (input_within(escape_delay_ms)) take_sent_bytes();
+        match = match_key_sequence(key_sequences, input_bytes, input_bytes.size() == had);
+    }
+    if (match.kind == SequenceMatch::Kind::key) {
+        input_bytes.erase(0, match.length);
+        input = named(match.key);
+        return true;
+    }
+    for (;;) {
+        wchar_t wide = 0;
+        std::mbstate_t state = input_state;
+        const std::size_t length =
+            std::mbrtowc(&wide, input_bytes.data(), input_bytes.size(), &state);
+        if (length == static_cast<std::size_t>(-2)) {
+            const std::size_t had = input_bytes.size();
+            if (input_within(escape_delay_ms)) take_sent_bytes();
+            if (input_bytes.size() > had) continue;
+        }
+        if (length == static_cast<std::size_t>(-1) || length == static_cast<std::size_t>(-2)) {
+            // Not a character of the locale's set: the byte as it is.
+            input_state = std::mbstate_t{};
+            input = typed(static_cast<unsigned char>(input_bytes[0]));
+            input_bytes.erase(0, 1);
+            return true;
+        }
+        input_state = state;
+        input_bytes.erase(0, length == 0 ? 1 : length);
+        input = typed(static_cast<char32_t>(wide));
+        return true;
+    }
+}
+
+// Reads everything the terminal has sent so far. It waits only while a
+// key's string or an escape sequence is under way, for at most the escape
+// delay.
 void read_input() {
     for (;;) {
-        wint_t code = 0;
-        const int kind = wget_wch(stdscr, &code);
+        take_sent_bytes();
         TerminalInput input{};
-        if (kind == ERR) {
+        if (!next_unit(input)) {
             const int patience = key_decoder_patience(decoder, escape_delay_ms);
             if (patience < 0) return;
             if (patience > 0 && input_within(patience)) continue;
             input = quiet();
-        } else if (kind == KEY_CODE_YES) {
-            // A new size is taken from SIGWINCH; it is never a key.
-            if (code == KEY_RESIZE) continue;
-            input = named(named_key_for(code));
-        } else {
-            input = typed(static_cast<char32_t>(code));
         }
         KeyEvent events[2];
         const int count = key_decoder_feed(decoder, input, events);
@@ -835,39 +969,54 @@ KeyStroke device_take_key() {
 }
 
 void device_bell() {
-    if (running && !shutting_down) beep();
+    if (!running || shutting_down) return;
+    const std::string ring = capability("bel");
+    write_bytes(ring.empty() ? capability("flash") : ring);
 }
 
 const ConsoleDevice terminal_keyboard = {device_key_waiting, device_take_key, device_bell};
 
-// Teaches the library the common forms of the cursor and function keys, so
-// that a terminal that does not quite match its type still gives keys, not
-// an Esc followed by letters.
-void define_key_variants() {
+// The strings of the terminal's keys: its own from terminfo (those the PC
+// keyboard has no key for among them, so that they are not taken for an Esc
+// and letters), then the common forms of the cursor and function keys where
+// the type names them otherwise, so that a terminal that does not quite
+// match its type still gives keys.
+std::vector<KeySequence> terminal_key_sequences() {
+    std::vector<KeySequence> sequences;
+    auto add = [&](const char* bytes, NamedKey key) {
+        if (bytes == nullptr || bytes == reinterpret_cast<char*>(-1) || bytes[0] == '\0') return;
+        for (const KeySequence& known : sequences)
+            if (known.bytes == bytes) return;
+        sequences.push_back({bytes, key});
+    };
+    for (int i = 0; strnames[i] != nullptr; ++i) {
+        const char* name = strnames[i];
+        if (name[0] == 'k') add(tigetstr(name), key_of_capability(name));
+    }
     struct Variant {
         const char* sequence;
-        int key;
+        NamedKey key;
     };
+    using K = NamedKey;
     static const Variant variants[] = {
-        {"\033[A", KEY_UP},      {"\033OA", KEY_UP},      {"\033[B", KEY_DOWN},
-        {"\033OB", KEY_DOWN},    {"\033[C", KEY_RIGHT},   {"\033OC", KEY_RIGHT},
-        {"\033[D", KEY_LEFT},    {"\033OD", KEY_LEFT},    {"\033[H", KEY_HOME},
-        {"\033OH", KEY_HOME},    {"\033[1~", KEY_HOME},   {"\033[7~", KEY_HOME},
-        {"\033[F", KEY_END},     {"\033OF", KEY_END},     {"\033[4~", KEY_END},
-        {"\033[8~", KEY_END},    {"\033[2~", KEY_IC},     {"\033[3~", KEY_DC},
-        {"\033[5~", KEY_PPAGE},  {"\033[6~", KEY_NPAGE},  {"\033[Z", KEY_BTAB},
-        {"\033OM", KEY_ENTER},   {"\033OP", KEY_F(1)},    {"\033OQ", KEY_F(2)},
-        {"\033OR", KEY_F(3)},    {"\033OS", KEY_F(4)},    {"\033[11~", KEY_F(1)},
-        {"\033[12~", KEY_F(2)},  {"\033[13~", KEY_F(3)},  {"\033[14~", KEY_F(4)},
-        {"\033[[A", KEY_F(1)},   {"\033[[B", KEY_F(2)},   {"\033[[C", KEY_F(3)},
-        {"\033[[D", KEY_F(4)},   {"\033[[E", KEY_F(5)},   {"\033[15~", KEY_F(5)},
-        {"\033[17~", KEY_F(6)},  {"\033[18~", KEY_F(7)},  {"\033[19~", KEY_F(8)},
-        {"\033[20~", KEY_F(9)},  {"\033[21~", KEY_F(10)}, {"\033[23~", KEY_F(11)},
-        {"\033[24~", KEY_F(12)},
+        {"\033[A", K::up},       {"\033OA", K::up},         {"\033[B", K::down},
+        {"\033OB", K::down},     {"\033[C", K::right},      {"\033OC", K::right},
+        {"\033[D", K::left},     {"\033OD", K::left},       {"\033[H", K::home},
+        {"\033OH", K::home},     {"\033[1~", K::home},      {"\033[7~", K::home},
+        {"\033[F", K::end},      {"\033OF", K::end},        {"\033[4~", K::end},
+        {"\033[8~", K::end},     {"\033[2~", K::insert},    {"\033[3~", K::del},
+        {"\033[5~", K::page_up}, {"\033[6~", K::page_down}, {"\033[Z", K::shift_tab},
+        {"\033OM", K::enter},    {"\033OP", K::f1},         {"\033OQ", K::f2},
+        {"\033OR", K::f3},       {"\033OS", K::f4},         {"\033[11~", K::f1},
+        {"\033[12~", K::f2},     {"\033[13~", K::f3},       {"\033[14~", K::f4},
+        {"\033[[A", K::f1},      {"\033[[B", K::f2},        {"\033[[C", K::f3},
+        {"\033[[D", K::f4},      {"\033[[E", K::f5},        {"\033[15~", K::f5},
+        {"\033[17~", K::f6},     {"\033[18~", K::f7},       {"\033[19~", K::f8},
+        {"\033[20~", K::f9},     {"\033[21~", K::f10},      {"\033[23~", K::f11},
+        {"\033[24~", K::f12},
     };
-    for (const Variant& variant : variants) {
-        if (key_defined(variant.sequence) == 0) define_key(variant.sequence, variant.key);
-    }
+    for (const Variant& variant : variants) add(variant.sequence, variant.key);
+    return sequences;
 }
 
 // Keeps the screen of the Linux console that standard output is, if the
@@ -955,7 +1104,6 @@ int terminal_start() {
     const bool can_mark = has_capability("setaf") || has_capability("setf") ||
                           has_capability("rev") || has_capability("smso") ||
                           has_capability("bold") || has_capability("smul");
-    del_curterm(cur_term);
     if (!addressable) {
         std::fprintf(stderr,
                      "vellumtone: the terminal type \"%s\" cannot place the cursor, which the "
@@ -971,9 +1119,20 @@ int terminal_start() {
         return 1;
     }
 
-    // The modes are saved before the library changes them, and the handlers
-    // are in place before it starts, so that it installs none of its own.
+    // The modes are saved before anything changes them; the program's own
+    // are the terminal's without its line editing, echo, signal keys, flow
+    // control and line-end translations, one byte at a time.
     signals_save_terminal(input_fd);
+    if (::tcgetattr(input_fd, &program_modes) != 0) {
+        std::fprintf(stderr, "vellumtone: cannot take over the terminal \"%s\".\n", type);
+        return 1;
+    }
+    program_modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
+    program_modes.c_lflag |= NOFLSH;
+    program_modes.c_iflag &= ~static_cast<tcflag_t>(IXON | BRKINT | PARMRK | ICRNL);
+    program_modes.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+    program_modes.c_cc[VMIN] = 1;
+    program_modes.c_cc[VTIME] = 0;
     if (signals_install() != 0) {
         std::fprintf(stderr, "vellumtone: cannot set up signal handling: %s.\n",
                      std::strerror(errno));
@@ -988,54 +1147,37 @@ int terminal_start() {
         question =
             ask_terminal(cursor_shape_settable, enter_screen, leave_screen, home, report_position);
     }
-    // The library starts while the terminal answers. It decides nothing from
-    // the character type that the answer may still change: its keys are
-    // read in the character type of the moment, and it draws nothing.
-    // The size comes from the terminal itself, never from LINES or COLUMNS.
-    use_tioctl(TRUE);
-    terminal_screen = newterm(nullptr, stdout, stdin);
-    std::string typed;
-    const Answers answers = hear_terminal(question, typed);
-    if (terminal_screen == nullptr) {
-        signals_restore_modes();
-        std::fprintf(stderr, "vellumtone: cannot take over the terminal \"%s\".\n", type);
-        return 1;
+    screen_taken = true;
+    // The program gets ready while the terminal answers: nothing here
+    // depends on the character type that the answer may still change.
+    if (!read_size()) {
+        terminal_rows = tigetnum("lines");
+        terminal_columns = tigetnum("cols");
     }
-    cursor_shape_before = answers.cursor_shape >= 0 ? answers.cursor_shape : 0;
-    const Glyphs glyphs = choose_glyphs(answers.utf8);
-    set_term(terminal_screen);
-    raw();
-    noecho();
-    nonl();
-    intrflush(stdscr, FALSE);
-    keypad(stdscr, TRUE);
-    meta(stdscr, TRUE);
-    nodelay(stdscr, TRUE);
-    set_escdelay(escape_delay_ms);
-
-    // Keys typed while the terminal answered come first.
-    for (auto byte = typed.rbegin(); byte != typed.rend(); ++byte) {
-        ungetch(static_cast<unsigned char>(*byte));
-    }
-
-    has_alternate_screen = has_capability("smcup") && has_capability("rmcup");
+    has_alternate_screen = has_alternate_screen_type;
+    take_screen_bytes = has_alternate_screen ? unpadded("smcup") : std::string();
+    give_back_bytes = (has_alternate_screen ? unpadded("rmcup") : std::string()) + unpadded("cr") +
+                      unpadded("rmkx");
     // A steady block where the shape can be set; else the type's very
     // visible cursor (the Linux console's block) where it has one.
-    if (cursor_shape_settable) {
-        write_bytes(cursor_shape(steady_block));
-    } else if (has_capability("cvvis") && capability("cvvis") != capability("cnorm")) {
+    if (!cursor_shape_settable && has_capability("cvvis") &&
+        capability("cvvis") != capability("cnorm")) {
         cursor_visibility = 2;
     }
     prepare_colours();
+    key_sequences = terminal_key_sequences();
+    std::string typed;
+    const Answers answers = hear_terminal(question, typed);
+    cursor_shape_before = answers.cursor_shape >= 0 ? answers.cursor_shape : 0;
+    const Glyphs glyphs = choose_glyphs(answers.utf8);
+    // Keys typed while the terminal answered come first.
+    input_bytes = typed;
+    input_state = std::mbstate_t{};
     prepare_glyphs(glyphs);
-    define_key_variants();
     prepare_crash_restore();
-    // The library takes the terminal here: the alternate screen, the modes,
-    // the keypad's keys, and a cleared screen in the terminal's rendition
-    // with the cursor home and shown, from which the painter starts.
-    refresh();
+    take_screen();
     prepare_painting();
-    shown = PaintState(LINES < screen_rows ? LINES : screen_rows, screen_columns);
+    shown = PaintState(terminal_rows < screen_rows ? terminal_rows : screen_rows, screen_columns);
     shown.cleared();
     shown.cursor_shown = 1;
     notice_shown = false;
@@ -1108,7 +1250,7 @@ void terminal_stop() {
     // No update here: the screen the program put back at its end is its own
     // emulated one; the user's screen comes back with the normal screen.
     write_bytes(plain_rendition());
-    endwin();
+    give_back_screen();
     std::string bytes = capability("cnorm") + cursor_shape(cursor_shape_before);
     if (!has_alternate_screen) bytes += capability("clear");
     write_bytes(bytes);

@@ -39,6 +39,16 @@ std::vector<TerminalInput> text(const std::u32string& characters) {
     return inputs;
 }
 
+std::string show_bytes(const std::string& bytes) {
+    std::string out;
+    for (unsigned char b : bytes) {
+        char item[8];
+        std::snprintf(item, sizeof(item), b < 0x20 || b > 0x7E ? "\\x%02X" : "%c", b);
+        out += item;
+    }
+    return out;
+}
+
 std::string show(const std::vector<Outcome>& outcomes) {
     std::string out;
     for (const Outcome& o : outcomes) {
@@ -180,7 +190,7 @@ TEST(TerminalKeys, EscapeSequences) {
     }
 }
 
-// After a lone ESC the library has already waited out its delay, so the
+// After a lone ESC the backend has already waited out its delay, so the
 // rest of a sequence is there at once; inside a sequence the backend waits
 // a little for bytes still on their way; otherwise as long as it takes.
 TEST(TerminalKeys, HowLongToWaitForTheNextUnit) {
@@ -193,6 +203,73 @@ TEST(TerminalKeys, HowLongToWaitForTheNextUnit) {
     EXPECT_EQ(key_decoder_patience(decoder, 25), 25);
     key_decoder_feed(decoder, typed('A'), events);
     EXPECT_EQ(key_decoder_patience(decoder, 25), -1);
+}
+
+// The terminal's key strings told from the bytes it sends: the longest
+// whole string wins, the start of a longer one is waited for until the
+// escape delay is over, anything else is a character of its own.
+TEST(TerminalKeys, KeyStringsAreFoundInTheInput) {
+    const std::vector<KeySequence> sequences = {
+        {"\033OA", NamedKey::up},       {"\033[A", NamedKey::up},      {"\033[1~", NamedKey::home},
+        {"\033[11~", NamedKey::f1},     {"\033[[A", NamedKey::f1},     {"\033OP", NamedKey::f1},
+        {"\033[1;2P", NamedKey::other}, {"\177", NamedKey::backspace},
+    };
+    using Kind = SequenceMatch::Kind;
+    struct Case {
+        const char* input;
+        bool complete;
+        Kind kind;
+        std::size_t length;
+        NamedKey key;
+    };
+    const Case cases[] = {
+        {"\033OA", false, Kind::key, 3, NamedKey::up},
+        {"\033[Ax", false, Kind::key, 3, NamedKey::up},
+        {"\033[1~", false, Kind::key, 4, NamedKey::home},
+        {"\033[11~", false, Kind::key, 5, NamedKey::f1},
+        {"\033[[A", false, Kind::key, 4, NamedKey::f1},
+        {"\033[1;2P", false, Kind::key, 6, NamedKey::other},
+        {"\177", false, Kind::key, 1, NamedKey::backspace},
+        {"\033", false, Kind::partial, 0, NamedKey::other},
+        {"\033[1", false, Kind::partial, 0, NamedKey::other},
+        {"\033", true, Kind::none, 0, NamedKey::other},
+        {"\033[1", true, Kind::none, 0, NamedKey::other},
+        {"\033x", false, Kind::none, 0, NamedKey::other},
+        {"\033[B", false, Kind::none, 0, NamedKey::other},
+        {"a\033OA", false, Kind::none, 0, NamedKey::other},
+        {"O", false, Kind::none, 0, NamedKey::other},
+    };
+    for (const Case& c : cases) {
+        const SequenceMatch m = match_key_sequence(sequences, c.input, c.complete);
+        EXPECT_EQ(m.kind, c.kind) << show_bytes(c.input);
+        EXPECT_EQ(m.length, c.length) << show_bytes(c.input);
+        EXPECT_EQ(m.key, c.key) << show_bytes(c.input);
+    }
+}
+
+// Terminfo's key capabilities and the PC keys they give.
+TEST(TerminalKeys, KeyCapabilitiesNameThePcKeys) {
+    struct Case {
+        const char* capability;
+        int character;
+        int scan;
+    };
+    const Case cases[] = {
+        {"kcuu1", 0, 0x48}, {"kcud1", 0, 0x50}, {"kcub1", 0, 0x4B}, {"kcuf1", 0, 0x4D},
+        {"khome", 0, 0x47}, {"ka1", 0, 0x47},   {"kfnd", 0, 0x47},  {"kend", 0, 0x4F},
+        {"kc1", 0, 0x4F},   {"kslt", 0, 0x4F},  {"kpp", 0, 0x49},   {"ka3", 0, 0x49},
+        {"knp", 0, 0x51},   {"kc3", 0, 0x51},   {"kich1", 0, 0x52}, {"kdch1", 0, 0x53},
+        {"kbs", 8, 0x0E},   {"kent", 13, 0x1C}, {"kcbt", 0, 0x0F},  {"kf1", 0, 0x3B},
+        {"kf2", 0, 0x3C},   {"kf3", 0, 0x3D},   {"kf4", 0, 0x3E},   {"kf5", 0, 0x3F},
+        {"kf6", 0, 0x40},   {"kf7", 0, 0x41},   {"kf8", 0, 0x42},   {"kf9", 0, 0x43},
+        {"kf10", 0, 0x44},  {"kf11", 0, 0x85},  {"kf12", 0, 0x86},  {"kf13", 0, 0},
+        {"kf0", 0, 0},      {"kmous", 0, 0},    {"khlp", 0, 0},
+    };
+    for (const Case& c : cases) {
+        const KeyStroke stroke = key_for_named(key_of_capability(c.capability));
+        EXPECT_EQ(stroke.character, c.character) << c.capability;
+        EXPECT_EQ(stroke.scan, c.scan) << c.capability;
+    }
 }
 
 }  // namespace
