@@ -37,6 +37,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "console/console.h"
 #include "console/cp437.h"
@@ -985,13 +986,18 @@ std::vector<KeySequence> terminal_key_sequences() {
     std::vector<KeySequence> sequences;
     auto add = [&](const char* bytes, NamedKey key) {
         if (bytes == nullptr || bytes == reinterpret_cast<char*>(-1) || bytes[0] == '\0') return;
+        const std::string_view string(bytes);
         for (const KeySequence& known : sequences)
-            if (known.bytes == bytes) return;
-        sequences.push_back({bytes, key});
+            if (known.bytes == string) return;
+        sequences.push_back({std::string(string), key});
     };
-    for (int i = 0; strnames[i] != nullptr; ++i) {
+    // The type's strings are walked in the order of their names, as the
+    // header's own capability names reach them: a look-up by name for each
+    // would search the names again every time.
+    const TERMTYPE* type = reinterpret_cast<const TERMTYPE*>(cur_term);
+    for (int i = 0; i < STRCOUNT && strnames[i] != nullptr; ++i) {
         const char* name = strnames[i];
-        if (name[0] == 'k') add(tigetstr(name), key_of_capability(name));
+        if (name[0] == 'k') add(type->Strings[i], key_of_capability(name));
     }
     struct Variant {
         const char* sequence;
