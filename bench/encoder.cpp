@@ -141,7 +141,8 @@ std::string cursor_move(int from_row, int from_column, bool pending, int to_row,
     // a wrap pending only a carriage return or an absolute column come first.
     std::vector<std::string> horizontal;
     if (!pending && from_column == to_column) horizontal.push_back("");
-    horizontal.push_back(to_column == 0 ? "\r" : "\r" + csi_count(to_column, 'C'));
+    horizontal.push_back(to_column == 0 ? "\r"
+                                        : std::string("\r").append(csi_count(to_column, 'C')));
     horizontal.push_back(csi_place(to_column, 'G'));
     if (!pending && to_column > from_column)
         horizontal.push_back(csi_count(to_column - from_column, 'C'));
@@ -242,28 +243,14 @@ std::string search_update(const Snapshot& before, const Snapshot& after, const P
                 continue;
             }
             const Cell& cell = after.cells[place];
+            const int row_end = (place / columns + 1) * columns;
             // Write the cell under the cursor: in its own pen, or, for a blank,
             // in the pen at hand with only what shows of it changed.
-            // And then, with REP, the same cell again over the cells after it
-            // that are to look the same (never leaving the cursor on the last
-            // column, which libvterm does not follow right).
-            const int row_end = (place / columns + 1) * columns;
             for (const Pen& written : pens_that_show(pens[s.pen], cell)) {
                 std::string bytes = sgr_sequence(pens[s.pen], written);
                 append_utf8(bytes, cell.character);
                 const int written_id = pen_id(written);
                 const std::size_t cost = s.cost + bytes.size();
-                const Cell copy{cell.character, written};
-                int run = place + 1;
-                while (run < row_end && looks_same(after.cells[run], copy)) ++run;
-                for (int end = place + 2; end <= run; ++end) {
-                    const bool worth = end == run || (changed[end - 1] && !changed[end]);
-                    if (!worth || end == row_end - 1) continue;
-                    std::string repeat = bytes + csi_count(end - place - 1, 'b');
-                    const std::size_t repeat_cost = s.cost + repeat.size();
-                    reach(end, written_id, end % columns == 0, repeat_cost, place, here,
-                          std::move(repeat));
-                }
                 reach(place + 1, written_id, (place + 1) % columns == 0, cost, place, here,
                       std::move(bytes));
             }

@@ -4,10 +4,12 @@
 // shortest of an absolute position, a relative move, a carriage return or
 // line feeds) and rewriting a short stretch of unchanged cells instead, sets
 // the rendition with the shortest SGR (changing only what differs, or from a
-// reset), repeats a cell with REP, and erases runs of blanks with ECH or EL
+// reset), and erases runs of blanks with ECH or EL
 // where that is shorter (the erased cells take the whole pen, as libvterm
-// fills them), or clears the whole screen first. Blanks that differ only in what does not show of
-// them count as the same (see looks_same).
+// fills them), or clears the whole screen first. It never repeats a cell with
+// REP: many terminals that a type claiming it stands for do not (tmux and
+// screen under TERM=xterm-256color, Terminal.app) ignore it. Blanks that differ only in what does
+// not show of them count as the same (see looks_same).
 #pragma once
 
 #include <string>

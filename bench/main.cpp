@@ -967,7 +967,8 @@ int self_test() {
     for (int column = 10; column < 20; ++column) run.at(2, column).character = U'x';
     run.cursor_row = 2;
     run.cursor_column = 20;
-    expect("a run of one character", cheapest_update(blank, run, Pen{}), "\x1b[3;11Hx\x1b[9b");
+    // Written out: no REP, which many terminals ignore.
+    expect("a run of one character", cheapest_update(blank, run, Pen{}), "\x1b[3;11Hxxxxxxxxxx");
     Snapshot hidden = blank;
     hidden.cursor_visible = false;
     expect("cursor hidden only", cheapest_update(blank, hidden, Pen{}), "\x1b[?25l");

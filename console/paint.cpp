@@ -83,7 +83,6 @@ private:
     std::size_t print_cost(int from, int to);
     void put(int i);
     void advance(int i);
-    int try_repeat(int i);
     bool erasable(int i) const;
     bool try_clear_line(int i);
     bool try_erase(int i);
@@ -293,31 +292,6 @@ bool Painter::try_erase(int i) {
     return true;
 }
 
-// After cell `i` was written: the same cell repeated over the cells after it
-// in its row that are to be the same, where the terminal can repeat the
-// last character and that is shorter. Returns the cells repeated.
-int Painter::try_repeat(int i) {
-    if (!s_.repeat) return 0;
-    const int row_end = (i / column_count() + 1) * column_count();
-    int end = i + 1;
-    while (end < row_end && wanted(end) == wanted(i)) ++end;
-    // Trailing cells that are already right are left alone.
-    while (end > i + 1 && shown(end - 1) == wanted(end - 1)) --end;
-    if (end == row_end && last_cell_scrolls() && row_end == state_.rows * column_count()) --end;
-    // A repeat that leaves the cursor on the last column is not followed
-    // right everywhere (libvterm then takes a wrap as pending): it stops one
-    // short of it, and that cell is written as it is.
-    if (end == row_end - 1) --end;
-    const int count = end - i - 1;
-    if (count <= 0) return 0;
-    const std::string repeat = s_.repeat(count);
-    if (repeat.size() >= static_cast<std::size_t>(count) * wanted(i).length) return 0;
-    out_ += repeat;
-    for (int j = i + 1; j < end; ++j) shown(j) = wanted(j);
-    advance(end - 1);
-    return count;
-}
-
 std::string Painter::run(int cursor_row, int cursor_column, bool cursor_shown) {
     if (!state_.cells_known) {
         out_ += s_.reset + s_.leave_line_drawing + s_.clear_all;
@@ -354,7 +328,6 @@ std::string Painter::run(int cursor_row, int cursor_column, bool cursor_shown) {
             move_to(row, column, true);
         }
         put(i);
-        i += try_repeat(i);
     }
     move_to(cursor_row, cursor_column, false);
     const int shown_now = cursor_shown ? 1 : 0;

@@ -4,9 +4,8 @@
 // goes the shortest way there (an absolute place, a relative move, a
 // carriage return, or writing a short gap of unchanged cells again); a
 // rendition is set in one sequence where the terminal's strings allow it and
-// left as it is between updates; a run of one cell is written once and
-// repeated where the terminal can repeat, and runs of blanks in the
-// terminal's own rendition are erased. Every cell ends exactly as wanted,
+// left as it is between updates; and runs of blanks in the terminal's own
+// rendition are erased. Every cell ends exactly as wanted,
 // its foreground too where it is a blank. Pure: nothing here writes to the
 // terminal.
 #pragma once
@@ -56,8 +55,7 @@ struct PaintStrings {
     std::function<std::string(int count)> erase;              // ech
     std::function<std::string(int colour)> foreground;        // setaf
     std::function<std::string(int colour)> background;        // setab
-    std::function<std::string(int count)> repeat;  // the last character again, count times (rep)
-    std::string line_start;                        // cr
+    std::string line_start;                                   // cr
     std::string line_down;   // cud1, where it goes straight down (not a new line)
     std::string back;        // cub1
     std::string clear_line;  // el

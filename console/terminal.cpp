@@ -548,11 +548,9 @@ void prepare_painting() {
     p.down = parameterised("cud");
     p.up = parameterised("cuu");
     p.erase = parameterised("ech");
-    // Repeating the last character: only where the type's string is the
-    // character itself and then ESC [ n b, so that it repeats a character of
-    // several bytes as well.
-    if (with_parameters("rep", 'x', 5) == "x\033[4b")
-        p.repeat = [](int count) { return "\033[" + std::to_string(count) + "b"; };
+    // The type's rep (repeat the last character) is never used: it is often
+    // wrong for the terminal at hand (tmux and screen under a TERM of
+    // xterm-256color, macOS Terminal), which then drops the repeated cells.
     foreground_strings = ColourStrings{};
     background_strings = ColourStrings{};
     if (colours) {

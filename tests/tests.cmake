@@ -142,6 +142,7 @@ set(tmux_limit_stress_blocked_io 30)  # four ends, each after a one-second deadl
 foreach(name
         bank_grid
         killed_at_its_limit
+        mismatched_term
         multi_sheet
         prompt_and_files
         redraw

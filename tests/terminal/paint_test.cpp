@@ -28,7 +28,6 @@ PaintStrings xterm_strings() {
     s.down = [](int n) { return csi(n, 'B'); };
     s.up = [](int n) { return csi(n, 'A'); };
     s.erase = [](int n) { return csi(n, 'X'); };
-    s.repeat = [](int n) { return csi(n, 'b'); };
     s.foreground = [](int c) { return c < 8 ? csi(30 + c, 'm') : csi(90 + c - 8, 'm'); };
     s.background = [](int c) { return c < 8 ? csi(40 + c, 'm') : csi(100 + c - 8, 'm'); };
     s.line_start = "\r";
@@ -106,16 +105,14 @@ TEST(Paint, ShortGapsAreWrittenAgainLongOnesMovedOver) {
     EXPECT_EQ(paint_update(s, state, screen.cells, 5, 41, true), "\033[6;11Hx y\033[41Gz");
 }
 
-TEST(Paint, RunsOfOneCellAreRepeated) {
+// A run of one cell is written out whole: no terminal's repeat is used.
+TEST(Paint, RunsOfOneCellAreWrittenOut) {
     const PaintStrings s = xterm_strings();
     PaintState state = cleared_state();
     Screen screen;
-    for (int column = 0; column < 40; ++column) screen.at(7, column) = glyph("\u2500");
-    // A run that would leave the cursor on the last column stops one short
-    // of it (libvterm takes a wrap as pending there).
-    for (int column = 0; column < 79; ++column) screen.at(8, column) = glyph("=");
-    EXPECT_EQ(paint_update(s, state, screen.cells, 9, 0, true),
-              "\033[7B\u2500\033[39b\r\n=\033[77b=\r\n");
+    for (int column = 0; column < 40; ++column) screen.at(7, column) = glyph("=");
+    EXPECT_EQ(paint_update(s, state, screen.cells, 8, 0, true),
+              "\033[7B" + std::string(40, '=') + "\r\n");
 }
 
 TEST(Paint, BlanksInTheTerminalsOwnRenditionAreErased) {
@@ -131,7 +128,7 @@ TEST(Paint, BlanksInTheTerminalsOwnRenditionAreErased) {
     // comes first.
     for (int column = 0; column < 80; ++column) screen.at(3, column) = glyph(" ", Rendition{3, 4});
     EXPECT_EQ(paint_update(s, state, screen.cells, 0, 0, true),
-              "\n\n\n\033[33;44m \033[79b\r\033[3A");
+              "\n\n\n\033[33;44m" + std::string(80, ' ') + "\r\033[3A");
 }
 
 TEST(Paint, TheLastColumnWrapsOnlyWhereTheTerminalWaitsThere) {
