@@ -892,8 +892,9 @@ void Bench::print() const {
     }
     std::printf(
         "\nideal: the cheapest encoding the bench finds for the change (cursor moves absolute or\n"
-        "relative or a short gap rewritten, one SGR where the rendition changes, REP for a run\n"
-        "of one cell, ECH or EL for runs of blanks, a cleared screen), each replayed through\n"
+        "relative or a short gap rewritten, one SGR where the rendition changes, ECH or EL\n"
+        "for runs of blanks, a cleared screen; no REP, which many terminals ignore), each replayed "
+        "through\n"
         "libvterm to the same screen; a blank's foreground, which does not show, is free.\n"
         "target: at most 1.5 times the ideal or 3 bytes more, and exc. 0: cells written outside\n"
         "the span of the changed cells of their row. writes: the program's write calls.\n"
