@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <utility>
 
 namespace {
 
@@ -83,7 +84,9 @@ private:
     std::size_t print_cost(int from, int to);
     void put(int i);
     void advance(int i);
-    bool erasable(int i) const;
+    bool erases_in(const Rendition& pen) const;
+    bool erasable(int i, const Rendition& pen) const;
+    void try_clear_in_colour();
     bool try_clear_line(int i);
     bool try_erase(int i);
 
@@ -245,29 +248,80 @@ void Painter::advance(int i) {
     }
 }
 
-// Whether erasing leaves cell `i` exactly as wanted. Terminals differ in
-// what else than the background an erased cell takes from the rendition, so
-// only blanks in the terminal's own rendition are erased, in that rendition.
-bool Painter::erasable(int i) const {
-    return wanted(i) == PaintCell{};
+// Whether the terminal erases cells in rendition `pen`: its own rendition
+// always; a colour where it erases in the background colour (bce), and then
+// only colours, since an erased cell keeps no bold, blink, reverse or
+// underline. The foreground of an erased blank does not show; xterm and
+// libvterm keep it, tmux does not.
+bool Painter::erases_in(const Rendition& pen) const {
+    if (pen == Rendition{}) return true;
+    return s_.erase_in_colour && !pen.bold && !pen.blink && !pen.reverse && !pen.standout &&
+           !pen.underline;
+}
+
+// Whether erasing in `pen` leaves cell `i` exactly as wanted: a blank in
+// that rendition.
+bool Painter::erasable(int i, const Rendition& pen) const {
+    const PaintCell& cell = wanted(i);
+    return cell.blank() && !cell.line_drawing && cell.rendition == pen;
+}
+
+// Where most of the screen is to be blanks in one colour that the terminal
+// erases in, and far fewer cells would differ from a screen cleared in that
+// colour than differ now, the screen is cleared in it first (a first frame,
+// a screen drawn again whole). Only where the painted screen is the whole
+// terminal: a clear reaches every cell of it.
+void Painter::try_clear_in_colour() {
+    if (!s_.erase_in_colour || s_.clear_all.empty() || !state_.right_edge || !state_.bottom_edge)
+        return;
+    const int cells = state_.rows * column_count();
+    std::vector<std::pair<Rendition, int>> blanks;  // each colour's blanks
+    int differing = 0;
+    for (int i = 0; i < cells; ++i) {
+        if (!(shown(i) == wanted(i))) ++differing;
+        const PaintCell& cell = wanted(i);
+        if (!cell.blank() || cell.line_drawing) continue;
+        auto it = std::find_if(blanks.begin(), blanks.end(),
+                               [&](const auto& b) { return b.first == cell.rendition; });
+        if (it != blanks.end())
+            ++it->second;
+        else if (blanks.size() < 16)
+            blanks.emplace_back(cell.rendition, 1);
+    }
+    auto most = std::max_element(blanks.begin(), blanks.end(),
+                                 [](const auto& a, const auto& b) { return a.second < b.second; });
+    if (most == blanks.end() || most->first == Rendition{} || !erases_in(most->first)) return;
+    const int differing_after = cells - most->second;
+    if (2 * differing_after >= differing) return;
+    set_rendition(most->first);
+    out_ += s_.clear_all;
+    PaintCell blank;
+    blank.rendition = most->first;
+    for (int i = 0; i < cells; ++i) shown(i) = blank;
+    state_.cursor_row = state_.cursor_column = 0;
+    state_.wrap_pending = false;
 }
 
 // Erases from cell `i`, the first of its row that looks different, to the
-// end of the row, where every cell from there is to be such a blank and
-// that is shorter than writing the cells that differ.
+// end of the row, where every cell from there is to be a blank in one
+// rendition that the terminal erases in and that is shorter than writing
+// the cells that differ. In a colour only where the row ends at the
+// terminal's edge, as the erase does.
 bool Painter::try_clear_line(int i) {
     if (s_.clear_line.empty()) return false;
+    const Rendition pen = wanted(i).rendition;
+    if (!erases_in(pen) || (!(pen == Rendition{}) && !state_.right_edge)) return false;
     const int row_end = (i / column_count() + 1) * column_count();
     int differing = 0;
     for (int j = i; j < row_end; ++j) {
-        if (!erasable(j)) return false;
+        if (!erasable(j, pen)) return false;
         if (!(shown(j) == wanted(j))) ++differing;
     }
     if (s_.clear_line.size() >= static_cast<std::size_t>(differing)) return false;
     move_to(i / column_count(), i % column_count(), false);
-    set_rendition(Rendition{});
+    set_rendition(pen);
     out_ += s_.clear_line;
-    for (int j = i; j < row_end; ++j) shown(j) = PaintCell{};
+    for (int j = i; j < row_end; ++j) shown(j) = wanted(j);
     return true;
 }
 
@@ -275,9 +329,11 @@ bool Painter::try_clear_line(int i) {
 // move past them are shorter than writing them. Returns the cells erased.
 bool Painter::try_erase(int i) {
     if (!s_.erase || !s_.right) return false;
+    const Rendition pen = wanted(i).rendition;
+    if (!erases_in(pen)) return false;
     const int row_end = (i / column_count() + 1) * column_count();
     int end = i;
-    while (end < row_end && erasable(end)) ++end;
+    while (end < row_end && erasable(end, pen)) ++end;
     // Trailing cells that are already right are left alone.
     while (end > i && shown(end - 1) == wanted(end - 1)) --end;
     const int count = end - i;
@@ -285,9 +341,9 @@ bool Painter::try_erase(int i) {
     const std::size_t erasing = s_.erase(count).size() + s_.right(count).size();
     if (erasing >= static_cast<std::size_t>(count)) return false;
     move_to(i / column_count(), i % column_count(), false);
-    set_rendition(Rendition{});
+    set_rendition(pen);
     out_ += s_.erase(count);
-    for (int j = i; j < end; ++j) shown(j) = PaintCell{};
+    for (int j = i; j < end; ++j) shown(j) = wanted(j);
     // The cursor stays; the next cell to write moves it on.
     return true;
 }
@@ -297,6 +353,7 @@ std::string Painter::run(int cursor_row, int cursor_column, bool cursor_shown) {
         out_ += s_.reset + s_.leave_line_drawing + s_.clear_all;
         state_.cleared();
     }
+    try_clear_in_colour();
     const int cells = state_.rows * column_count();
     for (int i = 0; i < cells; ++i) {
         if (shown(i) == wanted(i)) continue;

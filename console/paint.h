@@ -4,10 +4,12 @@
 // goes the shortest way there (an absolute place, a relative move, a
 // carriage return, or writing a short gap of unchanged cells again); a
 // rendition is set in one sequence where the terminal's strings allow it and
-// left as it is between updates; and runs of blanks in the terminal's own
-// rendition are erased. Every cell ends exactly as wanted,
-// its foreground too where it is a blank. Pure: nothing here writes to the
-// terminal.
+// left as it is between updates; and runs of blanks are erased, in the
+// terminal's own rendition or, where the terminal erases in the background
+// colour, in a colour (a screen mostly of one colour's blanks is cleared in
+// it first). Every cell ends as wanted, its foreground too where it is a
+// blank and the terminal keeps the foreground of erased cells. Pure: nothing
+// here writes to the terminal.
 #pragma once
 
 #include <array>

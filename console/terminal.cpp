@@ -588,7 +588,9 @@ void prepare_painting() {
     const bool pending = tigetflag("xenl") > 0;
     p.wrap_pending = margins && pending;
     p.last_cell_scrolls = margins && !pending;
-    p.erase_in_colour = tigetflag("bce") > 0;
+    // GNU screen (which names its windows in STY) erases in its own colours
+    // unless told otherwise, whatever type a user gives its windows.
+    p.erase_in_colour = tigetflag("bce") > 0 && std::getenv("STY") == nullptr;
 }
 
 // The bytes that bring the terminal's rendition and character set back to

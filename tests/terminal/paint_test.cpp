@@ -123,12 +123,70 @@ TEST(Paint, BlanksInTheTerminalsOwnRenditionAreErased) {
     paint_update(s, state, screen.cells, 0, 0, true);
     for (int column = 0; column < 80; ++column) screen.at(3, column) = PaintCell{};
     EXPECT_EQ(paint_update(s, state, screen.cells, 0, 0, true), "\n\n\n\033[K\033[3A");
-    // Blanks in a colour are written (terminals erase in different colours);
-    // from the pending wrap at the end of the row back up, a carriage return
-    // comes first.
-    for (int column = 0; column < 80; ++column) screen.at(3, column) = glyph(" ", Rendition{3, 4});
+}
+
+// Blanks in a colour are erased in it only where the terminal erases in the
+// background colour, and only in colours alone; otherwise they are written.
+// Row 4 is to be 80 blanks, or 70 of them before "0123456789".
+TEST(Paint, BlanksInAColourAreErasedWhereTheTerminalErasesInIt) {
+    const Rendition blue{3, 4};
+    const Rendition reverse{3, 4, false, false, true};
+    const std::string ten = "0123456789";
+    struct Case {
+        const char* what;
+        bool bce;
+        bool right_edge;
+        Rendition rendition;
+        bool digits;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"to the end of the row", true, true, blue, false, "\n\n\n\033[33;44m\033[K\033[3A"},
+        {"a run, then the digits", true, true, blue, true,
+         "\n\n\n\033[33;44m\033[70X\033[71G" + ten + "\r\033[3A"},
+        {"no bce", false, true, blue, false,
+         "\n\n\n\033[33;44m" + std::string(80, ' ') + "\r\033[3A"},
+        {"reversed blanks", true, true, reverse, false,
+         "\n\n\n\033[7;33;44m" + std::string(80, ' ') + "\r\033[3A"},
+        // On a wider terminal the erase to the end would colour the columns
+        // past the screen: the blanks are written.
+        {"a wider terminal", true, false, blue, false,
+         "\n\n\n\033[33;44m" + std::string(80, ' ') + "\r\033[3A"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PaintStrings s = xterm_strings();
+        s.erase_in_colour = c.bce;
+        PaintState state = cleared_state();
+        state.right_edge = c.right_edge;
+        Screen screen;
+        for (int column = 0; column < 80; ++column) screen.at(3, column) = glyph(" ", c.rendition);
+        if (c.digits)
+            for (int k = 0; k < 10; ++k)
+                screen.at(3, 70 + k) = glyph(ten.substr(k, 1), c.rendition);
+        EXPECT_EQ(paint_update(s, state, screen.cells, 0, 0, true), c.bytes);
+    }
+}
+
+// A screen mostly of one colour's blanks is cleared in that colour first,
+// then only what differs from it is written; in the terminal's own colours
+// and without bce, nothing is cleared.
+TEST(Paint, AScreenMostlyOfOneColoursBlanksIsClearedInIt) {
+    const Rendition blue{11, 4};
+    Screen screen;
+    for (PaintCell& cell : screen.cells) cell = glyph(" ", blue);
+    screen.at(12, 40) = glyph("A", Rendition{0, 7});
+    PaintStrings s = xterm_strings();
+    PaintState state = cleared_state();
     EXPECT_EQ(paint_update(s, state, screen.cells, 0, 0, true),
-              "\n\n\n\033[33;44m" + std::string(80, ' ') + "\r\033[3A");
+              "\033[93;44m\033[H\033[2J\033[13;41H\033[30;47mA\r\033[1d");
+    // Drawn over again with nothing changed, nothing is sent.
+    EXPECT_EQ(paint_update(s, state, screen.cells, 0, 0, true), "");
+    s.erase_in_colour = false;
+    state = cleared_state();
+    const std::string bytes = paint_update(s, state, screen.cells, 0, 0, true);
+    EXPECT_EQ(bytes.find("\033[2J"), std::string::npos);
+    EXPECT_GT(bytes.size(), 25u * 80u);
 }
 
 TEST(Paint, TheLastColumnWrapsOnlyWhereTheTerminalWaitsThere) {
@@ -226,11 +284,14 @@ TEST(Paint, RandomScreensReplayExactlyInATerminalEmulator) {
     for (int round = 0; round < 60; ++round) {
         SCOPED_TRACE(round);
         std::vector<PaintCell> screen(25 * 80);
+        // Every fourth screen is mostly blanks in one colour, as a desktop.
+        const bool desktop = round % 4 == 0;
         for (std::size_t i = 0; i < screen.size();) {
             // Runs of one cell, of up to 90 cells: some cross a row's end.
             const int length = 1 + static_cast<int>(random() % (random() % 4 == 0 ? 90 : 6));
-            const PaintCell cell =
+            PaintCell cell =
                 glyph(glyphs[random() % glyphs.size()], renditions[random() % renditions.size()]);
+            if (desktop && random() % 10 < 8) cell = glyph(" ", renditions[3]);
             for (int n = 0; n < length && i < screen.size(); ++n) screen[i++] = cell;
         }
         const int row = static_cast<int>(random() % 25);
