@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -340,6 +341,34 @@ TEST(Redraw, CtrlLDrawsTheWholeScreenAgain) {
             EXPECT_TRUE(marked[i] == grid[i]) << "cell " << cell_column << "," << cell_row;
         }
     }
+}
+
+// The bytes the program has written so far.
+long bytes_written(pid_t pid) {
+    std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+    std::string name;
+    long value = 0;
+    while (io >> name >> value)
+        if (name == "wchar:") return value;
+    return -1;
+}
+
+// Inside GNU screen (STY set) erasing goes by screen's own colours whatever
+// the type says, so the desktop's blue blanks are written there rather than
+// erased: the same banner, in many more bytes.
+TEST(Redraw, InsideGnuScreenBlanksInAColourAreWrittenNotErased) {
+    pty::Session plain;
+    ASSERT_TRUE(start_at_banner(plain));
+    pty::Options options;
+    options.environment = {"STY=4242.pts-3.host"};
+    pty::Session screen(options);
+    ASSERT_TRUE(start_at_banner(screen));
+    EXPECT_TRUE(all_cells(screen) == all_cells(plain)) << screen.dump();
+    const long erased = bytes_written(plain.pid());
+    const long written = bytes_written(screen.pid());
+    ASSERT_GT(erased, 0);
+    // Some twenty rows of 78 blanks, each about 68 bytes more when written.
+    EXPECT_GT(written - erased, 1000) << erased << " and " << written << " bytes";
 }
 
 }  // namespace
