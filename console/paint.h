@@ -13,6 +13,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -40,7 +41,13 @@ struct PaintCell {
     bool line_drawing = false;
     Rendition rendition;
 
-    bool operator==(const PaintCell&) const = default;
+    // The glyph's four bytes compared at once: the painter compares every
+    // cell of the screen at every update.
+    bool operator==(const PaintCell& other) const {
+        return std::bit_cast<std::uint32_t>(glyph) == std::bit_cast<std::uint32_t>(other.glyph) &&
+               length == other.length && line_drawing == other.line_drawing &&
+               rendition == other.rendition;
+    }
     bool blank() const { return length == 1 && glyph[0] == ' '; }
 };
 

@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <climits>
 #include <clocale>
@@ -36,8 +37,10 @@
 #include <cwctype>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/console.h"
 #include "console/cp437.h"
@@ -502,11 +505,72 @@ std::string with_parameters(const char* name, int first, int second = 0) {
     return collected;
 }
 
+// A parameterised capability of the painter's. The commonest form, literal
+// bytes around one or two decimal numbers (as "ESC [ %i%p1%d ; %p2%d H"), no
+// padding, is filled in here: the cursor's moves are the painter's
+// commonest pieces, and it weighs several for every cell it goes to. Any
+// other form goes through the terminfo library each time.
+class ParameterStrings {
+public:
+    explicit ParameterStrings(const char* name) : name_(name) {
+        const char* value = tigetstr(name);
+        if (value == nullptr || value == reinterpret_cast<char*>(-1)) return;
+        std::string_view rest(value);
+        const auto literal = [&rest](std::string& into) {
+            const std::size_t end = std::min(rest.find('%'), rest.size());
+            into.assign(rest.substr(0, end));
+            rest.remove_prefix(end);
+            return into.find("$<") == std::string::npos;
+        };
+        const auto take = [&rest](std::string_view piece) {
+            if (rest.substr(0, piece.size()) != piece) return false;
+            rest.remove_prefix(piece.size());
+            return true;
+        };
+        if (!literal(prefix_)) return;
+        increment_ = take("%i");
+        if (!take("%p1%d") || !literal(middle_)) return;
+        if (rest.empty()) {
+            numbers_ = 1;
+            return;
+        }
+        if (!take("%p2%d") || !literal(suffix_) || !rest.empty()) return;
+        numbers_ = 2;
+    }
+
+    std::string of(int first, int second = 0) const {
+        if (numbers_ == 0 || first < 0 || second < 0) return with_parameters(name_, first, second);
+        std::string out = prefix_;
+        append_number(out, first);
+        out += middle_;
+        if (numbers_ == 2) {
+            append_number(out, second);
+            out += suffix_;
+        }
+        return out;
+    }
+
+private:
+    void append_number(std::string& out, int value) const {
+        char digits[12];
+        const auto end =
+            std::to_chars(digits, digits + sizeof digits, value + (increment_ ? 1 : 0));
+        out.append(digits, end.ptr);
+    }
+
+    const char* name_;
+    int numbers_ = 0;  // 0: not of the common form
+    bool increment_ = false;
+    std::string prefix_, middle_, suffix_;
+};
+
 // A function giving a parameterised capability, or none where the terminal
 // does not have it.
 std::function<std::string(int)> parameterised(const char* name) {
     if (!has_capability(name)) return {};
-    return [name](int value) { return with_parameters(name, value); };
+    return [strings = std::make_shared<const ParameterStrings>(name)](int value) {
+        return strings->of(value);
+    };
 }
 
 // The strings that set each of the screen's colours (0 to 15) as the
@@ -540,7 +604,9 @@ ColourStrings background_strings;
 void prepare_painting() {
     PaintStrings& p = paint_strings;
     p = PaintStrings{};
-    p.move_to = [](int row, int column) { return with_parameters("cup", row, column); };
+    p.move_to = [strings = std::make_shared<const ParameterStrings>("cup")](int row, int column) {
+        return strings->of(row, column);
+    };
     p.column = parameterised("hpa");
     p.row = parameterised("vpa");
     p.right = parameterised("cuf");
