@@ -251,8 +251,8 @@ void Painter::advance(int i) {
 // Whether the terminal erases cells in rendition `pen`: its own rendition
 // always; a colour where it erases in the background colour (bce), and then
 // only colours, since an erased cell keeps no bold, blink, reverse or
-// underline. The foreground of an erased blank does not show; xterm and
-// libvterm keep it, tmux does not.
+// underline. The foreground of an erased blank does not show; whether it is
+// kept differs (libvterm keeps it, tmux does not).
 bool Painter::erases_in(const Rendition& pen) const {
     if (pen == Rendition{}) return true;
     return s_.erase_in_colour && !pen.bold && !pen.blink && !pen.reverse && !pen.standout &&
@@ -326,7 +326,7 @@ bool Painter::try_clear_line(int i) {
 }
 
 // Erases a run of such blanks from cell `i` with ECH, where that and the
-// move past them are shorter than writing them. Returns the cells erased.
+// move past them are shorter than writing them. Returns whether it did.
 bool Painter::try_erase(int i) {
     if (!s_.erase || !s_.right) return false;
     const Rendition pen = wanted(i).rendition;

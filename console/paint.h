@@ -7,9 +7,9 @@
 // left as it is between updates; and runs of blanks are erased, in the
 // terminal's own rendition or, where the terminal erases in the background
 // colour, in a colour (a screen mostly of one colour's blanks is cleared in
-// it first). Every cell ends as wanted, its foreground too where it is a
-// blank and the terminal keeps the foreground of erased cells. Pure: nothing
-// here writes to the terminal.
+// it first). Every cell ends as wanted, a blank's foreground too where the
+// terminal keeps that of erased cells. Pure: nothing here writes to the
+// terminal.
 #pragma once
 
 #include <array>
