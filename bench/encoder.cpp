@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/session.h"
+#include "console/utf8.h"
 
 namespace bench {
 
@@ -62,24 +63,6 @@ std::string joined(const std::vector<std::string>& parameters) {
         text += parameters[i];
     }
     return text;
-}
-
-void append_utf8(std::string& text, char32_t c) {
-    if (c < 0x80) {
-        text += static_cast<char>(c);
-    } else if (c < 0x800) {
-        text += static_cast<char>(0xC0 | (c >> 6));
-        text += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        text += static_cast<char>(0xE0 | (c >> 12));
-        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        text += static_cast<char>(0xF0 | (c >> 18));
-        text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 // The pens worth writing `cell` in, coming from `pen`: the cell's own, and
@@ -248,7 +231,7 @@ std::string search_update(const Snapshot& before, const Snapshot& after, const P
             // in the pen at hand with only what shows of it changed.
             for (const Pen& written : pens_that_show(pens[s.pen], cell)) {
                 std::string bytes = sgr_sequence(pens[s.pen], written);
-                append_utf8(bytes, cell.character);
+                utf8_append(bytes, cell.character);
                 const int written_id = pen_id(written);
                 const std::size_t cost = s.cost + bytes.size();
                 reach(place + 1, written_id, (place + 1) % columns == 0, cost, place, here,

@@ -19,6 +19,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "console/utf8.h"
+
 namespace bench {
 
 namespace {
@@ -28,24 +30,6 @@ int colour_of(const VTermColor& colour, bool foreground) {
         return colour_default;
     if (VTERM_COLOR_IS_INDEXED(&colour)) return colour.indexed.idx;
     return rgb_flag | (colour.rgb.red << 16) | (colour.rgb.green << 8) | colour.rgb.blue;
-}
-
-void append_utf8(std::string& text, char32_t c) {
-    if (c < 0x80) {
-        text += static_cast<char>(c);
-    } else if (c < 0x800) {
-        text += static_cast<char>(0xC0 | (c >> 6));
-        text += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        text += static_cast<char>(0xE0 | (c >> 12));
-        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        text += static_cast<char>(0xF0 | (c >> 18));
-        text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 VTerm* new_terminal(int rows, int columns, VTermScreen** screen) {
@@ -414,7 +398,7 @@ std::string Session::row_text(int row) const {
     std::string text;
     Snapshot shot = snapshot();
     for (int column = 0; column < columns; ++column)
-        append_utf8(text, shot.at(row, column).character);
+        utf8_append(text, shot.at(row, column).character);
     return text;
 }
 
@@ -556,7 +540,7 @@ bool replays_to(const Snapshot& before, const Pen& pen, const std::string& updat
         for (int column = 0; column < before.columns; ++column) {
             const Cell& cell = before.at(row, column);
             paint += "\x1b[" + pen_parameters(cell.pen) + "m";
-            append_utf8(paint, cell.character);
+            utf8_append(paint, cell.character);
         }
     }
     paint += "\x1b[" + pen_parameters(pen) + "m";

@@ -124,6 +124,8 @@ public:
     std::string error_output();
     // Bytes the program has written to the terminal so far.
     std::size_t bytes_written() const { return bytes_from_program_; }
+    // The write calls the running program has made so far (-1: not known).
+    long long write_calls() const { return io_counter("syscw:"); }
     // Every byte the program has written to the terminal so far.
     const std::string& output() const { return output_; }
     const std::string& directory() const { return options_.directory; }

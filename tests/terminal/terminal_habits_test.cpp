@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -343,16 +342,6 @@ TEST(Redraw, CtrlLDrawsTheWholeScreenAgain) {
     }
 }
 
-// The bytes the program has written so far.
-long bytes_written(pid_t pid) {
-    std::ifstream io("/proc/" + std::to_string(pid) + "/io");
-    std::string name;
-    long value = 0;
-    while (io >> name >> value)
-        if (name == "wchar:") return value;
-    return -1;
-}
-
 // Inside GNU screen (STY set) erasing goes by screen's own colours whatever
 // the type says, so the desktop's blue blanks are written there rather than
 // erased: the same banner, in many more bytes.
@@ -364,11 +353,11 @@ TEST(Redraw, InsideGnuScreenBlanksInAColourAreWrittenNotErased) {
     pty::Session screen(options);
     ASSERT_TRUE(start_at_banner(screen));
     EXPECT_TRUE(all_cells(screen) == all_cells(plain)) << screen.dump();
-    const long erased = bytes_written(plain.pid());
-    const long written = bytes_written(screen.pid());
-    ASSERT_GT(erased, 0);
+    const std::size_t erased = plain.bytes_written();
+    const std::size_t written = screen.bytes_written();
+    ASSERT_GT(erased, 0u);
     // Some twenty rows of 78 blanks, each about 68 bytes more when written.
-    EXPECT_GT(written - erased, 1000) << erased << " and " << written << " bytes";
+    EXPECT_GT(written, erased + 1000) << erased << " and " << written << " bytes";
 }
 
 }  // namespace

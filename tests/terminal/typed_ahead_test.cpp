@@ -4,22 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "tests/terminal/pty_harness.h"
 
 namespace {
-
-// The write calls the program has made so far.
-long write_calls(pid_t pid) {
-    std::ifstream io("/proc/" + std::to_string(pid) + "/io");
-    std::string name;
-    long value = 0;
-    while (io >> name >> value)
-        if (name == "syscw:") return value;
-    return -1;
-}
 
 TEST(TypedAhead, ABurstOfKeysCostsOneUpdate) {
     pty::Session s;
@@ -31,12 +20,12 @@ TEST(TypedAhead, ABurstOfKeysCostsOneUpdate) {
 
     // Any key leaves the banner; the name and Enter open the bank; three
     // moves down and a mark: all in one write, so all are waiting at once.
-    long before = write_calls(s.pid());
+    long before = s.write_calls();
     ASSERT_GE(before, 0);
     s.send_bytes("xbank.syx\r\033OB\033OB\033OB ");
     ASSERT_TRUE(s.wait_for_text(2, "             A"));
     ASSERT_TRUE(s.settle());
-    EXPECT_EQ(write_calls(s.pid()) - before, 1);
+    EXPECT_EQ(s.write_calls() - before, 1);
     // The screen is that after the last key: A4 marked (light grey), A3
     // not.
     EXPECT_EQ(s.cell(11, 6).background, 7) << s.dump();
@@ -44,12 +33,12 @@ TEST(TypedAhead, ABurstOfKeysCostsOneUpdate) {
     const int row = s.cursor_row();
 
     // And once more at the grid: each key after the other, each its update.
-    before = write_calls(s.pid());
+    before = s.write_calls();
     s.send_bytes("\033OB");
     ASSERT_TRUE(s.settle());
     s.send_bytes("\033OB");
     ASSERT_TRUE(s.settle());
-    EXPECT_EQ(write_calls(s.pid()) - before, 2);
+    EXPECT_EQ(s.write_calls() - before, 2);
     EXPECT_EQ(s.cursor_row(), row + 2);
 }
 
