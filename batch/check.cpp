@@ -19,6 +19,7 @@
 
 #include "batch/text.h"
 #include "batch/tools.h"
+#include "dumpfile/dump_parts.h"
 #include "dumpfile/layout.h"
 #include "dumpfile/multi.h"
 #include "dumpfile/single.h"
@@ -135,7 +136,7 @@ public:
         const bool multi = is_multi_kind(kind);
         const bool bank = is_bank_kind(kind);
         place_ = file_ + ": record " + std::to_string(r.number) + " (" +
-                 std::string(record_contents_text(kind)) + ")";
+                 std::string(record_kind_words(kind).contents) + ")";
         head(r.head, kind);
         if (r.closing == Closing::other)
             line(place_ + ": ends with " + hex_byte(r.closing_byte) + ", not 0xF7");

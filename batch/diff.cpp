@@ -21,6 +21,7 @@
 #include "batch/json.h"
 #include "batch/text.h"
 #include "batch/tools.h"
+#include "dumpfile/dump_parts.h"
 #include "dumpfile/layout.h"
 #include "dumpfile/multi.h"
 #include "dumpfile/single.h"
@@ -206,7 +207,8 @@ private:
     bool many_records_;
 
     static std::string kind_text(RecordKind kind) {
-        return kind == RecordKind::NoRecord ? "none" : std::string(record_contents_text(kind));
+        return kind == RecordKind::NoRecord ? "none"
+                                            : std::string(record_kind_words(kind).contents);
     }
     void kind_json(RecordKind kind) {
         if (kind == RecordKind::NoRecord)

@@ -28,6 +28,7 @@
 
 #include "batch/text.h"
 #include "batch/tools.h"
+#include "dumpfile/dump_parts.h"
 #include "dumpfile/layout.h"
 #include "dumpfile/midi_file.h"
 #include "dumpfile/multi.h"
@@ -212,7 +213,7 @@ int fix_checksums(const BatchOptions& options, const FileReporter& reporter) {
             fixed[data[index]] = computed;
             ++mended;
             report += shown + ": record " + std::to_string(walk.record.number) + " (" +
-                      std::string(record_contents_text(kind)) + "), ";
+                      std::string(record_kind_words(kind).contents) + "), ";
             if (bank) report += slot_name(slot) + " ";
             report += '"' +
                       shown_patch_name(multi ? multi::name(patch_store.multis[slot])

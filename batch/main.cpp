@@ -31,6 +31,7 @@
 #include "batch/tools.h"
 #include "console/console.h"
 #include "dumpfile/checksum.h"
+#include "dumpfile/dump_parts.h"
 #include "dumpfile/layout.h"
 #include "dumpfile/multi.h"
 #include "dumpfile/patch_store.h"
@@ -97,22 +98,6 @@ const FileIdentity* same_file(const std::vector<FileIdentity>& inputs, int fd) {
             input.kind == (st.st_mode & S_IFMT))
             return &input;
     return nullptr;
-}
-
-std::string_view kind_text(RecordKind kind) {
-    switch (kind) {
-        case RecordKind::OneSingle:
-            return "one single";
-        case RecordKind::OneMulti:
-            return "one multi";
-        case RecordKind::SingleBank:
-            return "bank of 32 singles";
-        case RecordKind::MultiBank:
-            return "bank of 32 multis";
-        case RecordKind::NoRecord:
-            break;
-    }
-    return "no record";
 }
 
 // The checksums of the record read last for the head line of --list: empty
@@ -284,7 +269,7 @@ private:
         else
             text_ += file;
         text_ += ", record " + std::to_string(record) + ": ";
-        text_ += kind_text(kind);
+        text_ += record_kind_words(kind).listed;
         text_ += list_checksum_text(kind);
         text_ += '\n';
         std::vector<std::string> lines;

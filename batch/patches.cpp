@@ -9,6 +9,7 @@
 
 #include "batch/options.h"
 #include "batch/text.h"
+#include "dumpfile/dump_parts.h"
 #include "dumpfile/layout.h"
 #include "dumpfile/multi.h"
 #include "dumpfile/reader.h"
@@ -102,22 +103,6 @@ LoadResult load_patches(const std::string& file, PatchSet& set, const FileReport
     return walk.incomplete ? LoadResult::partly : LoadResult::read;
 }
 
-std::string_view record_contents_text(RecordKind kind) {
-    switch (kind) {
-        case RecordKind::OneSingle:
-            return "one single";
-        case RecordKind::OneMulti:
-            return "one multi";
-        case RecordKind::SingleBank:
-            return "32 singles";
-        case RecordKind::MultiBank:
-            return "32 multis";
-        case RecordKind::NoRecord:
-            break;
-    }
-    return "no record";
-}
-
 std::string shown_patch_name(std::string_view name) {
     while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
     std::string out;
@@ -133,7 +118,7 @@ std::string patch_place(const PatchSet& set, const LoadedPatch& p) {
     std::string out;
     append_name_for_terminal(out, set.files[p.file]);
     out += ": record " + std::to_string(p.record) + " (";
-    out += record_contents_text(p.kind);
+    out += record_kind_words(p.kind).contents;
     out += "), ";
     if (p.is_bank()) out += slot_name(p.slot) + " ";
     out += '"' + shown_patch_name(patch_name_of(p)) + '"';

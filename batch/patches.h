@@ -71,8 +71,6 @@ LoadResult load_patches(const std::string& file, PatchSet& set, const FileReport
 bool open_dump_file(const std::string& file, const FileReporter* reporter);
 void close_dump_file();
 
-// "32 singles", "32 multis", "one single", "one multi".
-std::string_view record_contents_text(RecordKind kind);
 // The name as people read it: trailing blanks dropped, every byte outside
 // printable ASCII as its glyph in UTF-8.
 std::string shown_patch_name(std::string_view name);

@@ -72,20 +72,27 @@ std::string grouped_number(std::uint64_t n) {
     return out;
 }
 
-std::string_view record_kind_text(RecordKind kind) {
+const RecordKindWords& record_kind_words(RecordKind kind) {
+    static const RecordKindWords one_single{"one single", "one single", "one single"};
+    static const RecordKindWords one_multi{"one multi", "one multi", "one multi"};
+    static const RecordKindWords single_bank{"a bank of 32 singles", "bank of 32 singles",
+                                             "32 singles"};
+    static const RecordKindWords multi_bank{"a bank of 32 multis", "bank of 32 multis",
+                                            "32 multis"};
+    static const RecordKindWords none{"a record", "no record", "no record"};
     switch (kind) {
         case RecordKind::OneSingle:
-            return "one single";
+            return one_single;
         case RecordKind::OneMulti:
-            return "one multi";
+            return one_multi;
         case RecordKind::SingleBank:
-            return "a bank of 32 singles";
+            return single_bank;
         case RecordKind::MultiBank:
-            return "a bank of 32 multis";
+            return multi_bank;
         case RecordKind::NoRecord:
             break;
     }
-    return "a record";
+    return none;
 }
 
 std::string message_text(const SkippedPart& part) {
@@ -129,7 +136,7 @@ std::string part_text(const SkippedPart& part) {
             if (part.record_kind == RecordKind::NoRecord)
                 text += "its head is not complete";
             else
-                text += std::string(record_kind_text(part.record_kind)) + " with " +
+                text += std::string(record_kind_words(part.record_kind).phrase) + " with " +
                         std::to_string(part.data_bytes) + " of its " +
                         std::to_string(part.data_size) + " data bytes";
             return text + "; skipped " + plural(part.length, "byte", "bytes");

@@ -77,8 +77,15 @@ std::string part_text(const SkippedPart& part);
 // may be joined.
 std::string message_text(const SkippedPart& part);
 
-// The kind of a record as a phrase: "one single", "a bank of 32 multis".
-std::string_view record_kind_text(RecordKind kind);
+// How messages name a kind of record: as a phrase ("one single", "a bank of
+// 32 multis"), in a listing ("bank of 32 multis"), and as what a record
+// holds ("32 multis"). No record: "a record", "no record", "no record".
+struct RecordKindWords {
+    std::string_view phrase;
+    std::string_view listed;
+    std::string_view contents;
+};
+const RecordKindWords& record_kind_words(RecordKind kind);
 
 // A count with a comma between each three digits: 1,024.
 std::string grouped_number(std::uint64_t n);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "dumpfile/dump_parts.h"
 #include "tests/support/dumps.h"
 
 namespace {
@@ -37,7 +38,7 @@ std::string shown(const ScanEvent& e) {
             return "message" + at + " " + message_text(p);
         case PartKind::cut_record:
             return "cut " + std::to_string(p.record) + at + " " +
-                   std::string(record_kind_text(p.record_kind)) + " " +
+                   std::string(record_kind_words(p.record_kind).phrase) + " " +
                    std::to_string(p.data_bytes) + "/" + std::to_string(p.data_size);
         case PartKind::real_time:
             return "real_time " + std::to_string(p.record) + at;
