@@ -131,7 +131,7 @@ public:
         line(file_ + ": byte " + std::to_string(part.offset) + ": " + part_text(part));
     }
 
-    void record(const RecordWalk& walk, RecordKind kind) {
+    void record(const RecordWalk& walk, RecordKind kind, const PatchStore& store) {
         const ScannedRecord& r = walk.record;
         const bool multi = is_multi_kind(kind);
         const bool bank = is_bank_kind(kind);
@@ -146,10 +146,10 @@ public:
             std::string where = place_ + ", ";
             if (bank) where += slot_name(slot) + " ";
             if (multi) {
-                const MultiRecord& m = patch_store.multis[slot];
+                const MultiRecord& m = store.multis[slot];
                 patch(where + '"' + shown_patch_name(multi::name(m)) + '"', m, true);
             } else {
-                const SingleRecord& s = patch_store.singles[slot];
+                const SingleRecord& s = store.singles[slot];
                 patch(where + '"' + shown_patch_name(single::name(s)) + '"', s, false);
             }
         }
@@ -243,24 +243,16 @@ int write_check(const BatchOptions& options, std::string& out, const FileReporte
     int status = 0;
     bool problems = false;
     for (const std::string& file : options.files) {
-        if (!open_dump_file(file, &reporter)) {
-            status = 1;
-            continue;
-        }
-        const std::string name = shown_file_name(file);
-        FileChecker checker(out, name);
-        RecordWalk walk;
-        walk.on_skipped = [&](const SkippedPart& part) { checker.skipped(part); };
-        for (;;) {
-            const RecordKind kind = next_record(walk);
-            if (kind == RecordKind::NoRecord) break;
-            checker.record(walk, kind);
-        }
-        close_dump_file();
-        if (walk.read == 0) {
-            reporter.message(name + ": File doesn't match MIDIEX format.");
-            status = 1;
-        }
+        FileChecker checker(out, shown_file_name(file));
+        FileReporter checking;
+        checking.message = reporter.message;
+        checking.skipped = [&](const std::string&, const SkippedPart& part) {
+            checker.skipped(part);
+        };
+        checking.record = [&](const std::string&, const RecordWalk& walk, RecordKind kind,
+                              const PatchStore& store) { checker.record(walk, kind, store); };
+        PatchStore store{};
+        if (walk_dump_file(file, store, &checking, {}) == LoadResult::failed) status = 1;
         if (checker.problems > 0) problems = true;
     }
     if (status == 0 && problems) status = exit_problems;

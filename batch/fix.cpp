@@ -45,12 +45,12 @@ std::string hex_byte(int byte) {
     return text;
 }
 
-// The whole of the open dump stream.
-Bytes read_all() {
+// The whole of an open dump stream.
+Bytes read_all(Stream* stream) {
     Bytes bytes;
     std::uint8_t piece[64 * 1024];
     for (;;) {
-        const std::size_t got = stream_read(dump_stream, piece, 1, sizeof(piece));
+        const std::size_t got = stream_read(stream, piece, 1, sizeof(piece));
         bytes.insert(bytes.end(), piece, piece + got);
         if (got < sizeof(piece)) return bytes;
     }
@@ -165,9 +165,10 @@ int fix_checksums(const BatchOptions& options, const FileReporter& reporter) {
     const std::string& file = options.files.front();
     const std::string name = shown_file_name(file);
     const std::string program = "vellumtone-sheets: ";
-    if (!open_dump_file(file, &reporter)) return 1;
-    const Bytes bytes = read_all();
-    close_dump_file();
+    Stream* input = open_dump_file(file, &reporter);
+    if (input == nullptr) return 1;
+    const Bytes bytes = read_all(input);
+    stream_close(input);
 
     struct stat in, out;
     if (::stat(file_open_path(file), &in) == 0 && ::stat(options.output.c_str(), &out) == 0 &&
@@ -183,50 +184,48 @@ int fix_checksums(const BatchOptions& options, const FileReporter& reporter) {
     Bytes fixed = bytes;
     int mended = 0;
     const std::vector<std::uint64_t> offsets = sysex_offsets(bytes);
-    dump_stream = stream_open_memory_read(bytes.data(), bytes.size());
-    RecordWalk walk;
-    if (reporter.skipped)
-        walk.on_skipped = [&](const SkippedPart& part) { reporter.skipped(name, part); };
+    Stream* memory = stream_open_memory_read(bytes.data(), bytes.size());
+    FileReporter walking;
+    walking.message = reporter.message;
+    walking.skipped = reporter.skipped;
+    PatchStore store{};
     bool placed = true;
-    for (;;) {
-        const RecordKind kind = next_record(walk);
-        if (kind == RecordKind::NoRecord) break;
-        const bool multi = is_multi_kind(kind);
-        const bool bank = is_bank_kind(kind);
-        const std::size_t size = multi ? multi_size : single_size;
-        const std::vector<std::uint64_t> data =
-            data_offsets(bytes, offsets, walk.record.offset, walk.record.data_size);
-        for (int slot = 0; slot < (bank ? slot_count : 1); ++slot) {
-            const bool right = multi ? checksum_right(patch_store.multis[slot])
-                                     : checksum_right(patch_store.singles[slot]);
-            if (right) continue;
-            const std::uint8_t stored = multi ? stored_checksum(patch_store.multis[slot])
-                                              : stored_checksum(patch_store.singles[slot]);
-            const std::uint8_t computed = multi ? computed_checksum(patch_store.multis[slot])
-                                                : computed_checksum(patch_store.singles[slot]);
-            const std::size_t index = (slot + 1) * size - 1;
-            // The byte found must be the one the walk read, or nothing is written.
-            if (data.empty() || bytes[data[index]] != stored) {
-                placed = false;
-                continue;
+    const LoadResult read = walk_dump_stream(
+        memory, name, store, &walking, [&](const RecordWalk& walk, RecordKind kind) {
+            const bool multi = is_multi_kind(kind);
+            const bool bank = is_bank_kind(kind);
+            const std::size_t size = multi ? multi_size : single_size;
+            const std::vector<std::uint64_t> data =
+                data_offsets(bytes, offsets, walk.record.offset, walk.record.data_size);
+            for (int slot = 0; slot < (bank ? slot_count : 1); ++slot) {
+                const bool right = multi ? checksum_right(store.multis[slot])
+                                         : checksum_right(store.singles[slot]);
+                if (right) continue;
+                const std::uint8_t stored = multi ? stored_checksum(store.multis[slot])
+                                                  : stored_checksum(store.singles[slot]);
+                const std::uint8_t computed = multi ? computed_checksum(store.multis[slot])
+                                                    : computed_checksum(store.singles[slot]);
+                const std::size_t index = (slot + 1) * size - 1;
+                // The byte found must be the one the walk read, or nothing is written.
+                if (data.empty() || bytes[data[index]] != stored) {
+                    placed = false;
+                    continue;
+                }
+                fixed[data[index]] = computed;
+                ++mended;
+                report += shown + ": record " + std::to_string(walk.record.number) + " (" +
+                          std::string(record_kind_words(kind).contents) + "), ";
+                if (bank) report += slot_name(slot) + " ";
+                report += '"' +
+                          shown_patch_name(multi ? multi::name(store.multis[slot])
+                                                 : single::name(store.singles[slot])) +
+                          "\": checksum " + hex_byte(stored) + " set to " + hex_byte(computed) +
+                          " (byte " + std::to_string(data[index]) + ")\n";
             }
-            fixed[data[index]] = computed;
-            ++mended;
-            report += shown + ": record " + std::to_string(walk.record.number) + " (" +
-                      std::string(record_kind_words(kind).contents) + "), ";
-            if (bank) report += slot_name(slot) + " ";
-            report += '"' +
-                      shown_patch_name(multi ? multi::name(patch_store.multis[slot])
-                                             : single::name(patch_store.singles[slot])) +
-                      "\": checksum " + hex_byte(stored) + " set to " + hex_byte(computed) +
-                      " (byte " + std::to_string(data[index]) + ")\n";
-        }
-    }
-    close_dump_file();
-    if (walk.read == 0) {
-        reporter.message(name + ": File doesn't match MIDIEX format.");
-        return 1;
-    }
+            return true;
+        });
+    stream_close(memory);
+    if (read == LoadResult::failed) return 1;
     if (!placed) {
         reporter.message(program + name +
                          ": a checksum byte could not be found in the file; nothing written");

@@ -1,8 +1,5 @@
 #include "dumpfile/patch_store.h"
 
-PatchStore patch_store{};
-SelectionFlags selection_flags{};
-
 std::string slot_name(int slot) {
     return {static_cast<char>('A' + slot / 8), static_cast<char>('1' + slot % 8)};
 }

@@ -1,6 +1,7 @@
 // The patch store: the head of the record read last, 32 multi slots and 32
 // single slots, all zero at start and never cleared; and the selection flags,
-// one per slot.
+// one per slot. Both are values that their owner (the program's record loop,
+// a command of vellumtone-sheets, a test) passes to what reads or fills them.
 #pragma once
 
 #include <array>
@@ -50,6 +51,3 @@ std::string slot_name(int slot);
 
 // Nonzero: a sheet is written for the slot.
 using SelectionFlags = std::array<std::uint8_t, slot_count>;
-
-extern PatchStore patch_store;
-extern SelectionFlags selection_flags;

@@ -10,7 +10,6 @@
 #include "console/console.h"
 #include "console/keyboard.h"
 #include "console/window.h"
-#include "dumpfile/reader.h"
 #include "flow/file_completion.h"
 #include "flow/help.h"
 #include "flow/status_rows.h"
@@ -43,19 +42,19 @@ std::int16_t finish(TextWindow* window, std::int16_t result) {
 
 // Opens the port of a device index 0 to 4 by its name: its device, or a
 // job for the print queue behind it. On failure the sheets go to the screen.
-std::int16_t open_port(int device) {
+std::int16_t open_port(OutputState& out, int device) {
     const std::string_view name = device_names[static_cast<std::size_t>(device)];
     const Destination destination = devices_lookup(name);
     if (destination.kind == Destination::Kind::queue) {
         std::string problem;
-        output_state.stream = print_job_open(destination.queue, problem);
-        if (output_state.stream != nullptr) return output_to_print;
+        out.stream = print_job_open(destination.queue, problem);
+        if (out.stream != nullptr) return output_to_print;
         show_message(problem.c_str());
         return output_to_screen;
     }
-    output_state.stream = devices_open(name);
-    if (output_state.stream != nullptr) {
-        stream_set_description(output_state.stream, "the print device " + std::string(name));
+    out.stream = devices_open(name);
+    if (out.stream != nullptr) {
+        stream_set_description(out.stream, "the print device " + std::string(name));
         return output_to_print;
     }
     show_message("Could not access the printer");
@@ -97,7 +96,7 @@ enum class PrintFile : std::uint8_t { opened, to_screen, ask_again };
 // sends the sheets to the screen. The dump file being read is never opened
 // for writing: that would cut it to nothing; nor is the program's own
 // terminal, where the bytes of names would act as controls.
-PrintFile open_print_file(const std::string& name) {
+PrintFile open_print_file(OutputState& out, const std::string& name, const Stream* dump_stream) {
     FileId file;
     FileId input;
     const bool exists = stream_regular_file(name.c_str(), &file);
@@ -107,12 +106,12 @@ PrintFile open_print_file(const std::string& name) {
         return PrintFile::ask_again;
 
     OpenError error = OpenError::Failed;
-    output_state.stream = stream_open_text_file(name.c_str(), dump_stream, &error,
-                                                ours ? ExistingFile::Append : ExistingFile::Cut);
-    if (output_state.stream != nullptr) {
-        if (stream_identity(output_state.stream, &file) && !written_this_run(file))
+    out.stream = stream_open_text_file(name.c_str(), dump_stream, &error,
+                                       ours ? ExistingFile::Append : ExistingFile::Cut);
+    if (out.stream != nullptr) {
+        if (stream_identity(out.stream, &file) && !written_this_run(file))
             written_files.push_back(file);
-        stream_set_description(output_state.stream, "the print file " + name);
+        stream_set_description(out.stream, "the print file " + name);
         return PrintFile::opened;
     }
     show_message(error == OpenError::IsInputFile  ? "Print file is the input file"
@@ -145,7 +144,7 @@ enum class DialogField : std::uint8_t { output, device, per_page, file_name };
 // Each field is left with Enter or Down for the next one, or with Up for the
 // one before; Esc on a choice field cancels. Going back keeps what each
 // field was set to.
-std::int16_t choose_output() {
+std::int16_t choose_output(OutputState& out, const Stream* dump_stream) {
     TextWindow* window = open_window(7, 10, 70, 15, clear_window, dialog_attribute, single_frame,
                                      dialog_frame_attribute);
     con_goto(1, output_row);
@@ -204,7 +203,7 @@ std::int16_t choose_output() {
             case DialogField::per_page: {
                 // The word holds the shown digit minus one while the field is
                 // active, and the digit itself once it is left.
-                std::int16_t& per_page = output_state.per_page;
+                std::int16_t& per_page = out.per_page;
                 per_page = static_cast<std::int16_t>(pages - 1);
                 for (;;) {
                     con_goto(value_column, per_page_row);
@@ -222,7 +221,7 @@ std::int16_t choose_output() {
                     field = DialogField::device;
                     break;
                 }
-                if (device != device_file) return finish(window, open_port(device));
+                if (device != device_file) return finish(window, open_port(out, device));
                 field = DialogField::file_name;
                 break;
             }
@@ -244,7 +243,7 @@ std::int16_t choose_output() {
                 }
                 // An empty name shows the sheets, with no message.
                 if (name.empty()) return finish(window, output_to_screen);
-                const PrintFile opened = open_print_file(expand_home(name));
+                const PrintFile opened = open_print_file(out, expand_home(name), dump_stream);
                 if (opened == PrintFile::opened) return finish(window, output_to_print);
                 if (opened == PrintFile::to_screen) return finish(window, output_to_screen);
                 break;
