@@ -141,6 +141,7 @@ endif()
 set(tmux_limit_stress_blocked_io 30)  # four ends, each after a one-second deadline
 foreach(name
         bank_grid
+        inside_screen
         killed_at_its_limit
         mismatched_term
         multi_sheet
