@@ -154,7 +154,8 @@ foreach(name
         stress_resize
         stress_signals
         stress_stopped_from_outside
-        stress_suspend)
+        stress_suspend
+        suspend_under_wrapper)
     set(limit 20)
     if(DEFINED tmux_limit_${name})
         set(limit ${tmux_limit_${name}})
