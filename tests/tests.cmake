@@ -165,6 +165,14 @@ foreach(name
     set_tests_properties(tmux.${name} PROPERTIES TIMEOUT ${limit} RESOURCE_LOCK tmux_${name})
 endforeach()
 
+# Out of memory under a small address-space limit: AddressSanitizer cannot
+# start within it.
+if(NOT VELLUMTONE_SANITIZE)
+    add_test(NAME tmux.out_of_memory
+        COMMAND bash ${CMAKE_SOURCE_DIR}/tests/tmux/out_of_memory.sh $<TARGET_FILE:vellumtone> ${CMAKE_BINARY_DIR})
+    set_tests_properties(tmux.out_of_memory PROPERTIES TIMEOUT 20 RESOURCE_LOCK tmux_out_of_memory)
+endif()
+
 # Printing through a real print scheduler (CUPS) that each test starts for
 # itself, with a PDF printer: the interactive program in tmux and
 # vellumtone-sheets --lp. The scheduler needs root; run by another user the
