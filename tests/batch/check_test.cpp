@@ -138,6 +138,47 @@ TEST(BatchCheck, EachProblemIsOneLineNamingFileRecordSlotAndName) {
     }
 }
 
+// Data as a K1 sends it at the top of each range is clean: no line, status 0.
+TEST(BatchCheck, CleanDataAtEachUpperLimitGivesNoLine) {
+    auto bank_with = [](auto change) {
+        std::vector<SingleRecord> patches = bank_patches();
+        change(patches);
+        for (SingleRecord& p : patches) seal(p);
+        return dumps::single_bank(patches);
+    };
+    auto head_byte = [](Bytes bytes, int at, std::uint8_t value) {
+        bytes[at] = value;
+        return bytes;
+    };
+    const Bytes clean = dumps::single_bank(bank_patches());
+    struct Case {
+        std::string what;
+        Bytes bytes;
+    };
+    const Case cases[] = {
+        {"channel 16, byte 0x0F", head_byte(clean, 2, 0x0F)},
+        {"the card, memory byte 0x01", head_byte(clean, 6, 0x01)},
+        {"singles of group i, block selector 0x20", head_byte(clean, 7, 0x20)},
+        {"pitch bend 12", bank_with([](std::vector<SingleRecord>& p) { p[4][15] = 12; })},
+        {"coarse +24 (108) with key track, in S1 and in S4",
+         bank_with([](std::vector<SingleRecord>& p) {
+             p[5][27] = 108;
+             p[5][35] |= 0x02;
+             p[6][27 + 3] = 108;
+             p[6][35 + 3] |= 0x02;
+         })},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Folder folder;
+        folder.file("bank.syx", c.bytes);
+        ProgramRun run = sheets({"--check", "bank.syx"}, {.directory = folder.path});
+        EXPECT_EQ(run.out, "") << "a line for clean data";
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.status, 0);
+    }
+}
+
 TEST(BatchCheck, FilesThatCannotBeReadAreStatusOneAndTheOthersChecked) {
     Folder folder;
     std::vector<SingleRecord> patches = bank_patches();
