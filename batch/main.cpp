@@ -13,8 +13,6 @@
 //
 // File names are bytes that anybody may choose. Written to a terminal (the
 // head lines of --list, every message), their control bytes show as glyphs.
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -65,39 +63,28 @@ void print_error(const std::string& text) {
     std::fputs(line.c_str(), stderr);
 }
 
-struct FileIdentity {
-    dev_t device;
-    ino_t inode;
-    mode_t kind;  // S_IFREG or S_IFIFO
+// A file that is read, for the rule that the output is never one of them:
+// which file it is, and its name for the message.
+struct InputFile {
+    FileId id;
     std::string name;
 };
 
-// Only regular files and named pipes are one file under several names: each
-// opening of a device such as /dev/null or a terminal is a device of its own.
-bool has_identity(const struct stat& st) {
-    return S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode);
-}
-
-// The device and inode of every input that exists, whatever path names it.
-std::vector<FileIdentity> input_identities(const std::vector<std::string>& files) {
-    std::vector<FileIdentity> identities;
+// Every input that exists, whatever path names it.
+std::vector<InputFile> input_files(const std::vector<std::string>& files) {
+    std::vector<InputFile> inputs;
     for (const std::string& file : files) {
-        struct stat st;
-        if (::stat(file_open_path(file), &st) == 0 && has_identity(st))
-            identities.push_back({st.st_dev, st.st_ino, static_cast<mode_t>(st.st_mode & S_IFMT),
-                                  shown_file_name(file)});
+        FileId id;
+        if (stream_file_id(file_open_path(file), &id))
+            inputs.push_back({id, shown_file_name(file)});
     }
-    return identities;
+    return inputs;
 }
 
-const FileIdentity* same_file(const std::vector<FileIdentity>& inputs, int fd) {
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !has_identity(st)) return nullptr;
-    for (const FileIdentity& input : inputs)
-        if (input.device == st.st_dev && input.inode == st.st_ino &&
-            input.kind == (st.st_mode & S_IFMT))
-            return &input;
-    return nullptr;
+std::vector<FileId> ids_of(const std::vector<InputFile>& inputs) {
+    std::vector<FileId> ids;
+    for (const InputFile& input : inputs) ids.push_back(input.id);
+    return ids;
 }
 
 // The checksums of the record read last for the head line of --list: empty
@@ -106,12 +93,10 @@ const FileIdentity* same_file(const std::vector<FileIdentity>& inputs, int fd) {
 std::string list_checksum_text(RecordKind kind, const PatchStore& store) {
     const std::string status = checksum_status(kind, store, std::string::npos);
     if (status.empty() || is_bank_kind(kind)) return status.empty() ? status : "; " + status;
-    const bool multi = is_multi_kind(kind);
-    const int stored = multi ? stored_checksum(store.multis[0]) : stored_checksum(store.singles[0]);
-    const int computed =
-        multi ? computed_checksum(store.multis[0]) : computed_checksum(store.singles[0]);
+    const SlotChecksums sums = slot_checksums(kind, store, 0);
     char values[48];
-    std::snprintf(values, sizeof(values), " (stored 0x%02X, computed 0x%02X)", stored, computed);
+    std::snprintf(values, sizeof(values), " (stored 0x%02X, computed 0x%02X)", sums.stored,
+                  sums.computed);
     return "; " + status + values;
 }
 
@@ -179,9 +164,7 @@ private:
 
     void count_printed(const std::string& file, RecordKind kind) {
         for_selected([&](int slot) {
-            if (singles + multis == 0)
-                first_name = is_multi_kind(kind) ? multi::name(store_->multis[slot])
-                                                 : single::name(store_->singles[slot]);
+            if (singles + multis == 0) first_name = slot_patch_name(kind, *store_, slot);
             ++(is_multi_kind(kind) ? multis : singles);
             if (printed_files.empty() || printed_files.back() != file)
                 printed_files.push_back(file);
@@ -279,8 +262,7 @@ private:
         if (is_bank_kind(kind))
             lines = bank_grid_lines(kind, *store_);
         else
-            lines.push_back(is_multi_kind(kind) ? multi::name(store_->multis[0])
-                                                : single::name(store_->singles[0]));
+            lines.push_back(slot_patch_name(kind, *store_, 0));
         for (const std::string& line : lines) {
             append_glyphs(text_, line);
             text_ += '\n';
@@ -322,15 +304,12 @@ void report_record(const std::string& name, const RecordWalk& walk, RecordKind k
         print_at(name, r.end, record + " has no closing byte 0xF7");
     const int patches = is_bank_kind(kind) ? slot_count : 1;
     for (int slot = 0; slot < patches; ++slot) {
-        if (slot_checksum_right(kind, store, slot)) continue;
-        const std::uint8_t stored = is_multi_kind(kind) ? stored_checksum(store.multis[slot])
-                                                        : stored_checksum(store.singles[slot]);
-        const std::uint8_t computed = is_multi_kind(kind) ? computed_checksum(store.multis[slot])
-                                                          : computed_checksum(store.singles[slot]);
+        const SlotChecksums sums = slot_checksums(kind, store, slot);
+        if (sums.right()) continue;
         print_at(name, r.offset,
                  record + (is_bank_kind(kind) ? ", patch " + slot_name(slot) : std::string()) +
-                     ": checksum wrong: stored " + hex_byte(stored) + ", computed " +
-                     hex_byte(computed));
+                     ": checksum wrong: stored " + hex_byte(sums.stored) + ", computed " +
+                     hex_byte(sums.computed));
     }
 }
 
@@ -380,37 +359,35 @@ int write_files(const BatchOptions& options, RecordWriter& writer) {
 }
 
 // Opens the output: the -o file, cut only once it is known not to be one of
-// the inputs, or standard output. -1 with the reason told on failure.
-int open_output(const BatchOptions& options, const std::vector<FileIdentity>& inputs) {
+// the inputs, or standard output. Null with the reason told on failure.
+Stream* open_output(const BatchOptions& options, const std::vector<InputFile>& inputs) {
     if (!options.has_output) {
-        if (const FileIdentity* input = same_file(inputs, STDOUT_FILENO)) {
-            print_error(std::string(program_name) + ": standard output is the input file " +
-                        input->name + "; nothing written");
-            return -1;
+        Stream* out = stream_open_descriptor(STDOUT_FILENO);
+        if (out == nullptr) {
+            print_error(std::string(program_name) + ": out of memory");
+            return nullptr;
         }
-        return STDOUT_FILENO;
+        FileId id;
+        if (stream_identity(out, &id))
+            for (const InputFile& input : inputs)
+                if (input.id == id) {
+                    print_error(std::string(program_name) + ": standard output is the input file " +
+                                input.name + "; nothing written");
+                    stream_close(out);
+                    return nullptr;
+                }
+        return out;
     }
     const std::string& name = options.output;
-    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd < 0) {
+    int input = -1;
+    Stream* out = stream_open_output(name.c_str(), ids_of(inputs), &input);
+    if (input >= 0)
+        print_error(std::string(program_name) + ": " + name + ": is the input file " +
+                    inputs[static_cast<std::size_t>(input)].name + "; nothing written");
+    else if (out == nullptr)
         print_error(std::string(program_name) + ": " + name +
                     ": Could not open output file: " + std::strerror(errno));
-        return -1;
-    }
-    if (const FileIdentity* input = same_file(inputs, fd)) {
-        ::close(fd);
-        print_error(std::string(program_name) + ": " + name + ": is the input file " + input->name +
-                    "; nothing written");
-        return -1;
-    }
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0) {
-        print_error(std::string(program_name) + ": " + name +
-                    ": Could not open output file: " + std::strerror(errno));
-        ::close(fd);
-        return -1;
-    }
-    return fd;
+    return out;
 }
 
 // How a print job names the files: the one file, or the first and how many
@@ -485,14 +462,8 @@ int main(int argc, char** argv) {
 
     if (options.tool == BatchTool::FixChecksums) return fix_checksums(options, file_reporter());
 
-    const std::vector<FileIdentity> inputs = input_identities(tool_input_files(options));
-    int fd = open_output(options, inputs);
-    if (fd < 0) return output_failure_status(options);
-    Stream* out = stream_open_descriptor(fd);
-    if (out == nullptr) {
-        print_error(std::string(program_name) + ": out of memory");
-        return exit_file_error;
-    }
+    Stream* out = open_output(options, input_files(tool_input_files(options)));
+    if (out == nullptr) return output_failure_status(options);
     // Only printer output has CR LF line ends.
     if (!options.printer) stream_set_binary(out);
 
@@ -500,7 +471,7 @@ int main(int argc, char** argv) {
     if (is_tool(options)) {
         status = run_tool(options, out, file_reporter());
     } else {
-        RecordWriter writer(options, out, ::isatty(fd) == 1);
+        RecordWriter writer(options, out, stream_is_terminal(out));
         SingleNames singles;
         if (!options.printer) {
             singles.add_files(options.files);
@@ -509,9 +480,8 @@ int main(int argc, char** argv) {
         status = write_files(options, writer);
     }
 
-    bool written = stream_close(out) == 0;
+    const bool written = stream_close(out) == 0;
     const int write_error = written ? 0 : errno;
-    if (options.has_output && ::close(fd) != 0) written = false;
     if (!written) {
         print_error(std::string(program_name) + ": " +
                     (options.has_output ? options.output : std::string("standard output")) +

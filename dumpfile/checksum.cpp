@@ -2,9 +2,14 @@
 
 #include "dumpfile/layout.h"
 
+SlotChecksums slot_checksums(RecordKind kind, const PatchStore& store, int slot) {
+    if (is_multi_kind(kind))
+        return {stored_checksum(store.multis[slot]), computed_checksum(store.multis[slot])};
+    return {stored_checksum(store.singles[slot]), computed_checksum(store.singles[slot])};
+}
+
 bool slot_checksum_right(RecordKind kind, const PatchStore& store, int slot) {
-    return is_multi_kind(kind) ? checksum_right(store.multis[slot])
-                               : checksum_right(store.singles[slot]);
+    return slot_checksums(kind, store, slot).right();
 }
 
 std::string checksum_status(RecordKind kind, const PatchStore& store, std::size_t width) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "dumpfile/patch_store.h"
@@ -14,5 +15,13 @@
 // checksum is right.
 std::string checksum_status(RecordKind kind, const PatchStore& store, std::size_t width = 78);
 
+// The checksum that slot `slot` of the record's kind holds, and the one its
+// bytes give.
+struct SlotChecksums {
+    std::uint8_t stored = 0;
+    std::uint8_t computed = 0;
+    bool right() const { return stored == computed; }
+};
+SlotChecksums slot_checksums(RecordKind kind, const PatchStore& store, int slot);
 // Whether the checksum of slot `slot` of the record's kind is right.
 bool slot_checksum_right(RecordKind kind, const PatchStore& store, int slot);

@@ -48,6 +48,10 @@ static_assert(sizeof(PatchStore) == header_size + slot_count * (multi_size + sin
 
 // A slot's name in the bank grid: column A to D (n / 8), row 1 to 8 (n % 8 + 1).
 std::string slot_name(int slot);
+// The name of the patch in slot `slot` of the record's kind (its ten name
+// bytes, cut at a zero byte): a multi slot's after a record of multis, else
+// a single slot's.
+std::string slot_patch_name(RecordKind kind, const PatchStore& store, int slot);
 
 // Nonzero: a sheet is written for the slot.
 using SelectionFlags = std::array<std::uint8_t, slot_count>;
