@@ -26,10 +26,6 @@
 
 namespace {
 
-// Head bytes that the walk takes whatever they hold.
-constexpr int head_channel = 2;  // the MIDI channel, 0 to 15
-constexpr int head_memory = 6;   // 0 internal, 1 card
-constexpr int largest_channel = 0x0F;
 constexpr std::uint8_t largest_data_byte = 0x7F;
 
 // The ranges of the fields that the instrument keeps within less than their
@@ -172,8 +168,9 @@ private:
         if (h[head_memory] > 1)
             line(place_ + ": memory byte " + hex_byte(h[head_memory]) +
                  ", not 0x00 (internal) or 0x01 (card)");
-        const int number = h[header_number];
-        if (kind == RecordKind::SingleBank && number != 0x00 && number != 0x20)
+        const int number = h[head_number];
+        if (kind == RecordKind::SingleBank && number != singles_block_i &&
+            number != singles_block_small_i)
             line(place_ + ": block selector " + hex_byte(number) +
                  ", not 0x00 (singles I) or 0x20 (singles i)");
         else if ((kind == RecordKind::OneSingle || kind == RecordKind::OneMulti) &&

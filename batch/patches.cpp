@@ -36,14 +36,6 @@ const char* file_open_path(const std::string& file) {
     return file == "-" ? "/dev/stdin" : file.c_str();
 }
 
-namespace {
-
-constexpr int head_memory = 6;  // 0 internal, 1 card
-constexpr std::uint8_t singles_group_i = 0x00;
-constexpr std::uint8_t singles_group_small_i = 0x20;
-
-}  // namespace
-
 Stream* open_dump_file(const std::string& file, const FileReporter* reporter) {
     errno = 0;
     Stream* stream = stream_open_read(file_open_path(file));
@@ -143,9 +135,9 @@ void SingleNames::add(const RecordHeader& head, RecordKind kind, int slot, const
     if (memory != 0 && memory != 1) return;
     if (kind != RecordKind::SingleBank) return;
     int assign = -1;
-    if (head[header_number] == singles_group_i)
+    if (head[head_number] == singles_block_i)
         assign = slot;
-    else if (head[header_number] == singles_group_small_i)
+    else if (head[head_number] == singles_block_small_i)
         assign = slot_count + slot;
     if (assign < 0 || known[memory][assign]) return;
     names[memory][assign] = single::name(r);
