@@ -99,6 +99,18 @@ int level(const MultiRecord& r, int s) {
 bool section_off(const MultiRecord& r, int s) {
     return poly(r, s) == 1;
 }
+// Poly 0 is the voice reserve.
+bool voice_reserve(const MultiRecord& r, int s) {
+    return poly(r, s) == 0;
+}
+// Poly 2 to 15 are 1 to 14 voices.
+int voices(const MultiRecord& r, int s) {
+    return poly(r, s) - 1;
+}
+// The MIDI channel, 1 to 16.
+int midi_channel(const MultiRecord& r, int s) {
+    return receive_channel(r, s) + 1;
+}
 
 // Note name in 3 columns and octave (note / 12 - 2) in 2. Only notes 0 to
 // 127 have a name: anything else, which no dump holds, shows as "  ???".
@@ -142,18 +154,11 @@ FieldValue key_value(const MultiRecord& r, int s) {
     return start == std::string::npos ? std::string() : text.substr(start);
 }
 
-// Poly 0 is "VR"; 1 switches the section off and has no value; 2 to 15 are
-// 1 to 14 voices.
+// "VR", nothing for a section that is off, or the number of voices.
 FieldValue poly_value(const MultiRecord& r, int s) {
-    const int p = poly(r, s);
-    if (p == 0) return std::string("VR");
-    if (p == 1) return nullptr;
-    return p - 1;
-}
-
-// The MIDI channel, 1 to 16.
-FieldValue receive_channel_value(const MultiRecord& r, int s) {
-    return receive_channel(r, s) + 1;
+    if (voice_reserve(r, s)) return std::string("VR");
+    if (section_off(r, s)) return nullptr;
+    return voices(r, s);
 }
 
 constexpr Field patch_field_table[] = {
@@ -169,7 +174,7 @@ constexpr Field section_field_table[] = {
      named<velocity_switch, velocity_switch_names>},
     {"poly", poly_output_array, Repeat::byte, field_bits(0, 3), poly_value},
     {"receive_channel", channel_velocity_array, Repeat::byte, field_bits(0, 3),
-     receive_channel_value},
+     shown<midi_channel>},
     {"transpose", transpose_array, Repeat::byte, whole_signed_byte, shown<transpose>},
     {"tune", tune_array, Repeat::byte, whole_signed_byte, shown<tune>},
     {"level", level_array, Repeat::byte, whole_signed_byte, shown<level>},

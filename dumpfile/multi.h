@@ -56,6 +56,11 @@ int transpose(const MultiRecord& r, int s);                   // byte 51+s signe
 int tune(const MultiRecord& r, int s);                        // byte 59+s signed, - 50
 int level(const MultiRecord& r, int s);                       // byte 67+s signed
 bool section_off(const MultiRecord& r, int s);                // poly is 1
+// As the sheet shows them: the poly is the voice reserve ("VR") at 0, or
+// 1 to 14 voices (poly - 1) from 2 on; the channel is 1 to 16 (+ 1).
+bool voice_reserve(const MultiRecord& r, int s);
+int voices(const MultiRecord& r, int s);
+int midi_channel(const MultiRecord& r, int s);
 // The five-character key cell of a note number: name in 3 columns, octave in 2.
 std::string key_text(int note);
 char section_summary_char(const MultiRecord& r, int s);

@@ -210,6 +210,10 @@ int wave_number(const SingleRecord& r, int s) {
     return wave_low(r, s) + 128 * wave_high(r, s);
 }
 
+int wave_select(const SingleRecord& r, int s) {
+    return wave_number(r, s) + 1;
+}
+
 // Waves 0 to 203 are the instrument's own ("V"); from 204 on, and anything
 // negative, "P".
 char wave_kind(const SingleRecord& r, int s) {

@@ -118,6 +118,8 @@ int ks_freq(const SingleRecord& r, int s);            // byte 83+s signed, - 50
 // Wave number (wave_low signed + 128 x wave_high) and its kind letter: 'V'
 // for 0 to 203, 'P' for 204 or more and for a negative number.
 int wave_number(const SingleRecord& r, int s);
+// The wave as the sheet shows it: its number + 1.
+int wave_select(const SingleRecord& r, int s);
 char wave_kind(const SingleRecord& r, int s);
 int source_count(const SingleRecord& r);  // 4 or 2
 bool source_in_use(const SingleRecord& r, int s);

@@ -190,8 +190,7 @@ void single_sheet_lines(const SingleRecord& r, SheetLines& lines) {
     // AM S1.S2 only ever under S1 and S2, AM S3.S4 only under S3 and S4.
     std::string& wave_line = out.line();
     wave_line += "Wave  Wave Select  ";
-    append_source_cells(wave_line, r,
-                        [](const SingleRecord& p, int s) { return single::wave_number(p, s) + 1; });
+    append_source_cells(wave_line, r, single::wave_select);
     wave_line += "   AM S1.S2     ";
     append_source_cells(
         wave_line, r,
@@ -248,19 +247,17 @@ void multi_sheet_lines(const MultiRecord& r, SheetLines& lines) {
     });
     out.empty_line();
 
-    // A poly of 0 is the voice reserve ("VR"); 2 to 15 are 1 to 14 voices.
     std::string& poly_line = out.line();
     poly_line += "Win 3 Poly         ";
     for (int s = 0; s < multi::section_total; ++s) {
         if (multi::section_off(r, s))
             poly_line += blank_cell;
-        else if (multi::poly(r, s) == 0)
+        else if (multi::voice_reserve(r, s))
             poly_line += "   VR";
         else
-            append_cell(poly_line, multi::poly(r, s) - 1);
+            append_cell(poly_line, multi::voices(r, s));
     }
-    section_row(out.line(), r, "      Rcv Ch       ",
-                [](const MultiRecord& p, int s) { return multi::receive_channel(p, s) + 1; });
+    section_row(out.line(), r, "      Rcv Ch       ", multi::midi_channel);
     out.empty_line();
 
     section_row(out.line(), r, "Win 4 Transpose    ", multi::transpose);
