@@ -13,7 +13,8 @@
 // offset. What the walk takes whatever it holds is looked at here: the
 // channel, memory and patch number or block selector of the head, the byte
 // that closes the record, every patch's checksum, its data bytes and the
-// fields whose values lie outside the instrument's ranges.
+// fields whose values lie outside the instrument's ranges, which the layout
+// tables give beside the decoders (dumpfile/layout.h).
 #include <cstdio>
 #include <string>
 
@@ -27,62 +28,6 @@
 namespace {
 
 constexpr std::uint8_t largest_data_byte = 0x7F;
-
-// The ranges of the fields that the instrument keeps within less than their
-// bits could hold, as stored. They are its parameters' ranges as the record
-// layout stores them and the sheets show them: a value shown -50 to +50 is
-// stored 0 to 100, a volume shown 1 to 100 is stored 0 to 99, a transpose
-// shown -24 to +24 is stored 0 to 48, a coarse frequency with key track shown
-// -24 to +24 is stored 60 to 108; the fourth value of a two-bit field whose
-// name table has three names ("???" on the sheets) is one it never sends.
-// Every patch of the dumps taken from instruments lies within them. Fields
-// not listed use every value their bits can hold (waves, curves, key zones,
-// channels, single assignments, a fixed coarse key), and bits that no field
-// reads are not looked at, since the instrument sets some of them (the play
-// mode in a multi's channel and poly bytes).
-struct Range {
-    std::string_view field;                // its name in the layout table
-    int low, high;                         // as stored, in the field's bits
-    std::string_view low_text, high_text;  // as the sheets show them
-};
-
-constexpr Range single_ranges[] = {
-    {"volume", 0, 99, "1", "100"},
-    {"poly_mode", 0, 2, "PL1", "SOLO"},
-    {"am_s1s2", 0, 2, "OFF", "2->1"},
-    {"am_s3s4", 0, 2, "OFF", "4->3"},
-    {"prs_freq", 0, 100, "-50", "50"},
-    {"vibrato_depth", 0, 100, "-50", "50"},
-    {"vibrato_prs_depth", 0, 100, "-50", "50"},
-    {"pitch_bend", 0, 12, "0", "12"},
-    {"vibrato_speed", 0, 100, "0", "100"},
-    {"wheel_assign", 0, 1, "DEP", "SPD"},
-    {"autobend_depth", 0, 100, "-50", "50"},
-    {"autobend_time", 0, 100, "0", "100"},
-    {"autobend_vel_depth", 0, 100, "-50", "50"},
-    {"autobend_ks_time", 0, 100, "-50", "50"},
-    {"fine", 0, 100, "-50", "50"},
-    {"env_level", 0, 100, "0", "100"},
-    {"env_delay", 0, 100, "0", "100"},
-    {"env_attack", 0, 100, "0", "100"},
-    {"env_decay", 0, 100, "0", "100"},
-    {"env_sustain", 0, 100, "0", "100"},
-    {"env_release", 0, 100, "0", "100"},
-    {"vel_env_level", 0, 100, "-50", "50"},
-    {"prs_env_level", 0, 100, "-50", "50"},
-    {"ks_env_level", 0, 100, "-50", "50"},
-    {"vel_env_time", 0, 100, "-50", "50"},
-    {"ks_env_time", 0, 100, "-50", "50"},
-    {"ks_freq", 0, 100, "-50", "50"},
-};
-// With key track; a fixed coarse key may be any note.
-constexpr Range coarse_key_track = {"coarse", 60, 108, "-24", "24"};
-
-constexpr Range multi_ranges[] = {
-    {"volume", 0, 99, "1", "100"},     {"velocity_switch", 0, 2, "ALL", "LOUD"},
-    {"transpose", 0, 48, "-24", "24"}, {"tune", 0, 100, "-50", "50"},
-    {"level", 0, 100, "0", "100"},     {"output", 0, 2, "R", "L"},
-};
 
 // "S2 ", "Section 3 ": where a field of source or section s is.
 std::string unit_name(const char* prefix, int s) {
@@ -104,14 +49,6 @@ int stored_bits(const RecordField<Record>& f, const Record& r, int s) {
     const int first = f.first_bit_of(s);
     const int count = f.last_bit_of(s) - first + 1;
     return (r[f.byte_of(s)] >> first) & ((1 << count) - 1);
-}
-
-template <typename Record>
-const RecordField<Record>* find_field(std::span<const RecordField<Record>> table,
-                                      std::string_view name) {
-    for (const RecordField<Record>& f : table)
-        if (f.name == name) return &f;
-    return nullptr;
 }
 
 // Writes the problems of one file.
@@ -196,36 +133,45 @@ private:
     }
 
     void fields(const std::string& where, const SingleRecord& r, bool) {
-        for (const Range& range : single_ranges) {
-            if (const single::Field* f = find_field(single::patch_fields, range.field)) {
-                value(where, "", *f, r, 0, range, false);
-                continue;
-            }
-            const single::Field* f = find_field(single::source_fields, range.field);
-            for (int s = 0; f != nullptr && s < single::source_total; ++s)
-                value(where, unit_name("S", s), *f, r, s, range, false);
-        }
-        const single::Field* coarse = find_field(single::source_fields, "coarse");
-        for (int s = 0; coarse != nullptr && s < single::source_total; ++s)
-            if (single::key_track(r, s))
-                value(where, unit_name("S", s), *coarse, r, s, coarse_key_track, false);
+        fields(where, r, single::patch_fields, single::source_fields, single::source_total, "S",
+               false);
     }
 
     void fields(const std::string& where, const MultiRecord& r, bool) {
-        for (const Range& range : multi_ranges) {
-            if (const multi::Field* f = find_field(multi::patch_fields, range.field)) {
-                value(where, "", *f, r, 0, range, true);
-                continue;
-            }
-            const multi::Field* f = find_field(multi::section_fields, range.field);
-            for (int s = 0; f != nullptr && s < multi::section_total; ++s)
-                value(where, unit_name("Section ", s), *f, r, s, range, true);
+        fields(where, r, multi::patch_fields, multi::section_fields, multi::section_total,
+               "Section ", true);
+    }
+
+    // The fields that have a range, in the order of the layout: those of the
+    // whole patch, those of each source or section, and last the ranges
+    // that hold only in some case.
+    template <typename Record>
+    void fields(const std::string& where, const Record& r,
+                std::span<const RecordField<Record>> patch_table,
+                std::span<const RecordField<Record>> unit_table, int units, const char* prefix,
+                bool multi) {
+        for (const bool when : {false, true}) {
+            for (const RecordField<Record>& f : patch_table)
+                if (has_range(f, when) && (!when || f.range.applies(r, 0)))
+                    value(where, "", f, r, 0, multi);
+            for (const RecordField<Record>& f : unit_table)
+                for (int s = 0; has_range(f, when) && s < units; ++s)
+                    if (!when || f.range.applies(r, s))
+                        value(where, unit_name(prefix, s), f, r, s, multi);
         }
+    }
+
+    // Whether the field has a range: one that always holds, or with `when`,
+    // one that holds only in some case.
+    template <typename Record>
+    static bool has_range(const RecordField<Record>& f, bool when) {
+        return f.range.given() && (f.range.applies != nullptr) == when;
     }
 
     template <typename Record>
     void value(const std::string& where, const std::string& unit, const RecordField<Record>& f,
-               const Record& r, int s, const Range& range, bool multi) {
+               const Record& r, int s, bool multi) {
+        const FieldRange<Record>& range = f.range;
         const int stored = stored_bits(f, r, s);
         if (stored >= range.low && stored <= range.high) return;
         line(where + ": " + unit + std::string(diff_label(multi, f.name)) + " " +

@@ -63,6 +63,31 @@ constexpr FieldBits field_bits(int first, int last) {
 }
 constexpr FieldBits whole_signed_byte = {0, 7, true};
 
+// The values a field takes on the instrument, where it keeps within less
+// than the field's bits could hold (--check tells values outside them):
+// lowest and highest as stored, and as the sheets show them. A value shown
+// -50 to +50 is stored 0 to 100, a volume shown 1 to 100 is stored 0 to 99, a
+// transpose shown -24 to +24 is stored 0 to 48, a coarse frequency with key
+// track shown -24 to +24 is stored 60 to 108; the fourth value of a two-bit
+// field whose name table has three names ("???" on the sheets) is one it
+// never sends. Every patch of the dumps taken from instruments lies within
+// them. A range may hold only where `applies` says (the coarse frequency:
+// with key track; a fixed coarse key may be any note). Fields without one use
+// every value their bits can hold (waves, curves, key zones, channels, single
+// assignments), and bits that no field reads are not looked at, since the
+// instrument sets some of them (the play mode in a multi's channel and poly
+// bytes).
+template <typename Record>
+struct FieldRange {
+    int low = 0;
+    int high = -1;  // below low: no range
+    std::string_view low_text;
+    std::string_view high_text;
+    bool (*applies)(const Record& r, int s) = nullptr;  // null: always
+
+    constexpr bool given() const { return low <= high; }
+};
+
 template <typename Record>
 struct RecordField {
     // Stable and fit for a JSON member or a CSV heading.
@@ -74,6 +99,8 @@ struct RecordField {
     FieldBits bits;
     // The display value; of source or section s for a repeated field.
     FieldValue (*value)(const Record& r, int s);
+    // What the instrument keeps the field within.
+    FieldRange<Record> range = {};
     // Bytes: patch_name_length for the name, else 1.
     int length = 1;
 
