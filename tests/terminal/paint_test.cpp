@@ -214,6 +214,38 @@ TEST(Paint, TheLastColumnWrapsOnlyWhereTheTerminalWaitsThere) {
     EXPECT_EQ(paint_update(s, state, corner.cells, 0, 0, true), "");
 }
 
+// On a type that scrolls when its bottom-right cell is written, only that
+// cell of the terminal is left alone: where the terminal goes on below or
+// beside the painted screen, the screen's own bottom-right cell is written.
+TEST(Paint, TheBottomRightCellIsWrittenWhereItIsNotTheTerminals) {
+    struct Case {
+        const char* what;
+        bool right_edge;
+        bool bottom_edge;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"the terminal's own corner", true, true, ""},
+        // Written from the top-left, by its address; after it the cursor's
+        // place is not known (no pending wrap), so the way home is absolute.
+        {"a taller terminal", true, false, "\033[25;80Hx\033[1;1H"},
+        // The cursor goes on to column 81: back with a return and a row.
+        {"a wider terminal", false, true, "\033[25;80Hx\r\033[1d"},
+    };
+    Screen corner;
+    corner.at(24, 79) = glyph("x");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PaintStrings s = xterm_strings();
+        s.wrap_pending = false;
+        s.last_cell_scrolls = true;
+        PaintState state = cleared_state();
+        state.right_edge = c.right_edge;
+        state.bottom_edge = c.bottom_edge;
+        EXPECT_EQ(paint_update(s, state, corner.cells, 0, 0, true), c.bytes);
+    }
+}
+
 TEST(Paint, LineDrawingIsEnteredAndLeftBlanksAsTheyAre) {
     const PaintStrings s = xterm_strings();
     PaintState state = cleared_state();
