@@ -388,6 +388,76 @@ TEST(BatchFind, NamesByTextOrGlobWithoutRegardToCase) {
     EXPECT_NE(missing.err.find("none.syx: Could not open input file"), std::string::npos);
 }
 
+// One bank whose names try the edges of --find: a bracket glob and the name
+// that is its text, a name with a slash, the whole alphabet in both cases,
+// and the ASCII signs that lie 0x20 below others.
+struct FindFolder {
+    Folder folder;
+    FindFolder() {
+        std::vector<SingleRecord> bank = distinct_singles(0);
+        const char* names[] = {"Bottle",     "cottle",     "[bc]ottle", "Rim/Snare",
+                               "ABCDEFGHIJ", "KLMNOPQRST", "UVWXYZ",    "abcdefghij",
+                               "klmnopqrst", "uvwxyz",     "A@B^"};
+        for (std::size_t i = 0; i < std::size(names); ++i) rename(bank[i], names[i]);
+        folder.file("bank.syx", dumps::single_bank(bank));
+    }
+    struct Case {
+        const char* text;
+        int status;
+        std::string out;
+    };
+    void expect(const Case& c) const {
+        SCOPED_TRACE(std::string("--find ") + c.text);
+        ProgramRun run = sheets({"--find", c.text, "bank.syx"}, {folder.path});
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, "");
+    }
+};
+
+constexpr const char* in_bank = "bank.syx: record 1 (32 singles), ";
+
+TEST(BatchFind, AGlobOfBracketsAloneIsAGlob) {
+    const FindFolder find;
+    const std::string in = in_bank;
+    const FindFolder::Case cases[] = {
+        // The set matches one letter of the name, not the brackets' text.
+        {"[bc]ottle", 0, in + "A1 \"Bottle\"\n" + in + "A2 \"cottle\"\n"},
+        {"[B]ottle", 0, in + "A1 \"Bottle\"\n"},
+        {"[!c]ottle", 0, in + "A1 \"Bottle\"\n"},
+        {"[xy]ottle", 1, ""},
+    };
+    for (const FindFolder::Case& c : cases) find.expect(c);
+}
+
+TEST(BatchFind, CaseFoldingCoversEveryLetterAToZ) {
+    const FindFolder find;
+    const std::string in = in_bank;
+    const FindFolder::Case cases[] = {
+        {"abcdefghij", 0, in + "A5 \"ABCDEFGHIJ\"\n" + in + "A8 \"abcdefghij\"\n"},
+        {"KLMNOPQRST", 0, in + "A6 \"KLMNOPQRST\"\n" + in + "B1 \"klmnopqrst\"\n"},
+        {"uvwxyz", 0, in + "A7 \"UVWXYZ\"\n" + in + "B2 \"uvwxyz\"\n"},
+        {"UVWXYZ", 0, in + "A7 \"UVWXYZ\"\n" + in + "B2 \"uvwxyz\"\n"},
+        {"*Z", 0, in + "A7 \"UVWXYZ\"\n" + in + "B2 \"uvwxyz\"\n"},
+        {"a*J", 0, in + "A5 \"ABCDEFGHIJ\"\n" + in + "A8 \"abcdefghij\"\n"},
+        // Only letters: @ and ^ are not ` and ~.
+        {"a`b~", 1, ""},
+        {"A@B^", 0, in + "B3 \"A@B^\"\n"},
+    };
+    for (const FindFolder::Case& c : cases) find.expect(c);
+}
+
+// A patch name is no path: a slash in it is a character like any other.
+TEST(BatchFind, GlobWildcardsMatchASlashInAName) {
+    const FindFolder find;
+    const std::string rim = std::string(in_bank) + "A4 \"Rim/Snare\"\n";
+    const FindFolder::Case cases[] = {
+        {"*snare", 0, rim}, {"rim?snare", 0, rim},   {"r*e", 0, rim},
+        {"rim/*", 0, rim},  {"rim[/]snare", 0, rim}, {"/snare", 0, rim},
+    };
+    for (const FindFolder::Case& c : cases) find.expect(c);
+}
+
 TEST(BatchDuplicates, SameSoundUnderOtherNamesGroupedAcrossFiles) {
     ThreeBankFolder banks;
     ASSERT_NE(banks.b3[19].back(), banks.b1[0].back());  // their checksums differ too
