@@ -697,7 +697,9 @@ TEST(BatchSheets, JsonOfAFileNameThatIsNotUtf8IsStillUtf8) {
     std::vector<std::string> args = {"--format", "json"};
     std::string expected;
     for (const Case& c : cases) {
-        args.push_back("a" + std::string(c.bytes) + "b.syx");
+        std::string name = "a";  // joined by append: GCC 12 warns of an overlap in a + chain
+        name.append(c.bytes).append("b.syx");
+        args.push_back(name);
         folder.file(args.back(), brass);
         expected += std::string(c.what) + ": \"a" + c.file + "b.syx\"\n";
     }

@@ -255,8 +255,9 @@ TEST(BatchCsv, StoredAndComputedChecksumsEachInTheirOwnColumn) {
         const std::vector<std::string> rows = lines_of(csv.out);
         ASSERT_EQ(rows.size(), 2u);
         EXPECT_NE(rows[0].find(",checksum_stored,checksum_computed\r"), std::string::npos);
-        const std::string end =
-            "," + std::to_string(c.stored) + "," + std::to_string(c.computed) + "\r";
+        std::string end = ",";  // joined by append: GCC 12 warns of an overlap in a + chain
+        end.append(std::to_string(c.stored)).append(",").append(std::to_string(c.computed));
+        end.append("\r");
         ASSERT_GE(rows[1].size(), end.size());
         EXPECT_EQ(rows[1].substr(rows[1].size() - end.size()), end) << "stored then computed";
 
