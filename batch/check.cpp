@@ -152,11 +152,11 @@ private:
                 bool multi) {
         for (const bool when : {false, true}) {
             for (const RecordField<Record>& f : patch_table)
-                if (has_range(f, when) && (!when || f.range.applies(r, 0)))
+                if (has_range(f, when) && (!when || f.range_applies(r, 0)))
                     value(where, "", f, r, 0, multi);
             for (const RecordField<Record>& f : unit_table)
                 for (int s = 0; has_range(f, when) && s < units; ++s)
-                    if (!when || f.range.applies(r, s))
+                    if (!when || f.range_applies(r, s))
                         value(where, unit_name(prefix, s), f, r, s, multi);
         }
     }
@@ -165,13 +165,13 @@ private:
     // one that holds only in some case.
     template <typename Record>
     static bool has_range(const RecordField<Record>& f, bool when) {
-        return f.range.given() && (f.range.applies != nullptr) == when;
+        return f.range.given() && (f.range_applies != nullptr) == when;
     }
 
     template <typename Record>
     void value(const std::string& where, const std::string& unit, const RecordField<Record>& f,
                const Record& r, int s, bool multi) {
-        const FieldRange<Record>& range = f.range;
+        const FieldRange& range = f.range;
         const int stored = stored_bits(f, r, s);
         if (stored >= range.low && stored <= range.high) return;
         line(where + ": " + unit + std::string(diff_label(multi, f.name)) + " " +

@@ -71,22 +71,29 @@ constexpr FieldBits whole_signed_byte = {0, 7, true};
 // track shown -24 to +24 is stored 60 to 108; the fourth value of a two-bit
 // field whose name table has three names ("???" on the sheets) is one it
 // never sends. Every patch of the dumps taken from instruments lies within
-// them. A range may hold only where `applies` says (the coarse frequency:
-// with key track; a fixed coarse key may be any note). Fields without one use
+// them. A range may hold only where the field's range_applies says (the
+// coarse frequency: with key track; a fixed coarse key may be any note). Fields without one use
 // every value their bits can hold (waves, curves, key zones, channels, single
 // assignments), and bits that no field reads are not looked at, since the
 // instrument sets some of them (the play mode in a multi's channel and poly
 // bytes).
-template <typename Record>
 struct FieldRange {
     int low = 0;
     int high = -1;  // below low: no range
     std::string_view low_text;
     std::string_view high_text;
-    bool (*applies)(const Record& r, int s) = nullptr;  // null: always
 
     constexpr bool given() const { return low <= high; }
 };
+
+// A range as stored and as shown; the ranges that many fields share.
+constexpr FieldRange field_range(int low, int high, std::string_view low_text,
+                                 std::string_view high_text) {
+    return {low, high, low_text, high_text};
+}
+constexpr FieldRange volume_range = field_range(0, 99, "1", "100");
+constexpr FieldRange zero_to_100 = field_range(0, 100, "0", "100");
+constexpr FieldRange centred = field_range(0, 100, "-50", "50");  // shown -50 to +50
 
 template <typename Record>
 struct RecordField {
@@ -99,8 +106,11 @@ struct RecordField {
     FieldBits bits;
     // The display value; of source or section s for a repeated field.
     FieldValue (*value)(const Record& r, int s);
-    // What the instrument keeps the field within.
-    FieldRange<Record> range = {};
+    // What the instrument keeps the field within, and where a range holds
+    // only in some case, whether it holds for source or section s (null:
+    // always).
+    FieldRange range = {};
+    bool (*range_applies)(const Record& r, int s) = nullptr;
     // Bytes: patch_name_length for the name, else 1.
     int length = 1;
 

@@ -162,7 +162,7 @@ FieldValue poly_value(const MultiRecord& r, int s) {
 }
 
 constexpr Field patch_field_table[] = {
-    {"volume", volume_byte, Repeat::none, whole_signed_byte, shown<volume>, {0, 99, "1", "100"}},
+    {"volume", volume_byte, Repeat::none, whole_signed_byte, shown<volume>, volume_range},
 };
 
 constexpr Field section_field_table[] = {
@@ -170,29 +170,17 @@ constexpr Field section_field_table[] = {
      shown<single_assign_text>},
     {"zone_low", zone_low_array, Repeat::byte, whole_signed_byte, key_value<zone_low>},
     {"zone_high", zone_high_array, Repeat::byte, whole_signed_byte, key_value<zone_high>},
-    {"velocity_switch",
-     channel_velocity_array,
-     Repeat::byte,
-     field_bits(4, 5),
-     named<velocity_switch, velocity_switch_names>,
-     {0, 2, "ALL", "LOUD"}},
+    {"velocity_switch", channel_velocity_array, Repeat::byte, field_bits(4, 5),
+     named<velocity_switch, velocity_switch_names>, field_range(0, 2, "ALL", "LOUD")},
     {"poly", poly_output_array, Repeat::byte, field_bits(0, 3), poly_value},
     {"receive_channel", channel_velocity_array, Repeat::byte, field_bits(0, 3),
      shown<midi_channel>},
-    {"transpose",
-     transpose_array,
-     Repeat::byte,
-     whole_signed_byte,
-     shown<transpose>,
-     {0, 48, "-24", "24"}},
-    {"tune", tune_array, Repeat::byte, whole_signed_byte, shown<tune>, {0, 100, "-50", "50"}},
-    {"level", level_array, Repeat::byte, whole_signed_byte, shown<level>, {0, 100, "0", "100"}},
-    {"output",
-     poly_output_array,
-     Repeat::byte,
-     field_bits(4, 5),
-     named<output, section_output_names>,
-     {0, 2, "R", "L"}},
+    {"transpose", transpose_array, Repeat::byte, whole_signed_byte, shown<transpose>,
+     field_range(0, 48, "-24", "24")},
+    {"tune", tune_array, Repeat::byte, whole_signed_byte, shown<tune>, centred},
+    {"level", level_array, Repeat::byte, whole_signed_byte, shown<level>, zero_to_100},
+    {"output", poly_output_array, Repeat::byte, field_bits(4, 5),
+     named<output, section_output_names>, field_range(0, 2, "R", "L")},
 };
 
 }  // namespace

@@ -254,10 +254,10 @@ std::vector<std::string> ranges_agree(std::span<const RecordField<Record>> table
             r[f.byte_of(unit)] = static_cast<std::uint8_t>(stored << first);
             // Where the range holds only in some case, a record of that case
             // (the coarse frequency: key track on).
-            if (f.range.applies != nullptr && !f.range.applies(r, unit))
+            if (f.range_applies != nullptr && !f.range_applies(r, unit))
                 r[single::source_flags_array + unit] |= 0x02;
-            if (f.range.applies != nullptr) {
-                EXPECT_TRUE(f.range.applies(r, unit));
+            if (f.range_applies != nullptr) {
+                EXPECT_TRUE(f.range_applies(r, unit));
             }
             const FieldValue value = f.value(r, unit);
             const std::string shown = std::holds_alternative<int>(value)

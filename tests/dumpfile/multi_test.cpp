@@ -63,7 +63,9 @@ TEST(MultiFields, PolyAndOutput) {
         EXPECT_EQ(poly(r, 3), c.poly);
         EXPECT_EQ(section_off(r, 3), c.off);
         EXPECT_EQ(voice_reserve(r, 3), c.poly == 0);
-        if (c.poly >= 2) EXPECT_EQ(voices(r, 3), c.poly - 1);
+        if (c.poly >= 2) {
+            EXPECT_EQ(voices(r, 3), c.poly - 1);
+        }
         EXPECT_EQ(section_output_name(output(r, 3)), c.output);
         EXPECT_FALSE(section_off(r, 2));
     }
