@@ -152,3 +152,12 @@ FieldValue named(const Record& r, int s) {
     const auto index = static_cast<std::size_t>(decoded<decoder>(r, s));
     return std::string(names[index & (names.size() - 1)]);
 }
+
+// The row of the name in a record's layout table: bytes 0 to 9 as text.
+template <typename Record>
+constexpr RecordField<Record> name_row = {.name = "name",
+                                          .offset = 0,
+                                          .repeat = Repeat::none,
+                                          .bits = field_bits(0, 7),
+                                          .value = shown<patch_name<Record>>,
+                                          .length = patch_name_length};

@@ -34,11 +34,6 @@ std::string_view velocity_switch_name(int velocity_switch) {
     return velocity_switch_names[velocity_switch & 3];
 }
 
-// Bytes 0-9: the name, cut at a zero byte; other bytes are kept as they are.
-std::string name(const MultiRecord& r) {
-    return patch_name(r);
-}
-
 // Byte 10 signed, shown + 1.
 int volume(const MultiRecord& r) {
     return static_cast<std::int8_t>(r[volume_byte]) + 1;
@@ -185,12 +180,7 @@ constexpr Field section_field_table[] = {
 
 }  // namespace
 
-constexpr Field name_field = {.name = "name",
-                              .offset = 0,
-                              .repeat = Repeat::none,
-                              .bits = field_bits(0, 7),
-                              .value = shown<name>,
-                              .length = patch_name_length};
+constexpr Field name_field = name_row<MultiRecord>;
 constexpr std::span<const Field> patch_fields = patch_field_table;
 constexpr std::span<const Field> section_fields = section_field_table;
 

@@ -41,8 +41,11 @@ constexpr std::array<std::string_view, 12> note_names = {"C ", "C#", "D ", "D#",
 std::string_view section_output_name(int output);
 std::string_view velocity_switch_name(int velocity_switch);
 
-// Name text: the ten name bytes, cut at a zero byte.
-std::string name(const MultiRecord& r);
+// Name text: the ten name bytes, cut at a zero byte; other bytes are kept
+// as they are.
+inline std::string name(const MultiRecord& r) {
+    return patch_name(r);
+}
 int volume(const MultiRecord& r);                             // byte 10, + 1
 int single_assign(const MultiRecord& r, int s);               // byte 11+s bits 0-5
 std::string single_assign_text(const MultiRecord& r, int s);  // "IA-1" .. "iD-8"

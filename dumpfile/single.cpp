@@ -37,11 +37,6 @@ std::string_view am_s3s4_name(int am_s3s4) {
     return am_s3s4_names[am_s3s4 & 3];
 }
 
-// Bytes 0-9: the name, cut at a zero byte; other bytes are kept as they are.
-std::string name(const SingleRecord& r) {
-    return patch_name(r);
-}
-
 // Byte 10 bits 0-6, shown + 1.
 int volume(const SingleRecord& r) {
     return bits(r, volume_byte, 0, 7) + 1;
@@ -311,12 +306,7 @@ constexpr Field source_field_table[] = {
 
 }  // namespace
 
-constexpr Field name_field = {.name = "name",
-                              .offset = 0,
-                              .repeat = Repeat::none,
-                              .bits = field_bits(0, 7),
-                              .value = shown<name>,
-                              .length = patch_name_length};
+constexpr Field name_field = name_row<SingleRecord>;
 constexpr std::span<const Field> patch_fields = patch_field_table;
 constexpr std::span<const Field> source_fields = source_field_table;
 

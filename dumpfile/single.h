@@ -68,8 +68,11 @@ std::string_view poly_mode_name(int poly_mode);
 std::string_view am_s1s2_name(int am_s1s2);
 std::string_view am_s3s4_name(int am_s3s4);
 
-// Name text: the ten name bytes, cut at a zero byte.
-std::string name(const SingleRecord& r);
+// Name text: the ten name bytes, cut at a zero byte; other bytes are kept
+// as they are.
+inline std::string name(const SingleRecord& r) {
+    return patch_name(r);
+}
 
 // Common fields, as display values.
 int volume(const SingleRecord& r);                   // byte 10 bits 0-6, + 1
