@@ -259,7 +259,9 @@ class StalledFile : public ::testing::TestWithParam<Stall> {};
 
 TEST_P(StalledFile, LeavesTheKeyboardWorking) {
     const Stall& stall = GetParam();
-    pty::Session s(with_earlier_screen());
+    pty::Options options = with_earlier_screen();
+    options.environment = {pty::short_waiting_notice};
+    pty::Session s(options);
     write_dump(s, "bank.syx", numbered_bank());
     const std::string pipe = s.directory() + "/pipe";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);

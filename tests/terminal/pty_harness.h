@@ -186,6 +186,11 @@ private:
     static int on_termprop(VTermProp prop, VTermValue* value, void* user);
 };
 
+// A setting for Options::environment that shortens the program's second
+// before the bar tells of a read or write that is stuck
+// (platform/test_delay.h), for a test that would sit through it.
+inline const std::string short_waiting_notice = "VELLUMTONE_TEST_WAITING_NOTICE_MS=20";
+
 // Termios modes compared field by field, for assertions.
 bool same_modes(const termios& a, const termios& b);
 std::string describe_modes(const termios& modes);

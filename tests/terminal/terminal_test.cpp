@@ -270,6 +270,7 @@ TEST(Ending, ALineLostInTheMiddleOfAKeysBytesEndsTheProgram) {
 TEST(Ending, ASignalEndsTheProgramHeldUpInARead) {
     pty::Options options;
     options.earlier_screen = earlier_screen;
+    options.environment = {pty::short_waiting_notice};
     pty::Session s(options);
     const std::string pipe = s.directory() + "/pipe.syx";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
@@ -297,6 +298,7 @@ TEST(Ending, ASignalEndsTheProgramHeldUpInARead) {
 TEST(Printing, APipeWhoseReaderGoesAwayIsAFailedWriteNotTheEnd) {
     pty::Options options;
     options.earlier_screen = earlier_screen;
+    options.environment = {pty::short_waiting_notice};
     pty::Session s(options);
     // A bank of 32 singles with empty names: more sheets than the pipe holds.
     std::string bank = {'\xF0', '\x40', '\x00', '\x21', '\x00', '\x03', '\x00', '\x00'};
