@@ -515,6 +515,22 @@ double Session::cpu_seconds_so_far() const {
     return static_cast<double>(user + system) / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
+long long Session::context_switches() const {
+    std::istringstream lines(read_proc(pid_, "status"));
+    std::string line;
+    long long total = 0;
+    int found = 0;
+    while (std::getline(lines, line)) {
+        for (const char* name : {"voluntary_ctxt_switches:", "nonvoluntary_ctxt_switches:"}) {
+            if (line.rfind(name, 0) == 0) {
+                total += std::atoll(line.c_str() + std::strlen(name));
+                ++found;
+            }
+        }
+    }
+    return found == 2 ? total : -1;
+}
+
 bool same_modes(const termios& a, const termios& b) {
     return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
            a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof(a.c_cc)) == 0 &&

@@ -137,6 +137,10 @@ public:
 
     // Processor time the running program has used so far, in seconds.
     double cpu_seconds_so_far() const;
+    // The times the running program has gone to sleep or been put aside for
+    // another process so far (-1: not known); it stands still while the
+    // program sleeps.
+    long long context_switches() const;
 
 private:
     void pump(int timeout_ms);

@@ -439,12 +439,18 @@ TEST(TerminalTypes, TheLinuxConsoleIsClearedAtTheEnd) {
     EXPECT_TRUE(pty::same_modes(s.modes(), s.modes_before_start()));
 }
 
-// Waiting at the prompt is a blocking wait: no processor time goes by.
+// Waiting at the prompt is a blocking wait: the program sleeps in a poll
+// without a time limit (settle sees to that at both ends of the window) and
+// nothing wakes it, so it is never scheduled in between and no processor
+// time goes by.
 TEST(Idle, TheProgramUsesNoProcessorTimeWhileItWaits) {
     pty::Session s;
     ASSERT_TRUE(start_at_prompt(s));
     const double before = s.cpu_seconds_so_far();
-    EXPECT_FALSE(s.wait_until([] { return false; }, 2000));
+    const long long switches = s.context_switches();
+    ASSERT_GE(switches, 0);
+    EXPECT_FALSE(s.wait_until([] { return false; }, 300));
+    EXPECT_EQ(s.context_switches(), switches) << "the program woke while it waited";
     ASSERT_TRUE(s.settle());
     EXPECT_LT(s.cpu_seconds_so_far() - before, 0.05);
 }
