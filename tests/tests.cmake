@@ -139,7 +139,6 @@ endif()
 # tmux runs each script with the built program; lib.bash holds their shared
 # steps. A script takes a few seconds at most and each of its waits gives up
 # after 10; one that takes longer by design has a limit of its own.
-set(tmux_limit_stress_blocked_io 30)  # four ends, each after a one-second deadline
 foreach(name
         bank_grid
         killed_at_its_limit

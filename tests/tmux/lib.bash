@@ -11,6 +11,8 @@
 #   shell_term  TERM of the pane's shell and so of the program (tmux-256color)
 #   shell_lang  LANG of the pane's shell, none when empty (C.UTF-8)
 #   pane_title  a title given to the pane at the start, none when empty
+#   shell_env   more NAME=value settings for the pane's shell and so for the
+#               program, separated by blanks (none)
 
 export LC_ALL=C.UTF-8  # the pane's glyphs are one character each to bash
 
@@ -22,6 +24,7 @@ command -v tmux >/dev/null || {
 shell_term=${shell_term-tmux-256color}
 shell_lang=${shell_lang-C.UTF-8}
 pane_title=${pane_title-}
+shell_env=${shell_env-}
 
 program=$(realpath "$1")
 socket="vellumtone-$(basename "$0" .sh)-$$-$RANDOM"
@@ -43,9 +46,14 @@ trap cleanup EXIT
 # ctest ends a test at its time limit with SIGKILL, which runs no trap, and
 # kills the test's processes, but not the server, which left them. A watcher
 # of a session of its own, outside them, does the clean-up once the test's
-# shell is gone (it looks once a second).
+# shell is gone: it sleeps until the shell's process ends (a pidfd, which
+# becomes readable then), or where the kernel has no pidfds looks for the
+# shell every tenth of a second.
 clean_up_when_killed() {
-    (setsid sh -c 'while kill -0 "$1" 2>/dev/null; do sleep 1; done
+    (setsid sh -c 'python3 -c "if True:
+            import os, select, sys
+            select.select([os.pidfd_open(int(sys.argv[1]))], [], [])" "$1" 2>/dev/null ||
+            while kill -0 "$1" 2>/dev/null; do sleep 0.1; done
         tmux -L "$2" kill-server 2>/dev/null
         rm -f "$3"
         rm -rf "$4"' _ "$$" "$socket" "$socket_path" "$work" </dev/null >/dev/null 2>&1 &)
@@ -211,7 +219,7 @@ expect_colours() {
 # folder (its home too, with no system devices file).
 start_shell() {
     t -f /dev/null new-session -d -x "${1:-80}" -y "${2:-25}" -c "$work" \
-        "env -i PATH=/usr/bin:/bin HOME=$work XDG_CONFIG_DIRS=$work/no-system-config HISTFILE=/dev/null ${shell_lang:+LANG=$shell_lang }TERM=$shell_term PS1='$ ' \
+        "env -i PATH=/usr/bin:/bin HOME=$work XDG_CONFIG_DIRS=$work/no-system-config HISTFILE=/dev/null ${shell_lang:+LANG=$shell_lang }${shell_env:+$shell_env }TERM=$shell_term PS1='$ ' \
             bash --norc --noprofile"
     t set-option -g window-size manual
     socket_path=$(t display-message -p '#{socket_path}')
