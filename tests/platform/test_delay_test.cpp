@@ -7,15 +7,22 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ostream>
+#include <string>
 
 namespace {
 
 constexpr const char* variable = "VELLUMTONE_TEST_SOME_DELAY_MS";
 
 struct Setting {
+    const char* name;
     const char* value;  // nullptr: not set
     int delay_ms;
 };
+
+void PrintTo(const Setting& setting, std::ostream* out) {
+    *out << setting.name;
+}
 
 class TestDelay : public ::testing::TestWithParam<Setting> {
 protected:
@@ -32,13 +39,16 @@ TEST_P(TestDelay, IsTakenOnlyWhenItShortensTheDelay) {
         << (setting.value == nullptr ? "(not set)" : setting.value);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, TestDelay,
-                         ::testing::Values(Setting{nullptr, 1000}, Setting{"", 1000},
-                                           Setting{"20", 20}, Setting{"1", 1}, Setting{"999", 999},
-                                           Setting{"1000", 1000}, Setting{"0", 1000},
-                                           Setting{"1001", 1000}, Setting{"-5", 1000},
-                                           Setting{"+5", 1000}, Setting{" 20", 1000},
-                                           Setting{"20ms", 1000}, Setting{"0x10", 1000},
-                                           Setting{"99999999999999999999999", 1000}));
+INSTANTIATE_TEST_SUITE_P(
+    Values, TestDelay,
+    ::testing::Values(Setting{"NotSet", nullptr, 1000}, Setting{"Empty", "", 1000},
+                      Setting{"Shorter", "20", 20}, Setting{"One", "1", 1},
+                      Setting{"JustShorter", "999", 999}, Setting{"TheDefault", "1000", 1000},
+                      Setting{"Zero", "0", 1000}, Setting{"Longer", "1001", 1000},
+                      Setting{"Negative", "-5", 1000}, Setting{"Signed", "+5", 1000},
+                      Setting{"LeadingBlank", " 20", 1000}, Setting{"WithUnit", "20ms", 1000},
+                      Setting{"Hexadecimal", "0x10", 1000},
+                      Setting{"Huge", "99999999999999999999999", 1000}),
+    [](const ::testing::TestParamInfo<Setting>& info) { return std::string(info.param.name); });
 
 }  // namespace
