@@ -160,6 +160,7 @@ private:
     int master_ = -1;
     int slave_ = -1;
     int error_pipe_ = -1;
+    int pid_fd_ = -1;
     std::string error_text_;
     pid_t pid_ = -1;
     bool ended_ = false;
