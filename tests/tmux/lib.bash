@@ -77,7 +77,7 @@ poll_until() {
     local deadline=$((SECONDS + 10))
     until "$@"; do
         [ $SECONDS -lt $deadline ] || return 1
-        sleep 0.05
+        sleep 0.01
     done
 }
 
@@ -148,45 +148,45 @@ expect_text() { wait_until "row $2 from column $1 to show [$3]" has_text "$@"; }
 # only the changes from cell to cell, across the ends of rows too, so every
 # row up to the one wanted is read.
 read_colours() {
-    local line i column r=0 fg=-1 bg=-1 bold=0 params rest p c shown
+    local line rest text r=0 fg=-1 bg=-1 bold=0 params p c k column shown csi=$'\e['
     local -a codes
     cell_colour=()
     while IFS= read -r line && [ $((r += 1)) -le "$1" ]; do
-        i=0
         column=1
-        while [ $i -lt ${#line} ]; do
-            if [ "${line:i:2}" = $'\e[' ]; then
-                rest=${line:i+2}
-                params=${rest%%m*}
-                i=$((i + 3 + ${#params}))
-                IFS=';' read -r -a codes <<<"${params:-0}"
-                p=0
-                while [ $p -lt ${#codes[@]} ]; do
-                    c=${codes[p]:-0}
-                    case $c in
-                        0) fg=-1 bg=-1 bold=0 ;;
-                        1) bold=1 ;;
-                        22) bold=0 ;;
-                        3[0-7]) fg=$((c - 30)) ;;
-                        39) fg=-1 ;;
-                        4[0-7]) bg=$((c - 40)) ;;
-                        49) bg=-1 ;;
-                        9[0-7]) fg=$((c - 90 + 8)) ;;
-                        10[0-7]) bg=$((c - 100 + 8)) ;;
-                        38) fg=${codes[p + 2]}; p=$((p + 2)) ;;
-                        48) bg=${codes[p + 2]}; p=$((p + 2)) ;;
-                    esac
-                    p=$((p + 1))
-                done
-                continue
-            fi
-            if [ $r = "$1" ]; then
+        rest=$line
+        while [ -n "$rest" ]; do
+            # The text up to the next SGR sequence, in the colours set so far.
+            text=${rest%%"$csi"*}
+            if [ $r = "$1" ] && [ -n "$text" ]; then
                 shown=$fg
                 [ $bold = 1 ] && [ "$fg" -ge 0 ] && [ "$fg" -lt 8 ] && shown=$((fg + 8))
-                cell_colour[column]="$shown/$bg"
+                for ((k = 0; k < ${#text}; k++)); do cell_colour[column + k]="$shown/$bg"; done
             fi
-            column=$((column + 1))
-            i=$((i + 1))
+            column=$((column + ${#text}))
+            rest=${rest:${#text}}
+            [ -n "$rest" ] || break
+            rest=${rest:2}
+            params=${rest%%m*}
+            rest=${rest:${#params}+1}
+            IFS=';' read -r -a codes <<<"${params:-0}"
+            p=0
+            while [ $p -lt ${#codes[@]} ]; do
+                c=${codes[p]:-0}
+                case $c in
+                    0) fg=-1 bg=-1 bold=0 ;;
+                    1) bold=1 ;;
+                    22) bold=0 ;;
+                    3[0-7]) fg=$((c - 30)) ;;
+                    39) fg=-1 ;;
+                    4[0-7]) bg=$((c - 40)) ;;
+                    49) bg=-1 ;;
+                    9[0-7]) fg=$((c - 90 + 8)) ;;
+                    10[0-7]) bg=$((c - 100 + 8)) ;;
+                    38) fg=${codes[p + 2]}; p=$((p + 2)) ;;
+                    48) bg=${codes[p + 2]}; p=$((p + 2)) ;;
+                esac
+                p=$((p + 1))
+            done
         done
     done < <(capture_colours)
 }
