@@ -316,8 +316,9 @@ TEST_P(EndlessFile, LeavesTheKeyboardWorking) {
     const std::string keys = GetParam();
     pty::Session s(with_earlier_screen());
     ASSERT_TRUE(open_dump(s, "/dev/zero"));
-    // Well into the read: the program is busy, not waiting.
-    ASSERT_TRUE(s.wait_until([&] { return s.cpu_seconds_so_far() > 0.2; }, 10000));
+    // Well into the read: the program is busy, not waiting, and has read
+    // far more than any dump file holds.
+    ASSERT_TRUE(s.wait_until([&] { return s.bytes_read() > (4 << 20); }, 10000));
     s.type(keys);
     if (keys == "\x1b") {
         ASSERT_TRUE(wait_for_screen(s, "File doesn't match MIDIEX format."));

@@ -126,6 +126,9 @@ public:
     std::size_t bytes_written() const { return bytes_from_program_; }
     // The write calls the running program has made so far (-1: not known).
     long long write_calls() const { return io_counter("syscw:"); }
+    // Bytes the running program has read so far, from every file and the
+    // terminal (-1: not known).
+    long long bytes_read() const { return io_counter("rchar:"); }
     // Every byte the program has written to the terminal so far.
     const std::string& output() const { return output_; }
     const std::string& directory() const { return options_.directory; }
