@@ -245,8 +245,8 @@ TEST(OwnTerminalAsDumpFile, IsRefusedAsAFileThatDoesNotOpen) {
 
 // A dump file or a print file that stops moving: a named pipe held open at
 // both ends by the test, so that it neither gives nor takes bytes. After a
-// second a bar says what the program waits for; Esc gives the file up, and
-// Ctrl-C ends the program, as everywhere.
+// while (a second, shortened here) a bar says what the program waits for;
+// Esc gives the file up, and Ctrl-C ends the program, as everywhere.
 struct Stall {
     const char* name;
     bool print;        // the print file stalls, not the dump file
