@@ -258,15 +258,14 @@ TEST_F(Devices, ANameGivenTwiceIsToldAtItsSecondLineForQueuesAsForDevices) {
     }
 }
 
-// A message names a long file by its end, so that it still fits the bar.
-TEST_F(Devices, AMessageOfALongFileNameFitsTheMessageBar) {
+// A message names a long file whole: the message bar cuts what does not fit
+// it and tells the whole text at the end.
+TEST_F(Devices, AMessageOfALongFileNameIsWhole) {
     const std::string file = "/home/someone/" + std::string(60, 'x') + "/vellumtone/devices";
     std::vector<std::string> messages;
     devices_apply(file, "\n\n\n\n\n\n\n\n\n\n\n\nLPT9 = printer", messages);
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].size(), 78u);
-    EXPECT_EQ(messages[0],
-              "...xxxxxxx/vellumtone/devices line 13: \"LPT9\" is no port: LPT1-3, COM1 or COM2");
+    EXPECT_EQ(messages[0], file + " line 13: \"LPT9\" is no port: LPT1-3, COM1 or COM2");
 }
 
 // The files and the order they are read in: the folders of XDG_CONFIG_DIRS,
