@@ -421,6 +421,12 @@ int open_output(const BatchOptions& options, const std::vector<FileIdentity>& in
                     "; nothing written");
         return -1;
     }
+    if (stream_is_own_descriptor(fd)) {
+        ::close(fd);
+        print_error(std::string(program_name) + ": " + name +
+                    ": is in use by the program itself; nothing written");
+        return -1;
+    }
     struct stat st;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0) {
         print_error(std::string(program_name) + ": " + name +

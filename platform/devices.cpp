@@ -304,13 +304,22 @@ Destination devices_lookup(std::string_view name) {
     return {Destination::Kind::device, port->system_path, nullptr, 0};
 }
 
-Stream* devices_open(std::string_view name) {
+Stream* devices_open(std::string_view name, const Stream* protect, OpenError* error) {
+    OpenError ignored = OpenError::Failed;
+    if (error == nullptr) error = &ignored;
+    *error = OpenError::Failed;
     const Destination destination = devices_lookup(name);
-    if (destination.kind != Destination::Kind::device) return nullptr;
-    Stream* stream = stream_open_device(destination.path, nullptr);
+    if (destination.kind != Destination::Kind::device) {
+        errno = ENODEV;
+        return nullptr;
+    }
+    Stream* stream = stream_open_device(destination.path, protect, error);
     if (stream != nullptr && destination.speed != 0 &&
         !stream_set_line_speed(stream, speed_code(destination.speed))) {
+        const int why = errno;
         stream_close(stream);
+        errno = why;
+        *error = OpenError::Failed;
         return nullptr;
     }
     return stream;

@@ -47,7 +47,7 @@ TEST(ForcedEnd, PutsASerialPortsSettingsBackWhileItsWriteIsStuck) {
         ::close(master);
         ::close(ready[0]);
         if (signals_install() != 0) _exit(120);
-        Stream* stream = stream_open_device(name, nullptr);
+        Stream* stream = stream_open_device(name, nullptr, nullptr);
         if (stream == nullptr) _exit(121);
         ::close(ready[1]);  // the port is open, its output processing off
         // Far more than the line holds: the write waits in the kernel.
