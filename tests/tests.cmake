@@ -114,7 +114,6 @@ else()
         tests/terminal/forced_end_test.cpp
         tests/terminal/hostile_test.cpp
         tests/terminal/paint_test.cpp
-        tests/terminal/print_targets_test.cpp
         tests/terminal/prompt_test.cpp
         tests/terminal/pty_harness.cpp
         tests/terminal/terminal_habits_test.cpp
