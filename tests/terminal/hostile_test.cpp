@@ -572,4 +572,29 @@ TEST(LongMessages, ShowTheirStartAndAreToldWholeAfterTheEnd) {
     EXPECT_EQ(s.error_output(), "vellumtone: " + whole + "\n");
 }
 
+// A dump file's name in a message is shown as the screen shows names: its
+// control characters as "?", so that a name given on the command line can
+// neither set the window's title nor clear the screen.
+TEST(LongMessages, NameTheFileWithItsControlCharactersShownSafely) {
+    pty::Options options = with_earlier_screen();
+    options.arguments = {"\x1b]2;PWN\x07\x1b[2J.syx"};
+    pty::Session s(options);
+    ASSERT_TRUE(s.start());
+    ASSERT_TRUE(wait_for_screen(s, "Could not open input file."));
+    EXPECT_EQ(bar_text(s),
+              "Could not open input file. ?]2;PWN??[2J.syx: No such file or directory");
+    EXPECT_EQ(s.title(), "");
+    s.type("x");
+    ASSERT_TRUE(wait_for_screen(s, "Enter name of input file:"));
+    s.type("\x1b");
+    ASSERT_TRUE(s.settle());
+    s.type("\r");
+    ASSERT_TRUE(wait_for_screen(s, "No input file selected"));
+    s.type("x");
+    ASSERT_TRUE(s.wait_exit(5000)) << s.dump();
+    EXPECT_EQ(s.exit_status(), 0);
+    expect_terminal_given_back(s);
+    EXPECT_EQ(s.error_output(), "");
+}
+
 }  // namespace
