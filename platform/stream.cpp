@@ -434,13 +434,19 @@ Stream* stream_open_device(const char* path, const Stream* protect, OpenError* e
     }
     // Asked of what the path names before it is opened, and again of what
     // was opened: a device is a character device or a named pipe, never a
-    // file, which is the print file's business.
+    // file, which is the print file's business, nor a disk (ENODEV).
+    auto refused = [protect](const struct stat& st, int opened) {
+        OpenError why = refused_target(st, opened, protect);
+        if (why == OpenError::None && S_ISREG(st.st_mode)) why = OpenError::NotDevice;
+        if (why == OpenError::None && !S_ISCHR(st.st_mode) && !S_ISFIFO(st.st_mode)) {
+            errno = ENODEV;
+            why = OpenError::Failed;
+        }
+        return why;
+    };
     struct stat st;
-    if (::stat(path, &st) == 0) {
-        if (const OpenError refused = refused_target(st, -1, protect); refused != OpenError::None)
-            return fail(refused);
-        if (S_ISREG(st.st_mode)) return fail(OpenError::NotDevice);
-    }
+    if (::stat(path, &st) == 0 && !S_ISDIR(st.st_mode))
+        if (const OpenError why = refused(st, -1); why != OpenError::None) return fail(why);
     // Never O_CREAT: a device that is not there stays not there.
     int fd = open_without_waiting(path, O_WRONLY | O_APPEND | O_NOCTTY);
     if (fd < 0) return fail(OpenError::Failed);
@@ -448,12 +454,9 @@ Stream* stream_open_device(const char* path, const Stream* protect, OpenError* e
         close_keeping_errno(fd);
         return fail(OpenError::Failed);
     }
-    OpenError refused = refused_target(st, fd, protect);
-    if (refused == OpenError::None && !S_ISCHR(st.st_mode) && !S_ISFIFO(st.st_mode))
-        refused = OpenError::NotDevice;
-    if (refused != OpenError::None) {
-        ::close(fd);
-        return fail(refused);
+    if (const OpenError why = refused(st, fd); why != OpenError::None) {
+        close_keeping_errno(fd);
+        return fail(why);
     }
     Stream* stream = add_stream(StreamKind::FileWrite, fd, true);
     if (stream == nullptr) {

@@ -70,9 +70,9 @@ Stream* stream_open_text_file(const char* name, const Stream* protect, OpenError
 // text. Never creates a file and never waits for a carrier. A terminal device
 // has its own output processing turned off while open, and its settings put
 // back on close. A device is a character device or a named pipe: a regular
-// file is refused (NotDevice), and so are the file `protect` is reading, the
-// program's own terminal and its own descriptors, by whatever path named.
-// On Failed, errno says why.
+// file is refused (NotDevice), a disk is Failed with ENODEV, and so are the
+// file `protect` is reading, the program's own terminal and its own
+// descriptors refused, by whatever path named. On Failed, errno says why.
 Stream* stream_open_device(const char* path, const Stream* protect, OpenError* error);
 // Whether the file open at `fd`, an opening of a name that a user gave as
 // an output, is a file the program holds open for itself at another of its

@@ -11,6 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -249,6 +250,12 @@ TEST_F(StreamTest, DeviceOpenRefusesARegularFileAndWritesTextToANamedPipe) {
     EXPECT_EQ(error, OpenError::NotDevice);
     EXPECT_EQ(file_text(path), "old");
     EXPECT_EQ(stream_open_count(), 0);
+    // A folder is no device either, and says so.
+    error = OpenError::None;
+    errno = 0;
+    EXPECT_EQ(stream_open_device(dir.c_str(), nullptr, &error), nullptr);
+    EXPECT_EQ(error, OpenError::Failed);
+    EXPECT_EQ(errno, EISDIR);
 
     const std::string fifo = dir + "/fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
