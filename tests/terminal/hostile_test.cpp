@@ -314,6 +314,30 @@ TEST_P(StalledFile, LeavesTheKeyboardWorking) {
     EXPECT_EQ(s.error_output(), "");
 }
 
+// The bar of a wait has the message bar's width: a long name is cut there,
+// "Esc cancels" still shown, where the whole text would leave it empty.
+TEST(StalledFile, WithALongNameShowsItsStartAndHowToCancel) {
+    pty::Options options = with_earlier_screen();
+    options.environment = {pty::short_waiting_notice};
+    pty::Session s(options);
+    const std::string name = std::string(45, 'p');
+    const std::string pipe = s.directory() + "/" + name;
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const int held = ::open(pipe.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(held, 0);
+    ASSERT_TRUE(open_dump(s, name));
+    const std::string shown =
+        "Waiting for the input file " + name.substr(0, 34) + "...; Esc cancels";
+    ASSERT_EQ(shown.size(), 77u);
+    ASSERT_TRUE(wait_for_screen(s, shown));
+    EXPECT_EQ(s.text_at(2, 24, 78), shown + " ");
+    s.type("\x03");
+    ASSERT_TRUE(s.wait_exit(5000)) << s.dump();
+    ::close(held);
+    EXPECT_EQ(s.exit_status(), 128 + SIGINT);
+    expect_terminal_given_back(s);
+}
+
 // A dump file that never ends and never makes the program wait (a device
 // such as /dev/zero): the read goes on, yet Esc still gives the file up, and
 // Ctrl-C ends the program.
