@@ -120,8 +120,8 @@ bool print_job_collects(const Stream* stream) {
         case PrintStatus::Ok:
             return fit("Sent to " + queue + " as job " + std::to_string(answer.job));
         case PrintStatus::NoLibrary:
-            // LPT1 without a queue named says what it always said.
-            return queue.empty() ? printer : fit(to_queue + "libcups is not installed");
+            // LPT1 without a queue named says what it always said, and why.
+            return fit((queue.empty() ? printer + ": " : to_queue) + "libcups is not installed");
         case PrintStatus::NoAnswer:
             return fit((queue.empty() ? printer + ": " : to_queue) +
                        "the print system does not answer");

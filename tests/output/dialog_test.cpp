@@ -296,7 +296,7 @@ TEST_F(Dialog, MissingSystemPrinterIsNotCreated) {
     };
     const Case cases[] = {
         {"libcups.so.2", "Could not access the printer: the print system does not answer"},
-        {"libcups-not-installed.so.2", "Could not access the printer"},
+        {"libcups-not-installed.so.2", "Could not access the printer: libcups is not installed"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.library);

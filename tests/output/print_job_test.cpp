@@ -61,7 +61,8 @@ TEST(PrintJob, MessagesNameTheQueueAndTheReason) {
     };
     const Case cases[] = {
         {PrintStatus::Ok, "PDF", "", 7, "Sent to PDF as job 7"},
-        {PrintStatus::NoLibrary, "", "", 0, "Could not access the printer"},
+        {PrintStatus::NoLibrary, "", "", 0,
+         "Could not access the printer: libcups is not installed"},
         {PrintStatus::NoLibrary, "Office", "", 0,
          "Could not print to Office: libcups is not installed"},
         {PrintStatus::NoAnswer, "", "Bad file descriptor", 0,
