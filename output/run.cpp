@@ -5,9 +5,12 @@
 #include "output/run.h"
 
 #include <cassert>
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "console/console.h"
+#include "console/utf8.h"
 #include "console/window.h"
 #include "dumpfile/multi.h"
 #include "dumpfile/single.h"
@@ -100,7 +103,11 @@ void output_selected(RecordKind kind, const PatchStore& store, const SelectionFl
             return;
         }
         // A full disk or a printer that went away must not pass for success.
-        if (stream_close(out.stream) != 0) show_message("Output could not be written completely");
+        const int closed = stream_close(out.stream);
+        const std::string reason = closed != 0 ? std::strerror(errno) : "";
+        if (closed != 0)
+            show_message(
+                ("Output could not be written completely: " + glyph_codes(reason)).c_str());
     } else if (destination == output_to_screen) {
         show_sheets(kind, store, flags, selected);
     }
