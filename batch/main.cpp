@@ -367,15 +367,12 @@ Stream* open_output(const BatchOptions& options, const std::vector<InputFile>& i
             print_error(std::string(program_name) + ": out of memory");
             return nullptr;
         }
-        FileId id;
-        if (stream_identity(out, &id))
-            for (const InputFile& input : inputs)
-                if (input.id == id) {
-                    print_error(std::string(program_name) + ": standard output is the input file " +
-                                input.name + "; nothing written");
-                    stream_close(out);
-                    return nullptr;
-                }
+        if (const int input = stream_which_file(out, ids_of(inputs)); input >= 0) {
+            print_error(std::string(program_name) + ": standard output is the input file " +
+                        inputs[static_cast<std::size_t>(input)].name + "; nothing written");
+            stream_close(out);
+            return nullptr;
+        }
         return out;
     }
     const std::string& name = options.output;

@@ -174,6 +174,15 @@ bool file_id_of(const struct stat& st, FileId* identity) {
     return true;
 }
 
+// Which of `files` the file `st` describes is; -1 when none.
+int index_of(const struct stat& st, const std::vector<FileId>& files) {
+    FileId id;
+    if (!file_id_of(st, &id)) return -1;
+    for (std::size_t i = 0; i < files.size(); ++i)
+        if (files[i] == id) return static_cast<int>(i);
+    return -1;
+}
+
 bool same_file(const struct stat& a, const struct stat& b) {
     FileId first;
     FileId second;
@@ -632,6 +641,12 @@ bool stream_identity(const Stream* stream, FileId* identity) {
            file_id_of(st, identity);
 }
 
+int stream_which_file(const Stream* stream, const std::vector<FileId>& files) {
+    struct stat st;
+    if (stream == nullptr || stream->fd < 0 || ::fstat(stream->fd, &st) != 0) return -1;
+    return index_of(st, files);
+}
+
 bool stream_is_terminal(const Stream* stream) {
     return stream != nullptr && stream->fd >= 0 && ::isatty(stream->fd) == 1;
 }
@@ -654,14 +669,11 @@ Stream* stream_open_output(const char* name, const std::vector<FileId>& inputs, 
         close_keeping_errno(fd);
         return fail(OpenError::Failed);
     }
-    FileId opened;
-    if (file_id_of(st, &opened))
-        for (std::size_t i = 0; i < inputs.size(); ++i)
-            if (inputs[i] == opened) {
-                ::close(fd);
-                if (input != nullptr) *input = static_cast<int>(i);
-                return fail(OpenError::IsInputFile);
-            }
+    if (const int which = index_of(st, inputs); which >= 0) {
+        ::close(fd);
+        if (input != nullptr) *input = which;
+        return fail(OpenError::IsInputFile);
+    }
     if (is_own_descriptor(st, fd)) {
         ::close(fd);
         return fail(OpenError::IsOwnDescriptor);

@@ -132,6 +132,8 @@ struct FileId {
 bool stream_file_id(const char* name, FileId* identity);
 // The file behind an open stream; false for a memory stream and a device.
 bool stream_identity(const Stream* stream, FileId* identity);
+// Which of `files` the stream's file is; -1 when none.
+int stream_which_file(const Stream* stream, const std::vector<FileId>& files);
 // Whether `name` leads (through links) to a regular file that exists, and
 // which one.
 bool stream_regular_file(const char* name, FileId* identity);

@@ -220,6 +220,8 @@ TEST_F(StreamTest, FileIdsFollowTheSameFileRule) {
     FileId of_stream;
     ASSERT_TRUE(stream_identity(reader, &of_stream));
     EXPECT_EQ(of_stream, id);
+    EXPECT_EQ(stream_which_file(reader, {other, id}), 1);
+    EXPECT_EQ(stream_which_file(reader, {other}), -1);
 
     FileId fifo;
     EXPECT_TRUE(stream_file_id((dir + "/fifo").c_str(), &fifo));
