@@ -12,8 +12,6 @@
 #include "console/console.h"
 #include "console/utf8.h"
 #include "console/window.h"
-#include "dumpfile/multi.h"
-#include "dumpfile/single.h"
 #include "flow/driver.h"
 #include "flow/help.h"
 #include "flow/status_rows.h"
@@ -56,9 +54,8 @@ std::string job_title(RecordKind kind, const PatchStore& store, const SelectionF
                 only = slot;
             }
     }
-    const std::string name =
-        multi ? multi::name(store.multis[only]) : single::name(store.singles[only]);
-    return print_job_title(dump_file_name, multi ? 0 : count, multi ? count : 0, name);
+    return print_job_title(dump_file_name, multi ? 0 : count, multi ? count : 0,
+                           slot_patch_name(kind, store, static_cast<int>(only)));
 }
 
 // The sheets on the screen, each followed by the pause.
