@@ -101,6 +101,11 @@ vellumtone_test_program(test_batch
 target_link_libraries(test_batch PRIVATE vellumtone_batch)
 add_dependencies(test_batch vellumtone-sheets)
 
+# Talking to the instrument: the K1 layer's pure parts, the ports, and
+# vellumtone-sheets against a stand-in K1 on a pseudo-terminal. The stand-in
+# is a program of its own that shares no code with the program's K1 layer.
+add_executable(k1_standin tests/support/k1_standin.cpp)
+
 # Real-terminal tests: the built program on a pseudo-terminal read through
 # libvterm, and smoke tests in tmux.
 find_package(PkgConfig QUIET)
