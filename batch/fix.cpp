@@ -33,6 +33,7 @@
 #include "dumpfile/midi_file.h"
 #include "dumpfile/multi.h"
 #include "dumpfile/single.h"
+#include "platform/file_write.h"
 #include "platform/stream.h"
 
 namespace {
@@ -90,73 +91,6 @@ std::vector<std::uint64_t> data_offsets(const Bytes& bytes,
     }
     if (data.size() != data_size) data.clear();
     return data;
-}
-
-// Writes `bytes` to `name`: a new file beside it, renamed over it; or, for
-// an existing device or pipe, straight into it. False with the reason in
-// `error`.
-bool write_copy(const std::string& name, const Bytes& bytes, std::string& error) {
-    auto write_all = [&](int fd) {
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return false;
-            done += static_cast<std::size_t>(n);
-        }
-        return true;
-    };
-    struct stat st;
-    const bool exists = ::stat(name.c_str(), &st) == 0;
-    if (exists && !S_ISREG(st.st_mode)) {
-        const int fd = ::open(name.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0) {
-            error = std::strerror(errno);
-            return false;
-        }
-        if (::isatty(fd) == 1) {
-            ::close(fd);
-            error = "it is a terminal";
-            return false;
-        }
-        const bool written = write_all(fd);
-        const int write_errno = errno;
-        if (::close(fd) != 0 || !written) {
-            error = std::strerror(written ? errno : write_errno);
-            return false;
-        }
-        return true;
-    }
-
-    // An existing file keeps its place (a link is followed) and its mode; a
-    // new one gets the mode the umask leaves.
-    std::string target = name;
-    mode_t mode = 0;
-    if (exists) {
-        char resolved[PATH_MAX];
-        if (::realpath(name.c_str(), resolved) != nullptr) target = resolved;
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    const std::size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string temporary = (slash == std::string::npos ? "" : folder) + "." + base + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) {
-        error = std::strerror(errno);
-        return false;
-    }
-    bool written = write_all(fd) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-    const int write_errno = errno;
-    if (::close(fd) != 0) written = false;
-    if (written && ::rename(temporary.c_str(), target.c_str()) == 0) return true;
-    error = std::strerror(written ? errno : write_errno);
-    ::unlink(temporary.c_str());
-    return false;
 }
 
 }  // namespace
@@ -234,7 +168,7 @@ int fix_checksums(const BatchOptions& options, const FileReporter& reporter) {
     }
 
     std::string error;
-    if (!write_copy(options.output, fixed, error)) {
+    if (!file_write_replacing(options.output, fixed, error)) {
         reporter.message(program + options.output + ": Could not write the mended copy: " + error);
         return 1;
     }
