@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "batch/json.h"
+#include "batch/midi_commands.h"
 #include "batch/options.h"
 #include "batch/patches.h"
 #include "batch/text.h"
@@ -500,6 +501,7 @@ int main(int argc, char** argv) {
     con_reset();
 
     if (options.lp) return print_to_queue(options);
+    if (is_midi_command(options)) return run_midi_command(options);
 
     if (options.tool == BatchTool::FixChecksums) return fix_checksums(options, file_reporter());
 

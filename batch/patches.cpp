@@ -66,11 +66,12 @@ void close_dump_file() {
     dump_stream = nullptr;
 }
 
-LoadResult load_patches(const std::string& file, PatchSet& set, const FileReporter* reporter) {
-    const int index = static_cast<int>(set.files.size());
-    const std::string name = shown_file_name(file);
-    set.files.push_back(name);
-    if (!open_dump_file(file, reporter)) return LoadResult::failed;
+namespace {
+
+// Reads every record of the open dump stream into the set, as file number
+// `index` named `name`, and closes the stream.
+LoadResult load_open_patches(int index, const std::string& name, PatchSet& set,
+                             const FileReporter* reporter) {
     RecordWalk walk;
     if (reporter != nullptr && reporter->skipped)
         walk.on_skipped = [&](const SkippedPart& part) { reporter->skipped(name, part); };
@@ -101,6 +102,25 @@ LoadResult load_patches(const std::string& file, PatchSet& set, const FileReport
         return LoadResult::failed;
     }
     return walk.incomplete ? LoadResult::partly : LoadResult::read;
+}
+
+}  // namespace
+
+LoadResult load_patches(const std::string& file, PatchSet& set, const FileReporter* reporter) {
+    const int index = static_cast<int>(set.files.size());
+    const std::string name = shown_file_name(file);
+    set.files.push_back(name);
+    if (!open_dump_file(file, reporter)) return LoadResult::failed;
+    return load_open_patches(index, name, set, reporter);
+}
+
+LoadResult load_patches_from_bytes(const std::string& name, std::span<const std::uint8_t> bytes,
+                                   PatchSet& set, const FileReporter* reporter) {
+    const int index = static_cast<int>(set.files.size());
+    set.files.push_back(name);
+    dump_stream = stream_open_memory_read(bytes.data(), bytes.size());
+    if (dump_stream == nullptr) return LoadResult::failed;
+    return load_open_patches(index, name, set, reporter);
 }
 
 std::string shown_patch_name(std::string_view name) {

@@ -66,6 +66,11 @@ enum class LoadResult : std::uint8_t {
 // whatever the result.
 LoadResult load_patches(const std::string& file, PatchSet& set, const FileReporter* reporter);
 
+// The same for bytes in memory (what an instrument sent), named `name` in
+// messages.
+LoadResult load_patches_from_bytes(const std::string& name, std::span<const std::uint8_t> bytes,
+                                   PatchSet& set, const FileReporter* reporter);
+
 // Opens the file as the dump stream; false with the reason told to the
 // reporter (if any).
 bool open_dump_file(const std::string& file, const FileReporter* reporter);

@@ -105,6 +105,20 @@ add_dependencies(test_batch vellumtone-sheets)
 # vellumtone-sheets against a stand-in K1 on a pseudo-terminal. The stand-in
 # is a program of its own that shares no code with the program's K1 layer.
 add_executable(k1_standin tests/support/k1_standin.cpp)
+add_executable(test_midi
+    tests/batch/run_sheets.cpp
+    tests/midi/k1_messages_test.cpp
+    tests/midi/midi_port_test.cpp
+    tests/midi/sheets_midi_test.cpp
+    tests/midi/standin.cpp)
+target_link_libraries(test_midi PRIVATE vellumtone_test_support vellumtone_batch vellumtone_core
+    GTest::gtest_main)
+add_dependencies(test_midi vellumtone-sheets k1_standin)
+target_compile_definitions(test_midi PRIVATE K1_STANDIN="$<TARGET_FILE:k1_standin>")
+# A receive that is not answered gives up after a few seconds, and the search
+# for the channel takes 0.3 s a channel; no devices file of the developer's.
+gtest_discover_tests(test_midi DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 40
+    ENVIRONMENT "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/no-config;XDG_CONFIG_DIRS=${CMAKE_BINARY_DIR}/no-config")
 
 # Real-terminal tests: the built program on a pseudo-terminal read through
 # libvterm, and smoke tests in tmux.
