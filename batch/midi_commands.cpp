@@ -44,17 +44,6 @@ void say(const std::string& text) {
     std::fputs(line.c_str(), stderr);
 }
 
-// 2825 as "2,825".
-std::string grouped(std::size_t value) {
-    const std::string digits = std::to_string(value);
-    std::string out;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-        out += digits[i];
-    }
-    return out;
-}
-
 // Progress on standard error: on a terminal one line per message, rewritten
 // as its bytes come and go; elsewhere one line per message when it is done.
 class Progress {
@@ -67,7 +56,7 @@ public:
     }
     void bytes(std::size_t done, std::size_t total) {
         if (!terminal_) return;
-        show(what_ + ": " + grouped(done) + " of " + grouped(total) + " bytes");
+        show(what_ + ": " + byte_count_text(done) + " of " + byte_count_text(total) + " bytes");
     }
     // Ends the message's line with `result`.
     void done(const std::string& result) {
@@ -221,7 +210,7 @@ int fetch_all(Session& s, const std::vector<K1Request>& requests, MidiBytes& byt
         MidiBytes reply;
         const ExchangeResult result = k1_fetch(s.exchange, request, reply);
         if (result != ExchangeResult::Ok) return fetch_failure(s, result, left);
-        s.progress.done(grouped(reply.size()) + " bytes");
+        s.progress.done(byte_count_text(reply.size()) + " bytes");
         bytes.insert(bytes.end(), reply.begin(), reply.end());
     }
     return 0;
@@ -263,7 +252,8 @@ int receive(const BatchOptions& options) {
         say(program + options.output + ": could not be written: " + error);
         return exit_failed;
     }
-    say(std::string(program) + "wrote " + options.output + ": " + grouped(bytes.size()) + " bytes");
+    say(std::string(program) + "wrote " + options.output + ": " + byte_count_text(bytes.size()) +
+        " bytes");
     return 0;
 }
 

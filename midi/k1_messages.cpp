@@ -220,3 +220,13 @@ std::string hex_bytes(std::span<const std::uint8_t> bytes) {
     }
     return text;
 }
+
+std::string byte_count_text(std::size_t count) {
+    const std::string digits = std::to_string(count);
+    std::string out;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return out;
+}

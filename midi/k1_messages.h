@@ -116,3 +116,5 @@ void sysex_gather(SysexGatherer& gatherer, std::span<const std::uint8_t> bytes,
 
 // Bytes in hexadecimal for messages: "F0 40 00 44 00 03 F7".
 std::string hex_bytes(std::span<const std::uint8_t> bytes);
+// A count of bytes as messages show it: 2825 as "2,825".
+std::string byte_count_text(std::size_t count);

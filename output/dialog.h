@@ -19,3 +19,7 @@ constexpr std::int16_t output_cancelled = 27;
 // Asks where the sheets go: 0 screen, 1 print (output_state.stream open and
 // per_page 1 or 2), 27 cancelled.
 std::int16_t choose_output();
+
+// Asks a yes-or-no question in the message bar and waits for Y or N (Esc
+// counts as N); every other key is ignored.
+bool ask_yes_no(const char* question);

@@ -135,6 +135,9 @@ else()
         tests/terminal/paint_test.cpp
         tests/terminal/prompt_test.cpp
         tests/terminal/pty_harness.cpp
+        tests/terminal/receive_test.cpp
+        tests/batch/run_sheets.cpp
+        tests/midi/standin.cpp
         tests/terminal/terminal_habits_test.cpp
         tests/terminal/terminal_test.cpp
         tests/terminal/typed_ahead_test.cpp)
@@ -144,8 +147,9 @@ else()
     target_compile_definitions(test_terminal PRIVATE
         VELLUMTONE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
         VELLUMTONE_BINARY="$<TARGET_FILE:vellumtone>"
+        K1_STANDIN="$<TARGET_FILE:k1_standin>"
         VELLUMTONE_BINARY_DIR="${CMAKE_BINARY_DIR}")
-    add_dependencies(test_terminal vellumtone)
+    add_dependencies(test_terminal vellumtone vellumtone-sheets k1_standin)
     # The longest case measures two seconds of idling; every wait on the
     # terminal gives up after 10 seconds.
     # The program reads the devices files at start: the developer's own must

@@ -31,18 +31,6 @@ Bytes placed(Bytes record, int channel, int memory) {
     return record;
 }
 
-std::vector<std::string> folder_names(const std::string& path) {
-    std::vector<std::string> names;
-    DIR* dir = ::opendir(path.c_str());
-    while (const dirent* entry = dir != nullptr ? ::readdir(dir) : nullptr) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..") names.push_back(name);
-    }
-    if (dir != nullptr) ::closedir(dir);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 bool has(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
@@ -241,7 +229,7 @@ TEST_F(SheetsMidi, CtrlCDuringReceiveLeavesTheFileAsItWas) {
     // At the real wire rate a block takes about 0.9 s to come.
     standin::StandIn k1(standin_memory({"--channel", "1", "--rate", "3125", "--log", log}));
     const std::string out = folder.file("backup.syx", {1, 2, 3});
-    const std::vector<std::string> before = folder_names(folder.path);
+    const std::vector<std::string> before = standin::folder_names(folder.path);
     standin::Background run({"--receive", "-o", out, "--port", k1.port(), "--channel", "1"},
                             folder.path);
     ASSERT_TRUE(standin::wait_for_text(log, "block request 0 32", 10));
@@ -250,7 +238,7 @@ TEST_F(SheetsMidi, CtrlCDuringReceiveLeavesTheFileAsItWas) {
     EXPECT_TRUE(has(run.err(), "vellumtone-sheets: interrupted; " + out + " left as it was\n"))
         << run.err();
     EXPECT_EQ(read_bytes(out), (Bytes{1, 2, 3}));
-    EXPECT_EQ(folder_names(folder.path), before);
+    EXPECT_EQ(standin::folder_names(folder.path), before);
 }
 
 class SheetsMidiDiff : public SheetsMidi {};
@@ -324,7 +312,7 @@ TEST_F(SheetsMidiSend, MemoryEqualsTheFileAndTheBackupCameFirst) {
 
     // When the first byte of the first dump came, the backup was there,
     // whole: what the internal memory held before.
-    const std::vector<std::string> names = folder_names(snapshot.path);
+    const std::vector<std::string> names = standin::folder_names(snapshot.path);
     ASSERT_EQ(names.size(), 2u) << ::testing::PrintToString(names);
     const std::string backup = names[1] == "new.syx" ? names[0] : names[1];
     EXPECT_TRUE(backup.starts_with("new.syx.before-send-") && backup.ends_with(".syx")) << backup;
@@ -362,7 +350,7 @@ TEST_F(SheetsMidiSend, SelectSendsTheChosenPatchesAsOnePatchDumps) {
     const std::string logged = run_sheets::read_file(log);
     EXPECT_EQ(logged, "patch dump 0 33\nanswer 0 40\npatch dump 0 63\nanswer 0 40\n");
     // Without a backup nothing was asked for.
-    EXPECT_EQ(folder_names(folder.path),
+    EXPECT_EQ(standin::folder_names(folder.path),
               (std::vector<std::string>{"card-memory", "internal-memory", "lower.syx"}));
 }
 

@@ -1,11 +1,13 @@
 #include "tests/midi/standin.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -118,6 +120,18 @@ int Background::wait(int seconds) {
 
 std::string Background::err() const {
     return run_sheets::read_file(err_path_);
+}
+
+std::vector<std::string> folder_names(const std::string& path) {
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(path.c_str());
+    while (const dirent* entry = dir != nullptr ? ::readdir(dir) : nullptr) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    if (dir != nullptr) ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 bool wait_for_text(const std::string& path, const std::string& text, int seconds) {

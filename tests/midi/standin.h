@@ -50,6 +50,9 @@ private:
     std::string err_path_;
 };
 
+// The names in a folder, sorted, without "." and "..".
+std::vector<std::string> folder_names(const std::string& path);
+
 // Waits until `path` holds `text`, giving up after `seconds`.
 bool wait_for_text(const std::string& path, const std::string& text, int seconds);
 
