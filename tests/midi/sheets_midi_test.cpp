@@ -381,7 +381,7 @@ TEST_F(SheetsMidiSend, StopsAtTheFirstAnswerThatIsNotComplete) {
         // Unpaced, a bank overruns the small buffer: a write error, never
         // a success.
         {"unpaced to a small buffer",
-         {"--buffer", "40"},
+         {"--buffer", "64"},
          {"--pace", "off", "--no-backup"},
          "internal singles IA-1 to ID-8: write error: the K1 could not store it"},
     };
@@ -413,7 +413,7 @@ TEST_F(SheetsMidiSend, StopsAtTheFirstAnswerThatIsNotComplete) {
 TEST_F(SheetsMidiSend, PacedToTheSmallBufferIsStored) {
     const std::vector<SingleRecord> patches = dumps::distinct_singles(100);
     const std::string file = folder.file("one.syx", dumps::one_single(patches[4], 4));
-    standin::StandIn k1(saving({"--channel", "1", "--buffer", "40"}));
+    standin::StandIn k1(saving({"--channel", "1", "--buffer", "64"}));
     const ProgramRun run = run_sheets::sheets({"--send", file, "--port", k1.port(), "--channel",
                                                "1", "--pace", "16:30:30", "--no-backup"},
                                               {folder.path});
