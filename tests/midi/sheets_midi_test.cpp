@@ -2,9 +2,13 @@
 // a pseudo-terminal, its wire rate unlimited and the pacing short, so that
 // each case runs in moments; only the cases of silence wait for the
 // program's own one-second deadline.
-#include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -445,6 +449,92 @@ TEST_F(SheetsMidiSend, BackupThatCannotBeWrittenSendsNothing) {
     EXPECT_TRUE(has(logged, "patch request 0 0")) << logged;
     EXPECT_FALSE(has(logged, "dump")) << logged;
     EXPECT_EQ(read_bytes(saved_internal), internal_dump(1));
+}
+
+}  // namespace
+
+namespace {
+
+// vellumtone-sheets with its standard error on a terminal: what the terminal
+// was sent, until the command ended.
+std::string error_on_terminal(const std::vector<std::string>& args, int& status) {
+    int master = -1, slave = -1;
+    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return "";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(slave, 2);
+        const int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, 0);
+        ::dup2(null, 1);
+        std::vector<char*> argv = {const_cast<char*>(run_sheets::sheets_binary.c_str())};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        _exit(127);
+    }
+    ::close(slave);
+    std::string seen;
+    for (;;) {
+        pollfd watched{master, POLLIN, 0};
+        if (::poll(&watched, 1, 10000) <= 0) break;
+        char buffer[4096];
+        const ssize_t n = ::read(master, buffer, sizeof(buffer));
+        if (n <= 0) break;  // the command has ended: the far end is closed
+        seen.append(buffer, static_cast<std::size_t>(n));
+    }
+    int raw = 0;
+    ::waitpid(child, &raw, 0);
+    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    ::close(master);
+    return seen;
+}
+
+TEST_F(SheetsMidi, ProgressOnATerminalIsOneLineRewrittenPerBlock) {
+    // At a tenth of the wire rate's time a block takes about 0.1 s: the
+    // bytes come in several pieces.
+    standin::StandIn k1(standin_memory({"--channel", "1", "--rate", "31250"}));
+    const std::string out = folder.path + "/progress.syx";
+    int status = -1;
+    const std::string seen = error_on_terminal(
+        {"--receive", "-o", out, "--port", k1.port(), "--channel", "1", "--only", "multis"},
+        status);
+    EXPECT_EQ(status, 0) << seen;
+    EXPECT_TRUE(has(seen, "\rinternal multis A-1 to D-8: 0 of 2,441 bytes")) << seen;
+    EXPECT_TRUE(has(seen, "\rinternal multis A-1 to D-8: 2,441 of 2,441 bytes")) << seen;
+    // The line ends with what came, once.
+    EXPECT_TRUE(has(seen, "\rinternal multis A-1 to D-8: 2,441 bytes         \r\n")) << seen;
+    EXPECT_EQ(read_bytes(out), placed(internal_multis, 1, 0));
+}
+
+TEST_F(SheetsMidiSend, BackupGoesToTheCurrentFolderWhereFilesFolderCannotTakeIt) {
+    // The file to send named by its descriptor under /proc/self/fd: a
+    // folder where no file can be made, for root too.
+    const Bytes one = placed(dumps::one_single(dumps::distinct_singles(100)[3], 3), 1, 0);
+    const std::string file = folder.file("one.syx", one);
+    const int fd = ::open(file.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::dup2(fd, 50), 50);
+    ::close(fd);
+    run_sheets::Folder here;
+    standin::StandIn k1(saving({"--channel", "1"}));
+    const ProgramRun run = run_sheets::sheets(
+        {"--send", "/proc/self/fd/50", "--port", k1.port(), "--channel", "1", "--pace", "16:1:1"},
+        {here.path});
+    ::close(50);
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> names = standin::folder_names(here.path);
+    ASSERT_EQ(names.size(), 1u) << run.err;
+    EXPECT_TRUE(names[0].starts_with("50.before-send-")) << names[0];
+    EXPECT_TRUE(has(run.err, "what the send overwrites is kept in " + names[0] + "\n")) << run.err;
+    // What IA-4 held before.
+    EXPECT_EQ(read_bytes(here.path + "/" + names[0]),
+              placed(dumps::one_single(dumps::distinct_singles(10)[3], 3), 1, 0));
+    k1.stop();
+    std::vector<SingleRecord> after = dumps::distinct_singles(10);
+    after[3] = dumps::distinct_singles(100)[3];
+    EXPECT_EQ(read_bytes(saved_internal),
+              dumps::join({placed(dumps::single_bank(after, 0x00), 1, 0),
+                           placed(internal_lower, 1, 0), placed(internal_multis, 1, 0)}));
 }
 
 }  // namespace

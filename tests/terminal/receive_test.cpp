@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,51 @@ TEST_F(ReceiveOnTerminal, EscInTheWindowAndSilenceGoBackToThePrompt) {
     s.type("\r");
     ASSERT_TRUE(s.wait_for_text(24, "No input file selected")) << s.dump();
     s.type("x");
+    ASSERT_TRUE(s.wait_exit(5000)) << s.dump();
+    expect_terminal_given_back(s);
+}
+
+// The file the dump is saved as is there already (one for each second of
+// the next half minute, so that whichever second the receive ends in, its
+// name is taken): N keeps it and goes back to the prompt, Y replaces it.
+TEST_F(ReceiveOnTerminal, AnExistingFileIsReplacedOnlyAfterTheQuestion) {
+    standin::StandIn k1({"--channel", "1", "--internal", internal});
+    plug_in(k1.port());
+    pty::Session s(options());
+    const std::time_t now = std::time(nullptr);
+    std::vector<std::string> taken;
+    for (int second = 0; second < 30; ++second) {
+        const std::time_t then = now + second;
+        std::tm local{};
+        ::localtime_r(&then, &local);
+        char name[40];
+        std::strftime(name, sizeof(name), "k1-%Y-%m-%d-%H%M%S.syx", &local);
+        scenario::write_file(s.directory() + "/" + name, Bytes{1, 2, 3});
+        taken.push_back(name);
+    }
+    ASSERT_TRUE(open_receive(s));
+    s.type("\r");
+    ASSERT_TRUE(s.wait_for_text(24, "File exists. Overwrite? (Y/N)", 15000)) << s.dump();
+    s.type("n");
+    ASSERT_TRUE(s.wait_for_text(11, "Enter name of input file: ")) << s.dump();
+    for (const std::string& name : taken)
+        EXPECT_EQ(run_sheets::read_file(s.directory() + "/" + name), "\x01\x02\x03") << name;
+    EXPECT_EQ(standin::folder_names(s.directory()).size(), taken.size());
+    ASSERT_TRUE(s.settle());
+
+    s.function_key(2);
+    ASSERT_TRUE(s.wait_for_text(9, "Receive from the instrument")) << s.dump();
+    ASSERT_TRUE(s.settle());
+    s.type("\r");
+    ASSERT_TRUE(s.wait_for_text(24, "File exists. Overwrite? (Y/N)", 15000)) << s.dump();
+    s.type("y");
+    ASSERT_TRUE(s.wait_until([&] { return on_screen(s, "SINGLE 01"); })) << s.dump();
+    int replaced = 0;
+    for (const std::string& name : taken)
+        if (run_sheets::read_file(s.directory() + "/" + name).size() == 8091) ++replaced;
+    EXPECT_EQ(replaced, 1);
+    EXPECT_EQ(standin::folder_names(s.directory()).size(), taken.size());
+    s.type("c", VTERM_MOD_CTRL);
     ASSERT_TRUE(s.wait_exit(5000)) << s.dump();
     expect_terminal_given_back(s);
 }
