@@ -173,51 +173,67 @@ TEST_F(SheetsMidi, CorruptedOrDroppedReplyIsToldAndAskedForAgain) {
 }
 
 TEST_F(SheetsMidi, ReplyThatKeepsFailingStopsWithFileAsItWas) {
-    standin::StandIn k1(standin_memory(
-        {"--channel", "1", "--corrupt", "1", "--drop", "2", "--drop", "3", "--drop", "4"}));
+    standin::StandIn k1(standin_memory({"--channel", "1", "--corrupt", "1", "--corrupt", "2",
+                                        "--corrupt", "3", "--corrupt", "4"}));
     const std::string out = folder.file("kept.syx", {1, 2, 3});
     const ProgramRun run = receive(k1.port(), out, {"--channel", "1"});
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_EQ(read_bytes(out), (Bytes{1, 2, 3}));
-    EXPECT_TRUE(has(run.err,
-                    "vellumtone-sheets: internal singles IA-1 to ID-8: no answer (asked 4 "
-                    "times); " +
-                        out + " left as it was\n"))
-        << run.err;
+    EXPECT_EQ(run_sheets::lines_of(run.err),
+              (std::vector<std::string>{
+                  "internal singles IA-1 to ID-8: checksum wrong: IA-1; asking again",
+                  "internal singles IA-1 to ID-8: checksum wrong: IA-1; asking again",
+                  "internal singles IA-1 to ID-8: checksum wrong: IA-1; asking again",
+                  "vellumtone-sheets: internal singles IA-1 to ID-8: checksum wrong: IA-1 (asked 4 "
+                  "times); " +
+                      out + " left as it was"}));
 }
 
-TEST_F(SheetsMidi, SilenceIsToldWithWhatToCheck) {
-    struct Case {
-        std::string what;
-        std::vector<std::string> standin;
-        std::vector<std::string> options;
-        std::string told;
-    };
-    const Case cases[] = {
-        {"nothing answers", {"--silent"}, {"--channel", "1"}, "no answer from the K1 on "},
-        {"the K1 is on another channel",
-         {"--channel", "3"},
-         {"--channel", "1"},
-         "no answer from the K1 on "},
-        {"nothing answers on any channel", {"--silent"}, {}, "no answer on any channel from "},
-        {"no card",
-         {"--no-card"},
-         {"--channel", "1", "--memory", "card"},
-         "no card answered: is a card in the K1's card slot?; "},
-    };
-    for (const Case& c : cases) {
-        standin::StandIn k1(standin_memory(c.standin));
-        const std::string out = folder.file("silent.syx", {7});
-        std::vector<std::string> options = c.options;
-        const ProgramRun run = receive(k1.port(), out, options);
-        EXPECT_EQ(run.status, 1) << c.what;
-        EXPECT_TRUE(has(run.err, c.told)) << c.what << ": " << run.err;
-        if (c.what != "no card") {
-            EXPECT_TRUE(has(run.err, "RCV EXCL is ON")) << c.what;
-        }
-        EXPECT_EQ(read_bytes(out), Bytes{7}) << c.what;
-    }
+struct SilenceCase {
+    std::string what;
+    std::vector<std::string> standin;
+    std::vector<std::string> options;
+    std::string told;
+};
+
+const SilenceCase silence_cases[] = {
+    {"nothing answers", {"--silent"}, {"--channel", "1"}, "no answer from the K1 on "},
+    {"the K1 is on another channel",
+     {"--channel", "3"},
+     {"--channel", "1"},
+     "no answer from the K1 on "},
+    {"nothing answers on any channel", {"--silent"}, {}, "no answer on any channel from "},
+    {"no card",
+     {"--no-card"},
+     {"--channel", "1", "--memory", "card"},
+     "no card answered: is a card in the K1's card slot?; "},
+};
+
+void PrintTo(const SilenceCase& c, std::ostream* os) {
+    *os << c.what;
 }
+
+class SheetsMidiSilence : public SheetsMidi, public ::testing::WithParamInterface<SilenceCase> {};
+
+TEST_P(SheetsMidiSilence, IsToldWithWhatToCheck) {
+    const SilenceCase& c = GetParam();
+    standin::StandIn k1(standin_memory(c.standin));
+    const std::string out = folder.file("silent.syx", {7});
+    const ProgramRun run = receive(k1.port(), out, c.options);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(has(run.err, c.told)) << run.err;
+    if (c.what != "no card") {
+        EXPECT_TRUE(has(run.err, "RCV EXCL is ON")) << run.err;
+    }
+    EXPECT_EQ(read_bytes(out), Bytes{7});
+    EXPECT_EQ(standin::folder_names(folder.path),
+              (std::vector<std::string>{"card-memory", "internal-memory", "silent.syx"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SheetsMidiSilence, ::testing::ValuesIn(silence_cases),
+                         [](const ::testing::TestParamInfo<SilenceCase>& info) {
+                             return scenario::case_name(info.param.what);
+                         });
 
 TEST_F(SheetsMidi, EchoedRequestsAreIgnored) {
     standin::StandIn k1(standin_memory({"--channel", "1", "--echo"}));

@@ -67,7 +67,7 @@ struct Settings {
     int channel = 0;  // 0 to 15
     bool card = true;
     long rate = 0;  // bytes a second; 0: no limit
-    int corrupt_reply = 0;
+    std::vector<int> corrupt_replies;
     std::vector<int> drop_replies;
     bool silent = false;
     bool protect = false;
@@ -252,7 +252,8 @@ void reply(Bytes message) {
             log_line("dropped reply " + std::to_string(replies));
             return;
         }
-    if (replies == settings.corrupt_reply) {
+    if (std::find(settings.corrupt_replies.begin(), settings.corrupt_replies.end(), replies) !=
+        settings.corrupt_replies.end()) {
         message[8 + 11] ^= 0x01;  // a data byte of the first patch
         log_line("corrupted reply " + std::to_string(replies));
     }
@@ -377,7 +378,7 @@ void parse(int argc, char** argv) {
         else if (arg == "--rate")
             settings.rate = number_argument(value());
         else if (arg == "--corrupt")
-            settings.corrupt_reply = number_argument(value());
+            settings.corrupt_replies.push_back(number_argument(value()));
         else if (arg == "--drop")
             settings.drop_replies.push_back(number_argument(value()));
         else if (arg == "--silent")
