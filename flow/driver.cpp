@@ -20,6 +20,7 @@
 #include "flow/receive.h"
 #include "flow/status_rows.h"
 #include "output/run.h"
+#include "platform/midi_port.h"
 #include "platform/process.h"
 #include "platform/stream.h"
 #include "selection/grid.h"
@@ -222,5 +223,6 @@ void end_program() {
     con_restore_cells(1, 1, screen_columns, screen_rows, screen_state.screen.data());
     con_goto(saved.cursor_column, saved.cursor_row);
     stream_close_all();
+    midi_ports_close_all();
     process_end();
 }

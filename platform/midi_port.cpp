@@ -28,6 +28,8 @@ struct MidiPort {
 namespace {
 
 MidiWaiter waiter = nullptr;
+// The ports open, for midi_ports_close_all.
+std::vector<MidiPort*> open_ports;
 
 // The self-pipe that a signal to end writes to, and the signal.
 int cancel_pipe[2] = {-1, -1};
@@ -241,17 +243,24 @@ MidiPort* midi_port_open(const std::string& path, std::string& error) {
         port->exclusive = ::ioctl(fd, TIOCEXCL) == 0;
         ::tcflush(fd, TCIFLUSH);
     }
+    open_ports.push_back(port);
     return port;
 }
 
 void midi_port_close(MidiPort* port) {
     if (port == nullptr) return;
+    const auto at = std::find(open_ports.begin(), open_ports.end(), port);
+    if (at != open_ports.end()) open_ports.erase(at);
     if (port->terminal) {
         ::tcsetattr(port->fd, TCSANOW, &port->saved);
         if (port->exclusive) ::ioctl(port->fd, TIOCNXCL);
     }
     ::close(port->fd);
     delete port;
+}
+
+void midi_ports_close_all() {
+    while (!open_ports.empty()) midi_port_close(open_ports.back());
 }
 
 const std::string& midi_port_path(const MidiPort* port) {

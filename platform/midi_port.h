@@ -47,6 +47,9 @@ struct MidiPort;
 MidiPort* midi_port_open(const std::string& path, std::string& error);
 // Puts the line's settings back and closes the port.
 void midi_port_close(MidiPort* port);
+// Closes every port still open, as midi_port_close does: at the program's
+// end, which can come in the middle of an exchange (Ctrl-C).
+void midi_ports_close_all();
 const std::string& midi_port_path(const MidiPort* port);
 
 // How a wait on a port ended.

@@ -3,7 +3,10 @@
 // opened, Esc during the transfer, and the terminal given back on each way
 // out.
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <ctime>
@@ -148,6 +151,13 @@ TEST_F(ReceiveOnTerminal, CtrlCDuringTheTransferGivesTheTerminalBack) {
     EXPECT_EQ(s.exit_status(), 128 + 2);
     expect_terminal_given_back(s);
     EXPECT_EQ(standin::folder_names(s.directory()), std::vector<std::string>{});
+    // The port was let go: no longer held exclusively.
+    const int fd = ::open(k1.port().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    int held = 1;
+    EXPECT_EQ(::ioctl(fd, TIOCGEXCL, &held), 0);
+    EXPECT_EQ(held, 0);
+    ::close(fd);
 }
 
 TEST_F(ReceiveOnTerminal, EscInTheWindowAndSilenceGoBackToThePrompt) {
