@@ -273,9 +273,11 @@ TEST_F(SheetsMidiDiff, SameAfterABackupAndEachChangeNamedAfterOne) {
         EXPECT_EQ(same.status, 0) << same.err;
         EXPECT_EQ(same.out, "");
     }
-    // The stand-in's memory changed: A3's volume, iB-1's name.
+    // The stand-in's memory changed: A3's volume (byte 10) and its source
+    // 2's envelope attack (byte 47 + 1), iB-1's name.
     std::vector<SingleRecord> upper = dumps::distinct_singles(10);
     upper[2][10] = 40;
+    upper[2][48] = 45;
     dumps::seal(upper[2]);
     std::vector<SingleRecord> lower = dumps::distinct_singles(50);
     std::copy_n("CHANGED   ", 10, lower[8].begin());
@@ -289,6 +291,7 @@ TEST_F(SheetsMidiDiff, SameAfterABackupAndEachChangeNamedAfterOne) {
     // Volume shows the byte + 1: 12 + 1 -> 40 + 1. B1 is slot 8: "SINGLE 09".
     EXPECT_EQ(diff.out,
               "record 1 A3 \"SINGLE 03\" Volume: 13 -> 41\n"
+              "record 1 A3 \"SINGLE 03\" S2 Env Attack: 0 -> 45\n"
               "record 2 B1 \"SINGLE 09\" Name: \"SINGLE 09\" -> \"CHANGED\"\n");
 }
 
