@@ -128,8 +128,7 @@ std::string channel_words(const K1Exchange& x) {
     return "channel " + std::to_string(x.channel + 1);
 }
 
-// The conversation's start: the port open, the pace read, the channel known.
-// Returns 0 to go on, else the exit status (the reason told).
+// The conversation: its port, its exchange and the progress shown.
 struct Session {
     MidiPort* port = nullptr;
     K1Exchange exchange;
@@ -138,13 +137,13 @@ struct Session {
     ~Session() { midi_port_close(port); }
 };
 
+// The conversation's start: the port open, the pace set, the channel known.
+// Returns 0 to go on, else the exit status (the reason told).
 int start_session(const BatchOptions& options, Session& s) {
     midi_cancel_on_signals();
     std::string error;
-    if (!options.midi.pace.empty() && !parse_pace(options.midi.pace, s.exchange.pace, error)) {
-        say(program + ("--pace: " + error));
-        return 2;
-    }
+    // The options' check has found the pace right.
+    if (!options.midi.pace.empty()) parse_pace(options.midi.pace, s.exchange.pace, error);
     s.port = open_port(options);
     if (s.port == nullptr) return exit_failed;
     K1Exchange& x = s.exchange;

@@ -2,6 +2,7 @@
 #include "batch/midi_options.h"
 
 #include "batch/options.h"
+#include "midi/k1_exchange.h"
 
 namespace {
 
@@ -185,6 +186,10 @@ bool check_midi_options(BatchOptions& options, std::string& error) {
         (m.memory != "both" || m.command != MidiCommand::Receive)) {
         error = "--memory: '" + m.memory + "' is not internal or card" +
                 (m.command == MidiCommand::Receive ? " or both" : "");
+        return false;
+    }
+    if (Pace pace; !m.pace.empty() && !parse_pace(m.pace, pace, error)) {
+        error = "--pace: " + error;
         return false;
     }
     if (!m.only.empty()) {

@@ -108,6 +108,7 @@ add_executable(k1_standin tests/support/k1_standin.cpp)
 add_executable(test_midi
     tests/batch/run_sheets.cpp
     tests/midi/k1_messages_test.cpp
+    tests/midi/midi_options_test.cpp
     tests/midi/midi_port_test.cpp
     tests/midi/sheets_midi_test.cpp
     tests/midi/standin.cpp)
