@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "batch/json.h"
+#include "batch/messages.h"
 #include "batch/midi_commands.h"
 #include "batch/options.h"
 #include "batch/patches.h"
@@ -54,18 +55,6 @@ constexpr int exit_usage = 2;
 constexpr int exit_partly_read = 3;
 
 constexpr int exit_pipe_closed = 128 + SIGPIPE;
-
-// Writes a message line on standard error; a file name in it cannot act on
-// the terminal there.
-void print_error(const std::string& text) {
-    std::string line;
-    if (::isatty(STDERR_FILENO) == 1)
-        append_name_for_terminal(line, text);
-    else
-        line = text;
-    line += '\n';
-    std::fputs(line.c_str(), stderr);
-}
 
 struct FileIdentity {
     dev_t device;

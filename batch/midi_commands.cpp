@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/messages.h"
 #include "batch/patches.h"
 #include "batch/text.h"
 #include "batch/tools.h"
@@ -32,17 +33,6 @@ namespace {
 
 constexpr const char* program = "vellumtone-sheets: ";
 constexpr int exit_failed = 1;
-
-// A line on standard error; names in it cannot act on a terminal there.
-void say(const std::string& text) {
-    std::string line;
-    if (::isatty(STDERR_FILENO) == 1)
-        append_name_for_terminal(line, text);
-    else
-        line = text;
-    line += '\n';
-    std::fputs(line.c_str(), stderr);
-}
 
 // Progress on standard error: on a terminal one line per message, rewritten
 // as its bytes come and go; elsewhere one line per message when it is done.
@@ -66,7 +56,7 @@ public:
             std::fputs("\n", stderr);
             shown_ = 0;
         } else {
-            say(line);
+            print_error(line);
         }
     }
     // Ends a line being rewritten before another message.
@@ -96,13 +86,14 @@ private:
 MidiPort* open_port(const BatchOptions& options) {
     std::string name = options.midi.port;
     if (!options.midi.port_given) {
-        for (const std::string& mistake : devices_load()) say(program + mistake);
+        for (const std::string& mistake : devices_load()) print_error(program + mistake);
         name = devices_midi_port();
     }
     if (name.empty()) {
         const std::vector<MidiPortEntry> ports = midi_ports_list();
         if (ports.empty()) {
-            say(std::string(program) +
+            print_error(
+                std::string(program) +
                 "no MIDI port found: plug in the MIDI interface, or name a port with --port "
                 "(or MIDI = ... in the devices file)");
             return nullptr;
@@ -111,11 +102,11 @@ MidiPort* open_port(const BatchOptions& options) {
     }
     std::string path, error;
     if (!midi_port_find(name, path, error)) {
-        say(program + error);
+        print_error(program + error);
         return nullptr;
     }
     MidiPort* port = midi_port_open(path, error);
-    if (port == nullptr) say(program + error);
+    if (port == nullptr) print_error(program + error);
     return port;
 }
 
@@ -150,7 +141,7 @@ int start_session(const BatchOptions& options, Session& s) {
     x.port = s.port;
     x.tell = [&s](const std::string& text) {
         s.progress.interrupt();
-        say(text);
+        print_error(text);
     };
     x.progress = [&s](std::size_t done, std::size_t total) { s.progress.bytes(done, total); };
     const int channel = parse_midi_channel(options.midi.channel);
@@ -161,17 +152,17 @@ int start_session(const BatchOptions& options, Session& s) {
     std::uint8_t found = 0;
     switch (k1_find_channel(x, found)) {
         case ExchangeResult::Ok:
-            say(std::string(program) + "the K1 answers on " + channel_words(x));
+            print_error(std::string(program) + "the K1 answers on " + channel_words(x));
             return 0;
         case ExchangeResult::Cancelled:
-            say(std::string(program) + "interrupted");
+            print_error(std::string(program) + "interrupted");
             return cancelled_status();
         case ExchangeResult::Failed:
-            say(program + x.why);
+            print_error(program + x.why);
             return exit_failed;
         default:
-            say(program + ("no answer on any channel from " + midi_port_path(s.port) + ": " +
-                           no_answer_hint));
+            print_error(program + ("no answer on any channel from " + midi_port_path(s.port) +
+                                   ": " + no_answer_hint));
             return exit_failed;
     }
 }
@@ -183,7 +174,7 @@ int fetch_failure(Session& s, ExchangeResult result, const std::string& left) {
     std::string text;
     switch (result) {
         case ExchangeResult::Cancelled:
-            say(program + ("interrupted; " + left));
+            print_error(program + ("interrupted; " + left));
             return cancelled_status();
         case ExchangeResult::NoCard:
             text = "no card answered: is a card in the K1's card slot?";
@@ -196,7 +187,7 @@ int fetch_failure(Session& s, ExchangeResult result, const std::string& left) {
             text = x.why;
             break;
     }
-    say(program + text + "; " + left);
+    print_error(program + text + "; " + left);
     return exit_failed;
 }
 
@@ -248,11 +239,11 @@ int receive(const BatchOptions& options) {
     const std::string left = options.output + " left as it was";
     if (const int status = fetch_all(s, requests, bytes, left); status != 0) return status;
     if (!file_write_replacing(options.output, bytes, error)) {
-        say(program + options.output + ": could not be written: " + error);
+        print_error(program + options.output + ": could not be written: " + error);
         return exit_failed;
     }
-    say(std::string(program) + "wrote " + options.output + ": " + byte_count_text(bytes.size()) +
-        " bytes");
+    print_error(std::string(program) + "wrote " + options.output + ": " +
+                byte_count_text(bytes.size()) + " bytes");
     return 0;
 }
 
@@ -265,9 +256,9 @@ struct Outgoing {
 
 FileReporter quiet_reporter() {
     FileReporter reporter;
-    reporter.message = say;
+    reporter.message = print_error;
     reporter.skipped = [](const std::string& name, const SkippedPart& part) {
-        say(name + ": byte " + std::to_string(part.offset) + ": " + part_text(part));
+        print_error(name + ": byte " + std::to_string(part.offset) + ": " + part_text(part));
     };
     return reporter;
 }
@@ -282,9 +273,9 @@ bool record_memory(const BatchOptions& options, const LoadedPatch& p, std::uint8
     else
         memory = p.head[6];
     if (memory <= k1_memory_card) return true;
-    say(program + where +
-        ": the memory byte is neither internal (00) nor card (01); choose one "
-        "with --memory");
+    print_error(program + where +
+                ": the memory byte is neither internal (00) nor card (01); choose one "
+                "with --memory");
     return false;
 }
 
@@ -299,7 +290,8 @@ bool record_place(const LoadedPatch& p, const std::string& where) {
     else
         right = p.is_multi() ? number >= k1_first_multi && number < k1_patch_numbers
                              : number < k1_first_multi;
-    if (!right) say(program + where + ": no place in the K1 fits its patch number or block");
+    if (!right)
+        print_error(program + where + ": no place in the K1 fits its patch number or block");
     return right;
 }
 
@@ -381,8 +373,8 @@ std::string keep_backup(const std::string& file, const MidiBytes& bytes) {
         if (write_backup(file.substr(slash + 1), stamp, bytes, here, second, number)) return here;
         error += "; in the current folder: " + second;
     }
-    say(program +
-        ("the backup " + beside + " could not be written: " + error + "; nothing was sent"));
+    print_error(program + ("the backup " + beside + " could not be written: " + error +
+                           "; nothing was sent"));
     return "";
 }
 
@@ -412,8 +404,8 @@ int send(const BatchOptions& options) {
     std::vector<Outgoing> outgoing;
     if (!outgoing_of(options, set, s.exchange.channel, outgoing)) return exit_failed;
     if (outgoing.empty()) {
-        say(std::string(program) + "--select chose no patch of " + set.files.front() +
-            "; nothing sent");
+        print_error(std::string(program) + "--select chose no patch of " + set.files.front() +
+                    "; nothing sent");
         return exit_failed;
     }
 
@@ -426,7 +418,7 @@ int send(const BatchOptions& options) {
             return status;
         backup = keep_backup(file, bytes);
         if (backup.empty()) return exit_failed;
-        say(program + ("what the send overwrites is kept in " + backup));
+        print_error(program + ("what the send overwrites is kept in " + backup));
     }
     const std::string kept =
         backup.empty() ? "" : " (the K1's patches before it are in " + backup + ")";
@@ -437,22 +429,22 @@ int send(const BatchOptions& options) {
         const ExchangeResult result = k1_put(s.exchange, o.dump, answer, answer_bytes);
         if (result == ExchangeResult::Cancelled) {
             s.progress.interrupt();
-            say(program + ("interrupted; the send stopped" + kept));
+            print_error(program + ("interrupted; the send stopped" + kept));
             return cancelled_status();
         }
         if (result == ExchangeResult::Failed) {
             s.progress.interrupt();
-            say(program + s.exchange.why + "; the send stopped" + kept);
+            print_error(program + s.exchange.why + "; the send stopped" + kept);
             return exit_failed;
         }
         if (result != ExchangeResult::Ok) {
             s.progress.done("no answer: " + std::string(no_answer_hint));
-            say(program + ("the send stopped" + kept));
+            print_error(program + ("the send stopped" + kept));
             return exit_failed;
         }
         s.progress.done(answer_text(answer, o.overwritten.memory, answer_bytes));
         if (answer != WriteAnswer::Complete) {
-            say(program + ("the send stopped" + kept));
+            print_error(program + ("the send stopped" + kept));
             return exit_failed;
         }
     }
@@ -491,7 +483,8 @@ int diff(const BatchOptions& options) {
     const int status = write_set_diff(options, sides, sets, text, reporter);
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
         std::fflush(stdout) != 0) {
-        say(std::string(program) + "standard output: Output could not be written completely");
+        print_error(std::string(program) +
+                    "standard output: Output could not be written completely");
         return exit_trouble;
     }
     return status;
@@ -500,8 +493,8 @@ int diff(const BatchOptions& options) {
 int list_ports() {
     const std::vector<MidiPortEntry> ports = midi_ports_list();
     if (ports.empty()) {
-        say(std::string(program) + "no raw MIDI devices (" + midi_system_root() +
-            "/dev/snd/midiC*D*): is the MIDI interface plugged in?");
+        print_error(std::string(program) + "no raw MIDI devices (" + midi_system_root() +
+                    "/dev/snd/midiC*D*): is the MIDI interface plugged in?");
         return exit_failed;
     }
     std::string text;
