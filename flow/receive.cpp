@@ -126,9 +126,9 @@ std::string file_name_now() {
 bool run_receive(MidiPort* port, const std::string& port_name, const std::string& channel,
                  const std::string& memory, MidiBytes& bytes) {
     TextWindow* window =
-        open_window(6, 10, 75, 14, clear_window, window_attribute, single_frame, frame_attribute);
+        open_window(6, 10, 75, 15, clear_window, window_attribute, single_frame, frame_attribute);
     write_at(1, 1, fitted("Receiving from " + port_name, text_width), window_attribute);
-    write_at(1, 3, fitted("Esc cancels", text_width), window_attribute);
+    write_at(1, 4, fitted("Esc cancels", text_width), window_attribute);
     K1Exchange x;
     x.port = port;
     std::string what;

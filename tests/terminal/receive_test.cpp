@@ -80,7 +80,8 @@ protected:
 };
 
 TEST_F(ReceiveOnTerminal, TheReceivedDumpIsSavedAndOpened) {
-    standin::StandIn k1({"--channel", "3", "--internal", internal});
+    // Its second reply corrupted: asked for again, the dump still exact.
+    standin::StandIn k1({"--channel", "3", "--internal", internal, "--corrupt", "2"});
     ASSERT_FALSE(k1.port().empty());
     plug_in(k1.port());
     pty::Session s(options());
