@@ -107,6 +107,7 @@ add_dependencies(test_batch vellumtone-sheets)
 add_executable(k1_standin tests/support/k1_standin.cpp)
 add_executable(test_midi
     tests/batch/run_sheets.cpp
+    tests/midi/k1_exchange_test.cpp
     tests/midi/k1_messages_test.cpp
     tests/midi/midi_options_test.cpp
     tests/midi/midi_port_test.cpp

@@ -83,9 +83,14 @@ struct Settings {
 Settings settings;
 Memory memories[2];
 volatile std::sig_atomic_t stop_asked = 0;
+// Written to by the handler, so that a signal that comes just before the
+// wait still ends it.
+int stop_pipe[2] = {-1, -1};
 
 void on_stop(int) {
     stop_asked = 1;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(stop_pipe[1], &byte, 1);
 }
 
 // The sum that ends every patch: 0xA5 and the other bytes, seven bits.
@@ -455,6 +460,10 @@ int main(int argc, char** argv) {
     }
     make_raw(held);
     make_raw(master);
+    if (::pipe(stop_pipe) != 0) {
+        std::perror("k1_standin: pipe");
+        return 1;
+    }
     struct sigaction action {};
     action.sa_handler = on_stop;
     ::sigaction(SIGTERM, &action, nullptr);
@@ -490,9 +499,9 @@ int main(int argc, char** argv) {
             }
             if (!output.bytes.empty()) timeout = timeout < 0 ? 2 : std::min(timeout, 2);
         }
-        pollfd watched{master, POLLIN, 0};
-        if (::poll(&watched, 1, timeout) < 0 && errno != EINTR) break;
-        if ((watched.revents & POLLIN) != 0) {
+        pollfd watched[2] = {{master, POLLIN, 0}, {stop_pipe[0], POLLIN, 0}};
+        if (::poll(watched, 2, timeout) < 0 && errno != EINTR) break;
+        if ((watched[0].revents & POLLIN) != 0) {
             const ssize_t n = ::read(master, buffer.data(), buffer.size());
             if (n > 0) receive(buffer.data(), static_cast<std::size_t>(n));
         }
