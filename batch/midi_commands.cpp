@@ -139,6 +139,7 @@ int start_session(const BatchOptions& options, Session& s) {
     if (s.port == nullptr) return exit_failed;
     K1Exchange& x = s.exchange;
     x.port = s.port;
+    x.timing = midi_run_timing();
     x.tell = [&s](const std::string& text) {
         s.progress.interrupt();
         print_error(text);

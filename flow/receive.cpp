@@ -131,6 +131,7 @@ bool run_receive(MidiPort* port, const std::string& port_name, const std::string
     write_at(1, 4, fitted("Esc cancels", text_width), window_attribute);
     K1Exchange x;
     x.port = port;
+    x.timing = midi_run_timing();
     std::string what;
     x.progress = [&](std::size_t done, std::size_t total) {
         write_at(

@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "platform/test_delay.h"
+
 const char* const no_answer_hint =
     "check the MIDI cables both ways (the K1's MIDI OUT to the interface's IN and its IN to "
     "the interface's OUT), that RCV EXCL is ON in the K1's MIDI settings, and the channel";
@@ -130,6 +132,14 @@ bool parse_pace(std::string_view text, Pace& pace, std::string& error) {
     }
     pace = parsed;
     return true;
+}
+
+MidiTiming midi_run_timing() {
+    MidiTiming timing;
+    timing.answer_grace_ms =
+        test_delay_ms("VELLUMTONE_TEST_MIDI_ANSWER_MS", timing.answer_grace_ms);
+    timing.probe_ms = test_delay_ms("VELLUMTONE_TEST_MIDI_PROBE_MS", timing.probe_ms);
+    return timing;
 }
 
 int wire_ms(std::size_t bytes, const MidiTiming& timing) {

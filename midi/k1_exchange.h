@@ -37,6 +37,12 @@ struct MidiTiming {
     int retries = 3;             // a reply that fails is asked for this many more times
 };
 
+// The timing of a run of the programs: MidiTiming's, where the tests may
+// shorten the grace after a reply's time and a channel's wait in the search
+// (VELLUMTONE_TEST_MIDI_ANSWER_MS, VELLUMTONE_TEST_MIDI_PROBE_MS; see
+// platform/test_delay.h).
+MidiTiming midi_run_timing();
+
 // The milliseconds that `bytes` take on the wire.
 int wire_ms(std::size_t bytes, const MidiTiming& timing);
 // The least time a message of `bytes` takes with the pace: its pieces and

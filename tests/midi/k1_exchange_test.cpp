@@ -59,6 +59,7 @@ TEST_F(K1ExchangeTest, SilenceNoCardAndTheChannel) {
     {
         standin::StandIn k1({"--silent"});
         open(k1);
+        x.timing.answer_grace_ms = 100;
         MidiBytes reply;
         EXPECT_EQ(k1_fetch(x, {true, 0, 0, 0x00}, reply), ExchangeResult::NoAnswer);
         std::uint8_t channel = 99;
@@ -75,6 +76,8 @@ TEST_F(K1ExchangeTest, SilenceNoCardAndTheChannel) {
         std::uint8_t channel = 0;
         ASSERT_EQ(k1_find_channel(x, channel), ExchangeResult::Ok);
         EXPECT_EQ(channel, 2);
+        // Only silence from here: short waits for it.
+        x.timing.answer_grace_ms = 100;
         MidiBytes reply;
         EXPECT_EQ(k1_fetch(x, {true, 2, 1, 0x40}, reply), ExchangeResult::NoCard);
         // Once the instrument has answered, its silence is asked about

@@ -217,6 +217,7 @@ class SheetsMidiSilence : public SheetsMidi, public ::testing::WithParamInterfac
 
 TEST_P(SheetsMidiSilence, IsToldWithWhatToCheck) {
     const SilenceCase& c = GetParam();
+    const standin::ShortSilence short_waits;
     standin::StandIn k1(standin_memory(c.standin));
     const std::string out = folder.file("silent.syx", {7});
     const ProgramRun run = receive(k1.port(), out, c.options);
@@ -296,6 +297,7 @@ TEST_F(SheetsMidiDiff, SameAfterABackupAndEachChangeNamedAfterOne) {
 }
 
 TEST_F(SheetsMidiDiff, TroubleIsStatusTwo) {
+    const standin::ShortSilence short_waits;
     standin::StandIn k1({"--silent"});
     const ProgramRun run =
         run_sheets::sheets({"--diff", internal_file, "--port", k1.port(), "--channel", "1"});

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "tests/batch/run_sheets.h"
@@ -132,6 +133,20 @@ std::vector<std::string> folder_names(const std::string& path) {
     if (dir != nullptr) ::closedir(dir);
     std::sort(names.begin(), names.end());
     return names;
+}
+
+ShortSilence::ShortSilence() {
+    ::setenv("VELLUMTONE_TEST_MIDI_ANSWER_MS", "200", 1);
+    ::setenv("VELLUMTONE_TEST_MIDI_PROBE_MS", "50", 1);
+}
+
+ShortSilence::~ShortSilence() {
+    ::unsetenv("VELLUMTONE_TEST_MIDI_ANSWER_MS");
+    ::unsetenv("VELLUMTONE_TEST_MIDI_PROBE_MS");
+}
+
+std::vector<std::string> ShortSilence::environment() {
+    return {"VELLUMTONE_TEST_MIDI_ANSWER_MS=200", "VELLUMTONE_TEST_MIDI_PROBE_MS=50"};
 }
 
 bool wait_for_text(const std::string& path, const std::string& text, int seconds) {

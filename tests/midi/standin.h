@@ -50,6 +50,20 @@ private:
     std::string err_path_;
 };
 
+// Short waits for silence while the object lives: the grace after a reply's
+// time and a channel's wait in the search for the channel, for the programs
+// the test runs. Only for tests where nothing answers, or an answer could
+// come too late on a busy machine.
+class ShortSilence {
+public:
+    ShortSilence();
+    ~ShortSilence();
+    ShortSilence(const ShortSilence&) = delete;
+    ShortSilence& operator=(const ShortSilence&) = delete;
+    // The same settings, for a program started with its own environment.
+    static std::vector<std::string> environment();
+};
+
 // The names in a folder, sorted, without "." and "..".
 std::vector<std::string> folder_names(const std::string& path);
 

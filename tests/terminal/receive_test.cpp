@@ -164,7 +164,10 @@ TEST_F(ReceiveOnTerminal, CtrlCDuringTheTransferGivesTheTerminalBack) {
 TEST_F(ReceiveOnTerminal, EscInTheWindowAndSilenceGoBackToThePrompt) {
     standin::StandIn k1({"--silent"});
     plug_in(k1.port());
-    pty::Session s(options());
+    pty::Options o = options();
+    for (const std::string& setting : standin::ShortSilence::environment())
+        o.environment.push_back(setting);
+    pty::Session s(o);
     ASSERT_TRUE(open_receive(s));
     s.key(VTERM_KEY_ESCAPE);
     ASSERT_TRUE(s.wait_for_text(11, "Enter name of input file: ")) << s.dump();
@@ -172,7 +175,7 @@ TEST_F(ReceiveOnTerminal, EscInTheWindowAndSilenceGoBackToThePrompt) {
     s.function_key(2);
     ASSERT_TRUE(s.wait_for_text(9, "Receive from the instrument")) << s.dump();
     ASSERT_TRUE(s.settle());
-    // Channel 1, so that the silence is told after a second.
+    // Channel 1, so that the silence is told without the search.
     s.key(VTERM_KEY_DOWN);
     s.type(" ");
     s.type("\r");
