@@ -10,6 +10,7 @@
 // trouble), 2 for a bad option, 128 + the signal when cancelled.
 #include "batch/midi_commands.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -221,6 +222,13 @@ int receive(const BatchOptions& options) {
     if (!options.midi.only.empty()) parse_only(options.midi.only, only, error);
     if (options.midi.only.empty())
         for (bool& chosen : only.patches) chosen = true;
+    // A dump goes into a file: a device named by -o (the MIDI port itself
+    // among them) would get the dump's bytes.
+    struct stat st;
+    if (::stat(options.output.c_str(), &st) == 0 && (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))) {
+        print_error(program + options.output + ": is a device; name a file to receive into");
+        return exit_failed;
+    }
     Session s;
     if (const int status = start_session(options, s); status != 0) return status;
     std::vector<K1Request> requests;

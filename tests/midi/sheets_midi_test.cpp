@@ -236,6 +236,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, SheetsMidiSilence, ::testing::ValuesIn(silence_c
                              return scenario::case_name(info.param.what);
                          });
 
+TEST_F(SheetsMidi, AReceiveIntoADeviceIsRefusedBeforeAnythingIsAsked) {
+    run_sheets::Folder logs;
+    const std::string log = logs.path + "/log";
+    standin::StandIn k1(standin_memory({"--channel", "1", "--log", log}));
+    // The port itself as the file: the dump would go back to the instrument.
+    for (const std::string& device : {k1.port(), std::string("/dev/null")}) {
+        const ProgramRun run = receive(k1.port(), device, {"--channel", "1"});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err,
+                  "vellumtone-sheets: " + device + ": is a device; name a file to receive into\n");
+    }
+    k1.stop();
+    EXPECT_EQ(run_sheets::read_file(log), "");
+}
+
 TEST_F(SheetsMidi, EchoedRequestsAreIgnored) {
     standin::StandIn k1(standin_memory({"--channel", "1", "--echo"}));
     const std::string out = folder.path + "/echo.syx";
