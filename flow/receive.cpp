@@ -125,6 +125,8 @@ std::string file_name_now() {
 // what went wrong and returns false when it did not end well.
 bool run_receive(MidiPort* port, const std::string& port_name, const std::string& channel,
                  const std::string& memory, MidiBytes& bytes) {
+    const std::string hints_before = current_key_hints();
+    show_key_hints("Esc cancel");
     TextWindow* window =
         open_window(6, 10, 75, 15, clear_window, window_attribute, single_frame, frame_attribute);
     write_at(1, 1, fitted("Receiving from " + port_name, text_width), window_attribute);
@@ -164,6 +166,7 @@ bool run_receive(MidiPort* port, const std::string& port_name, const std::string
             bytes.insert(bytes.end(), reply.begin(), reply.end());
         }
     close_window(window);
+    show_key_hints(hints_before);
     switch (result) {
         case ExchangeResult::Ok:
             return true;

@@ -123,6 +123,7 @@ TEST_F(ReceiveOnTerminal, EscDuringTheTransferLeavesNoFile) {
     ASSERT_TRUE(standin::wait_for_text(log, "block request 0 0", 10));
     ASSERT_TRUE(s.wait_until([&] { return on_screen(s, "internal singles IA-1 to ID-8: "); }))
         << s.dump();
+    EXPECT_NE(s.row_text(25).find("Esc cancel"), std::string::npos) << s.dump();
     s.key(VTERM_KEY_ESCAPE);
     ASSERT_TRUE(s.wait_until([&] {
         return on_screen(s, "Receive cancelled; no file was written");
@@ -169,6 +170,15 @@ TEST_F(ReceiveOnTerminal, EscInTheWindowAndSilenceGoBackToThePrompt) {
         o.environment.push_back(setting);
     pty::Session s(o);
     ASSERT_TRUE(open_receive(s));
+    // F1 lists the window's keys; a key closes the list.
+    s.function_key(1);
+    ASSERT_TRUE(s.wait_until([&] { return on_screen(s, "Keys of the receive from the instrument"); }))
+        << s.dump();
+    ASSERT_TRUE(s.settle());
+    s.type("x");
+    ASSERT_TRUE(s.wait_until([&] { return !on_screen(s, "Keys of the receive"); })) << s.dump();
+    ASSERT_TRUE(s.settle());
+    EXPECT_NE(s.row_text(9).find("Receive from the instrument"), std::string::npos) << s.dump();
     s.key(VTERM_KEY_ESCAPE);
     ASSERT_TRUE(s.wait_for_text(11, "Enter name of input file: ")) << s.dump();
     ASSERT_TRUE(s.settle());
