@@ -172,8 +172,9 @@ TEST_F(ReceiveOnTerminal, EscInTheWindowAndSilenceGoBackToThePrompt) {
     ASSERT_TRUE(open_receive(s));
     // F1 lists the window's keys; a key closes the list.
     s.function_key(1);
-    ASSERT_TRUE(s.wait_until([&] { return on_screen(s, "Keys of the receive from the instrument"); }))
-        << s.dump();
+    ASSERT_TRUE(s.wait_until([&] {
+        return on_screen(s, "Keys of the receive from the instrument");
+    })) << s.dump();
     ASSERT_TRUE(s.settle());
     s.type("x");
     ASSERT_TRUE(s.wait_until([&] { return !on_screen(s, "Keys of the receive"); })) << s.dump();
