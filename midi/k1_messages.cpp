@@ -1,10 +1,12 @@
 #include "midi/k1_messages.h"
 
 #include <cstdio>
+#include <memory>
 
 #include "dumpfile/dump_parts.h"
 #include "dumpfile/layout.h"
 #include "dumpfile/patch_store.h"
+#include "dumpfile/sysex_stream.h"
 
 namespace {
 
@@ -35,6 +37,27 @@ template <typename Record>
 bool patch_right(std::span<const std::uint8_t> data, Record& r) {
     std::copy(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(r.size()), r.begin());
     return checksum_right(r);
+}
+
+// Whether the program's own reader takes the message as one whole record
+// that ends with F7 and nothing else: what a file of replies is read as.
+bool read_as_one_record(std::span<const std::uint8_t> m) {
+    const auto scanner = std::make_unique<SysexScanner>();
+    ScanEvent events[most_scan_events];
+    int records = 0;
+    bool other = false;
+    auto take = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            if (events[i].kind == ScanEvent::Kind::record &&
+                events[i].record.closing == Closing::end)
+                ++records;
+            else
+                other = true;
+        }
+    };
+    for (std::size_t i = 0; i < m.size(); ++i) take(sysex_scanner_feed(*scanner, m[i], i, events));
+    take(sysex_scanner_finish(*scanner, m.size(), events));
+    return records == 1 && !other;
 }
 
 std::string hex(std::uint8_t byte) {
@@ -135,6 +158,8 @@ ReplyCheck k1_check_reply(const K1Request& request, std::span<const std::uint8_t
         }
     }
     if (!wrong.empty()) return {ReplyVerdict::Bad, "checksum wrong: " + wrong};
+    // What was checked here, the reader must see the same way.
+    if (!read_as_one_record(m)) return {ReplyVerdict::Bad, "not read as one K1 dump"};
     return {ReplyVerdict::Good, {}};
 }
 
