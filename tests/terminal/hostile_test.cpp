@@ -490,7 +490,9 @@ TEST_P(OwnTerminalAsDevice, IsRefusedAndTheSheetShownOnTheScreen) {
     write_devices(s, "LPT2 = " + path + "\n");
     ASSERT_TRUE(s.start());
     ASSERT_TRUE(wait_for_screen(s, "Output:"));
-    if (own_name) ASSERT_EQ(::symlink(s.terminal_path().c_str(), path.c_str()), 0);
+    if (own_name) {
+        ASSERT_EQ(::symlink(s.terminal_path().c_str(), path.c_str()), 0);
+    }
     print_to_device(s, 1);
     ASSERT_TRUE(wait_for_screen(s, "Could not access the printer"));
     const std::string whole =
