@@ -47,6 +47,7 @@
 #include "console/keymap.h"
 #include "console/paint.h"
 #include "console/screen.h"
+#include "console/terminfo.h"
 #include "console/window.h"
 #include "platform/process.h"
 #include "platform/signals.h"
@@ -283,80 +284,11 @@ Glyphs choose_glyphs(int terminal_utf8) {
     return ascii ? Glyphs::line_drawing : Glyphs::eight_bit;
 }
 
-// The bits per second of a terminal speed.
-int baudrate_of(speed_t speed) {
-    struct Rate {
-        speed_t speed;
-        int rate;
-    };
-    static constexpr Rate rates[] = {
-        {B50, 50},       {B75, 75},         {B110, 110},       {B134, 134},     {B150, 150},
-        {B200, 200},     {B300, 300},       {B600, 600},       {B1200, 1200},   {B1800, 1800},
-        {B2400, 2400},   {B4800, 4800},     {B9600, 9600},     {B19200, 19200}, {B38400, 38400},
-        {B57600, 57600}, {B115200, 115200}, {B230400, 230400},
-    };
-    for (const Rate& r : rates)
-        if (r.speed == speed) return r.rate;
-    return speed == B0 ? 0 : 230400;
-}
-
-// Terminfo capabilities as the bytes to send, padding expanded.
-std::string collected;
-int collect_byte(int byte) {
-    collected.push_back(static_cast<char>(byte));
-    return byte;
-}
-
-// Once the terminal is taken, padding that is not marked as needed is sent
-// only where the terminal has no flow control and is at least as fast as
-// its type's padding rate; before that, as the terminfo library pads.
-bool screen_taken = false;
-std::string without_padding(const char* value) {
-    std::string out;
-    for (const char* at = value; *at != '\0'; ++at) {
-        if (at[0] == '$' && at[1] == '<') {
-            const char* end = std::strchr(at, '>');
-            if (end != nullptr && std::find(at, end, '/') == end) {
-                at = end;
-                continue;
-            }
-        }
-        out.push_back(*at);
-    }
-    return out;
-}
-void collect(const char* value) {
-    collected.clear();
-    if (screen_taken) {
-        const int rate = tigetnum("pb");
-        const bool pads = tigetflag("xon") <= 0 && rate > 0 && ::cfgetospeed(&program_modes) != 0 &&
-                          baudrate_of(::cfgetospeed(&program_modes)) >= rate;
-        if (!pads) {
-            tputs(without_padding(value).c_str(), 1, collect_byte);
-            return;
-        }
-    }
-    tputs(value, 1, collect_byte);
-}
-std::string capability(const char* name) {
-    char* value = tigetstr(name);
-    if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
-    collect(value);
-    return collected;
-}
-bool has_capability(const char* name) {
-    char* value = tigetstr(name);
-    return value != nullptr && value != reinterpret_cast<char*>(-1);
-}
-
 // The bytes that set the cursor's shape `shape` (DECSCUSR), where the type
 // has them.
 std::string cursor_shape(int shape) {
     if (!cursor_shape_settable) return {};
-    char* value = tigetstr("Ss");
-    if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
-    collect(tiparm(value, shape));
-    return collected;
+    return terminfo_fill("Ss", shape);
 }
 
 void write_bytes(const std::string& bytes) {
@@ -376,11 +308,7 @@ struct LineDrawing {
     bool in_set = false;
 };
 LineDrawing line_drawing_of(char letter) {
-    const std::string pairs = [] {
-        char* value = tigetstr("acsc");
-        return value == nullptr || value == reinterpret_cast<char*>(-1) ? std::string()
-                                                                        : std::string(value);
-    }();
+    const std::string_view pairs = terminfo_text("acsc");
     for (std::size_t i = 0; i + 1 < pairs.size(); i += 2) {
         if (pairs[i] == letter) return {pairs[i + 1], true};
     }
@@ -469,10 +397,10 @@ Rendition rendition_of(std::uint8_t attribute, attr_t light_background, attr_t b
 void prepare_colours() {
     // Colours where the type has a number of colours and of pairs and a way
     // to set both the foreground and the background.
-    const bool sets_colours = (has_capability("setaf") && has_capability("setab")) ||
-                              (has_capability("setf") && has_capability("setb"));
-    colours = tigetnum("colors") >= 0 && tigetnum("pairs") >= 0 && sets_colours;
-    bright_colours = colours && tigetnum("colors") >= 16;
+    const bool sets_colours = (terminfo_has("setaf") && terminfo_has("setab")) ||
+                              (terminfo_has("setf") && terminfo_has("setb"));
+    colours = terminfo_number("colors") >= 0 && terminfo_number("pairs") >= 0 && sets_colours;
+    bright_colours = colours && terminfo_number("colors") >= 16;
     // Without colours: reverse video, else standout, else underline for a
     // light background; bold, else underline if that is still free, for a
     // bright foreground.
@@ -480,10 +408,10 @@ void prepare_colours() {
     attr_t bright_foreground = A_BOLD;
     if (!colours) {
         attr_t has = A_NORMAL;
-        if (has_capability("rev")) has |= A_REVERSE;
-        if (has_capability("smso")) has |= A_STANDOUT;
-        if (has_capability("smul")) has |= A_UNDERLINE;
-        if (has_capability("bold")) has |= A_BOLD;
+        if (terminfo_has("rev")) has |= A_REVERSE;
+        if (terminfo_has("smso")) has |= A_STANDOUT;
+        if (terminfo_has("smul")) has |= A_UNDERLINE;
+        if (terminfo_has("bold")) has |= A_BOLD;
         light_background = (has & A_REVERSE)    ? A_REVERSE
                            : (has & A_STANDOUT) ? A_STANDOUT
                                                 : (has & A_UNDERLINE);
@@ -496,80 +424,12 @@ void prepare_colours() {
             rendition_of(static_cast<std::uint8_t>(attribute), light_background, bright_foreground);
 }
 
-// A parameterised capability with its parameters, padding expanded; empty
-// where the terminal has none.
-std::string with_parameters(const char* name, int first, int second = 0) {
-    char* value = tigetstr(name);
-    if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
-    collect(tiparm(value, first, second));
-    return collected;
-}
-
-// A parameterised capability of the painter's. The commonest form, literal
-// bytes around one or two decimal numbers (as "ESC [ %i%p1%d ; %p2%d H"), no
-// padding, is filled in here: the cursor's moves are the painter's
-// commonest pieces, and it weighs several for every cell it goes to. Any
-// other form goes through the terminfo library each time.
-class ParameterStrings {
-public:
-    explicit ParameterStrings(const char* name) : name_(name) {
-        const char* value = tigetstr(name);
-        if (value == nullptr || value == reinterpret_cast<char*>(-1)) return;
-        std::string_view rest(value);
-        const auto literal = [&rest](std::string& into) {
-            const std::size_t end = std::min(rest.find('%'), rest.size());
-            into.assign(rest.substr(0, end));
-            rest.remove_prefix(end);
-            return into.find("$<") == std::string::npos;
-        };
-        const auto take = [&rest](std::string_view piece) {
-            if (rest.substr(0, piece.size()) != piece) return false;
-            rest.remove_prefix(piece.size());
-            return true;
-        };
-        if (!literal(prefix_)) return;
-        increment_ = take("%i");
-        if (!take("%p1%d") || !literal(middle_)) return;
-        if (rest.empty()) {
-            numbers_ = 1;
-            return;
-        }
-        if (!take("%p2%d") || !literal(suffix_) || !rest.empty()) return;
-        numbers_ = 2;
-    }
-
-    std::string of(int first, int second = 0) const {
-        if (numbers_ == 0 || first < 0 || second < 0) return with_parameters(name_, first, second);
-        std::string out = prefix_;
-        append_number(out, first);
-        out += middle_;
-        if (numbers_ == 2) {
-            append_number(out, second);
-            out += suffix_;
-        }
-        return out;
-    }
-
-private:
-    void append_number(std::string& out, int value) const {
-        char digits[12];
-        const auto end =
-            std::to_chars(digits, digits + sizeof digits, value + (increment_ ? 1 : 0));
-        out.append(digits, end.ptr);
-    }
-
-    const char* name_;
-    int numbers_ = 0;  // 0: not of the common form
-    bool increment_ = false;
-    std::string prefix_, middle_, suffix_;
-};
-
 // A function giving a parameterised capability, or none where the terminal
 // does not have it.
 std::function<std::string(int)> parameterised(const char* name) {
-    if (!has_capability(name)) return {};
-    return [strings = std::make_shared<const ParameterStrings>(name)](int value) {
-        return strings->of(value);
+    if (!terminfo_has(name)) return {};
+    return [strings = std::make_shared<const TerminfoParameters>(name)](int value) {
+        return strings->fill(value);
     };
 }
 
@@ -591,7 +451,7 @@ struct ColourStrings {
             // In the PC's order red and blue swap places.
             const int number =
                 pc_order ? (colour & ~5) | ((colour & 1) << 2) | ((colour & 4) >> 2) : colour;
-            strings[at] = with_parameters(name, number);
+            strings[at] = terminfo_fill(name, number);
             known[at] = true;
         }
         return strings[at];
@@ -604,8 +464,8 @@ ColourStrings background_strings;
 void prepare_painting() {
     PaintStrings& p = paint_strings;
     p = PaintStrings{};
-    p.move_to = [strings = std::make_shared<const ParameterStrings>("cup")](int row, int column) {
-        return strings->of(row, column);
+    p.move_to = [strings = std::make_shared<const TerminfoParameters>("cup")](int row, int column) {
+        return strings->fill(row, column);
     };
     p.column = parameterised("hpa");
     p.row = parameterised("vpa");
@@ -620,49 +480,49 @@ void prepare_painting() {
     foreground_strings = ColourStrings{};
     background_strings = ColourStrings{};
     if (colours) {
-        const bool ansi = has_capability("setaf");
+        const bool ansi = terminfo_has("setaf");
         foreground_strings.name = ansi ? "setaf" : "setf";
         background_strings.name = ansi ? "setab" : "setb";
         foreground_strings.pc_order = background_strings.pc_order = !ansi;
-        if (has_capability(foreground_strings.name))
+        if (terminfo_has(foreground_strings.name))
             p.foreground = [](int c) { return foreground_strings.of(c); };
-        if (has_capability(background_strings.name))
+        if (terminfo_has(background_strings.name))
             p.background = [](int c) { return background_strings.of(c); };
     }
-    p.line_start = capability("cr");
+    p.line_start = terminfo_string("cr");
     // A line feed goes straight down only while the terminal's line does
     // not turn it into a new line.
     termios modes{};
-    const std::string down = capability("cud1");
+    const std::string down = terminfo_string("cud1");
     const bool translated =
         ::tcgetattr(output_fd, &modes) != 0 || ((modes.c_oflag & OPOST) && (modes.c_oflag & ONLCR));
     if (down != "\n" || !translated) p.line_down = down;
-    p.back = capability("cub1");
-    p.clear_line = capability("el");
-    p.clear_all = capability("clear");
-    p.reset = capability("sgr0");
-    p.bold = capability("bold");
-    p.blink = capability("blink");
-    p.reverse = capability("rev");
-    p.standout = capability("smso");
-    p.underline = capability("smul");
-    p.enter_line_drawing = capability("smacs");
-    p.leave_line_drawing = capability("rmacs");
-    p.show_cursor = cursor_visibility == 2 ? capability("cvvis") : capability("cnorm");
-    p.hide_cursor = capability("civis");
-    const bool margins = tigetflag("am") > 0;
-    const bool pending = tigetflag("xenl") > 0;
+    p.back = terminfo_string("cub1");
+    p.clear_line = terminfo_string("el");
+    p.clear_all = terminfo_string("clear");
+    p.reset = terminfo_string("sgr0");
+    p.bold = terminfo_string("bold");
+    p.blink = terminfo_string("blink");
+    p.reverse = terminfo_string("rev");
+    p.standout = terminfo_string("smso");
+    p.underline = terminfo_string("smul");
+    p.enter_line_drawing = terminfo_string("smacs");
+    p.leave_line_drawing = terminfo_string("rmacs");
+    p.show_cursor = cursor_visibility == 2 ? terminfo_string("cvvis") : terminfo_string("cnorm");
+    p.hide_cursor = terminfo_string("civis");
+    const bool margins = terminfo_flag("am");
+    const bool pending = terminfo_flag("xenl");
     p.wrap_pending = margins && pending;
     p.last_cell_scrolls = margins && !pending;
     // GNU screen (which names its windows in STY) erases in its own colours
     // unless told otherwise, whatever type a user gives its windows.
-    p.erase_in_colour = tigetflag("bce") > 0 && std::getenv("STY") == nullptr;
+    p.erase_in_colour = terminfo_flag("bce") && std::getenv("STY") == nullptr;
 }
 
 // The bytes that bring the terminal's rendition and character set back to
 // its own, before it is given back.
 std::string plain_rendition() {
-    return capability("sgr0") + capability("rmacs");
+    return terminfo_string("sgr0") + terminfo_string("rmacs");
 }
 
 // The notice shown instead of the screen while the terminal is too small.
@@ -671,14 +531,14 @@ void show_notice() {
     std::snprintf(size, sizeof(size), "This one has %d x %d.", terminal_columns, terminal_rows);
     const char* lines_of_notice[] = {"Vellumtone needs a terminal", "of at least 80 columns",
                                      "and 24 rows.", size, "Esc or q quits."};
-    std::string bytes = plain_rendition() + capability("clear");
+    std::string bytes = plain_rendition() + terminfo_string("clear");
     for (int row = 0; row < 5 && row < terminal_rows; ++row) {
-        bytes += with_parameters("cup", row, 0);
+        bytes += terminfo_fill("cup", row, 0);
         bytes.append(lines_of_notice[row],
                      std::min<std::size_t>(std::strlen(lines_of_notice[row]),
                                            static_cast<std::size_t>(terminal_columns)));
     }
-    bytes += capability("civis");
+    bytes += terminfo_string("civis");
     write_bytes(bytes);
     notice_shown = true;
     shown.forget();
@@ -734,9 +594,9 @@ void want_redraw() {
     // Besides the normal video attributes: the ordinary character set in
     // G0 where the terminal speaks ANSI (it may have been left at the
     // line-drawing set), the line-drawing set in G1, and G0 in use.
-    std::string reset = capability("sgr0");
-    if (capability("cup").rfind("\033[", 0) == 0) reset += "\033(B";
-    reset += capability("enacs") + capability("rmacs") + cursor_shape(steady_block);
+    std::string reset = terminfo_string("sgr0");
+    if (terminfo_string("cup").rfind("\033[", 0) == 0) reset += "\033(B";
+    reset += terminfo_string("enacs") + terminfo_string("rmacs") + cursor_shape(steady_block);
     write_bytes(reset);
     // The cursor may have been hidden: the update shows it again.
     shown.forget();
@@ -758,26 +618,6 @@ void take_new_size() {
     repaint_all();
 }
 
-// A capability as it is sent when the screen is taken and given back:
-// its parameters filled in, its padding left out.
-std::string unpadded(const char* name, int first = -1, int second = -1) {
-    char* value = tigetstr(name);
-    if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
-    const std::string bytes = first < 0 ? value : tiparm(value, first, second);
-    std::string out;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes.compare(i, 2, "$<") == 0) {
-            const std::size_t end = bytes.find('>', i);
-            if (end != std::string::npos) {
-                i = end;
-                continue;
-            }
-        }
-        out.push_back(bytes[i]);
-    }
-    return out;
-}
-
 // Takes the terminal: the program's modes, then the line-drawing set
 // chosen, the alternate screen, the
 // whole screen to scroll in, the plain rendition, no insert mode, margins
@@ -786,15 +626,19 @@ std::string unpadded(const char* name, int first = -1, int second = -1) {
 // which the painter starts.
 void take_screen() {
     ::tcsetattr(output_fd, TCSADRAIN, &program_modes);
-    write_bytes(unpadded("enacs") + take_screen_bytes + unpadded("csr", 0, terminal_rows - 1) +
-                unpadded("sgr0") + unpadded("rmir") + unpadded("smam") + unpadded("smkx") +
-                cursor_shape(steady_block) + unpadded("smm") + unpadded("clear"));
+    write_bytes(
+        terminfo_string("enacs", Padding::left_out) + take_screen_bytes +
+        terminfo_fill("csr", 0, terminal_rows - 1, Padding::left_out) +
+        terminfo_string("sgr0", Padding::left_out) + terminfo_string("rmir", Padding::left_out) +
+        terminfo_string("smam", Padding::left_out) + terminfo_string("smkx", Padding::left_out) +
+        cursor_shape(steady_block) + terminfo_string("smm", Padding::left_out) +
+        terminfo_string("clear", Padding::left_out));
 }
 
 // Gives the screen back: the cursor to the bottom line, the normal screen,
 // the keypad as it was. The modes are put back by the caller.
 void give_back_screen() {
-    write_bytes(unpadded("cup", terminal_rows - 1, 0) + give_back_bytes);
+    write_bytes(terminfo_fill("cup", terminal_rows - 1, 0, Padding::left_out) + give_back_bytes);
 }
 
 // Gives the terminal back for a suspend and takes it again on continuing.
@@ -1037,8 +881,8 @@ KeyStroke device_take_key() {
 
 void device_bell() {
     if (!running || shutting_down) return;
-    const std::string ring = capability("bel");
-    write_bytes(ring.empty() ? capability("flash") : ring);
+    const std::string ring = terminfo_string("bel");
+    write_bytes(ring.empty() ? terminfo_string("flash") : ring);
 }
 
 const ConsoleDevice terminal_keyboard = {device_key_waiting, device_take_key, device_bell};
@@ -1050,21 +894,13 @@ const ConsoleDevice terminal_keyboard = {device_key_waiting, device_take_key, de
 // match its type still gives keys.
 std::vector<KeySequence> terminal_key_sequences() {
     std::vector<KeySequence> sequences;
-    auto add = [&](const char* bytes, NamedKey key) {
-        if (bytes == nullptr || bytes == reinterpret_cast<char*>(-1) || bytes[0] == '\0') return;
-        const std::string_view string(bytes);
+    auto add = [&](std::string_view bytes, NamedKey key) {
+        if (bytes.empty()) return;
         for (const KeySequence& known : sequences)
-            if (known.bytes == string) return;
-        sequences.push_back({std::string(string), key});
+            if (known.bytes == bytes) return;
+        sequences.push_back({std::string(bytes), key});
     };
-    // The type's strings are walked in the order of their names, as the
-    // header's own capability names reach them: a look-up by name for each
-    // would search the names again every time.
-    const TERMTYPE* type = reinterpret_cast<const TERMTYPE*>(cur_term);
-    for (int i = 0; i < STRCOUNT && strnames[i] != nullptr; ++i) {
-        const char* name = strnames[i];
-        if (name[0] == 'k') add(type->Strings[i], key_of_capability(name));
-    }
+    for (const TerminfoKey& own : terminfo_keys()) add(own.bytes, key_of_capability(own.name));
     struct Variant {
         const char* sequence;
         NamedKey key;
@@ -1131,12 +967,12 @@ void restore_console_memory() {
 
 // The bytes that put the display back if the program dies on a signal.
 void prepare_crash_restore() {
-    std::string bytes = capability("sgr0") + capability("cnorm") +
-                        cursor_shape(cursor_shape_before) + capability("rmkx");
+    std::string bytes = terminfo_string("sgr0") + terminfo_string("cnorm") +
+                        cursor_shape(cursor_shape_before) + terminfo_string("rmkx");
     if (has_alternate_screen) {
-        bytes += capability("rmcup");
+        bytes += terminfo_string("rmcup");
     } else {
-        bytes += capability("clear");
+        bytes += terminfo_string("clear");
     }
     signals_set_restore(bytes.c_str(), output_fd);
 }
@@ -1147,9 +983,9 @@ int terminal_start() {
     const char* type = std::getenv("TERM");
     if (terminal_missing(type)) return 1;
     std::setlocale(LC_CTYPE, "");
-    int status = 0;
-    if (setupterm(type, output_fd, &status) != OK) {
-        if (status == -1) {
+    bool no_database = false;
+    if (!terminfo_load(type, output_fd, no_database)) {
+        if (no_database) {
             std::fprintf(stderr, "vellumtone: no terminal description database was found.\n");
         } else {
             std::fprintf(stderr,
@@ -1159,23 +995,18 @@ int terminal_start() {
         }
         return 1;
     }
-    const bool addressable = has_capability("cup");
+    const bool addressable = terminfo_has("cup");
     // What the questions at the start need.
-    const std::string report_position = capability("u7");
-    const std::string enter_screen = capability("smcup");
-    const std::string leave_screen = capability("rmcup");
-    const std::string home = capability("cup").empty() ? std::string() : [] {
-        collected.clear();
-        tputs(tiparm(tigetstr("cup"), 0, 0), 1, collect_byte);
-        return collected;
-    }();
-    cursor_shape_settable = has_capability("Ss");
+    const std::string report_position = terminfo_string("u7");
+    const std::string enter_screen = terminfo_string("smcup");
+    const std::string leave_screen = terminfo_string("rmcup");
+    const std::string home = terminfo_fill("cup", 0, 0);
+    cursor_shape_settable = terminfo_has("Ss");
     const bool has_alternate_screen_type = !enter_screen.empty() && !leave_screen.empty();
     // Marked names need colours or at least one video attribute to stand
     // out from the others.
-    const bool can_mark = has_capability("setaf") || has_capability("setf") ||
-                          has_capability("rev") || has_capability("smso") ||
-                          has_capability("bold") || has_capability("smul");
+    const bool can_mark = terminfo_has("setaf") || terminfo_has("setf") || terminfo_has("rev") ||
+                          terminfo_has("smso") || terminfo_has("bold") || terminfo_has("smul");
     if (!addressable) {
         std::fprintf(stderr,
                      "vellumtone: the terminal type \"%s\" cannot place the cursor, which the "
@@ -1219,21 +1050,23 @@ int terminal_start() {
         question =
             ask_terminal(cursor_shape_settable, enter_screen, leave_screen, home, report_position);
     }
-    screen_taken = true;
+    terminfo_pad_for_line(::cfgetospeed(&program_modes));
     // The program gets ready while the terminal answers: nothing here
     // depends on the character type that the answer may still change.
     if (!read_size()) {
-        terminal_rows = tigetnum("lines");
-        terminal_columns = tigetnum("cols");
+        terminal_rows = terminfo_number("lines");
+        terminal_columns = terminfo_number("cols");
     }
     has_alternate_screen = has_alternate_screen_type;
-    take_screen_bytes = has_alternate_screen ? unpadded("smcup") : std::string();
-    give_back_bytes = (has_alternate_screen ? unpadded("rmcup") : std::string()) + unpadded("cr") +
-                      unpadded("rmkx");
+    take_screen_bytes =
+        has_alternate_screen ? terminfo_string("smcup", Padding::left_out) : std::string();
+    give_back_bytes =
+        (has_alternate_screen ? terminfo_string("rmcup", Padding::left_out) : std::string()) +
+        terminfo_string("cr", Padding::left_out) + terminfo_string("rmkx", Padding::left_out);
     // A steady block where the shape can be set; else the type's very
     // visible cursor (the Linux console's block) where it has one.
-    if (!cursor_shape_settable && has_capability("cvvis") &&
-        capability("cvvis") != capability("cnorm")) {
+    if (!cursor_shape_settable && terminfo_has("cvvis") &&
+        terminfo_string("cvvis") != terminfo_string("cnorm")) {
         cursor_visibility = 2;
     }
     prepare_colours();
@@ -1323,8 +1156,8 @@ void terminal_stop() {
     // emulated one; the user's screen comes back with the normal screen.
     write_bytes(plain_rendition());
     give_back_screen();
-    std::string bytes = capability("cnorm") + cursor_shape(cursor_shape_before);
-    if (!has_alternate_screen) bytes += capability("clear");
+    std::string bytes = terminfo_string("cnorm") + cursor_shape(cursor_shape_before);
+    if (!has_alternate_screen) bytes += terminfo_string("clear");
     write_bytes(bytes);
     restore_console_memory();
     signals_restore_modes();
