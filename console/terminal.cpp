@@ -11,9 +11,6 @@
 // no processor time.
 #include "console/terminal.h"
 
-// The library's constants and types only (attributes, colour numbers);
-// nothing of its screen library is called.
-#include <curses.h>
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
@@ -46,6 +43,7 @@
 #include "console/cp437.h"
 #include "console/keymap.h"
 #include "console/paint.h"
+#include "console/renditions.h"
 #include "console/screen.h"
 #include "console/terminfo.h"
 #include "console/window.h"
@@ -84,8 +82,7 @@ PaintStrings paint_strings;
 // line-drawing set), and how each attribute is rendered.
 std::array<PaintCell, 256> glyph_cells{};
 std::array<Rendition, 256> renditions{};
-bool colours = false;
-bool bright_colours = false;
+RenditionRules rendition_rules_in_use;
 
 // The whole screen is to be drawn again at the next update (Ctrl-L).
 bool redraw_wanted = false;
@@ -358,70 +355,21 @@ void prepare_glyphs(Glyphs glyphs) {
     }
 }
 
-// The terminal's colour number of a PC colour from 0 to 7.
-int terminal_colour(int pc_colour) {
-    static constexpr int order[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
-                                     COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
-    return order[pc_colour & 7];
-}
-
-// The rendition of a PC attribute. With colours: its colours, a bright
-// foreground as colours 8 to 15 where the terminal has 16, else bold; blink.
-// Without colours the screen's layers still differ, as on a monochrome
-// monitor: the dark backgrounds (black, and the desktop's blue) are the
-// terminal's own, the lighter ones (the windows' red, the marks' light grey)
-// reverse video; a bright foreground is bold. So a marked name, the message
-// bar and the dialogs stand out from the desktop.
-Rendition rendition_of(std::uint8_t attribute, attr_t light_background, attr_t bright_foreground) {
-    Rendition r;
-    r.blink = (attribute & 0x80) != 0;
-    const bool bright = (attribute & 8) != 0;
-    if (colours) {
-        r.foreground = static_cast<std::int16_t>(terminal_colour(attribute & 7) +
-                                                 (bright && bright_colours ? 8 : 0));
-        r.background = static_cast<std::int16_t>(terminal_colour((attribute >> 4) & 7));
-        r.bold = bright && !bright_colours;
-        return r;
-    }
-    auto apply = [&](attr_t video) {
-        if (video & A_REVERSE) r.reverse = true;
-        if (video & A_STANDOUT) r.standout = true;
-        if (video & A_UNDERLINE) r.underline = true;
-        if (video & A_BOLD) r.bold = true;
-    };
-    if (((attribute >> 4) & 7) >= 2) apply(light_background);
-    if (bright) apply(bright_foreground);
-    return r;
-}
-
+// How the attributes are rendered, from what the terminal's type can show.
 void prepare_colours() {
-    // Colours where the type has a number of colours and of pairs and a way
-    // to set both the foreground and the background.
-    const bool sets_colours = (terminfo_has("setaf") && terminfo_has("setab")) ||
-                              (terminfo_has("setf") && terminfo_has("setb"));
-    colours = terminfo_number("colors") >= 0 && terminfo_number("pairs") >= 0 && sets_colours;
-    bright_colours = colours && terminfo_number("colors") >= 16;
-    // Without colours: reverse video, else standout, else underline for a
-    // light background; bold, else underline if that is still free, for a
-    // bright foreground.
-    attr_t light_background = A_REVERSE;
-    attr_t bright_foreground = A_BOLD;
-    if (!colours) {
-        attr_t has = A_NORMAL;
-        if (terminfo_has("rev")) has |= A_REVERSE;
-        if (terminfo_has("smso")) has |= A_STANDOUT;
-        if (terminfo_has("smul")) has |= A_UNDERLINE;
-        if (terminfo_has("bold")) has |= A_BOLD;
-        light_background = (has & A_REVERSE)    ? A_REVERSE
-                           : (has & A_STANDOUT) ? A_STANDOUT
-                                                : (has & A_UNDERLINE);
-        bright_foreground = (has & A_BOLD)                      ? A_BOLD
-                            : (light_background != A_UNDERLINE) ? (has & A_UNDERLINE)
-                                                                : A_NORMAL;
-    }
+    TerminalLooks looks;
+    looks.colours = terminfo_number("colors");
+    looks.pairs = terminfo_number("pairs");
+    looks.sets_colours = (terminfo_has("setaf") && terminfo_has("setab")) ||
+                         (terminfo_has("setf") && terminfo_has("setb"));
+    looks.reverse = terminfo_has("rev");
+    looks.standout = terminfo_has("smso");
+    looks.underline = terminfo_has("smul");
+    looks.bold = terminfo_has("bold");
+    rendition_rules_in_use = rendition_rules(looks);
     for (int attribute = 0; attribute < 256; ++attribute)
         renditions[attribute] =
-            rendition_of(static_cast<std::uint8_t>(attribute), light_background, bright_foreground);
+            rendition_of(static_cast<std::uint8_t>(attribute), rendition_rules_in_use);
 }
 
 // A function giving a parameterised capability, or none where the terminal
@@ -449,8 +397,7 @@ struct ColourStrings {
         const auto at = static_cast<std::size_t>(colour);
         if (!known[at]) {
             // In the PC's order red and blue swap places.
-            const int number =
-                pc_order ? (colour & ~5) | ((colour & 1) << 2) | ((colour & 4) >> 2) : colour;
+            const int number = pc_order ? pc_order_colour(colour) : colour;
             strings[at] = terminfo_fill(name, number);
             known[at] = true;
         }
@@ -479,7 +426,7 @@ void prepare_painting() {
     // xterm-256color, macOS Terminal), which then drops the repeated cells.
     foreground_strings = ColourStrings{};
     background_strings = ColourStrings{};
-    if (colours) {
+    if (rendition_rules_in_use.colours) {
         const bool ansi = terminfo_has("setaf");
         foreground_strings.name = ansi ? "setaf" : "setf";
         background_strings.name = ansi ? "setab" : "setb";
