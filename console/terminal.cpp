@@ -45,6 +45,8 @@
 #include "console/paint.h"
 #include "console/renditions.h"
 #include "console/screen.h"
+#include "console/start_question.h"
+#include "console/terminal_io.h"
 #include "console/terminfo.h"
 #include "console/window.h"
 #include "platform/process.h"
@@ -56,8 +58,6 @@ constexpr int escape_delay_ms = 25;
 // The screen is shown whole from 25 rows; at 24 its bottom row, the lower
 // edge of the desktop's frame, is left out. Smaller terminals get a notice.
 constexpr int least_rows = screen_rows - 1;
-constexpr int input_fd = 0;
-constexpr int output_fd = 1;
 
 // The terminal's size, from the terminal itself (never LINES or COLUMNS).
 int terminal_rows = 0;
@@ -113,7 +113,6 @@ int console_memory_fd = -1;
 std::string console_memory;
 
 [[noreturn]] void shut_down();
-void write_bytes(const std::string& bytes);
 
 bool codeset_is_utf8() {
     const char* codeset = nl_langinfo(CODESET);
@@ -125,9 +124,9 @@ bool codeset_is_utf8() {
 // a full screen), or returns false when nothing is.
 bool terminal_missing(const char* type) {
     const char* problem = nullptr;
-    if (!::isatty(input_fd)) {
+    if (!::isatty(terminal_input_fd)) {
         problem = "standard input is not a terminal; start Vellumtone from a terminal window.";
-    } else if (!::isatty(output_fd)) {
+    } else if (!::isatty(terminal_output_fd)) {
         problem = "standard output is not a terminal; Vellumtone shows its screen there.";
     } else if (type == nullptr || type[0] == '\0') {
         problem = "TERM is not set; set it to the type of your terminal (such as xterm-256color).";
@@ -139,115 +138,6 @@ bool terminal_missing(const char* type) {
     if (problem == nullptr) return false;
     std::fprintf(stderr, "vellumtone: %s\n", problem);
     return true;
-}
-
-// What the terminal answered when asked at the start.
-struct Answers {
-    int utf8 = -1;          // 1: it shows UTF-8, 0: it does not, -1: it did not say
-    int cursor_shape = -1;  // the number of its cursor's shape, -1: it did not say
-};
-
-// Finds `ESC [ row ; column R`, the terminal's report of the cursor's place,
-// in `bytes`: its column, and the report taken out; -1 when it is not there.
-int take_position_report(std::string& bytes) {
-    for (std::size_t at = bytes.find("\033["); at != std::string::npos;
-         at = bytes.find("\033[", at + 1)) {
-        std::size_t i = at + 2;
-        int numbers[2] = {0, 0};
-        bool ok = true;
-        for (int n = 0; n < 2 && ok; ++n) {
-            const std::size_t first = i;
-            while (i < bytes.size() && bytes[i] >= '0' && bytes[i] <= '9' && i - first < 4) {
-                numbers[n] = numbers[n] * 10 + (bytes[i] - '0');
-                ++i;
-            }
-            ok = i > first && i < bytes.size() && bytes[i] == (n == 0 ? ';' : 'R');
-            ++i;
-        }
-        if (!ok) continue;
-        bytes.erase(at, i - at);
-        return numbers[1];
-    }
-    return -1;
-}
-
-// Finds the answer to the question for the cursor's shape, `ESC P 1 $ r N
-// SP q ESC \`, or that it was not understood (`ESC P 0 $ r ESC \`): the
-// shape's number or -1, the answer taken out.
-int take_cursor_shape_report(std::string& bytes) {
-    const std::size_t at = bytes.find("\033P");
-    if (at == std::string::npos) return -1;
-    const std::size_t end = bytes.find("\033\\", at);
-    if (end == std::string::npos) return -1;
-    const std::string body = bytes.substr(at + 2, end - at - 2);
-    bytes.erase(at, end + 2 - at);
-    if (body.size() < 6 || body.compare(0, 3, "1$r") != 0 ||
-        body.compare(body.size() - 2, 2, " q") != 0) {
-        return -1;
-    }
-    int shape = 0;
-    for (std::size_t i = 3; i + 2 < body.size(); ++i) {
-        if (body[i] < '0' || body[i] > '9') return -1;
-        shape = shape * 10 + (body[i] - '0');
-    }
-    return shape;
-}
-
-// A question put to the terminal, and its modes to put back once it has
-// answered.
-struct Question {
-    bool asked = false;
-    bool ask_shape = false;
-    termios modes{};
-};
-
-// Asks the terminal, before the screen is taken, whether it shows UTF-8 (a
-// two-byte character written on the alternate screen or in the top-left
-// corner, which is cleared anyway, and the cursor's place reported after
-// it) and, with `ask_shape`, its cursor's shape. The answer is heard with
-// hear_terminal; the program goes on starting meanwhile.
-Question ask_terminal(bool ask_shape, const std::string& enter_screen,
-                      const std::string& leave_screen, const std::string& home,
-                      const std::string& report_position) {
-    Question asked;
-    asked.ask_shape = ask_shape;
-    if (::tcgetattr(input_fd, &asked.modes) != 0) return asked;
-    termios quiet_modes = asked.modes;
-    quiet_modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-    quiet_modes.c_cc[VMIN] = 0;
-    quiet_modes.c_cc[VTIME] = 0;
-    if (::tcsetattr(input_fd, TCSANOW, &quiet_modes) != 0) return asked;
-
-    std::string question = enter_screen;
-    if (ask_shape) question += "\033P$q q\033\\";
-    question += home + "\xC3\xA9" + report_position + home + leave_screen;
-    write_bytes(question);
-    asked.asked = true;
-    return asked;
-}
-
-// Waits for the answer to the question, for the cursor's place at most half
-// a second, and puts the modes back; what the user typed meanwhile is kept
-// in `typed`.
-Answers hear_terminal(const Question& asked, std::string& typed) {
-    Answers answers;
-    if (!asked.asked) return answers;
-    std::string heard;
-    int column = -1;
-    for (int waited = 0; column < 0 && waited < 500; waited += 10) {
-        pollfd terminal{input_fd, POLLIN, 0};
-        if (::poll(&terminal, 1, 10) < 0 && errno != EINTR) break;
-        if (terminal.revents & (POLLHUP | POLLERR | POLLNVAL)) break;
-        char bytes[256];
-        const ssize_t n = ::read(input_fd, bytes, sizeof(bytes));
-        if (n > 0) heard.append(bytes, static_cast<std::size_t>(n));
-        column = take_position_report(heard);
-    }
-    ::tcsetattr(input_fd, TCSANOW, &asked.modes);
-    if (column > 0) answers.utf8 = column == 2 ? 1 : 0;
-    if (asked.ask_shape) answers.cursor_shape = take_cursor_shape_report(heard);
-    typed = heard;
-    return answers;
 }
 
 // How the screen's glyphs go out.
@@ -286,15 +176,6 @@ Glyphs choose_glyphs(int terminal_utf8) {
 std::string cursor_shape(int shape) {
     if (!cursor_shape_settable) return {};
     return terminfo_fill("Ss", shape);
-}
-
-void write_bytes(const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(output_fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) return;
-        done += static_cast<std::size_t>(n);
-    }
 }
 
 // How a letter of the line-drawing set is drawn: the character that the
@@ -441,8 +322,8 @@ void prepare_painting() {
     // not turn it into a new line.
     termios modes{};
     const std::string down = terminfo_string("cud1");
-    const bool translated =
-        ::tcgetattr(output_fd, &modes) != 0 || ((modes.c_oflag & OPOST) && (modes.c_oflag & ONLCR));
+    const bool translated = ::tcgetattr(terminal_output_fd, &modes) != 0 ||
+                            ((modes.c_oflag & OPOST) && (modes.c_oflag & ONLCR));
     if (down != "\n" || !translated) p.line_down = down;
     p.back = terminfo_string("cub1");
     p.clear_line = terminfo_string("el");
@@ -486,7 +367,7 @@ void show_notice() {
                                            static_cast<std::size_t>(terminal_columns)));
     }
     bytes += terminfo_string("civis");
-    write_bytes(bytes);
+    terminal_write(bytes);
     notice_shown = true;
     shown.forget();
     redraw_wanted = false;
@@ -525,7 +406,7 @@ void present() {
     if (column > screen_columns) column = screen_columns;
     if (row < 1) row = 1;
     if (row > rows) row = rows;
-    write_bytes(paint_update(paint_strings, shown, wanted, row - 1, column - 1, true));
+    terminal_write(paint_update(paint_strings, shown, wanted, row - 1, column - 1, true));
 }
 
 // Forgets what the terminal shows, so the next update draws everything.
@@ -544,7 +425,7 @@ void want_redraw() {
     std::string reset = terminfo_string("sgr0");
     if (terminfo_string("cup").rfind("\033[", 0) == 0) reset += "\033(B";
     reset += terminfo_string("enacs") + terminfo_string("rmacs") + cursor_shape(steady_block);
-    write_bytes(reset);
+    terminal_write(reset);
     // The cursor may have been hidden: the update shows it again.
     shown.forget();
     redraw_wanted = true;
@@ -553,7 +434,7 @@ void want_redraw() {
 // Takes the terminal's size from the terminal; false where it does not say.
 bool read_size() {
     winsize size{};
-    if (::ioctl(output_fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0)
+    if (::ioctl(terminal_output_fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0)
         return false;
     terminal_rows = size.ws_row;
     terminal_columns = size.ws_col;
@@ -572,8 +453,8 @@ void take_new_size() {
 // cleared screen in the terminal's rendition with the cursor home, from
 // which the painter starts.
 void take_screen() {
-    ::tcsetattr(output_fd, TCSADRAIN, &program_modes);
-    write_bytes(
+    ::tcsetattr(terminal_output_fd, TCSADRAIN, &program_modes);
+    terminal_write(
         terminfo_string("enacs", Padding::left_out) + take_screen_bytes +
         terminfo_fill("csr", 0, terminal_rows - 1, Padding::left_out) +
         terminfo_string("sgr0", Padding::left_out) + terminfo_string("rmir", Padding::left_out) +
@@ -585,12 +466,12 @@ void take_screen() {
 // Gives the screen back: the cursor to the bottom line, the normal screen,
 // the keypad as it was. The modes are put back by the caller.
 void give_back_screen() {
-    write_bytes(terminfo_fill("cup", terminal_rows - 1, 0, Padding::left_out) + give_back_bytes);
+    terminal_write(terminfo_fill("cup", terminal_rows - 1, 0, Padding::left_out) + give_back_bytes);
 }
 
 // Gives the terminal back for a suspend and takes it again on continuing.
 void suspend() {
-    write_bytes(plain_rendition() + cursor_shape(cursor_shape_before));
+    terminal_write(plain_rendition() + cursor_shape(cursor_shape_before));
     give_back_screen();
     signals_restore_modes();
     signals_stop_self();
@@ -609,7 +490,7 @@ void handle_signals() {
     if (events & signal_resume) {
         // Continued after a stop the program did not ask for: the modes and
         // the screen may have been changed meanwhile.
-        ::tcsetattr(output_fd, TCSADRAIN, &program_modes);
+        ::tcsetattr(terminal_output_fd, TCSADRAIN, &program_modes);
         repaint_all();
     }
     if (events & signal_resize) take_new_size();
@@ -618,11 +499,11 @@ void handle_signals() {
 // Waits up to `milliseconds` for the terminal to have bytes to read. A
 // terminal hung up or at its end has none: the key wait finds it lost.
 bool input_within(int milliseconds) {
-    pollfd terminal{input_fd, POLLIN, 0};
+    pollfd terminal{terminal_input_fd, POLLIN, 0};
     if (::poll(&terminal, 1, milliseconds) <= 0) return false;
     if (terminal.revents & (POLLHUP | POLLERR | POLLNVAL)) return false;
     int queued = 0;
-    return ::ioctl(input_fd, FIONREAD, &queued) == 0 && queued > 0;
+    return ::ioctl(terminal_input_fd, FIONREAD, &queued) == 0 && queued > 0;
 }
 
 void act_on(const KeyEvent& event) {
@@ -648,13 +529,13 @@ void act_on(const KeyEvent& event) {
 // Takes in what the terminal has already sent, without waiting.
 void take_sent_bytes() {
     for (;;) {
-        pollfd terminal{input_fd, POLLIN, 0};
+        pollfd terminal{terminal_input_fd, POLLIN, 0};
         if (::poll(&terminal, 1, 0) <= 0 || !(terminal.revents & POLLIN)) return;
         int queued = 0;
-        if (::ioctl(input_fd, FIONREAD, &queued) != 0 || queued <= 0) return;
+        if (::ioctl(terminal_input_fd, FIONREAD, &queued) != 0 || queued <= 0) return;
         char bytes[4096];
-        const ssize_t n =
-            ::read(input_fd, bytes, std::min(sizeof(bytes), static_cast<std::size_t>(queued)));
+        const ssize_t n = ::read(terminal_input_fd, bytes,
+                                 std::min(sizeof(bytes), static_cast<std::size_t>(queued)));
         if (n <= 0) return;
         input_bytes.append(bytes, static_cast<std::size_t>(n));
     }
@@ -732,7 +613,7 @@ void read_input() {
 // Blocks until the terminal has input or a signal has left word; the
 // terminal lost ends the program.
 void wait_for_input() {
-    pollfd watched[2] = {{input_fd, POLLIN, 0}, {signals_wake_fd(), POLLIN, 0}};
+    pollfd watched[2] = {{terminal_input_fd, POLLIN, 0}, {signals_wake_fd(), POLLIN, 0}};
     const int ready = ::poll(watched, 2, -1);
     if (ready < 0) {
         if (errno == EINTR) return;
@@ -742,7 +623,7 @@ void wait_for_input() {
     if (watched[0].revents & POLLIN) {
         // Readable with nothing to read is the end of the input.
         int queued = 0;
-        if (::ioctl(input_fd, FIONREAD, &queued) != 0 || queued == 0) lose_terminal();
+        if (::ioctl(terminal_input_fd, FIONREAD, &queued) != 0 || queued == 0) lose_terminal();
     }
 }
 
@@ -752,7 +633,7 @@ void take_input_seen(const pollfd& watched) {
     if (watched.revents & (POLLHUP | POLLERR | POLLNVAL)) lose_terminal();
     if (watched.revents & POLLIN) {
         int queued = 0;
-        if (::ioctl(input_fd, FIONREAD, &queued) != 0 || queued == 0) lose_terminal();
+        if (::ioctl(terminal_input_fd, FIONREAD, &queued) != 0 || queued == 0) lose_terminal();
         read_input();
     }
 }
@@ -829,7 +710,7 @@ KeyStroke device_take_key() {
 void device_bell() {
     if (!running || shutting_down) return;
     const std::string ring = terminfo_string("bel");
-    write_bytes(ring.empty() ? terminfo_string("flash") : ring);
+    terminal_write(ring.empty() ? terminfo_string("flash") : ring);
 }
 
 const ConsoleDevice terminal_keyboard = {device_key_waiting, device_take_key, device_bell};
@@ -877,7 +758,7 @@ std::vector<KeySequence> terminal_key_sequences() {
 // Keeps the screen of the Linux console that standard output is, if the
 // user may read and write its screen memory.
 void save_console_memory() {
-    const char* name = ::ttyname(output_fd);
+    const char* name = ::ttyname(terminal_output_fd);
     if (name == nullptr || std::strncmp(name, "/dev/tty", 8) != 0) return;
     const char* number = name + 8;
     if (number[0] == '\0' || std::strspn(number, "0123456789") != std::strlen(number)) return;
@@ -921,7 +802,7 @@ void prepare_crash_restore() {
     } else {
         bytes += terminfo_string("clear");
     }
-    signals_set_restore(bytes.c_str(), output_fd);
+    signals_set_restore(bytes.c_str(), terminal_output_fd);
 }
 
 }  // namespace
@@ -931,7 +812,7 @@ int terminal_start() {
     if (terminal_missing(type)) return 1;
     std::setlocale(LC_CTYPE, "");
     bool no_database = false;
-    if (!terminfo_load(type, output_fd, no_database)) {
+    if (!terminfo_load(type, terminal_output_fd, no_database)) {
         if (no_database) {
             std::fprintf(stderr, "vellumtone: no terminal description database was found.\n");
         } else {
@@ -972,8 +853,8 @@ int terminal_start() {
     // The modes are saved before anything changes them; the program's own
     // are the terminal's without its line editing, echo, signal keys, flow
     // control and line-end translations, one byte at a time.
-    signals_save_terminal(input_fd);
-    if (::tcgetattr(input_fd, &program_modes) != 0) {
+    signals_save_terminal(terminal_input_fd);
+    if (::tcgetattr(terminal_input_fd, &program_modes) != 0) {
         std::fprintf(stderr, "vellumtone: cannot take over the terminal \"%s\".\n", type);
         return 1;
     }
@@ -992,11 +873,8 @@ int terminal_start() {
     if (!has_alternate_screen_type) save_console_memory();
     // Asked only of terminals that can report the cursor's place; a type
     // that can set the cursor's shape is asked for it too.
-    Question question;
-    if (!report_position.empty()) {
-        question =
-            ask_terminal(cursor_shape_settable, enter_screen, leave_screen, home, report_position);
-    }
+    const Question question =
+        ask_terminal(cursor_shape_settable, enter_screen, leave_screen, home, report_position);
     terminfo_pad_for_line(::cfgetospeed(&program_modes));
     // The program gets ready while the terminal answers: nothing here
     // depends on the character type that the answer may still change.
@@ -1060,7 +938,7 @@ StreamWait terminal_wait_for_stream(int fd, short events, const char* what) {
             }
         }
         pollfd watched[3] = {
-            {fd, events, 0}, {input_fd, POLLIN, 0}, {signals_wake_fd(), POLLIN, 0}};
+            {fd, events, 0}, {terminal_input_fd, POLLIN, 0}, {signals_wake_fd(), POLLIN, 0}};
         if (::poll(watched, 3, timeout) < 0 && errno != EINTR) {
             result = StreamWait::GiveUp;
             break;
@@ -1101,11 +979,11 @@ void terminal_stop() {
     running = false;
     // No update here: the screen the program put back at its end is its own
     // emulated one; the user's screen comes back with the normal screen.
-    write_bytes(plain_rendition());
+    terminal_write(plain_rendition());
     give_back_screen();
     std::string bytes = terminfo_string("cnorm") + cursor_shape(cursor_shape_before);
     if (!has_alternate_screen) bytes += terminfo_string("clear");
-    write_bytes(bytes);
+    terminal_write(bytes);
     restore_console_memory();
     signals_restore_modes();
 }

@@ -40,6 +40,7 @@ vellumtone_test_program(test_console
     tests/console/line_edit_test.cpp
     tests/console/renditions_test.cpp
     tests/console/screen_test.cpp
+    tests/console/start_answers_test.cpp
     tests/console/terminal_keys_test.cpp
     tests/console/window_test.cpp)
 
