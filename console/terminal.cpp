@@ -48,7 +48,6 @@
 #include "console/start_question.h"
 #include "console/terminal_io.h"
 #include "console/terminfo.h"
-#include "console/window.h"
 #include "platform/process.h"
 #include "platform/signals.h"
 
@@ -70,6 +69,8 @@ std::string give_back_bytes;
 bool running = false;
 bool shutting_down = false;
 void (*shutdown_handler)() = nullptr;
+// What the stream waiter shows while a stream keeps the program waiting.
+WaitNotice wait_notice{};
 
 // What the terminal shows now, and whether the notice about a too small
 // terminal stands there instead of the screen.
@@ -638,21 +639,6 @@ void take_input_seen(const pollfd& watched) {
     }
 }
 
-// The bar that says what the program waits for, as a message bar looks.
-TextWindow* show_waiting_notice(const char* what) {
-    constexpr std::size_t room = screen_columns - 2;
-    std::string text =
-        std::string("Waiting for ") + (what[0] != '\0' ? what : "the output") + "; Esc cancels";
-    if (text.size() > room) {
-        const std::string end = "...; Esc cancels";
-        text = text.substr(0, room - end.size()) + end;
-    }
-    TextWindow* notice = open_window(1, 23, screen_columns, screen_rows, 1, 0x4F, 2, 0x40);
-    center_line(text.c_str(), 0);
-    present();
-    return notice;
-}
-
 // Gathers keys; with `block` set, waits until there is one.
 bool gather_keys(bool block) {
     for (;;) {
@@ -922,18 +908,20 @@ StreamWait terminal_wait_for_stream(int fd, short events, const char* what) {
     if (!running || shutting_down) return StreamWait::GiveUp;
     using clock = std::chrono::steady_clock;
     const clock::time_point start = clock::now();
-    TextWindow* notice = nullptr;
+    bool notice = false;
     StreamWait result = StreamWait::Retry;
     for (;;) {
         int timeout = -1;
-        if (notice == nullptr) {
+        if (!notice) {
             const auto waited =
                 std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - start);
             timeout = waited.count() >= waiting_notice_ms
                           ? 0
                           : waiting_notice_ms - static_cast<int>(waited.count());
             if (timeout == 0) {
-                notice = show_waiting_notice(what);
+                if (wait_notice.show != nullptr) wait_notice.show(what);
+                present();
+                notice = true;
                 timeout = -1;
             }
         }
@@ -959,8 +947,8 @@ StreamWait terminal_wait_for_stream(int fd, short events, const char* what) {
         // Ready, or ended or failed: the read or write itself tells which.
         if (watched[0].revents != 0) break;
     }
-    if (notice != nullptr) {
-        close_window(notice);
+    if (notice) {
+        if (wait_notice.hide != nullptr) wait_notice.hide();
         present();
     }
     return result;
@@ -972,6 +960,10 @@ const ConsoleDevice* terminal_device() {
 
 void terminal_set_shutdown(void (*handler)()) {
     shutdown_handler = handler;
+}
+
+void terminal_set_wait_notice(WaitNotice notice) {
+    wait_notice = notice;
 }
 
 void terminal_stop() {

@@ -25,9 +25,18 @@ void terminal_set_shutdown(void (*handler)());
 // The waiter of the program's streams (stream_set_waiter): while a dump,
 // print or device stream cannot go on, the keyboard still works. Ctrl-C and
 // the signals to end end the program as at any key wait, Esc gives the
-// stream up, and after a second a bar says what the program waits for
-// ("Waiting for the print device COM1; Esc cancels") until the wait is over.
+// stream up, and after a second the wait notice says what the program waits
+// for ("the print device COM1") until the wait is over.
 StreamWait terminal_wait_for_stream(int fd, short events, const char* what);
+
+// The notice of a long stream wait, which the screen's owner puts up on the
+// emulated screen and takes down again; the waiter shows the screen after
+// each. Without one the wait shows nothing.
+struct WaitNotice {
+    void (*show)(const char* what) = nullptr;
+    void (*hide)() = nullptr;
+};
+void terminal_set_wait_notice(WaitNotice notice);
 
 // Gives the terminal back as it was before terminal_start: the normal
 // screen, the cursor shown, the saved modes. Draws nothing more. Safe to call

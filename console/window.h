@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "console/console.h"
+#include "console/screen.h"
 
 struct TextWindow {
     TextWindow* below;         // the window that was on top when this one opened
@@ -30,8 +32,22 @@ int find_window(const TextWindow* handle, const TextWindow* start);
 // Writes the text centred on the row `row_offset` rows below the cursor's row,
 // in the top window.
 void center_line(const char* text, std::int16_t row_offset);
-// Pops up a one-line message on screen rows 23 to 25 and waits for any key.
+
+// The message bar: screen rows 23 to 25 across the whole screen, framed with
+// a double line, bright white on red; its text stands centred on row 24,
+// in the 78 columns inside the frame.
+constexpr int message_bar_room = screen_columns - 2;
+// Opens the message bar, cleared, as the top window.
+TextWindow* open_message_bar();
+// Pops up a one-line message in the message bar and waits for any key.
 void show_message(const char* text);
+// The message bar's words while a stream keeps the program waiting for `what`
+// ("the print device COM1"; empty: "the output"), cut to the bar's room.
+std::string waiting_bar_text(const char* what);
+// Shows, and takes down, the message bar that says what the program waits
+// for: the terminal's stream waiter calls these (terminal_set_wait_notice).
+void show_waiting_bar(const char* what);
+void hide_waiting_bar();
 // The code page 437 characters of one frame style.
 struct FrameGlyphs {
     std::uint8_t top_left, top, top_right, side, bottom_left, bottom, bottom_right;

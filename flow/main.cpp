@@ -10,6 +10,7 @@
 #include "console/console.h"
 #include "console/device.h"
 #include "console/terminal.h"
+#include "console/window.h"
 #include "flow/command_line.h"
 #include "flow/driver.h"
 #include "platform/devices.h"
@@ -52,5 +53,6 @@ int main(int argc, char** argv) {
     process_set_end_hook(terminal_stop);
     terminal_set_shutdown(end_program);
     stream_set_waiter(terminal_wait_for_stream);
+    terminal_set_wait_notice({show_waiting_bar, hide_waiting_bar});
     run_program(device_mistakes, line.files);
 }

@@ -73,7 +73,7 @@ bool written_this_run(const FileId& file) {
 // Asks a yes-or-no question in the message bar and waits for Y or N (Esc
 // counts as N); every other key is ignored.
 bool ask_yes_no(const char* question) {
-    TextWindow* bar = open_window(1, 23, 80, 25, clear_window, 0x4F, 2, 0x40);
+    TextWindow* bar = open_message_bar();
     center_line(question, 0);
     bool yes = false;
     for (;;) {

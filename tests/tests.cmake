@@ -42,6 +42,7 @@ vellumtone_test_program(test_console
     tests/console/screen_test.cpp
     tests/console/start_answers_test.cpp
     tests/console/terminal_keys_test.cpp
+    tests/console/waiting_bar_test.cpp
     tests/console/window_test.cpp)
 
 vellumtone_test_program(test_dumpfile
