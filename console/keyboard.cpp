@@ -9,6 +9,7 @@
 #include "console/console.h"
 #include "console/cp437.h"
 #include "console/device.h"
+#include "console/pc_keys.h"
 #include "console/screen.h"
 #include "console/utf8.h"
 
@@ -24,18 +25,10 @@ constexpr int code_ctrl_k = 11;
 constexpr int code_ctrl_u = 21;
 constexpr int code_ctrl_w = 23;
 
-constexpr int scan_f1 = 0x3B;
-constexpr int scan_home = 0x47;
-constexpr int scan_up = 0x48;
-constexpr int scan_left = 0x4B;
-constexpr int scan_right = 0x4D;
-constexpr int scan_end = 0x4F;
-constexpr int scan_delete = 0x53;
-
 // Waits for a keystroke and takes it whole.
 KeyStroke read_stroke() {
     const ConsoleDevice* device = con_device();
-    if (device == nullptr) return {13, 0x1C};
+    if (device == nullptr) return enter_stroke;
     device->key_waiting(true);
     return device->take_key();
 }

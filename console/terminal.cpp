@@ -43,6 +43,7 @@
 #include "console/cp437.h"
 #include "console/keymap.h"
 #include "console/paint.h"
+#include "console/pc_keys.h"
 #include "console/renditions.h"
 #include "console/screen.h"
 #include "console/start_question.h"
@@ -683,7 +684,7 @@ bool device_key_waiting(bool wait) {
 
 KeyStroke device_take_key() {
     // Nothing can wait for a key once the terminal is given back.
-    if (!running || shutting_down) return {13, 0x1C};
+    if (!running || shutting_down) return enter_stroke;
     if (pending_keys.empty() && !gather_keys(false)) {
         present();
         gather_keys(true);
