@@ -41,6 +41,7 @@
 
 #include "console/console.h"
 #include "console/cp437.h"
+#include "console/input_split.h"
 #include "console/keymap.h"
 #include "console/paint.h"
 #include "console/pc_keys.h"
@@ -104,7 +105,7 @@ std::deque<KeyStroke> pending_keys;
 // What the terminal sent and is not yet taken apart into keys, the state of
 // the locale's multibyte decoding, and the strings of the terminal's keys.
 std::string input_bytes;
-std::mbstate_t input_state{};
+InputSplitter splitter;
 std::vector<KeySequence> key_sequences;
 
 // The Linux console's screen memory (/dev/vcsaN: rows, columns, the
@@ -545,43 +546,21 @@ void take_sent_bytes() {
 
 // The next unit of input from the bytes at hand: a key's string, or a
 // character in the locale's character set. A key's string or a character
-// begun is waited for, each further byte for at most the escape delay;
-// bytes that still make no character stand for themselves. False when
-// there are no bytes.
+// begun is waited for, each further byte for at most the escape delay.
+// False when there are no bytes.
 bool next_unit(TerminalInput& input) {
-    if (input_bytes.empty()) return false;
-    SequenceMatch match = match_key_sequence(key_sequences, input_bytes, false);
-    while (match.kind == SequenceMatch::Kind::partial) {
-        const std::size_t had = input_bytes.size();
-        if (input_within(escape_delay_ms)) take_sent_bytes();
-        match = match_key_sequence(key_sequences, input_bytes, input_bytes.size() == had);
-    }
-    if (match.kind == SequenceMatch::Kind::key) {
-        input_bytes.erase(0, match.length);
-        input = named(match.key);
-        return true;
-    }
+    bool waited_out = false;
     for (;;) {
-        wchar_t wide = 0;
-        std::mbstate_t state = input_state;
-        const std::size_t length =
-            std::mbrtowc(&wide, input_bytes.data(), input_bytes.size(), &state);
-        if (length == static_cast<std::size_t>(-2)) {
-            const std::size_t had = input_bytes.size();
-            if (input_within(escape_delay_ms)) take_sent_bytes();
-            if (input_bytes.size() > had) continue;
-        }
-        if (length == static_cast<std::size_t>(-1) || length == static_cast<std::size_t>(-2)) {
-            // Not a character of the locale's set: the byte as it is.
-            input_state = std::mbstate_t{};
-            input = typed(static_cast<unsigned char>(input_bytes[0]));
-            input_bytes.erase(0, 1);
+        const InputPiece piece = split_input(splitter, key_sequences, input_bytes, waited_out);
+        if (piece.kind == InputPiece::Kind::none) return false;
+        if (piece.kind == InputPiece::Kind::unit) {
+            input_bytes.erase(0, piece.length);
+            input = piece.input;
             return true;
         }
-        input_state = state;
-        input_bytes.erase(0, length == 0 ? 1 : length);
-        input = typed(static_cast<char32_t>(wide));
-        return true;
+        const std::size_t had = input_bytes.size();
+        if (input_within(escape_delay_ms)) take_sent_bytes();
+        waited_out = input_bytes.size() == had;
     }
 }
 
@@ -889,7 +868,7 @@ int terminal_start() {
     const Glyphs glyphs = choose_glyphs(answers.utf8);
     // Keys typed while the terminal answered come first.
     input_bytes = typed;
-    input_state = std::mbstate_t{};
+    splitter = InputSplitter{};
     prepare_glyphs(glyphs);
     prepare_crash_restore();
     take_screen();
