@@ -317,3 +317,37 @@ NamedKey key_of_capability(std::string_view name) {
         if (n.capability == name) return n.key;
     return NamedKey::other;
 }
+
+void add_key_sequence(std::vector<KeySequence>& sequences, std::string_view bytes, NamedKey key) {
+    if (bytes.empty()) return;
+    for (const KeySequence& known : sequences)
+        if (known.bytes == bytes) return;
+    sequences.push_back({std::string(bytes), key});
+}
+
+void add_common_key_sequences(std::vector<KeySequence>& sequences) {
+    struct Variant {
+        const char* sequence;
+        NamedKey key;
+    };
+    using K = NamedKey;
+    static const Variant variants[] = {
+        {"\033[A", K::up},       {"\033OA", K::up},         {"\033[B", K::down},
+        {"\033OB", K::down},     {"\033[C", K::right},      {"\033OC", K::right},
+        {"\033[D", K::left},     {"\033OD", K::left},       {"\033[H", K::home},
+        {"\033OH", K::home},     {"\033[1~", K::home},      {"\033[7~", K::home},
+        {"\033[F", K::end},      {"\033OF", K::end},        {"\033[4~", K::end},
+        {"\033[8~", K::end},     {"\033[2~", K::insert},    {"\033[3~", K::del},
+        {"\033[5~", K::page_up}, {"\033[6~", K::page_down}, {"\033[Z", K::shift_tab},
+        {"\033OM", K::enter},    {"\033OP", K::f1},         {"\033OQ", K::f2},
+        {"\033OR", K::f3},       {"\033OS", K::f4},         {"\033[11~", K::f1},
+        {"\033[12~", K::f2},     {"\033[13~", K::f3},       {"\033[14~", K::f4},
+        {"\033[[A", K::f1},      {"\033[[B", K::f2},        {"\033[[C", K::f3},
+        {"\033[[D", K::f4},      {"\033[[E", K::f5},        {"\033[15~", K::f5},
+        {"\033[17~", K::f6},     {"\033[18~", K::f7},       {"\033[19~", K::f8},
+        {"\033[20~", K::f9},     {"\033[21~", K::f10},      {"\033[23~", K::f11},
+        {"\033[24~", K::f12},
+    };
+    for (const Variant& variant : variants)
+        add_key_sequence(sequences, variant.sequence, variant.key);
+}

@@ -41,6 +41,7 @@
 
 #include "console/console.h"
 #include "console/cp437.h"
+#include "console/glyphs.h"
 #include "console/input_split.h"
 #include "console/keymap.h"
 #include "console/paint.h"
@@ -83,7 +84,7 @@ PaintStrings paint_strings;
 
 // How each cell byte is drawn (its glyph's bytes, or a character of the
 // line-drawing set), and how each attribute is rendered.
-std::array<PaintCell, 256> glyph_cells{};
+GlyphTable glyph_cells{};
 std::array<Rendition, 256> renditions{};
 RenditionRules rendition_rules_in_use;
 
@@ -117,11 +118,6 @@ std::string console_memory;
 
 [[noreturn]] void shut_down();
 
-bool codeset_is_utf8() {
-    const char* codeset = nl_langinfo(CODESET);
-    return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
-}
-
 // Says on standard error what is missing for the screen to be shown (a
 // terminal on both standard input and output, a terminal type that can show
 // a full screen), or returns false when nothing is.
@@ -143,100 +139,11 @@ bool terminal_missing(const char* type) {
     return true;
 }
 
-// How the screen's glyphs go out.
-enum class Glyphs : std::uint8_t {
-    unicode,       // as UTF-8
-    eight_bit,     // in the locale's own one-byte character set where it has them
-    line_drawing,  // the terminal's line-drawing set and ASCII
-};
-
-// Chooses the glyphs and the locale's characters: UTF-8 where the terminal
-// shows it (the built-in C.UTF-8 for the characters when the user's locale
-// is another), or where it did not say and the locale is UTF-8. A terminal
-// that does not show UTF-8, or did not say under a locale of another
-// character set (LANG=C, Latin-1), never gets a UTF-8 byte: its own
-// character set, its line-drawing set and ASCII.
-Glyphs choose_glyphs(int terminal_utf8) {
-    const bool locale_utf8 = codeset_is_utf8();
-    if (terminal_utf8 == 1 || (terminal_utf8 < 0 && locale_utf8)) {
-        if (!locale_utf8 && std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) {
-            std::setlocale(LC_CTYPE, "");
-        }
-        if (codeset_is_utf8()) return Glyphs::unicode;
-    }
-    if (codeset_is_utf8()) {
-        // The terminal's characters are not UTF-8, so neither are its keys.
-        std::setlocale(LC_CTYPE, "C");
-        return Glyphs::line_drawing;
-    }
-    const char* codeset = nl_langinfo(CODESET);
-    const bool ascii = codeset == nullptr || std::strcmp(codeset, "ANSI_X3.4-1968") == 0;
-    return ascii ? Glyphs::line_drawing : Glyphs::eight_bit;
-}
-
 // The bytes that set the cursor's shape `shape` (DECSCUSR), where the type
 // has them.
 std::string cursor_shape(int shape) {
     if (!cursor_shape_settable) return {};
     return terminfo_fill("Ss", shape);
-}
-
-// How a letter of the line-drawing set is drawn: the character that the
-// terminal's acsc pairs with it, in its line-drawing set; else the usual
-// ASCII stand-in for the shape.
-struct LineDrawing {
-    char character = 0;
-    bool in_set = false;
-};
-LineDrawing line_drawing_of(char letter) {
-    const std::string_view pairs = terminfo_text("acsc");
-    for (std::size_t i = 0; i + 1 < pairs.size(); i += 2) {
-        if (pairs[i] == letter) return {pairs[i + 1], true};
-    }
-    static constexpr const char* stand_ins =
-        "0#h#v+~oa:.vf'`+z>q-i#,<y<m+j+t+|!{*g#n++>u+o-p-r-s_}fw+-^l+k+x|";
-    for (const char* at = stand_ins; at[0] != '\0'; at += 2) {
-        if (at[0] == letter) return {at[1], false};
-    }
-    return {};
-}
-
-// Fills the glyph table: the Unicode glyph where it goes out as UTF-8 and
-// takes one column, or where the locale's one-byte character set has it;
-// else the terminal's line-drawing set, else ASCII. The glyphs are kept as
-// the bytes that the locale's character set gives them.
-void prepare_glyphs(Glyphs glyphs) {
-    for (int code = 0; code < 256; ++code) {
-        const char32_t glyph = cp437_to_unicode(static_cast<std::uint8_t>(code));
-        const auto wide = static_cast<wchar_t>(glyph);
-        const bool shown_as_is = glyphs == Glyphs::unicode
-                                     ? ::wcwidth(wide) == 1
-                                     : glyphs == Glyphs::eight_bit &&
-                                           ::wctob(static_cast<wint_t>(glyph)) != EOF &&
-                                           std::iswprint(static_cast<wint_t>(glyph));
-        PaintCell& cell = glyph_cells[code];
-        cell = PaintCell{};
-        if (shown_as_is) {
-            char bytes[MB_LEN_MAX];
-            std::mbstate_t state{};
-            const std::size_t length = std::wcrtomb(bytes, wide, &state);
-            if (length != static_cast<std::size_t>(-1) && length <= cell.glyph.size()) {
-                std::copy(bytes, bytes + length, cell.glyph.begin());
-                cell.length = static_cast<std::uint8_t>(length);
-                continue;
-            }
-        }
-        const Cp437Fallback fallback = cp437_fallback(static_cast<std::uint8_t>(code));
-        if (fallback.line_drawing != 0) {
-            const LineDrawing drawn = line_drawing_of(fallback.line_drawing);
-            if (drawn.character != 0) {
-                cell.glyph[0] = drawn.character;
-                cell.line_drawing = drawn.in_set;
-                continue;
-            }
-        }
-        cell.glyph[0] = fallback.ascii;
-    }
 }
 
 // How the attributes are rendered, from what the terminal's type can show.
@@ -683,41 +590,12 @@ const ConsoleDevice terminal_keyboard = {device_key_waiting, device_take_key, de
 
 // The strings of the terminal's keys: its own from terminfo (those the PC
 // keyboard has no key for among them, so that they are not taken for an Esc
-// and letters), then the common forms of the cursor and function keys where
-// the type names them otherwise, so that a terminal that does not quite
-// match its type still gives keys.
+// and letters), then the common forms of the cursor and function keys.
 std::vector<KeySequence> terminal_key_sequences() {
     std::vector<KeySequence> sequences;
-    auto add = [&](std::string_view bytes, NamedKey key) {
-        if (bytes.empty()) return;
-        for (const KeySequence& known : sequences)
-            if (known.bytes == bytes) return;
-        sequences.push_back({std::string(bytes), key});
-    };
-    for (const TerminfoKey& own : terminfo_keys()) add(own.bytes, key_of_capability(own.name));
-    struct Variant {
-        const char* sequence;
-        NamedKey key;
-    };
-    using K = NamedKey;
-    static const Variant variants[] = {
-        {"\033[A", K::up},       {"\033OA", K::up},         {"\033[B", K::down},
-        {"\033OB", K::down},     {"\033[C", K::right},      {"\033OC", K::right},
-        {"\033[D", K::left},     {"\033OD", K::left},       {"\033[H", K::home},
-        {"\033OH", K::home},     {"\033[1~", K::home},      {"\033[7~", K::home},
-        {"\033[F", K::end},      {"\033OF", K::end},        {"\033[4~", K::end},
-        {"\033[8~", K::end},     {"\033[2~", K::insert},    {"\033[3~", K::del},
-        {"\033[5~", K::page_up}, {"\033[6~", K::page_down}, {"\033[Z", K::shift_tab},
-        {"\033OM", K::enter},    {"\033OP", K::f1},         {"\033OQ", K::f2},
-        {"\033OR", K::f3},       {"\033OS", K::f4},         {"\033[11~", K::f1},
-        {"\033[12~", K::f2},     {"\033[13~", K::f3},       {"\033[14~", K::f4},
-        {"\033[[A", K::f1},      {"\033[[B", K::f2},        {"\033[[C", K::f3},
-        {"\033[[D", K::f4},      {"\033[[E", K::f5},        {"\033[15~", K::f5},
-        {"\033[17~", K::f6},     {"\033[18~", K::f7},       {"\033[19~", K::f8},
-        {"\033[20~", K::f9},     {"\033[21~", K::f10},      {"\033[23~", K::f11},
-        {"\033[24~", K::f12},
-    };
-    for (const Variant& variant : variants) add(variant.sequence, variant.key);
+    for (const TerminfoKey& own : terminfo_keys())
+        add_key_sequence(sequences, own.bytes, key_of_capability(own.name));
+    add_common_key_sequences(sequences);
     return sequences;
 }
 
@@ -869,7 +747,7 @@ int terminal_start() {
     // Keys typed while the terminal answered come first.
     input_bytes = typed;
     splitter = InputSplitter{};
-    prepare_glyphs(glyphs);
+    glyph_cells = glyph_table(glyphs, terminfo_text("acsc"));
     prepare_crash_restore();
     take_screen();
     prepare_painting();

@@ -36,7 +36,9 @@ endfunction()
 vellumtone_test_program(test_console
     tests/console/console_test.cpp
     tests/console/cp437_test.cpp
+    tests/console/glyphs_test.cpp
     tests/console/input_split_test.cpp
+    tests/console/key_strings_test.cpp
     tests/console/keyboard_test.cpp
     tests/console/line_edit_test.cpp
     tests/console/renditions_test.cpp
