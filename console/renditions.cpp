@@ -51,3 +51,11 @@ Rendition rendition_of(std::uint8_t attribute, const RenditionRules& rules) {
     if (bright) apply(rules.bright_foreground);
     return r;
 }
+
+RenditionTable rendition_table(const RenditionRules& rules) {
+    RenditionTable table{};
+    for (int attribute = 0; attribute < 256; ++attribute)
+        table[static_cast<std::size_t>(attribute)] =
+            rendition_of(static_cast<std::uint8_t>(attribute), rules);
+    return table;
+}

@@ -4,6 +4,7 @@
 // screen's layers apart, as on a monochrome monitor. Pure.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "console/paint.h"
@@ -61,3 +62,7 @@ int pc_order_colour(int colour);
 // foreground gets the bright foreground's. So a marked name, the message bar
 // and the dialogs stand out from the desktop.
 Rendition rendition_of(std::uint8_t attribute, const RenditionRules& rules);
+
+// The renditions of all 256 attributes.
+using RenditionTable = std::array<Rendition, 256>;
+RenditionTable rendition_table(const RenditionRules& rules);

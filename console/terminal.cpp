@@ -40,11 +40,13 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/console_memory.h"
 #include "console/cp437.h"
 #include "console/glyphs.h"
 #include "console/input_split.h"
 #include "console/keymap.h"
 #include "console/paint.h"
+#include "console/paint_setup.h"
 #include "console/pc_keys.h"
 #include "console/renditions.h"
 #include "console/screen.h"
@@ -85,7 +87,7 @@ PaintStrings paint_strings;
 // How each cell byte is drawn (its glyph's bytes, or a character of the
 // line-drawing set), and how each attribute is rendered.
 GlyphTable glyph_cells{};
-std::array<Rendition, 256> renditions{};
+RenditionTable renditions{};
 RenditionRules rendition_rules_in_use;
 
 // The whole screen is to be drawn again at the next update (Ctrl-L).
@@ -109,12 +111,8 @@ std::string input_bytes;
 InputSplitter splitter;
 std::vector<KeySequence> key_sequences;
 
-// The Linux console's screen memory (/dev/vcsaN: rows, columns, the
-// cursor's column and row, then the cells), where the user may read and
-// write it: kept from the start and put back at the end, since the console
-// has no alternate screen.
-int console_memory_fd = -1;
-std::string console_memory;
+// The Linux console's screen, kept where there is no alternate screen.
+ConsoleMemory console_memory;
 
 [[noreturn]] void shut_down();
 
@@ -144,117 +142,6 @@ bool terminal_missing(const char* type) {
 std::string cursor_shape(int shape) {
     if (!cursor_shape_settable) return {};
     return terminfo_fill("Ss", shape);
-}
-
-// How the attributes are rendered, from what the terminal's type can show.
-void prepare_colours() {
-    TerminalLooks looks;
-    looks.colours = terminfo_number("colors");
-    looks.pairs = terminfo_number("pairs");
-    looks.sets_colours = (terminfo_has("setaf") && terminfo_has("setab")) ||
-                         (terminfo_has("setf") && terminfo_has("setb"));
-    looks.reverse = terminfo_has("rev");
-    looks.standout = terminfo_has("smso");
-    looks.underline = terminfo_has("smul");
-    looks.bold = terminfo_has("bold");
-    rendition_rules_in_use = rendition_rules(looks);
-    for (int attribute = 0; attribute < 256; ++attribute)
-        renditions[attribute] =
-            rendition_of(static_cast<std::uint8_t>(attribute), rendition_rules_in_use);
-}
-
-// A function giving a parameterised capability, or none where the terminal
-// does not have it.
-std::function<std::string(int)> parameterised(const char* name) {
-    if (!terminfo_has(name)) return {};
-    return [strings = std::make_shared<const TerminfoParameters>(name)](int value) {
-        return strings->fill(value);
-    };
-}
-
-// The strings that set each of the screen's colours (0 to 15) as the
-// foreground and as the background, each worked out when first needed: a
-// rendition change is the painter's commonest piece.
-constexpr int colour_count = 16;
-struct ColourStrings {
-    const char* name = nullptr;  // setaf, setab, setf or setb
-    bool pc_order = false;       // setf and setb number the colours as the PC does
-    std::array<std::string, colour_count> strings;
-    std::array<bool, colour_count> known{};
-
-    const std::string& of(int colour) {
-        static const std::string none;
-        if (colour < 0 || colour >= colour_count) return none;
-        const auto at = static_cast<std::size_t>(colour);
-        if (!known[at]) {
-            // In the PC's order red and blue swap places.
-            const int number = pc_order ? pc_order_colour(colour) : colour;
-            strings[at] = terminfo_fill(name, number);
-            known[at] = true;
-        }
-        return strings[at];
-    }
-};
-ColourStrings foreground_strings;
-ColourStrings background_strings;
-
-// The terminal's strings for the painter.
-void prepare_painting() {
-    PaintStrings& p = paint_strings;
-    p = PaintStrings{};
-    p.move_to = [strings = std::make_shared<const TerminfoParameters>("cup")](int row, int column) {
-        return strings->fill(row, column);
-    };
-    p.column = parameterised("hpa");
-    p.row = parameterised("vpa");
-    p.right = parameterised("cuf");
-    p.left = parameterised("cub");
-    p.down = parameterised("cud");
-    p.up = parameterised("cuu");
-    p.erase = parameterised("ech");
-    // The type's rep (repeat the last character) is never used: it is often
-    // wrong for the terminal at hand (tmux and screen under a TERM of
-    // xterm-256color, macOS Terminal), which then drops the repeated cells.
-    foreground_strings = ColourStrings{};
-    background_strings = ColourStrings{};
-    if (rendition_rules_in_use.colours) {
-        const bool ansi = terminfo_has("setaf");
-        foreground_strings.name = ansi ? "setaf" : "setf";
-        background_strings.name = ansi ? "setab" : "setb";
-        foreground_strings.pc_order = background_strings.pc_order = !ansi;
-        if (terminfo_has(foreground_strings.name))
-            p.foreground = [](int c) { return foreground_strings.of(c); };
-        if (terminfo_has(background_strings.name))
-            p.background = [](int c) { return background_strings.of(c); };
-    }
-    p.line_start = terminfo_string("cr");
-    // A line feed goes straight down only while the terminal's line does
-    // not turn it into a new line.
-    termios modes{};
-    const std::string down = terminfo_string("cud1");
-    const bool translated = ::tcgetattr(terminal_output_fd, &modes) != 0 ||
-                            ((modes.c_oflag & OPOST) && (modes.c_oflag & ONLCR));
-    if (down != "\n" || !translated) p.line_down = down;
-    p.back = terminfo_string("cub1");
-    p.clear_line = terminfo_string("el");
-    p.clear_all = terminfo_string("clear");
-    p.reset = terminfo_string("sgr0");
-    p.bold = terminfo_string("bold");
-    p.blink = terminfo_string("blink");
-    p.reverse = terminfo_string("rev");
-    p.standout = terminfo_string("smso");
-    p.underline = terminfo_string("smul");
-    p.enter_line_drawing = terminfo_string("smacs");
-    p.leave_line_drawing = terminfo_string("rmacs");
-    p.show_cursor = cursor_visibility == 2 ? terminfo_string("cvvis") : terminfo_string("cnorm");
-    p.hide_cursor = terminfo_string("civis");
-    const bool margins = terminfo_flag("am");
-    const bool pending = terminfo_flag("xenl");
-    p.wrap_pending = margins && pending;
-    p.last_cell_scrolls = margins && !pending;
-    // GNU screen (which names its windows in STY) erases in its own colours
-    // unless told otherwise, whatever type a user gives its windows.
-    p.erase_in_colour = terminfo_flag("bce") && std::getenv("STY") == nullptr;
 }
 
 // The bytes that bring the terminal's rendition and character set back to
@@ -599,44 +486,6 @@ std::vector<KeySequence> terminal_key_sequences() {
     return sequences;
 }
 
-// Keeps the screen of the Linux console that standard output is, if the
-// user may read and write its screen memory.
-void save_console_memory() {
-    const char* name = ::ttyname(terminal_output_fd);
-    if (name == nullptr || std::strncmp(name, "/dev/tty", 8) != 0) return;
-    const char* number = name + 8;
-    if (number[0] == '\0' || std::strspn(number, "0123456789") != std::strlen(number)) return;
-    const std::string path = std::string("/dev/vcsa") + number;
-    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return;
-    unsigned char head[4];
-    if (::pread(fd, head, sizeof(head), 0) != static_cast<ssize_t>(sizeof(head))) {
-        ::close(fd);
-        return;
-    }
-    const std::size_t size = sizeof(head) + std::size_t{head[0]} * head[1] * 2;
-    std::string cells(size, '\0');
-    if (::pread(fd, cells.data(), size, 0) != static_cast<ssize_t>(size)) {
-        ::close(fd);
-        return;
-    }
-    console_memory = std::move(cells);
-    console_memory_fd = fd;
-}
-
-// Puts the kept screen and cursor back, if the console still has its size.
-void restore_console_memory() {
-    if (console_memory_fd < 0) return;
-    unsigned char head[4];
-    if (::pread(console_memory_fd, head, sizeof(head), 0) == static_cast<ssize_t>(sizeof(head)) &&
-        head[0] == static_cast<unsigned char>(console_memory[0]) &&
-        head[1] == static_cast<unsigned char>(console_memory[1])) {
-        ::pwrite(console_memory_fd, console_memory.data(), console_memory.size(), 0);
-    }
-    ::close(console_memory_fd);
-    console_memory_fd = -1;
-}
-
 // The bytes that put the display back if the program dies on a signal.
 void prepare_crash_restore() {
     std::string bytes = terminfo_string("sgr0") + terminfo_string("cnorm") +
@@ -714,7 +563,7 @@ int terminal_start() {
         return 1;
     }
     // Before anything is written over it.
-    if (!has_alternate_screen_type) save_console_memory();
+    if (!has_alternate_screen_type) console_memory = console_memory_save(terminal_output_fd);
     // Asked only of terminals that can report the cursor's place; a type
     // that can set the cursor's shape is asked for it too.
     const Question question =
@@ -738,7 +587,8 @@ int terminal_start() {
         terminfo_string("cvvis") != terminfo_string("cnorm")) {
         cursor_visibility = 2;
     }
-    prepare_colours();
+    rendition_rules_in_use = terminal_rendition_rules();
+    renditions = rendition_table(rendition_rules_in_use);
     key_sequences = terminal_key_sequences();
     std::string typed;
     const Answers answers = hear_terminal(question, typed);
@@ -750,7 +600,7 @@ int terminal_start() {
     glyph_cells = glyph_table(glyphs, terminfo_text("acsc"));
     prepare_crash_restore();
     take_screen();
-    prepare_painting();
+    paint_strings = terminal_paint_strings(rendition_rules_in_use.colours, cursor_visibility == 2);
     shown = PaintState(terminal_rows < screen_rows ? terminal_rows : screen_rows, screen_columns);
     shown.cleared();
     shown.cursor_shown = 1;
@@ -834,6 +684,6 @@ void terminal_stop() {
     std::string bytes = terminfo_string("cnorm") + cursor_shape(cursor_shape_before);
     if (!has_alternate_screen) bytes += terminfo_string("clear");
     terminal_write(bytes);
-    restore_console_memory();
+    console_memory_restore(console_memory);
     signals_restore_modes();
 }

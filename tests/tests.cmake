@@ -117,6 +117,7 @@ if(NOT VTERM_FOUND)
     message(STATUS "libvterm not found: the real-terminal tests are not built (make test installs it)")
 else()
     add_executable(test_terminal
+        tests/terminal/console_memory_test.cpp
         tests/terminal/forced_end_test.cpp
         tests/terminal/hostile_test.cpp
         tests/terminal/paint_test.cpp
