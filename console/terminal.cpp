@@ -52,6 +52,7 @@
 #include "console/screen.h"
 #include "console/start_question.h"
 #include "console/terminal_io.h"
+#include "console/terminal_modes.h"
 #include "console/terminfo.h"
 #include "platform/process.h"
 #include "platform/signals.h"
@@ -66,11 +67,6 @@ constexpr int least_rows = screen_rows - 1;
 // The terminal's size, from the terminal itself (never LINES or COLUMNS).
 int terminal_rows = 0;
 int terminal_columns = 0;
-// The modes the program runs in, and the bytes that take the screen and give
-// it back (the alternate screen, the keypad's keys).
-termios program_modes{};
-std::string take_screen_bytes;
-std::string give_back_bytes;
 bool running = false;
 bool shutting_down = false;
 void (*shutdown_handler)() = nullptr;
@@ -93,15 +89,9 @@ RenditionRules rendition_rules_in_use;
 // The whole screen is to be drawn again at the next update (Ctrl-L).
 bool redraw_wanted = false;
 
-bool has_alternate_screen = false;
-
-// The cursor: a steady block where the terminal's type can set its shape,
-// given back at the end as the terminal said it was (or as the terminal's
-// own default where it did not say); else the type's very visible cursor.
-bool cursor_shape_settable = false;
-int cursor_shape_before = 0;  // the number that sets it again; 0 the default
-int cursor_visibility = 1;
-constexpr int steady_block = 2;
+// The cursor: a steady block where the terminal's type can set its shape
+// (terminal_modes), else the type's very visible cursor where it has one.
+bool very_visible_cursor = false;
 
 KeyDecoder decoder;
 std::deque<KeyStroke> pending_keys;
@@ -135,19 +125,6 @@ bool terminal_missing(const char* type) {
     if (problem == nullptr) return false;
     std::fprintf(stderr, "vellumtone: %s\n", problem);
     return true;
-}
-
-// The bytes that set the cursor's shape `shape` (DECSCUSR), where the type
-// has them.
-std::string cursor_shape(int shape) {
-    if (!cursor_shape_settable) return {};
-    return terminfo_fill("Ss", shape);
-}
-
-// The bytes that bring the terminal's rendition and character set back to
-// its own, before it is given back.
-std::string plain_rendition() {
-    return terminfo_string("sgr0") + terminfo_string("rmacs");
 }
 
 // The notice shown instead of the screen while the terminal is too small.
@@ -243,37 +220,12 @@ void take_new_size() {
     repaint_all();
 }
 
-// Takes the terminal: the program's modes, then the line-drawing set
-// chosen, the alternate screen, the
-// whole screen to scroll in, the plain rendition, no insert mode, margins
-// that wrap, the keypad's keys, the cursor's shape, eight-bit input, and a
-// cleared screen in the terminal's rendition with the cursor home, from
-// which the painter starts.
-void take_screen() {
-    ::tcsetattr(terminal_output_fd, TCSADRAIN, &program_modes);
-    terminal_write(
-        terminfo_string("enacs", Padding::left_out) + take_screen_bytes +
-        terminfo_fill("csr", 0, terminal_rows - 1, Padding::left_out) +
-        terminfo_string("sgr0", Padding::left_out) + terminfo_string("rmir", Padding::left_out) +
-        terminfo_string("smam", Padding::left_out) + terminfo_string("smkx", Padding::left_out) +
-        cursor_shape(steady_block) + terminfo_string("smm", Padding::left_out) +
-        terminfo_string("clear", Padding::left_out));
-}
-
-// Gives the screen back: the cursor to the bottom line, the normal screen,
-// the keypad as it was. The modes are put back by the caller.
-void give_back_screen() {
-    terminal_write(terminfo_fill("cup", terminal_rows - 1, 0, Padding::left_out) + give_back_bytes);
-}
-
 // Gives the terminal back for a suspend and takes it again on continuing.
 void suspend() {
-    terminal_write(plain_rendition() + cursor_shape(cursor_shape_before));
-    give_back_screen();
-    signals_restore_modes();
+    give_back_for_suspend(terminal_rows);
     signals_stop_self();
     read_size();
-    take_screen();
+    take_screen(terminal_rows);
     repaint_all();
 }
 
@@ -287,7 +239,7 @@ void handle_signals() {
     if (events & signal_resume) {
         // Continued after a stop the program did not ask for: the modes and
         // the screen may have been changed meanwhile.
-        ::tcsetattr(terminal_output_fd, TCSADRAIN, &program_modes);
+        handover_apply_modes();
         repaint_all();
     }
     if (events & signal_resize) take_new_size();
@@ -486,24 +438,10 @@ std::vector<KeySequence> terminal_key_sequences() {
     return sequences;
 }
 
-// The bytes that put the display back if the program dies on a signal.
-void prepare_crash_restore() {
-    std::string bytes = terminfo_string("sgr0") + terminfo_string("cnorm") +
-                        cursor_shape(cursor_shape_before) + terminfo_string("rmkx");
-    if (has_alternate_screen) {
-        bytes += terminfo_string("rmcup");
-    } else {
-        bytes += terminfo_string("clear");
-    }
-    signals_set_restore(bytes.c_str(), terminal_output_fd);
-}
-
-}  // namespace
-
-int terminal_start() {
-    const char* type = std::getenv("TERM");
-    if (terminal_missing(type)) return 1;
-    std::setlocale(LC_CTYPE, "");
+// Reads the type's description and says on standard error why the screen
+// cannot be shown with it (unknown, no cursor addressing, nothing that
+// makes marked names stand out); true where it can.
+bool type_is_usable(const char* type) {
     bool no_database = false;
     if (!terminfo_load(type, terminal_output_fd, no_database)) {
         if (no_database) {
@@ -514,93 +452,100 @@ int terminal_start() {
                          "the type of your terminal.\n",
                          type);
         }
-        return 1;
+        return false;
     }
-    const bool addressable = terminfo_has("cup");
-    // What the questions at the start need.
-    const std::string report_position = terminfo_string("u7");
-    const std::string enter_screen = terminfo_string("smcup");
-    const std::string leave_screen = terminfo_string("rmcup");
-    const std::string home = terminfo_fill("cup", 0, 0);
-    cursor_shape_settable = terminfo_has("Ss");
-    const bool has_alternate_screen_type = !enter_screen.empty() && !leave_screen.empty();
-    // Marked names need colours or at least one video attribute to stand
-    // out from the others.
-    const bool can_mark = terminfo_has("setaf") || terminfo_has("setf") || terminfo_has("rev") ||
-                          terminfo_has("smso") || terminfo_has("bold") || terminfo_has("smul");
-    if (!addressable) {
+    if (!terminfo_has("cup")) {
         std::fprintf(stderr,
                      "vellumtone: the terminal type \"%s\" cannot place the cursor, which the "
                      "screen needs.\n",
                      type);
-        return 1;
+        return false;
     }
+    // Marked names need colours or at least one video attribute to stand
+    // out from the others.
+    const bool can_mark = terminfo_has("setaf") || terminfo_has("setf") || terminfo_has("rev") ||
+                          terminfo_has("smso") || terminfo_has("bold") || terminfo_has("smul");
     if (!can_mark) {
         std::fprintf(stderr,
                      "vellumtone: the terminal type \"%s\" has neither colours nor reverse "
                      "video, bold or underline, which marked names need.\n",
                      type);
-        return 1;
+        return false;
     }
+    return true;
+}
 
-    // The modes are saved before anything changes them; the program's own
-    // are the terminal's without its line editing, echo, signal keys, flow
-    // control and line-end translations, one byte at a time.
+// Saves the terminal's modes before anything changes them, works out the
+// program's and how the screen is taken, and sets up the signal handling.
+// False, after saying why on standard error, where it cannot.
+bool prepare_modes(const char* type, bool alternate_screen) {
     signals_save_terminal(terminal_input_fd);
-    if (::tcgetattr(terminal_input_fd, &program_modes) != 0) {
+    termios user_modes{};
+    if (::tcgetattr(terminal_input_fd, &user_modes) != 0) {
         std::fprintf(stderr, "vellumtone: cannot take over the terminal \"%s\".\n", type);
-        return 1;
+        return false;
     }
-    program_modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
-    program_modes.c_lflag |= NOFLSH;
-    program_modes.c_iflag &= ~static_cast<tcflag_t>(IXON | BRKINT | PARMRK | ICRNL);
-    program_modes.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
-    program_modes.c_cc[VMIN] = 1;
-    program_modes.c_cc[VTIME] = 0;
+    handover_prepare(program_modes_of(user_modes), alternate_screen, terminfo_has("Ss"));
     if (signals_install() != 0) {
         std::fprintf(stderr, "vellumtone: cannot set up signal handling: %s.\n",
                      std::strerror(errno));
-        return 1;
+        return false;
     }
-    // Before anything is written over it.
-    if (!has_alternate_screen_type) console_memory = console_memory_save(terminal_output_fd);
-    // Asked only of terminals that can report the cursor's place; a type
-    // that can set the cursor's shape is asked for it too.
-    const Question question =
-        ask_terminal(cursor_shape_settable, enter_screen, leave_screen, home, report_position);
-    terminfo_pad_for_line(::cfgetospeed(&program_modes));
-    // The program gets ready while the terminal answers: nothing here
-    // depends on the character type that the answer may still change.
+    return true;
+}
+
+// Gets the program's side ready while the terminal answers the question at
+// the start: nothing here depends on the character type that the answer may
+// still change.
+void get_ready() {
+    terminfo_pad_for_line(::cfgetospeed(&handover_program_modes()));
     if (!read_size()) {
         terminal_rows = terminfo_number("lines");
         terminal_columns = terminfo_number("cols");
     }
-    has_alternate_screen = has_alternate_screen_type;
-    take_screen_bytes =
-        has_alternate_screen ? terminfo_string("smcup", Padding::left_out) : std::string();
-    give_back_bytes =
-        (has_alternate_screen ? terminfo_string("rmcup", Padding::left_out) : std::string()) +
-        terminfo_string("cr", Padding::left_out) + terminfo_string("rmkx", Padding::left_out);
     // A steady block where the shape can be set; else the type's very
     // visible cursor (the Linux console's block) where it has one.
-    if (!cursor_shape_settable && terminfo_has("cvvis") &&
+    if (!terminfo_has("Ss") && terminfo_has("cvvis") &&
         terminfo_string("cvvis") != terminfo_string("cnorm")) {
-        cursor_visibility = 2;
+        very_visible_cursor = true;
     }
     rendition_rules_in_use = terminal_rendition_rules();
     renditions = rendition_table(rendition_rules_in_use);
     key_sequences = terminal_key_sequences();
+}
+
+}  // namespace
+
+int terminal_start() {
+    const char* type = std::getenv("TERM");
+    if (terminal_missing(type)) return 1;
+    std::setlocale(LC_CTYPE, "");
+    if (!type_is_usable(type)) return 1;
+    // What the question at the start needs.
+    const std::string report_position = terminfo_string("u7");
+    const std::string enter_screen = terminfo_string("smcup");
+    const std::string leave_screen = terminfo_string("rmcup");
+    const std::string home = terminfo_fill("cup", 0, 0);
+    const bool alternate_screen = !enter_screen.empty() && !leave_screen.empty();
+    if (!prepare_modes(type, alternate_screen)) return 1;
+    // Before anything is written over it.
+    if (!alternate_screen) console_memory = console_memory_save(terminal_output_fd);
+    // Asked only of terminals that can report the cursor's place; a type
+    // that can set the cursor's shape is asked for it too.
+    const Question question =
+        ask_terminal(terminfo_has("Ss"), enter_screen, leave_screen, home, report_position);
+    get_ready();
     std::string typed;
     const Answers answers = hear_terminal(question, typed);
-    cursor_shape_before = answers.cursor_shape >= 0 ? answers.cursor_shape : 0;
+    handover_keep_cursor_shape(answers.cursor_shape >= 0 ? answers.cursor_shape : 0);
     const Glyphs glyphs = choose_glyphs(answers.utf8);
     // Keys typed while the terminal answered come first.
     input_bytes = typed;
     splitter = InputSplitter{};
     glyph_cells = glyph_table(glyphs, terminfo_text("acsc"));
     prepare_crash_restore();
-    take_screen();
-    paint_strings = terminal_paint_strings(rendition_rules_in_use.colours, cursor_visibility == 2);
+    take_screen(terminal_rows);
+    paint_strings = terminal_paint_strings(rendition_rules_in_use.colours, very_visible_cursor);
     shown = PaintState(terminal_rows < screen_rows ? terminal_rows : screen_rows, screen_columns);
     shown.cleared();
     shown.cursor_shown = 1;
@@ -677,13 +622,7 @@ void terminal_set_wait_notice(WaitNotice notice) {
 void terminal_stop() {
     if (!running) return;
     running = false;
-    // No update here: the screen the program put back at its end is its own
-    // emulated one; the user's screen comes back with the normal screen.
-    terminal_write(plain_rendition());
-    give_back_screen();
-    std::string bytes = terminfo_string("cnorm") + cursor_shape(cursor_shape_before);
-    if (!has_alternate_screen) bytes += terminfo_string("clear");
-    terminal_write(bytes);
+    give_back_screen_at_end(terminal_rows);
     console_memory_restore(console_memory);
     signals_restore_modes();
 }
