@@ -43,8 +43,7 @@
 #include "console/console_memory.h"
 #include "console/cp437.h"
 #include "console/glyphs.h"
-#include "console/input_split.h"
-#include "console/keymap.h"
+#include "console/key_reader.h"
 #include "console/paint.h"
 #include "console/paint_setup.h"
 #include "console/pc_keys.h"
@@ -59,7 +58,6 @@
 
 namespace {
 
-constexpr int escape_delay_ms = 25;
 // The screen is shown whole from 25 rows; at 24 its bottom row, the lower
 // edge of the desktop's frame, is left out. Smaller terminals get a notice.
 constexpr int least_rows = screen_rows - 1;
@@ -92,14 +90,6 @@ bool redraw_wanted = false;
 // The cursor: a steady block where the terminal's type can set its shape
 // (terminal_modes), else the type's very visible cursor where it has one.
 bool very_visible_cursor = false;
-
-KeyDecoder decoder;
-std::deque<KeyStroke> pending_keys;
-// What the terminal sent and is not yet taken apart into keys, the state of
-// the locale's multibyte decoding, and the strings of the terminal's keys.
-std::string input_bytes;
-InputSplitter splitter;
-std::vector<KeySequence> key_sequences;
 
 // The Linux console's screen, kept where there is no alternate screen.
 ConsoleMemory console_memory;
@@ -245,90 +235,6 @@ void handle_signals() {
     if (events & signal_resize) take_new_size();
 }
 
-// Waits up to `milliseconds` for the terminal to have bytes to read. A
-// terminal hung up or at its end has none: the key wait finds it lost.
-bool input_within(int milliseconds) {
-    pollfd terminal{terminal_input_fd, POLLIN, 0};
-    if (::poll(&terminal, 1, milliseconds) <= 0) return false;
-    if (terminal.revents & (POLLHUP | POLLERR | POLLNVAL)) return false;
-    int queued = 0;
-    return ::ioctl(terminal_input_fd, FIONREAD, &queued) == 0 && queued > 0;
-}
-
-void act_on(const KeyEvent& event) {
-    switch (event.kind) {
-        case KeyEvent::Kind::key:
-            pending_keys.push_back(event.stroke);
-            break;
-        case KeyEvent::Kind::quit:
-            // Ctrl-C is the terminal's interrupt key, read here as a key:
-            // the program ends as one interrupted does, with 128 + SIGINT.
-            process_set_status(128 + SIGINT);
-            shut_down();
-            break;
-        case KeyEvent::Kind::suspend:
-            suspend();
-            break;
-        case KeyEvent::Kind::redraw:
-            want_redraw();
-            break;
-    }
-}
-
-// Takes in what the terminal has already sent, without waiting.
-void take_sent_bytes() {
-    for (;;) {
-        pollfd terminal{terminal_input_fd, POLLIN, 0};
-        if (::poll(&terminal, 1, 0) <= 0 || !(terminal.revents & POLLIN)) return;
-        int queued = 0;
-        if (::ioctl(terminal_input_fd, FIONREAD, &queued) != 0 || queued <= 0) return;
-        char bytes[4096];
-        const ssize_t n = ::read(terminal_input_fd, bytes,
-                                 std::min(sizeof(bytes), static_cast<std::size_t>(queued)));
-        if (n <= 0) return;
-        input_bytes.append(bytes, static_cast<std::size_t>(n));
-    }
-}
-
-// The next unit of input from the bytes at hand: a key's string, or a
-// character in the locale's character set. A key's string or a character
-// begun is waited for, each further byte for at most the escape delay.
-// False when there are no bytes.
-bool next_unit(TerminalInput& input) {
-    bool waited_out = false;
-    for (;;) {
-        const InputPiece piece = split_input(splitter, key_sequences, input_bytes, waited_out);
-        if (piece.kind == InputPiece::Kind::none) return false;
-        if (piece.kind == InputPiece::Kind::unit) {
-            input_bytes.erase(0, piece.length);
-            input = piece.input;
-            return true;
-        }
-        const std::size_t had = input_bytes.size();
-        if (input_within(escape_delay_ms)) take_sent_bytes();
-        waited_out = input_bytes.size() == had;
-    }
-}
-
-// Reads everything the terminal has sent so far. It waits only while a
-// key's string or an escape sequence is under way, for at most the escape
-// delay.
-void read_input() {
-    for (;;) {
-        take_sent_bytes();
-        TerminalInput input{};
-        if (!next_unit(input)) {
-            const int patience = key_decoder_patience(decoder, escape_delay_ms);
-            if (patience < 0) return;
-            if (patience > 0 && input_within(patience)) continue;
-            input = quiet();
-        }
-        KeyEvent events[2];
-        const int count = key_decoder_feed(decoder, input, events);
-        for (int i = 0; i < count; ++i) act_on(events[i]);
-    }
-}
-
 // The terminal hung up, closed or at its end is lost: the program ends as a
 // hang-up ends it (the kernel sends the session SIGHUP with it; whichever of
 // the two is seen first, the status is the same, 128 + SIGHUP).
@@ -337,61 +243,40 @@ void read_input() {
     shut_down();
 }
 
-// Blocks until the terminal has input or a signal has left word; the
-// terminal lost ends the program.
-void wait_for_input() {
-    pollfd watched[2] = {{terminal_input_fd, POLLIN, 0}, {signals_wake_fd(), POLLIN, 0}};
-    const int ready = ::poll(watched, 2, -1);
-    if (ready < 0) {
-        if (errno == EINTR) return;
-        lose_terminal();
-    }
-    if (watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) lose_terminal();
-    if (watched[0].revents & POLLIN) {
-        // Readable with nothing to read is the end of the input.
-        int queued = 0;
-        if (::ioctl(terminal_input_fd, FIONREAD, &queued) != 0 || queued == 0) lose_terminal();
-    }
-}
-
-// Takes in what the terminal has sent while `watched` (its entry for the
-// terminal) says so; the terminal lost ends the program, as at the key wait.
-void take_input_seen(const pollfd& watched) {
-    if (watched.revents & (POLLHUP | POLLERR | POLLNVAL)) lose_terminal();
-    if (watched.revents & POLLIN) {
-        int queued = 0;
-        if (::ioctl(terminal_input_fd, FIONREAD, &queued) != 0 || queued == 0) lose_terminal();
-        read_input();
-    }
+// Ctrl-C is the terminal's interrupt key, read here as a key: the program
+// ends as one interrupted does, with 128 + SIGINT.
+void quit_by_key() {
+    process_set_status(128 + SIGINT);
+    shut_down();
 }
 
 // Gathers keys; with `block` set, waits until there is one.
 bool gather_keys(bool block) {
     for (;;) {
         handle_signals();
-        read_input();
+        key_reader_read();
         // Keys typed while the notice stands are not for the hidden screen;
         // Esc or q there ends the program, as Ctrl-C does.
         if (notice_shown) {
-            for (const KeyStroke& key : pending_keys) {
+            for (const KeyStroke& key : key_reader_keys()) {
                 if (key.character == 27 || key.character == 'q' || key.character == 'Q') {
                     shut_down();
                 }
             }
-            pending_keys.clear();
+            key_reader_keys().clear();
         }
-        if (!pending_keys.empty()) return true;
+        if (!key_reader_keys().empty()) return true;
         if (!block) return false;
         // Only where the program waits: a frame is then complete.
         if (redraw_wanted) present();
-        wait_for_input();
+        key_reader_wait();
     }
 }
 
 [[noreturn]] void shut_down() {
     if (!shutting_down) {
         shutting_down = true;
-        pending_keys.clear();
+        key_reader_keys().clear();
         if (shutdown_handler != nullptr) shutdown_handler();
     }
     process_end();
@@ -410,12 +295,12 @@ bool device_key_waiting(bool wait) {
 KeyStroke device_take_key() {
     // Nothing can wait for a key once the terminal is given back.
     if (!running || shutting_down) return enter_stroke;
-    if (pending_keys.empty() && !gather_keys(false)) {
+    if (key_reader_keys().empty() && !gather_keys(false)) {
         present();
         gather_keys(true);
     }
-    const KeyStroke key = pending_keys.front();
-    pending_keys.pop_front();
+    const KeyStroke key = key_reader_keys().front();
+    key_reader_keys().pop_front();
     return key;
 }
 
@@ -426,17 +311,6 @@ void device_bell() {
 }
 
 const ConsoleDevice terminal_keyboard = {device_key_waiting, device_take_key, device_bell};
-
-// The strings of the terminal's keys: its own from terminfo (those the PC
-// keyboard has no key for among them, so that they are not taken for an Esc
-// and letters), then the common forms of the cursor and function keys.
-std::vector<KeySequence> terminal_key_sequences() {
-    std::vector<KeySequence> sequences;
-    for (const TerminfoKey& own : terminfo_keys())
-        add_key_sequence(sequences, own.bytes, key_of_capability(own.name));
-    add_common_key_sequences(sequences);
-    return sequences;
-}
 
 // Reads the type's description and says on standard error why the screen
 // cannot be shown with it (unknown, no cursor addressing, nothing that
@@ -511,7 +385,7 @@ void get_ready() {
     }
     rendition_rules_in_use = terminal_rendition_rules();
     renditions = rendition_table(rendition_rules_in_use);
-    key_sequences = terminal_key_sequences();
+    key_reader_prepare({quit_by_key, suspend, want_redraw, lose_terminal});
 }
 
 }  // namespace
@@ -540,8 +414,7 @@ int terminal_start() {
     handover_keep_cursor_shape(answers.cursor_shape >= 0 ? answers.cursor_shape : 0);
     const Glyphs glyphs = choose_glyphs(answers.utf8);
     // Keys typed while the terminal answered come first.
-    input_bytes = typed;
-    splitter = InputSplitter{};
+    key_reader_begin(typed);
     glyph_cells = glyph_table(glyphs, terminfo_text("acsc"));
     prepare_crash_restore();
     take_screen(terminal_rows);
@@ -588,11 +461,11 @@ StreamWait terminal_wait_for_stream(int fd, short events, const char* what) {
         // as at any key wait; Esc gives the stream up; other keys are not
         // for this wait and are dropped.
         handle_signals();
-        take_input_seen(watched[1]);
+        key_reader_take_seen(watched[1]);
         bool escape = false;
-        for (const KeyStroke& key : pending_keys)
+        for (const KeyStroke& key : key_reader_keys())
             if (key.character == 27) escape = true;
-        pending_keys.clear();
+        key_reader_keys().clear();
         if (escape) {
             result = StreamWait::GiveUp;
             break;
