@@ -50,6 +50,7 @@
 #include "console/renditions.h"
 #include "console/screen.h"
 #include "console/start_question.h"
+#include "console/terminal_core.h"
 #include "console/terminal_io.h"
 #include "console/terminal_modes.h"
 #include "console/terminfo.h"
@@ -68,8 +69,6 @@ int terminal_columns = 0;
 bool running = false;
 bool shutting_down = false;
 void (*shutdown_handler)() = nullptr;
-// What the stream waiter shows while a stream keeps the program waiting.
-WaitNotice wait_notice{};
 
 // What the terminal shows now, and whether the notice about a too small
 // terminal stands there instead of the screen.
@@ -427,57 +426,16 @@ int terminal_start() {
     return 0;
 }
 
-// How long a stream may keep the program waiting before the bar says so.
-constexpr int waiting_notice_ms = 1000;
+bool terminal_taken() {
+    return running && !shutting_down;
+}
 
-StreamWait terminal_wait_for_stream(int fd, short events, const char* what) {
-    if (!running || shutting_down) return StreamWait::GiveUp;
-    using clock = std::chrono::steady_clock;
-    const clock::time_point start = clock::now();
-    bool notice = false;
-    StreamWait result = StreamWait::Retry;
-    for (;;) {
-        int timeout = -1;
-        if (!notice) {
-            const auto waited =
-                std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - start);
-            timeout = waited.count() >= waiting_notice_ms
-                          ? 0
-                          : waiting_notice_ms - static_cast<int>(waited.count());
-            if (timeout == 0) {
-                if (wait_notice.show != nullptr) wait_notice.show(what);
-                present();
-                notice = true;
-                timeout = -1;
-            }
-        }
-        pollfd watched[3] = {
-            {fd, events, 0}, {terminal_input_fd, POLLIN, 0}, {signals_wake_fd(), POLLIN, 0}};
-        if (::poll(watched, 3, timeout) < 0 && errno != EINTR) {
-            result = StreamWait::GiveUp;
-            break;
-        }
-        // Ctrl-C, a signal to end, or the terminal lost end the program here
-        // as at any key wait; Esc gives the stream up; other keys are not
-        // for this wait and are dropped.
-        handle_signals();
-        key_reader_take_seen(watched[1]);
-        bool escape = false;
-        for (const KeyStroke& key : key_reader_keys())
-            if (key.character == 27) escape = true;
-        key_reader_keys().clear();
-        if (escape) {
-            result = StreamWait::GiveUp;
-            break;
-        }
-        // Ready, or ended or failed: the read or write itself tells which.
-        if (watched[0].revents != 0) break;
-    }
-    if (notice) {
-        if (wait_notice.hide != nullptr) wait_notice.hide();
-        present();
-    }
-    return result;
+void terminal_handle_signals() {
+    handle_signals();
+}
+
+void terminal_present() {
+    present();
 }
 
 const ConsoleDevice* terminal_device() {
@@ -486,10 +444,6 @@ const ConsoleDevice* terminal_device() {
 
 void terminal_set_shutdown(void (*handler)()) {
     shutdown_handler = handler;
-}
-
-void terminal_set_wait_notice(WaitNotice notice) {
-    wait_notice = notice;
 }
 
 void terminal_stop() {
