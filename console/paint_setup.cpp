@@ -46,6 +46,63 @@ struct ColourStrings {
 ColourStrings foreground_strings;
 ColourStrings background_strings;
 
+// The painter's strings that take a count or a place, by their names.
+struct CountedString {
+    std::function<std::string(int)> PaintStrings::*field;
+    const char* name;
+};
+constexpr CountedString counted_strings[] = {
+    {&PaintStrings::column, "hpa"}, {&PaintStrings::row, "vpa"},  {&PaintStrings::right, "cuf"},
+    {&PaintStrings::left, "cub"},   {&PaintStrings::down, "cud"}, {&PaintStrings::up, "cuu"},
+    {&PaintStrings::erase, "ech"},
+};
+
+// The painter's strings that take nothing, by their names.
+struct PlainString {
+    std::string PaintStrings::*field;
+    const char* name;
+};
+constexpr PlainString plain_strings[] = {
+    {&PaintStrings::line_start, "cr"},
+    {&PaintStrings::back, "cub1"},
+    {&PaintStrings::clear_line, "el"},
+    {&PaintStrings::clear_all, "clear"},
+    {&PaintStrings::reset, "sgr0"},
+    {&PaintStrings::bold, "bold"},
+    {&PaintStrings::blink, "blink"},
+    {&PaintStrings::reverse, "rev"},
+    {&PaintStrings::standout, "smso"},
+    {&PaintStrings::underline, "smul"},
+    {&PaintStrings::enter_line_drawing, "smacs"},
+    {&PaintStrings::leave_line_drawing, "rmacs"},
+    {&PaintStrings::hide_cursor, "civis"},
+};
+
+// The colours' strings: setaf and setab, else setf and setb, which number
+// the colours as the PC does.
+void add_colour_strings(PaintStrings& p) {
+    foreground_strings = ColourStrings{};
+    background_strings = ColourStrings{};
+    const bool ansi = terminfo_has("setaf");
+    foreground_strings.name = ansi ? "setaf" : "setf";
+    background_strings.name = ansi ? "setab" : "setb";
+    foreground_strings.pc_order = background_strings.pc_order = !ansi;
+    if (terminfo_has(foreground_strings.name))
+        p.foreground = [](int c) { return foreground_strings.of(c); };
+    if (terminfo_has(background_strings.name))
+        p.background = [](int c) { return background_strings.of(c); };
+}
+
+// The type's line feed (cud1) where it goes straight down: only while the
+// terminal's line does not turn it into a new line.
+std::string line_down() {
+    termios modes{};
+    const std::string down = terminfo_string("cud1");
+    const bool translated = ::tcgetattr(terminal_output_fd, &modes) != 0 ||
+                            ((modes.c_oflag & OPOST) && (modes.c_oflag & ONLCR));
+    return down != "\n" || !translated ? down : std::string();
+}
+
 }  // namespace
 
 RenditionRules terminal_rendition_rules() {
@@ -66,49 +123,15 @@ PaintStrings terminal_paint_strings(bool colours, bool very_visible_cursor) {
     p.move_to = [strings = std::make_shared<const TerminfoParameters>("cup")](int row, int column) {
         return strings->fill(row, column);
     };
-    p.column = parameterised("hpa");
-    p.row = parameterised("vpa");
-    p.right = parameterised("cuf");
-    p.left = parameterised("cub");
-    p.down = parameterised("cud");
-    p.up = parameterised("cuu");
-    p.erase = parameterised("ech");
     // The type's rep (repeat the last character) is never used: it is often
     // wrong for the terminal at hand (tmux and screen under a TERM of
     // xterm-256color, macOS Terminal), which then drops the repeated cells.
-    foreground_strings = ColourStrings{};
-    background_strings = ColourStrings{};
-    if (colours) {
-        const bool ansi = terminfo_has("setaf");
-        foreground_strings.name = ansi ? "setaf" : "setf";
-        background_strings.name = ansi ? "setab" : "setb";
-        foreground_strings.pc_order = background_strings.pc_order = !ansi;
-        if (terminfo_has(foreground_strings.name))
-            p.foreground = [](int c) { return foreground_strings.of(c); };
-        if (terminfo_has(background_strings.name))
-            p.background = [](int c) { return background_strings.of(c); };
-    }
-    p.line_start = terminfo_string("cr");
-    // A line feed goes straight down only while the terminal's line does
-    // not turn it into a new line.
-    termios modes{};
-    const std::string down = terminfo_string("cud1");
-    const bool translated = ::tcgetattr(terminal_output_fd, &modes) != 0 ||
-                            ((modes.c_oflag & OPOST) && (modes.c_oflag & ONLCR));
-    if (down != "\n" || !translated) p.line_down = down;
-    p.back = terminfo_string("cub1");
-    p.clear_line = terminfo_string("el");
-    p.clear_all = terminfo_string("clear");
-    p.reset = terminfo_string("sgr0");
-    p.bold = terminfo_string("bold");
-    p.blink = terminfo_string("blink");
-    p.reverse = terminfo_string("rev");
-    p.standout = terminfo_string("smso");
-    p.underline = terminfo_string("smul");
-    p.enter_line_drawing = terminfo_string("smacs");
-    p.leave_line_drawing = terminfo_string("rmacs");
+    for (const CountedString& counted : counted_strings)
+        p.*counted.field = parameterised(counted.name);
+    if (colours) add_colour_strings(p);
+    for (const PlainString& plain : plain_strings) p.*plain.field = terminfo_string(plain.name);
+    p.line_down = line_down();
     p.show_cursor = very_visible_cursor ? terminfo_string("cvvis") : terminfo_string("cnorm");
-    p.hide_cursor = terminfo_string("civis");
     const bool margins = terminfo_flag("am");
     const bool pending = terminfo_flag("xenl");
     p.wrap_pending = margins && pending;

@@ -1,47 +1,31 @@
-// The terminal backend. The terminal's description, its strings and its
-// keys' strings come from terminfo (ncurses' terminfo library); the modes
-// are set here, the screen is drawn by the painter (paint.h) in the
-// terminal's own strings: one rendition sequence per change, the rendition
-// left as it is between updates, the shortest cursor moves. The emulated
+// The terminal backend's core: it takes the terminal at the start and gives
+// it back at the end, shows the emulated screen through the painter
+// (paint.h) and hands the keys the key reader has read to the console. The
 // screen is shown only when the program is about to wait for a key and none
 // is already waiting, and then only the cells that look different, in one
-// write. Input is read as it comes and its keys' strings told from typed
-// characters here (keymap.h); the wait itself is a poll on the terminal and
-// on the wake-up pipe of the signal handlers, so a program at a prompt uses
-// no processor time.
+// write. Its parts, each with one job: terminfo (the type's strings),
+// start_question (what the terminal says it shows), glyphs and renditions
+// (how cells look), paint_setup (the painter's strings), key_reader (the
+// keys), terminal_modes (taking and giving back), console_memory (the Linux
+// console's screen) and stream_waiter (waits on the program's streams).
 #include "console/terminal.h"
 
-#include <fcntl.h>
-#include <langinfo.h>
-#include <poll.h>
 #include <sys/ioctl.h>
-#include <term.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
-#include <charconv>
-#include <chrono>
-#include <climits>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cwchar>
-#include <cwctype>
-#include <deque>
-#include <functional>
-#include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "console/console.h"
 #include "console/console_memory.h"
-#include "console/cp437.h"
 #include "console/glyphs.h"
 #include "console/key_reader.h"
 #include "console/paint.h"
