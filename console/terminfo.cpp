@@ -11,12 +11,16 @@
 
 namespace {
 
-// A string capability's value, or null where the type has none (tigetstr
-// gives null for an absent one and -1 for a name that is no string).
+// A string of the type's as the library gives it, or null where the type has
+// none: the library gives null for an absent string and -1 for a cancelled
+// one or a name that is no string.
+const char* usable(const char* value) {
+    return value == reinterpret_cast<const char*>(-1) ? nullptr : value;
+}
+
+// A string capability's value, or null where the type has none.
 const char* value_of(const char* name) {
-    const char* value = tigetstr(name);
-    if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return nullptr;
-    return value;
+    return usable(tigetstr(name));
 }
 
 // Whether padding that a string does not mark as needed is sent; set once
@@ -186,9 +190,8 @@ std::vector<TerminfoKey> terminfo_keys() {
     const TERMTYPE* type = reinterpret_cast<const TERMTYPE*>(cur_term);
     for (int i = 0; i < STRCOUNT && strnames[i] != nullptr; ++i) {
         const char* name = strnames[i];
-        const char* bytes = type->Strings[i];
-        if (name[0] != 'k' || bytes == nullptr || bytes == reinterpret_cast<const char*>(-1))
-            continue;
+        const char* bytes = usable(type->Strings[i]);
+        if (name[0] != 'k' || bytes == nullptr) continue;
         keys.push_back({name, bytes});
     }
     return keys;
