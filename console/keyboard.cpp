@@ -174,11 +174,8 @@ Field field_at_cursor() {
 }  // namespace
 
 std::int16_t read_key() {
-    const ConsoleDevice* device = con_device();
-    if (device == nullptr) return key_enter;
     // Blocks until a key is waiting; the key stays waiting until taken.
-    device->key_waiting(true);
-    KeyStroke key = device->take_key();
+    const KeyStroke key = read_stroke();
     if (key.character != 0) return key.character;
     return static_cast<std::int16_t>(key.scan + 0x80);
 }
