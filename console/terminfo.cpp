@@ -97,6 +97,9 @@ std::string send_form(const char* value, Padding padding) {
 }  // namespace
 
 bool terminfo_load(const char* type, int fd, bool& no_database) {
+    // A description read before is given back first: reading another type
+    // keeps nothing of the one before.
+    if (cur_term != nullptr) del_curterm(cur_term);
     int status = 0;
     // setupterm gives 0 (the library's OK) when it has read the description.
     const bool loaded = setupterm(type, fd, &status) == 0;
