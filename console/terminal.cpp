@@ -1,20 +1,18 @@
 // The terminal backend's core: it takes the terminal at the start and gives
-// it back at the end, shows the emulated screen through the painter
-// (paint.h) and hands the keys the key reader has read to the console. The
-// screen is shown only when the program is about to wait for a key and none
-// is already waiting, and then only the cells that look different, in one
-// write. Its parts, each with one job: terminfo (the type's strings),
-// start_question (what the terminal says it shows), glyphs and renditions
-// (how cells look), paint_setup (the painter's strings), key_reader (the
-// keys), terminal_modes (taking and giving back), console_memory (the Linux
-// console's screen) and stream_waiter (waits on the program's streams).
+// it back at the end, acts on the signals' word, and hands the keys that the
+// key reader has read to the console, showing the screen first only when
+// the program is about to wait for a key and none is already waiting. Its
+// parts, each with one job: terminfo (the type's strings), start_question
+// (what the terminal says it shows), terminal_view with glyphs, renditions
+// and paint_setup (the screen shown), key_reader (the keys), terminal_modes
+// (taking and giving back), console_memory (the Linux console's screen) and
+// stream_waiter (waits on the program's streams).
 #include "console/terminal.h"
 
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -22,30 +20,21 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
-#include "console/console.h"
 #include "console/console_memory.h"
 #include "console/glyphs.h"
 #include "console/key_reader.h"
-#include "console/paint.h"
-#include "console/paint_setup.h"
 #include "console/pc_keys.h"
-#include "console/renditions.h"
-#include "console/screen.h"
 #include "console/start_question.h"
 #include "console/terminal_core.h"
 #include "console/terminal_io.h"
 #include "console/terminal_modes.h"
+#include "console/terminal_view.h"
 #include "console/terminfo.h"
 #include "platform/process.h"
 #include "platform/signals.h"
 
 namespace {
-
-// The screen is shown whole from 25 rows; at 24 its bottom row, the lower
-// edge of the desktop's frame, is left out. Smaller terminals get a notice.
-constexpr int least_rows = screen_rows - 1;
 
 // The terminal's size, from the terminal itself (never LINES or COLUMNS).
 int terminal_rows = 0;
@@ -53,26 +42,6 @@ int terminal_columns = 0;
 bool running = false;
 bool shutting_down = false;
 void (*shutdown_handler)() = nullptr;
-
-// What the terminal shows now, and whether the notice about a too small
-// terminal stands there instead of the screen.
-PaintState shown;
-bool notice_shown = false;
-// The terminal's strings that the painter draws with.
-PaintStrings paint_strings;
-
-// How each cell byte is drawn (its glyph's bytes, or a character of the
-// line-drawing set), and how each attribute is rendered.
-GlyphTable glyph_cells{};
-RenditionTable renditions{};
-RenditionRules rendition_rules_in_use;
-
-// The whole screen is to be drawn again at the next update (Ctrl-L).
-bool redraw_wanted = false;
-
-// The cursor: a steady block where the terminal's type can set its shape
-// (terminal_modes), else the type's very visible cursor where it has one.
-bool very_visible_cursor = false;
 
 // The Linux console's screen, kept where there is no alternate screen.
 ConsoleMemory console_memory;
@@ -100,82 +69,16 @@ bool terminal_missing(const char* type) {
     return true;
 }
 
-// The notice shown instead of the screen while the terminal is too small.
-void show_notice() {
-    char size[64];
-    std::snprintf(size, sizeof(size), "This one has %d x %d.", terminal_columns, terminal_rows);
-    const char* lines_of_notice[] = {"Vellumtone needs a terminal", "of at least 80 columns",
-                                     "and 24 rows.", size, "Esc or q quits."};
-    std::string bytes = plain_rendition() + terminfo_string("clear");
-    for (int row = 0; row < 5 && row < terminal_rows; ++row) {
-        bytes += terminfo_fill("cup", row, 0);
-        bytes.append(lines_of_notice[row],
-                     std::min<std::size_t>(std::strlen(lines_of_notice[row]),
-                                           static_cast<std::size_t>(terminal_columns)));
-    }
-    bytes += terminfo_string("civis");
-    terminal_write(bytes);
-    notice_shown = true;
-    shown.forget();
-    redraw_wanted = false;
-}
-
-// Shows the emulated screen: only the cells that look different, then the
-// cursor, in one write. A terminal of 24 rows shows the first 24.
+// Shows the emulated screen, while the terminal is the program's.
 void present() {
     if (!running || shutting_down) return;
-    if (terminal_rows < least_rows || terminal_columns < screen_columns) {
-        show_notice();
-        return;
-    }
-    notice_shown = false;
-    redraw_wanted = false;
-    const int rows = terminal_rows < screen_rows ? terminal_rows : screen_rows;
-    if (shown.rows != rows) shown = PaintState(rows, screen_columns);
-    shown.right_edge = terminal_columns == screen_columns;
-    shown.bottom_edge = terminal_rows == rows;
-    static std::vector<PaintCell> wanted;
-    wanted.resize(static_cast<std::size_t>(rows * screen_columns));
-    for (int row = 0; row < rows; ++row) {
-        for (int column = 0; column < screen_columns; ++column) {
-            const Cell cell = screen_get(column + 1, row + 1);
-            PaintCell& drawn = wanted[static_cast<std::size_t>(row * screen_columns + column)];
-            drawn = glyph_cells[cell.character];
-            drawn.rendition = renditions[cell.attribute];
-        }
-    }
-
-    TextState state{};
-    con_get_state(&state);
-    int column = state.left + state.cursor_column - 1;
-    int row = state.top + state.cursor_row - 1;
-    if (column < 1) column = 1;
-    if (column > screen_columns) column = screen_columns;
-    if (row < 1) row = 1;
-    if (row > rows) row = rows;
-    terminal_write(paint_update(paint_strings, shown, wanted, row - 1, column - 1, true));
+    view_show(terminal_rows, terminal_columns);
 }
 
 // Forgets what the terminal shows, so the next update draws everything.
 void repaint_all() {
-    shown.forget();
+    view_forget();
     present();
-}
-
-// Ctrl-L: another program may have written over the screen, moved the
-// cursor and left its own video attributes or character set behind. Those
-// are reset now and the whole screen is drawn at the next update.
-void want_redraw() {
-    // Besides the normal video attributes: the ordinary character set in
-    // G0 where the terminal speaks ANSI (it may have been left at the
-    // line-drawing set), the line-drawing set in G1, and G0 in use.
-    std::string reset = terminfo_string("sgr0");
-    if (terminfo_string("cup").rfind("\033[", 0) == 0) reset += "\033(B";
-    reset += terminfo_string("enacs") + terminfo_string("rmacs") + cursor_shape(steady_block);
-    terminal_write(reset);
-    // The cursor may have been hidden: the update shows it again.
-    shown.forget();
-    redraw_wanted = true;
 }
 
 // Takes the terminal's size from the terminal; false where it does not say.
@@ -240,7 +143,7 @@ bool gather_keys(bool block) {
         key_reader_read();
         // Keys typed while the notice stands are not for the hidden screen;
         // Esc or q there ends the program, as Ctrl-C does.
-        if (notice_shown) {
+        if (view_notice_shown()) {
             for (const KeyStroke& key : key_reader_keys()) {
                 if (key.character == 27 || key.character == 'q' || key.character == 'Q') {
                     shut_down();
@@ -251,7 +154,7 @@ bool gather_keys(bool block) {
         if (!key_reader_keys().empty()) return true;
         if (!block) return false;
         // Only where the program waits: a frame is then complete.
-        if (redraw_wanted) present();
+        if (view_redraw_wanted()) present();
         key_reader_wait();
     }
 }
@@ -360,15 +263,8 @@ void get_ready() {
         terminal_rows = terminfo_number("lines");
         terminal_columns = terminfo_number("cols");
     }
-    // A steady block where the shape can be set; else the type's very
-    // visible cursor (the Linux console's block) where it has one.
-    if (!terminfo_has("Ss") && terminfo_has("cvvis") &&
-        terminfo_string("cvvis") != terminfo_string("cnorm")) {
-        very_visible_cursor = true;
-    }
-    rendition_rules_in_use = terminal_rendition_rules();
-    renditions = rendition_table(rendition_rules_in_use);
-    key_reader_prepare({quit_by_key, suspend, want_redraw, lose_terminal});
+    view_prepare_renditions();
+    key_reader_prepare({quit_by_key, suspend, view_want_redraw, lose_terminal});
 }
 
 }  // namespace
@@ -398,14 +294,10 @@ int terminal_start() {
     const Glyphs glyphs = choose_glyphs(answers.utf8);
     // Keys typed while the terminal answered come first.
     key_reader_begin(typed);
-    glyph_cells = glyph_table(glyphs, terminfo_text("acsc"));
+    view_prepare_glyphs(glyphs);
     prepare_crash_restore();
     take_screen(terminal_rows);
-    paint_strings = terminal_paint_strings(rendition_rules_in_use.colours, very_visible_cursor);
-    shown = PaintState(terminal_rows < screen_rows ? terminal_rows : screen_rows, screen_columns);
-    shown.cleared();
-    shown.cursor_shown = 1;
-    notice_shown = false;
+    view_start(terminal_rows);
     running = true;
     return 0;
 }
