@@ -11,11 +11,19 @@
 #include "console/terminal_core.h"
 #include "console/terminal_io.h"
 #include "platform/signals.h"
+#include "platform/test_delay.h"
 
 namespace {
 
 // What the stream waiter shows while a stream keeps the program waiting.
 WaitNotice wait_notice{};
+
+// How long a stream may keep the program waiting before the notice says
+// so: a second, which a test may shorten with
+// VELLUMTONE_TEST_WAITING_NOTICE_MS (platform/test_delay.h), read at the
+// start.
+constexpr int waiting_notice_default_ms = 1000;
+int waiting_notice_ms = waiting_notice_default_ms;
 
 }  // namespace
 
@@ -23,8 +31,10 @@ void terminal_set_wait_notice(WaitNotice notice) {
     wait_notice = notice;
 }
 
-// How long a stream may keep the program waiting before the bar says so.
-constexpr int waiting_notice_ms = 1000;
+void stream_waiter_prepare() {
+    waiting_notice_ms =
+        test_delay_ms("VELLUMTONE_TEST_WAITING_NOTICE_MS", waiting_notice_default_ms);
+}
 
 StreamWait terminal_wait_for_stream(int fd, short events, const char* what) {
     if (!terminal_taken()) return StreamWait::GiveUp;

@@ -246,6 +246,7 @@ bool prepare_modes(const char* type, bool alternate_screen) {
         return false;
     }
     handover_prepare(program_modes_of(user_modes), alternate_screen, terminfo_has("Ss"));
+    stream_waiter_prepare();
     if (signals_install() != 0) {
         std::fprintf(stderr, "vellumtone: cannot set up signal handling: %s.\n",
                      std::strerror(errno));
