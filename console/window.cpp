@@ -6,6 +6,7 @@
 
 #include "console/window.h"
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cstddef>
@@ -13,7 +14,9 @@
 #include <new>
 #include <string>
 
+#include "console/cp437.h"
 #include "console/screen.h"
+#include "console/utf8.h"
 
 TextWindow* window_stack_top = nullptr;
 
@@ -147,15 +150,48 @@ TextWindow* open_message_bar() {
                        double_frame, frame_attribute);
 }
 
+namespace {
+
+// The whole texts of the messages cut to fit the bar, in UTF-8, each once.
+std::vector<std::string> cut_messages;
+
+// The text of a message as the bar shows it: whole when it fits, else its
+// start and "..." (a message begins with what failed; names and reasons,
+// which may be long, come after). A message whose text was cut is kept
+// whole, to be told when the program has ended.
+std::string fitted_message(const char* text) {
+    std::string shown = text;
+    if (shown.size() <= message_bar_width) return shown;
+    std::string whole;
+    for (const char code : shown) {
+        const auto byte = static_cast<std::uint8_t>(code);
+        if (byte >= 0x20 && byte < 0x7F)
+            whole += code;
+        else
+            utf8_append(whole, cp437_to_unicode(byte));
+    }
+    if (std::find(cut_messages.begin(), cut_messages.end(), whole) == cut_messages.end())
+        cut_messages.push_back(whole);
+    shown.resize(message_bar_width - 3);
+    return shown + "...";
+}
+
+}  // namespace
+
+const std::vector<std::string>& messages_cut_short() {
+    return cut_messages;
+}
+
 void show_message(const char* text) {
+    const std::string shown = fitted_message(text);
     TextWindow* message = open_message_bar();
-    center_line(text, 0);
+    center_line(shown.c_str(), 0);
     con_read_key();
     close_window(message);
 }
 
 std::string waiting_bar_text(const char* what) {
-    constexpr std::size_t room = message_bar_room;
+    constexpr std::size_t room = message_bar_width;
     std::string text =
         std::string("Waiting for ") + (what[0] != '\0' ? what : "the output") + "; Esc cancels";
     if (text.size() > room) {

@@ -3,8 +3,10 @@
 // screen, the attribute, the current window and the cursor of before it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "console/screen.h"
@@ -34,15 +36,24 @@ int find_window(const TextWindow* handle, const TextWindow* start);
 void center_line(const char* text, std::int16_t row_offset);
 
 // The message bar: screen rows 23 to 25 across the whole screen, framed with
-// a double line, bright white on red; its text stands centred on row 24,
-// in the 78 columns inside the frame.
-constexpr int message_bar_room = screen_columns - 2;
-// Opens the message bar, cleared, as the top window.
+// a double line, bright white on red; its text stands centred on row 24.
+// Opens it, cleared, as the top window.
 TextWindow* open_message_bar();
+// The most characters of a message that the bar shows: its row has 78
+// cells, but a text that reached the last one would wrap the cursor and
+// scroll the one-row text area blank.
+constexpr std::size_t message_bar_width = 77;
 // Pops up a one-line message in the message bar and waits for any key.
+// The text is in the screen's character codes; one longer than the bar is
+// shown cut, with "..." at its end, and kept whole for messages_cut_short.
 void show_message(const char* text);
+// The whole texts, in UTF-8, of every message shown cut so far, each once,
+// in the order first shown: the program tells them on standard error once
+// the terminal is given back.
+const std::vector<std::string>& messages_cut_short();
 // The message bar's words while a stream keeps the program waiting for `what`
-// ("the print device COM1"; empty: "the output"), cut to the bar's room.
+// ("the print device COM1"; empty: "the output"), a long name cut so that
+// "Esc cancels" still shows in the bar's width.
 std::string waiting_bar_text(const char* what);
 // Shows, and takes down, the message bar that says what the program waits
 // for: the terminal's stream waiter calls these (terminal_set_wait_notice).

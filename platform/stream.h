@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct Stream;
 
@@ -41,10 +42,13 @@ void stream_set_description(Stream* stream, const std::string& what);
 
 // Result of opening an output stream.
 enum class OpenError : std::uint8_t {
-    None,         // opened
-    Failed,       // does not exist, is not allowed, or could not be opened
-    IsInputFile,  // names the file given as `protect` (same device and inode)
-    IsTerminal,   // names the terminal of this process, by whatever path
+    None,             // opened
+    Failed,           // does not exist, is not allowed, or could not be opened
+    IsInputFile,      // names the file given as `protect` (same device and inode)
+    IsTerminal,       // names the terminal of this process, by whatever path
+    IsOwnDescriptor,  // names a file the program holds open for itself (its
+                      // wake pipe: /dev/fd/4, /proc/self/fd/3)
+    NotDevice,        // a device path that names a regular file
 };
 
 // What opening a file for writing does to a file that is there already.
@@ -57,16 +61,25 @@ enum class ExistingFile : std::uint8_t {
 // appended to, with ExistingFile::Append). Never opens (nor cuts) the file
 // that `protect` is reading, whatever path names it, and never the terminal
 // of the process's standard streams (/dev/tty, /dev/stdout, its own /dev/pts
-// name, ...): bytes of patch names written there would act as controls. Both
-// are checked before the open, so that a file that cannot be opened for
-// writing is still told as what it is.
+// name, ...): bytes of patch names written there would act as controls; nor
+// a file the program holds open for itself (IsOwnDescriptor). These are
+// checked before the open, so that a file that cannot be opened for writing
+// is still told as what it is. On Failed, errno says why.
 Stream* stream_open_text_file(const char* name, const Stream* protect, OpenError* error,
                               ExistingFile existing = ExistingFile::Cut);
 // Opens an existing device (such as /dev/lp0 or /dev/ttyS0) for appending
 // text. Never creates a file and never waits for a carrier. A terminal device
 // has its own output processing turned off while open, and its settings put
-// back on close.
-Stream* stream_open_device(const char* path, OpenError* error);
+// back on close. A device is a character device or a named pipe: a regular
+// file is refused (NotDevice), a disk is Failed with ENODEV, and so are the
+// file `protect` is reading, the program's own terminal and its own
+// descriptors refused, by whatever path named. On Failed, errno says why.
+Stream* stream_open_device(const char* path, const Stream* protect, OpenError* error);
+// Whether the file open at `fd`, an opening of a name that a user gave as
+// an output, is a file the program holds open for itself at another of its
+// descriptors (those it opened, close-on-exec: never one its parent handed
+// down, such as a shell's 3>file).
+bool stream_is_own_descriptor(int fd);
 // Sets the line speed of a device opened with stream_open_device, given as a
 // termios speed code (B9600, ...). True when set, and for a device that is
 // not a terminal, which has no line speed; false when the terminal refused.
@@ -77,6 +90,8 @@ bool stream_set_line_speed(Stream* stream, unsigned speed_code);
 Stream* stream_open_memory_write();
 // A text stream over an open file descriptor that the caller owns (not closed).
 Stream* stream_open_descriptor(int fd);
+// Whether the stream writes to a terminal.
+bool stream_is_terminal(const Stream* stream);
 // Makes a stream binary: bytes pass unchanged (no line feed translation).
 void stream_set_binary(Stream* stream);
 
@@ -103,14 +118,41 @@ void stream_restore_devices();
 // Number of streams open (for tests).
 int stream_open_count();
 
-// Which file a name or a stream leads to: its device and inode.
+// Which file a name or a stream leads to: its kind, device and inode.
 struct FileId {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
+    std::uint32_t kind = 0;  // a regular file or a named pipe
     friend bool operator==(const FileId&, const FileId&) = default;
 };
+// The same-file rule that guards every writer: a name or a stream is the
+// file of another when both lead (through links) to one regular file or one
+// named pipe. Every opening of a device (/dev/null, a terminal, a printer)
+// is a device of its own, and has no FileId.
+bool stream_file_id(const char* name, FileId* identity);
+// The file behind an open stream; false for a memory stream and a device.
+bool stream_identity(const Stream* stream, FileId* identity);
+// Which of `files` the stream's file is; -1 when none.
+int stream_which_file(const Stream* stream, const std::vector<FileId>& files);
 // Whether `name` leads (through links) to a regular file that exists, and
 // which one.
 bool stream_regular_file(const char* name, FileId* identity);
-// The file behind an open file stream; false for a memory stream.
-bool stream_identity(const Stream* stream, FileId* identity);
+
+// Opens a named file for a command's output, a text stream: created when
+// it is not there, a named pipe waited on for its reader, as a shell's
+// redirection does; but cut to zero length only once it is known to be
+// neither one of `inputs` (IsInputFile, with *input its index, else -1) nor
+// a file the program holds open for itself (IsOwnDescriptor), whatever path
+// names it. On Failed, errno says why.
+Stream* stream_open_output(const char* name, const std::vector<FileId>& inputs, OpenError* error,
+                           int* input);
+
+// Opens `name` to be replaced as a whole, writing raw bytes. A regular file,
+// or a name where nothing is yet, is written as a new file beside it, which
+// stream_close renames over it once every byte is written and on the disk,
+// so that a failure leaves the old file as it was: an existing file keeps its
+// mode and its place (a link to it stays a link), a new one gets the mode
+// that the umask leaves. An existing device or named pipe is written
+// straight into. A terminal is refused with ENOTTY. Null with errno set when
+// it cannot be opened.
+Stream* stream_open_replacing(const char* name);

@@ -1,5 +1,6 @@
 // The bar that says what a stream keeps the program waiting for: the message
-// bar's place and look, its words cut to the bar's 78 columns.
+// bar's place and look, its words cut to the 77 characters that the bar
+// shows.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,14 +16,14 @@ TEST_F(WaitingBar, ItsWordsFitTheBar) {
     EXPECT_EQ(waiting_bar_text("the print device COM1"),
               "Waiting for the print device COM1; Esc cancels");
     EXPECT_EQ(waiting_bar_text(""), "Waiting for the output; Esc cancels");
-    // "Waiting for " and "; Esc cancels" take 25 columns: a name of 53 fits
-    // the 78 exactly, one longer is cut and ends in "...".
-    const std::string fits = "the print file " + std::string(38, 'n');
+    // "Waiting for " and "; Esc cancels" take 25 columns: a name of 52 fits
+    // the 77 exactly, one longer is cut and ends in "...".
+    const std::string fits = "the print file " + std::string(37, 'n');
     EXPECT_EQ(waiting_bar_text(fits.c_str()), "Waiting for " + fits + "; Esc cancels");
     const std::string longer = fits + "x";
     EXPECT_EQ(waiting_bar_text(longer.c_str()),
-              "Waiting for " + fits.substr(0, 50) + "...; Esc cancels");
-    EXPECT_EQ(waiting_bar_text(longer.c_str()).size(), 78u);
+              "Waiting for " + fits.substr(0, 49) + "...; Esc cancels");
+    EXPECT_EQ(waiting_bar_text(longer.c_str()).size(), 77u);
 }
 
 TEST_F(WaitingBar, StandsInTheMessageBarUntilTakenDown) {
