@@ -28,6 +28,7 @@
 #include "dumpfile/midi_file.h"
 #include "dumpfile/multi.h"
 #include "dumpfile/single.h"
+#include "platform/file_write.h"
 #include "platform/stream.h"
 
 namespace {

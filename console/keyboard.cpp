@@ -157,6 +157,25 @@ void edit_with_control(Line& line, std::uint8_t code) {
     }
 }
 
+// Whether `key` ends the editing, and how: Enter always, Up and F2 where
+// `keys` says they leave.
+bool leaves_line(const KeyStroke& key, const LineKeys& keys, LineExit& exit) {
+    if (key.character == code_enter) {
+        exit = LineExit::enter;
+        return true;
+    }
+    if (key.character != 0) return false;
+    if (key.scan == scan_up && keys.up_leaves) {
+        exit = LineExit::up;
+        return true;
+    }
+    if (key.scan == scan_f2 && keys.f2_leaves) {
+        exit = LineExit::f2;
+        return true;
+    }
+    return false;
+}
+
 // The field of the current window from the cursor to the window's right edge.
 Field field_at_cursor() {
     TextState state{};
@@ -196,10 +215,10 @@ LineExit edit_line(std::string& utf8, int limit, const LineKeys& keys) {
         show_field(field, line.text, line.cursor, offset);
         const KeyStroke key = read_stroke();
         const bool tab = key.character == code_tab;
-        if (key.character == code_enter ||
-            (key.character == 0 && key.scan == scan_up && keys.up_leaves)) {
+        LineExit exit{};
+        if (leaves_line(key, keys, exit)) {
             utf8 = utf8_encode(line.text);
-            return key.character == code_enter ? LineExit::enter : LineExit::up;
+            return exit;
         }
         if (key.character == 0) {
             if (key.scan == scan_f1 && keys.help != nullptr) keys.help();

@@ -14,6 +14,7 @@ constexpr std::uint8_t scan_tab = 0x0F;
 constexpr std::uint8_t scan_enter = 0x1C;
 constexpr std::uint8_t scan_space = 0x39;
 constexpr std::uint8_t scan_f1 = 0x3B;  // F1 to F10 one after another
+constexpr std::uint8_t scan_f2 = 0x3C;
 constexpr std::uint8_t scan_f10 = 0x44;
 constexpr std::uint8_t scan_home = 0x47;
 constexpr std::uint8_t scan_up = 0x48;
@@ -37,6 +38,7 @@ constexpr KeyStroke space_stroke{32, scan_space};
 // Keys without one.
 constexpr KeyStroke shift_tab_stroke{0, scan_tab};
 constexpr KeyStroke f1_stroke{0, scan_f1};
+constexpr KeyStroke f2_stroke{0, scan_f2};
 constexpr KeyStroke f10_stroke{0, scan_f10};
 constexpr KeyStroke f11_stroke{0, scan_f11};
 constexpr KeyStroke f12_stroke{0, scan_f12};

@@ -1,6 +1,7 @@
-// The waiter of the program's streams: while a stream cannot go on, the
-// keyboard and the signals are watched as at a key wait, and after a while
-// the wait notice says what the program waits for.
+// The waiters of the program's streams and MIDI ports: while a stream
+// cannot go on, or a port is waited for, the keyboard and the signals are
+// watched as at a key wait; after a while the wait notice says what the
+// program waits for a stream.
 #include <poll.h>
 
 #include <cerrno>
@@ -24,6 +25,20 @@ WaitNotice wait_notice{};
 // start.
 constexpr int waiting_notice_default_ms = 1000;
 int waiting_notice_ms = waiting_notice_default_ms;
+
+// Acts on what a wait saw of the terminal (its entry `terminal` of the
+// poll) and the signals: Ctrl-C, a signal to end, or the terminal lost end
+// the program here as at any key wait. Whether Esc was among the keys; the
+// keys are not for the wait and are dropped.
+bool escape_seen(const pollfd& terminal) {
+    terminal_handle_signals();
+    key_reader_take_seen(terminal);
+    bool escape = false;
+    for (const KeyStroke& key : key_reader_keys())
+        if (key.character == 27) escape = true;
+    key_reader_keys().clear();
+    return escape;
+}
 
 }  // namespace
 
@@ -63,16 +78,8 @@ StreamWait terminal_wait_for_stream(int fd, short events, const char* what) {
             result = StreamWait::GiveUp;
             break;
         }
-        // Ctrl-C, a signal to end, or the terminal lost end the program here
-        // as at any key wait; Esc gives the stream up; other keys are not
-        // for this wait and are dropped.
-        terminal_handle_signals();
-        key_reader_take_seen(watched[1]);
-        bool escape = false;
-        for (const KeyStroke& key : key_reader_keys())
-            if (key.character == 27) escape = true;
-        key_reader_keys().clear();
-        if (escape) {
+        // Esc gives the stream up.
+        if (escape_seen(watched[1])) {
             result = StreamWait::GiveUp;
             break;
         }
@@ -84,4 +91,13 @@ StreamWait terminal_wait_for_stream(int fd, short events, const char* what) {
         terminal_present();
     }
     return result;
+}
+
+PortResult terminal_wait_for_midi(int fd, short events, int timeout_ms) {
+    if (!terminal_taken()) return PortResult::Cancelled;
+    terminal_present();
+    pollfd watched[3] = {
+        {fd, events, 0}, {terminal_input_fd, POLLIN, 0}, {signals_wake_fd(), POLLIN, 0}};
+    if (::poll(watched, 3, timeout_ms) < 0 && errno != EINTR) return PortResult::Cancelled;
+    return escape_seen(watched[1]) ? PortResult::Cancelled : PortResult::Ok;
 }

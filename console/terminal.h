@@ -4,6 +4,7 @@
 #pragma once
 
 #include "console/device.h"
+#include "platform/midi_port.h"
 #include "platform/stream.h"
 
 // Takes over the terminal on standard input and output: the user's locale
@@ -37,6 +38,12 @@ struct WaitNotice {
     void (*hide)() = nullptr;
 };
 void terminal_set_wait_notice(WaitNotice notice);
+
+// The waiter of a MIDI port (midi_set_waiter): shows the screen as it is,
+// then waits up to `timeout_ms` for the port or a key. Esc cancels the
+// exchange; Ctrl-C and the signals to end end the program as at any key
+// wait; other keys are dropped.
+PortResult terminal_wait_for_midi(int fd, short events, int timeout_ms);
 
 // Gives the terminal back as it was before terminal_start: the normal
 // screen, the cursor shown, the saved modes. Draws nothing more. Safe to call
