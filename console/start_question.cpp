@@ -13,12 +13,6 @@ Question ask_terminal(bool ask_shape, const std::string& enter, const std::strin
     Question asked;
     asked.ask_shape = ask_shape;
     if (report.empty()) return asked;
-    if (::tcgetattr(terminal_input_fd, &asked.modes) != 0) return asked;
-    termios quiet_modes = asked.modes;
-    quiet_modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-    quiet_modes.c_cc[VMIN] = 0;
-    quiet_modes.c_cc[VTIME] = 0;
-    if (::tcsetattr(terminal_input_fd, TCSANOW, &quiet_modes) != 0) return asked;
     terminal_write(start_question(ask_shape, enter, leave, home, report));
     asked.asked = true;
     return asked;
@@ -33,12 +27,14 @@ Answers hear_terminal(const Question& asked, std::string& typed) {
         pollfd terminal{terminal_input_fd, POLLIN, 0};
         if (::poll(&terminal, 1, 10) < 0 && errno != EINTR) break;
         if (terminal.revents & (POLLHUP | POLLERR | POLLNVAL)) break;
+        // The program's modes wait for a byte: read only what has come.
+        if (!(terminal.revents & POLLIN)) continue;
         char bytes[256];
         const ssize_t n = ::read(terminal_input_fd, bytes, sizeof(bytes));
-        if (n > 0) heard.append(bytes, static_cast<std::size_t>(n));
+        if (n <= 0) break;
+        heard.append(bytes, static_cast<std::size_t>(n));
         column = take_position_report(heard);
     }
-    ::tcsetattr(terminal_input_fd, TCSANOW, &asked.modes);
     answers.utf8 = shows_utf8(column);
     if (asked.ask_shape) answers.cursor_shape = take_cursor_shape_report(heard);
     typed = heard;

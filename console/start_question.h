@@ -5,16 +5,12 @@
 // back.
 #pragma once
 
-#include <termios.h>
-
 #include <string>
 
-// A question put to the terminal, and its modes to put back once it has
-// answered.
+// A question put to the terminal.
 struct Question {
     bool asked = false;
     bool ask_shape = false;
-    termios modes{};
 };
 
 // What the terminal answered.
@@ -23,11 +19,13 @@ struct Answers {
     int cursor_shape = -1;  // the number of its cursor's shape, -1: it did not say
 };
 
-// Puts the question (start_question) to the terminal, its echo and line
-// editing off meanwhile; nothing is asked where `report` is empty.
+// Puts the question (start_question) to the terminal, which is already in
+// the program's modes: what is typed meanwhile is read as the program reads
+// keys (Enter as Enter, Ctrl-C and Ctrl-\ as bytes, not signals), and not
+// echoed. Nothing is asked where `report` is empty.
 Question ask_terminal(bool ask_shape, const std::string& enter, const std::string& leave,
                       const std::string& home, const std::string& report);
 
-// Waits for the answer, for the cursor's place at most half a second, and
-// puts the modes back; what the user typed meanwhile is kept in `typed`.
+// Waits for the answer, for the cursor's place at most half a second; what
+// the user typed meanwhile is kept in `typed`.
 Answers hear_terminal(const Question& asked, std::string& typed);

@@ -284,8 +284,12 @@ int terminal_start() {
     if (!prepare_modes(type, alternate_screen)) return 1;
     // Before anything is written over it.
     if (!alternate_screen) console_memory = console_memory_save(terminal_output_fd);
-    // Asked only of terminals that can report the cursor's place; a type
-    // that can set the cursor's shape is asked for it too.
+    // The program's modes come first: keys typed before the answer are then
+    // read as keys (Enter as a carriage return, Ctrl-\ as a byte rather than
+    // SIGQUIT), and not echoed. Asked only of terminals that can report the
+    // cursor's place; a type that can set the cursor's shape is asked for
+    // it too.
+    handover_apply_modes();
     const Question question =
         ask_terminal(terminfo_has("Ss"), enter_screen, leave_screen, home, report_position);
     get_ready();

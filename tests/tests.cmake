@@ -151,6 +151,7 @@ else()
         tests/terminal/terminal_habits_test.cpp
         tests/terminal/terminal_modes_test.cpp
         tests/terminal/terminal_test.cpp
+        tests/terminal/start_test.cpp
         tests/terminal/terminfo_test.cpp
         tests/terminal/typed_ahead_test.cpp)
     target_include_directories(test_terminal PRIVATE ${CMAKE_SOURCE_DIR})

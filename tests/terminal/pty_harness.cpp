@@ -251,8 +251,24 @@ void Session::pump(int timeout_ms) {
         take_in(buffer, static_cast<std::size_t>(n));
     }
     vterm_screen_flush_damage(screen_);
-    // Answers the emulator gives to the program's queries go back to it.
+    // Answers the emulator gives to the program's queries go back to it,
+    // unless they are held back.
+    if (options_.answers_held) {
+        char answer[4096];
+        for (std::size_t n; (n = vterm_output_read(vt_, answer, sizeof(answer))) > 0;)
+            held_answers_.append(answer, n);
+        return;
+    }
     flush_keyboard();
+}
+
+bool Session::send_held_answers() {
+    pump(0);
+    options_.answers_held = false;
+    const bool any = !held_answers_.empty();
+    send_bytes(held_answers_);
+    held_answers_.clear();
+    return any;
 }
 
 // Feeds the program's output to the emulator, taking out the marker.

@@ -49,6 +49,10 @@ struct Options {
     std::vector<std::string> environment;  // more NAME=value settings for the program
     std::vector<std::string> arguments;    // given to the program after its name
     long file_size_limit = -1;             // bytes a file may grow to (ulimit -f); -1: none
+    // The emulator's answers to the program's questions (the cursor's place,
+    // its shape) are held back until send_held_answers, as a terminal far
+    // away or one that never answers would have them.
+    bool answers_held = false;
 };
 
 class Session {
@@ -68,6 +72,9 @@ public:
     // Bytes written to the terminal as they stand, as a terminal of another
     // type might send them.
     void send_bytes(const std::string& bytes);
+    // Sends the answers held back so far (Options::answers_held), and those
+    // to come; whether there were any.
+    bool send_held_answers();
     // Bytes written on the terminal by another process, over the program's
     // screen.
     void write_from_elsewhere(const std::string& bytes);
@@ -179,6 +186,7 @@ private:
     int mouse_ = VTERM_PROP_MOUSE_NONE;
     std::string title_;
     termios modes_before_{};
+    std::string held_answers_;
 
     // Bytes sent to the program, and what it had read, at the last settle.
     std::size_t bytes_sent_ = 0;
