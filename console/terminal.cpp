@@ -21,6 +21,7 @@
 #include <cstring>
 #include <string>
 
+#include "batch/text.h"
 #include "console/console_memory.h"
 #include "console/glyphs.h"
 #include "console/key_reader.h"
@@ -31,6 +32,7 @@
 #include "console/terminal_modes.h"
 #include "console/terminal_view.h"
 #include "console/terminfo.h"
+#include "console/utf8.h"
 #include "platform/process.h"
 #include "platform/signals.h"
 
@@ -198,6 +200,19 @@ void device_bell() {
 
 const ConsoleDevice terminal_keyboard = {device_key_waiting, device_take_key, device_bell};
 
+// The terminal type as messages name it: through the same safe text as file
+// names, so that no control byte of TERM reaches the terminal, and cut to
+// its first 40 characters, where it is longer, with "..." after them.
+std::string shown_type(const char* type) {
+    constexpr std::size_t longest = 40;
+    std::string safe;
+    append_name_for_terminal(safe, type);
+    std::u32string characters = utf8_decode(safe);
+    if (characters.size() <= longest) return safe;
+    characters.resize(longest);
+    return utf8_encode(characters) + "...";
+}
+
 // Reads the type's description and says on standard error why the screen
 // cannot be shown with it (unknown, no cursor addressing, nothing that
 // makes marked names stand out); true where it can.
@@ -210,7 +225,7 @@ bool type_is_usable(const char* type) {
             std::fprintf(stderr,
                          "vellumtone: the terminal type \"%s\" is not known here; set TERM to "
                          "the type of your terminal.\n",
-                         type);
+                         shown_type(type).c_str());
         }
         return false;
     }
@@ -218,7 +233,7 @@ bool type_is_usable(const char* type) {
         std::fprintf(stderr,
                      "vellumtone: the terminal type \"%s\" cannot place the cursor, which the "
                      "screen needs.\n",
-                     type);
+                     shown_type(type).c_str());
         return false;
     }
     // Marked names need colours or at least one video attribute to stand
@@ -229,7 +244,7 @@ bool type_is_usable(const char* type) {
         std::fprintf(stderr,
                      "vellumtone: the terminal type \"%s\" has neither colours nor reverse "
                      "video, bold or underline, which marked names need.\n",
-                     type);
+                     shown_type(type).c_str());
         return false;
     }
     return true;
@@ -242,7 +257,8 @@ bool prepare_modes(const char* type, bool alternate_screen) {
     signals_save_terminal(terminal_input_fd);
     termios user_modes{};
     if (::tcgetattr(terminal_input_fd, &user_modes) != 0) {
-        std::fprintf(stderr, "vellumtone: cannot take over the terminal \"%s\".\n", type);
+        std::fprintf(stderr, "vellumtone: cannot take over the terminal \"%s\".\n",
+                     shown_type(type).c_str());
         return false;
     }
     handover_prepare(program_modes_of(user_modes), alternate_screen, terminfo_has("Ss"));

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -100,6 +101,11 @@ bool terminfo_load(const char* type, int fd, bool& no_database) {
     // A description read before is given back first: reading another type
     // keeps nothing of the one before.
     if (cur_term != nullptr) del_curterm(cur_term);
+    no_database = false;
+    // A type's description is a file named after the type: a name longer
+    // than a file name can be is known nowhere (the library would say that
+    // there is no database at all).
+    if (std::strlen(type) > NAME_MAX) return false;
     int status = 0;
     // setupterm gives 0 (the library's OK) when it has read the description.
     const bool loaded = setupterm(type, fd, &status) == 0;

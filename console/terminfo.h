@@ -14,7 +14,8 @@
 
 // Reads the description of the terminal type `type` for the terminal on
 // `fd`. False where it cannot; `no_database` then says that there is no
-// terminfo database at all, rather than no entry for the type.
+// terminfo database at all, rather than no entry for the type (a name too
+// long to be a type's is no entry).
 bool terminfo_load(const char* type, int fd, bool& no_database);
 
 // Whether the type has the string capability `name`.

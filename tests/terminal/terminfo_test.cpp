@@ -30,6 +30,18 @@ TEST(Terminfo, AnUnknownTypeIsNoDescription) {
     ::close(fd);
 }
 
+// A name far longer than any type's (the library would say that there is no
+// database) is no description all the same.
+TEST(Terminfo, ANameTooLongForAnyTypeIsNoDescription) {
+    const int fd = ::open("/dev/null", O_WRONLY);
+    for (std::size_t length : {256u, 5000u}) {
+        bool no_database = true;
+        EXPECT_FALSE(terminfo_load(std::string(length, 'x').c_str(), fd, no_database));
+        EXPECT_FALSE(no_database) << length;
+    }
+    ::close(fd);
+}
+
 TEST(Terminfo, StringsFlagsAndNumbersByName) {
     load("xterm-256color");
     EXPECT_TRUE(terminfo_has("cup"));
