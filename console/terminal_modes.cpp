@@ -100,5 +100,6 @@ void prepare_crash_restore() {
     } else {
         bytes += terminfo_string("clear");
     }
-    signals_set_restore(bytes.c_str(), terminal_output_fd);
+    // Written by a signal handler, at once: no pauses.
+    signals_set_restore(without_pauses(bytes).c_str(), terminal_output_fd);
 }

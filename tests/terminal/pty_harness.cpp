@@ -390,6 +390,21 @@ bool Session::in_timed_wait() const {
     return poll_state() == 2;
 }
 
+bool Session::asleep() const {
+    std::istringstream fields(read_proc(pid_, "syscall"));
+    std::string number;
+    fields >> number;
+    if (number == "running" || number.empty()) return false;
+    const long call = std::strtol(number.c_str(), nullptr, 10);
+#if defined(__x86_64__)
+    return call == 35 || call == 230;  // nanosleep, clock_nanosleep
+#elif defined(__aarch64__)
+    return call == 101 || call == 115;
+#else
+    return false;
+#endif
+}
+
 long long Session::io_counter(const char* name) const {
     std::istringstream lines(read_proc(pid_, "io"));
     std::string field;

@@ -95,6 +95,8 @@ public:
     // The program is blocked in a wait with a time limit: the short wait
     // for the rest of an escape sequence.
     bool in_timed_wait() const;
+    // The program is asleep for a time (nanosleep, clock_nanosleep).
+    bool asleep() const;
 
     // The screen, in screen coordinates from 1.
     std::string row_text(int row) const;  // UTF-8, trailing blanks kept

@@ -3,7 +3,9 @@
 // program's, whatever the terminal's description asks for.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "tests/terminal/pty_harness.h"
@@ -39,6 +41,57 @@ TEST(StartQuestion, KeysTypedBeforeTheAnswerAreReadInTheProgramsModes) {
     s.type("x");
     ASSERT_TRUE(s.wait_exit(5000)) << s.dump();
     EXPECT_EQ(s.exit_signal(), 0);
+    EXPECT_TRUE(pty::same_modes(s.modes(), s.modes_before_start()));
+}
+
+// A description whose cursor addressing and alternate screen ask for
+// seconds of padding the type does not mark as needed, compiled with tic into
+// a folder of the test's own.
+struct PaddedType {
+    std::string folder = pty::make_empty_directory();
+    bool made = false;
+    PaddedType() {
+        std::ofstream(folder + "/padded.src")
+            << "xterm-padded|xterm with seconds of padding,\n"
+               "\tcup=\\E[%i%p1%d;%p2%dH$<1000>, smcup=\\E[?1049h\\E[22;0;0t$<2000>,\n"
+               "\tuse=xterm-256color,\n";
+        const std::string command =
+            "tic -x -o '" + folder + "' '" + folder + "/padded.src' >/dev/null 2>&1";
+        made = std::system(command.c_str()) == 0;
+    }
+    ~PaddedType() {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+};
+
+// Padding is not waited for while the program works out its strings: it
+// never sleeps before its first screen is drawn, and the screen is right.
+TEST(StartPadding, NoSleepBeforeTheFirstScreen) {
+    PaddedType padded;
+    ASSERT_TRUE(padded.made);
+    pty::Options options;
+    options.term = "xterm-padded";
+    options.environment = {"TERMINFO=" + padded.folder};
+    pty::Session s(options);
+    ASSERT_TRUE(s.start());
+    bool slept = false;
+    ASSERT_TRUE(s.wait_until([&] {
+        slept = slept || s.asleep();
+        return slept || s.row_text(9).find("Vellumtone") != std::string::npos;
+    })) << s.dump();
+    EXPECT_FALSE(slept) << s.dump();
+    ASSERT_TRUE(s.wait_for_text(9, "Vellumtone")) << s.dump();
+    ASSERT_TRUE(s.settle());
+    EXPECT_TRUE(s.alternate_screen());
+    EXPECT_EQ(static_cast<unsigned>(s.cell(1, 1).glyph), 0x250Cu) << s.dump();
+    s.type("x");
+    ASSERT_TRUE(s.wait_for_text(11, "Enter name of input file: ")) << s.dump();
+    s.type("\r");
+    ASSERT_TRUE(s.wait_for_text(24, "No input file selected")) << s.dump();
+    s.type("x");
+    ASSERT_TRUE(s.wait_exit(5000)) << s.dump();
+    EXPECT_EQ(s.exit_status(), 0);
     EXPECT_TRUE(pty::same_modes(s.modes(), s.modes_before_start()));
 }
 
