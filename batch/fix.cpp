@@ -125,18 +125,6 @@ struct Mending {
     }
 };
 
-// Writes the mended copy to `name` through a new file beside it; false with
-// the reason in `error`.
-bool write_copy(const std::string& name, const Bytes& bytes, std::string& error) {
-    Stream* out = stream_open_replacing(name.c_str());
-    if (out != nullptr) {
-        stream_write(out, reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        if (stream_close(out) == 0) return true;
-    }
-    error = errno == ENOTTY ? "it is a terminal" : std::strerror(errno);
-    return false;
-}
-
 }  // namespace
 
 int fix_checksums(const BatchOptions& options, const FileReporter& reporter) {
@@ -178,7 +166,7 @@ int fix_checksums(const BatchOptions& options, const FileReporter& reporter) {
     }
 
     std::string error;
-    if (!write_copy(options.output, mending.fixed, error)) {
+    if (!file_write_replacing(options.output, mending.fixed, error)) {
         reporter.message(program + options.output + ": Could not write the mended copy: " + error);
         return 1;
     }

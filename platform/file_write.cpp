@@ -1,13 +1,13 @@
 #include "platform/file_write.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/stream.h"
 
 namespace {
 
@@ -34,54 +34,12 @@ std::string temporary_beside(const std::string& target) {
 
 bool file_write_replacing(const std::string& name, std::span<const std::uint8_t> bytes,
                           std::string& error) {
-    auto write_all = [&](int fd) { return write_all_bytes(fd, bytes); };
-    struct stat st;
-    const bool exists = ::stat(name.c_str(), &st) == 0;
-    if (exists && !S_ISREG(st.st_mode)) {
-        const int fd = ::open(name.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0) {
-            error = std::strerror(errno);
-            return false;
-        }
-        if (::isatty(fd) == 1) {
-            ::close(fd);
-            error = "it is a terminal";
-            return false;
-        }
-        const bool written = write_all(fd);
-        const int write_errno = errno;
-        if (::close(fd) != 0 || !written) {
-            error = std::strerror(written ? errno : write_errno);
-            return false;
-        }
-        return true;
+    Stream* out = stream_open_replacing(name.c_str());
+    if (out != nullptr) {
+        stream_write(out, reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        if (stream_close(out) == 0) return true;
     }
-
-    // An existing file keeps its place (a link is followed) and its mode; a
-    // new one gets the mode the umask leaves.
-    std::string target = name;
-    mode_t mode = 0;
-    if (exists) {
-        char resolved[PATH_MAX];
-        if (::realpath(name.c_str(), resolved) != nullptr) target = resolved;
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    std::string temporary = temporary_beside(target);
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) {
-        error = std::strerror(errno);
-        return false;
-    }
-    bool written = write_all(fd) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-    const int write_errno = errno;
-    if (::close(fd) != 0) written = false;
-    if (written && ::rename(temporary.c_str(), target.c_str()) == 0) return true;
-    error = std::strerror(written ? errno : write_errno);
-    ::unlink(temporary.c_str());
+    error = errno == ENOTTY ? "it is a terminal" : std::strerror(errno);
     return false;
 }
 
