@@ -31,23 +31,28 @@ constexpr int head_channel = 2;  // the MIDI channel, 0 to 15
 constexpr int head_memory = 6;   // 0 internal, 1 card
 constexpr int largest_channel = 0x0F;
 constexpr std::uint8_t largest_data_byte = 0x7F;
+// One-patch multis are numbered 0x40 (A1) to 0x5F (D8).
+constexpr int largest_multi_number = 0x5F;
 
 // The ranges of the fields that the instrument keeps within less than their
 // bits could hold, as stored. They are its parameters' ranges as the record
 // layout stores them and the sheets show them: a value shown -50 to +50 is
 // stored 0 to 100, a volume shown 1 to 100 is stored 0 to 99, a transpose
 // shown -24 to +24 is stored 0 to 48, a coarse frequency with key track shown
-// -24 to +24 is stored 60 to 108; the fourth value of a two-bit field whose
-// name table has three names ("???" on the sheets) is one it never sends.
+// -24 to +24 is stored 60 to 108, a section's poly is VR, off or one to eight
+// voices (0 to 9); the fourth value of a two-bit field whose name table has
+// three names ("???" on the sheets) is one it never sends. The pitch bend
+// and a section's single are looked at in the whole byte, beyond the bits
+// the sheets read: a pitch bend of 16 or a single of 64 is none the K1 has.
 // Every patch of the dumps taken from instruments lies within them. Fields
 // not listed use every value their bits can hold (waves, curves, key zones,
-// channels, single assignments, a fixed coarse key), and bits that no field
-// reads are not looked at, since the instrument sets some of them (the play
-// mode in a multi's channel and poly bytes).
+// channels, a fixed coarse key), and bits that no field reads are not looked
+// at.
 struct Range {
     std::string_view field;                // its name in the layout table
     int low, high;                         // as stored, in the field's bits
     std::string_view low_text, high_text;  // as the sheets show them
+    bool whole_byte = false;               // the field's whole byte is compared
 };
 
 constexpr Range single_ranges[] = {
@@ -58,7 +63,7 @@ constexpr Range single_ranges[] = {
     {"prs_freq", 0, 100, "-50", "50"},
     {"vibrato_depth", 0, 100, "-50", "50"},
     {"vibrato_prs_depth", 0, 100, "-50", "50"},
-    {"pitch_bend", 0, 12, "0", "12"},
+    {"pitch_bend", 0, 12, "0", "12", true},
     {"vibrato_speed", 0, 100, "0", "100"},
     {"wheel_assign", 0, 1, "DEP", "SPD"},
     {"autobend_depth", 0, 100, "-50", "50"},
@@ -83,9 +88,15 @@ constexpr Range single_ranges[] = {
 constexpr Range coarse_key_track = {"coarse", 60, 108, "-24", "24"};
 
 constexpr Range multi_ranges[] = {
-    {"volume", 0, 99, "1", "100"},     {"velocity_switch", 0, 2, "ALL", "LOUD"},
-    {"transpose", 0, 48, "-24", "24"}, {"tune", 0, 100, "-50", "50"},
-    {"level", 0, 100, "0", "100"},     {"output", 0, 2, "R", "L"},
+    {"volume", 0, 99, "1", "100"},
+    {"single_assign", 0, 63, "IA-1", "iD-8", true},
+    {"velocity_switch", 0, 2, "ALL", "LOUD"},
+    {"poly", 0, 9, "VR", "8"},
+    {"transpose", 0, 48, "-24", "24"},
+    {"tune", 0, 100, "-50", "50"},
+    {"level", 0, 100, "0", "100"},
+    {"output", 0, 2, "R", "L"},
+    {"play_mode", 0, 2, "Keyboard", "Both"},
 };
 
 // "S2 ", "Section 3 ": where a field of source or section s is.
@@ -102,12 +113,15 @@ std::string hex_byte(int byte) {
     return text;
 }
 
-// The field's bits of source or section s, as stored.
+// The field's bits of source or section s, as stored, its high bit in
+// another byte included.
 template <typename Record>
 int stored_bits(const RecordField<Record>& f, const Record& r, int s) {
     const int first = f.first_bit_of(s);
     const int count = f.last_bit_of(s) - first + 1;
-    return (r[f.byte_of(s)] >> first) & ((1 << count) - 1);
+    int value = (r[f.byte_of(s)] >> first) & ((1 << count) - 1);
+    if (f.high_offset >= 0) value |= ((r[f.high_byte_of(s)] >> f.high_bit) & 1) << count;
+    return value;
 }
 
 template <typename Record>
@@ -176,9 +190,11 @@ private:
         if (kind == RecordKind::SingleBank && number != 0x00 && number != 0x20)
             line(place_ + ": block selector " + hex_byte(number) +
                  ", not 0x00 (singles I) or 0x20 (singles i)");
-        else if ((kind == RecordKind::OneSingle || kind == RecordKind::OneMulti) &&
-                 number > largest_data_byte)
+        else if (kind == RecordKind::OneSingle && number > largest_data_byte)
             line(place_ + ": patch number " + hex_byte(number) + ", above 0x7F");
+        else if (kind == RecordKind::OneMulti && number > largest_multi_number)
+            line(place_ + ": patch number " + hex_byte(number) +
+                 ", above 0x5F (the last multi, D8)");
     }
 
     template <typename Record>
@@ -229,11 +245,16 @@ private:
     template <typename Record>
     void value(const std::string& where, const std::string& unit, const RecordField<Record>& f,
                const Record& r, int s, const Range& range, bool multi) {
-        const int stored = stored_bits(f, r, s);
+        const int byte = r[f.byte_of(s)];
+        const int stored = range.whole_byte ? byte : stored_bits(f, r, s);
         if (stored >= range.low && stored <= range.high) return;
+        // A whole byte beyond the field's bits is told as the byte: the sheets'
+        // value of its bits would look like a legal one.
+        const bool beyond_bits = range.whole_byte && stored != stored_bits(f, r, s);
         line(where + ": " + unit + std::string(diff_label(multi, f.name)) + " " +
-             field_value_text(f.value(r, s)) + ", the K1 uses " + std::string(range.low_text) +
-             " to " + std::string(range.high_text));
+             (beyond_bits ? std::to_string(byte) : field_value_text(f.value(r, s))) +
+             ", the K1 uses " + std::string(range.low_text) + " to " +
+             std::string(range.high_text));
     }
 };
 

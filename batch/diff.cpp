@@ -90,6 +90,7 @@ constexpr Label multi_labels[] = {
     {"tune", "Tune"},
     {"level", "Level"},
     {"output", "Output"},
+    {"play_mode", "Play Mode"},
 };
 
 // The wave number is one value on the sheet, read from two fields.

@@ -76,6 +76,11 @@ struct RecordField {
     FieldValue (*value)(const Record& r, int s);
     // Bytes: patch_name_length for the name, else 1.
     int length = 1;
+    // A value with one more bit in another byte, above the bits named here:
+    // that byte (of source or section 0, repeated as the field is) and its
+    // bit; -1 for none.
+    int high_offset = -1;
+    int high_bit = 0;
 
     constexpr int byte_of(int s) const { return repeat == Repeat::byte ? offset + s : offset; }
     constexpr int first_bit_of(int s) const {
@@ -83,6 +88,9 @@ struct RecordField {
     }
     constexpr int last_bit_of(int s) const {
         return repeat == Repeat::bit ? bits.last + s : bits.last;
+    }
+    constexpr int high_byte_of(int s) const {
+        return repeat == Repeat::byte ? high_offset + s : high_offset;
     }
 };
 

@@ -14,6 +14,7 @@ namespace {
 // it shows as "???".
 constexpr std::array<std::string_view, 4> section_output_names = {"R", "L+R", "L", "???"};
 constexpr std::array<std::string_view, 4> velocity_switch_names = {"ALL", "SOFT", "LOUD", "???"};
+constexpr std::array<std::string_view, 4> play_mode_names = {"Keyboard", "MIDI", "Both", "???"};
 
 // The byte of section s in an array, read signed.
 int signed_byte(const MultiRecord& r, int array, int s) {
@@ -32,6 +33,9 @@ std::string_view section_output_name(int output) {
 }
 std::string_view velocity_switch_name(int velocity_switch) {
     return velocity_switch_names[velocity_switch & 3];
+}
+std::string_view play_mode_name(int play_mode) {
+    return play_mode_names[play_mode & 3];
 }
 
 // Bytes 0-9: the name, cut at a zero byte; other bytes are kept as they are.
@@ -67,7 +71,7 @@ int zone_low(const MultiRecord& r, int s) {
 int zone_high(const MultiRecord& r, int s) {
     return signed_byte(r, zone_high_array, s);
 }
-// Byte 35+s bits 0-3 (bits 6-7 belong to the play mode and are not used).
+// Byte 35+s bits 0-3 (bit 6 belongs to the play mode).
 int poly(const MultiRecord& r, int s) {
     return bits(r, poly_output_array, s, 0, 4);
 }
@@ -75,13 +79,18 @@ int poly(const MultiRecord& r, int s) {
 int output(const MultiRecord& r, int s) {
     return bits(r, poly_output_array, s, 4, 2);
 }
-// Byte 43+s bits 0-3: the MIDI channel - 1 (bits 6-7 are not used).
+// Byte 43+s bits 0-3: the MIDI channel - 1 (bit 6 belongs to the play mode).
 int receive_channel(const MultiRecord& r, int s) {
     return bits(r, channel_velocity_array, s, 0, 4);
 }
 // Byte 43+s bits 4-5.
 int velocity_switch(const MultiRecord& r, int s) {
     return bits(r, channel_velocity_array, s, 4, 2);
+}
+// Byte 35+s bit 6 the low bit, byte 43+s bit 6 the high bit.
+int play_mode(const MultiRecord& r, int s) {
+    return bits(r, poly_output_array, s, play_mode_bit, 1) |
+           bits(r, channel_velocity_array, s, play_mode_bit, 1) << 1;
 }
 // Byte 51+s signed, shown - 24.
 int transpose(const MultiRecord& r, int s) {
@@ -175,6 +184,8 @@ constexpr Field section_field_table[] = {
     {"level", level_array, Repeat::byte, whole_signed_byte, shown<level>},
     {"output", poly_output_array, Repeat::byte, field_bits(4, 5),
      named<output, section_output_names>},
+    {"play_mode", poly_output_array, Repeat::byte, field_bits(play_mode_bit, play_mode_bit),
+     named<play_mode, play_mode_names>, 1, channel_velocity_array, play_mode_bit},
 };
 
 }  // namespace

@@ -114,7 +114,12 @@ TEST(Layout, MultiFieldsAtTheirBytes) {
                                              {"tune", 59, per_byte, 0, 7, true},
                                              {"level", 67, per_byte, 0, 7, true},
                                              {"output", 35, per_byte, 4, 5, false},
+                                             {"play_mode", 35, per_byte, 6, 6, false},
                                          });
+    // The play mode's high bit is bit 6 of the channel byte.
+    const multi::Field& play_mode = multi::section_fields.back();
+    EXPECT_EQ(play_mode.high_offset, 43);
+    EXPECT_EQ(play_mode.high_bit, 6);
     for (std::size_t a = 0; a < multi::section_arrays.size(); ++a)
         EXPECT_EQ(multi::section_arrays[a], 11 + 8 * static_cast<int>(a));
 }
@@ -157,7 +162,8 @@ Record record_with_name() {
 
 // From a record of zero bytes every bit a field reads changes its value, so
 // the bits that change it are the bits the table lists. The one field that
-// also looks elsewhere is the coarse value, counted from 84 with key track.
+// also looks elsewhere is the coarse value, counted from 84 with key track;
+// the play mode's high bit is the one its row names beside its byte.
 TEST(Layout, EachValueReadsTheBitsItsRowNames) {
     const SingleRecord single_base = record_with_name<SingleRecord>();
     EXPECT_EQ(bits_read(single::name_field, single_base, 0), bits_listed(single::name_field, 0));
@@ -183,7 +189,9 @@ TEST(Layout, EachValueReadsTheBitsItsRowNames) {
     for (const multi::Field& f : multi::section_fields) {
         for (int s = 0; s < multi::section_total; ++s) {
             SCOPED_TRACE(testing::Message() << f.name << " section " << s);
-            EXPECT_EQ(bits_read(f, multi_base, s), bits_listed(f, s));
+            std::set<Bit> listed = bits_listed(f, s);
+            if (f.high_offset >= 0) listed.insert({f.high_byte_of(s), f.high_bit});
+            EXPECT_EQ(bits_read(f, multi_base, s), listed);
         }
     }
 }
