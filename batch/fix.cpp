@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/build.h"
 #include "batch/text.h"
 #include "batch/tools.h"
 #include "dumpfile/dump_parts.h"
@@ -37,13 +38,15 @@
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using Bytes = DumpBytes;
 
 std::string hex_byte(int byte) {
     char text[8];
     std::snprintf(text, sizeof(text), "0x%02X", byte);
     return text;
 }
+
+}  // namespace
 
 // The whole of the open dump stream.
 Bytes read_all() {
@@ -158,8 +161,6 @@ bool write_copy(const std::string& name, const Bytes& bytes, std::string& error)
     ::unlink(temporary.c_str());
     return false;
 }
-
-}  // namespace
 
 int fix_checksums(const BatchOptions& options, const FileReporter& reporter) {
     const std::string& file = options.files.front();

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/build.h"
 #include "batch/json.h"
 #include "batch/options.h"
 #include "batch/patches.h"
@@ -504,6 +505,9 @@ int main(int argc, char** argv) {
     if (options.lp) return print_to_queue(options);
 
     if (options.tool == BatchTool::FixChecksums) return fix_checksums(options, file_reporter());
+    if (options.tool == BatchTool::Retarget) return retarget_copy(options, file_reporter());
+    if (options.tool == BatchTool::Rename) return rename_copy(options, file_reporter());
+    if (options.tool == BatchTool::Build) return build_bank(options, file_reporter());
 
     const std::vector<FileIdentity> inputs = input_identities(tool_input_files(options));
     int fd = open_output(options, inputs);

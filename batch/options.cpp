@@ -111,6 +111,8 @@ bool is_all(std::string_view text) {
     return true;
 }
 
+}  // namespace
+
 // An option that takes a value: "--name VALUE" or "--name=VALUE" (and for a
 // short option also "-oVALUE"). Returns false when `arg` is not this option;
 // sets `missing` when it is but no value follows.
@@ -136,12 +138,16 @@ bool take_value(std::string_view arg, std::string_view name, int argc, char** ar
     return false;
 }
 
+namespace {
+
 // The options that choose one of the commands of batch/tools.h.
 BatchTool tool_flag(std::string_view arg) {
     if (arg == "--check") return BatchTool::Check;
     if (arg == "--fix-checksums") return BatchTool::FixChecksums;
     if (arg == "--diff") return BatchTool::Diff;
     if (arg == "--duplicates") return BatchTool::Duplicates;
+    if (arg == "--retarget") return BatchTool::Retarget;
+    if (arg == "--build") return BatchTool::Build;
     return BatchTool::Sheets;
 }
 
@@ -290,6 +296,8 @@ ParseResult parse_options(int argc, char** argv, BatchOptions& options, std::str
             }
             options.has_output = true;
             options.output = value;
+        } else if (take_bank_option(arg, argc, argv, index, options, missing, error)) {
+            if (!error.empty()) return ParseResult::Error;
         } else if (take_value(arg, "--find", argc, argv, index, value, missing)) {
             if (!missing && !set_tool(options, BatchTool::Find, "--find", error))
                 return ParseResult::Error;

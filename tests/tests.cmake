@@ -92,6 +92,7 @@ vellumtone_test_program(test_platform
 # vellumtone-sheets: its option parser called in the test, and the built
 # command run.
 vellumtone_test_program(test_batch
+    tests/batch/build_test.cpp
     tests/batch/check_test.cpp
     tests/batch/fields_test.cpp
     tests/batch/options_test.cpp

@@ -1,0 +1,426 @@
+// Writing dump files: a copy of one file with new heads or names, and a bank
+// of 32 built from the patches of many files, with the multi bank whose
+// sections follow their singles.
+//
+// A copy is made byte by byte: the file is read whole, its records found by
+// the walk as everywhere, and only the bytes that change are changed in the
+// copy (the head bytes, a name and the checksum of its patch, a section's
+// single and the checksum), found in the file by counting each record's bytes
+// from its F0 as --fix-checksums counts them. Everything else, other messages
+// and a MIDI file's frame among it, stays as it was. A built bank is a new
+// block dump: its head, the 32 patches with their checksums set, F7.
+//
+// Every file is written beside its target and renamed over it, and never
+// over one of the files read, by whatever path it is named.
+#include "batch/build.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <set>
+
+#include "batch/names.h"
+#include "batch/text.h"
+#include "dumpfile/dump_parts.h"
+#include "dumpfile/layout.h"
+#include "dumpfile/multi.h"
+#include "dumpfile/reader.h"
+#include "dumpfile/single.h"
+#include "platform/stream.h"
+
+namespace {
+
+constexpr const char* program = "vellumtone-sheets: ";
+
+// Head bytes: F0 40, the channel, the function, 00 03, the memory, the
+// patch number or block selector.
+constexpr int head_channel = 2;
+constexpr int head_memory = 6;
+constexpr std::uint8_t kawai = 0x40;
+constexpr std::uint8_t k1_model_high = 0x00;
+constexpr std::uint8_t k1_model_low = 0x03;
+// Group i: block selector 0x20; in a single's patch number, bit 5.
+constexpr std::uint8_t group_i_bit = 0x20;
+constexpr std::uint8_t selector_multis = 0x40;
+constexpr int singles_per_group = 32;
+
+std::string head_text(const RecordHeader& head) {
+    std::string text;
+    char byte[4];
+    for (std::size_t i = 0; i < head.size(); ++i) {
+        std::snprintf(byte, sizeof(byte), "%s%02X", i == 0 ? "" : " ", head[i]);
+        text += byte;
+    }
+    return text;
+}
+
+bool is_file(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+std::string base_name(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string trimmed(std::string text) {
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+// Whether `output` is one of `inputs` by whatever path; told when it is.
+bool output_is_input(const std::string& output, const std::vector<std::string>& inputs,
+                     const FileReporter& reporter) {
+    struct stat out;
+    if (::stat(output.c_str(), &out) != 0) return false;
+    for (const std::string& input : inputs) {
+        struct stat in;
+        if (::stat(file_open_path(input), &in) == 0 && in.st_dev == out.st_dev &&
+            in.st_ino == out.st_ino) {
+            reporter.message(program + output + ": is the input file " + shown_file_name(input) +
+                             "; nothing written");
+            return true;
+        }
+    }
+    return false;
+}
+
+bool write_output(const std::string& output, const DumpBytes& bytes, const FileReporter& reporter) {
+    std::string error;
+    if (write_copy(output, bytes, error)) return true;
+    reporter.message(program + output + ": Could not write it: " + error);
+    return false;
+}
+
+// The bytes of a single or a multi (held in the room of a single), its
+// checksum set right.
+std::vector<std::uint8_t> sealed_patch(const SingleRecord& patch, bool multi) {
+    if (!multi) {
+        SingleRecord r = patch;
+        r.back() = computed_checksum(r);
+        return {r.begin(), r.end()};
+    }
+    MultiRecord r{};
+    std::copy_n(patch.begin(), multi_size, r.begin());
+    r.back() = computed_checksum(r);
+    return {r.begin(), r.end()};
+}
+
+// One record of a file read whole: where each of its bytes is in the file
+// (its head from the F0, then its data), and its patches.
+struct FileRecord {
+    int number = 0;
+    RecordKind kind = RecordKind::NoRecord;
+    RecordHeader head{};
+    std::vector<std::uint64_t> at;
+    std::vector<SingleRecord> patches;  // single_size or multi_size bytes of each used
+
+    int patch_size() const { return is_multi_kind(kind) ? multi_size : single_size; }
+    // The file offset of byte `i` of patch `slot`.
+    std::uint64_t byte_at(int slot, int i) const {
+        return at[header_size + static_cast<std::size_t>(slot * patch_size() + i)];
+    }
+};
+
+// A file read whole, and its copy as it will be written.
+struct EditedFile {
+    std::string name;  // as shown
+    DumpBytes bytes;
+    DumpBytes copy;
+    std::vector<FileRecord> records;
+
+    // A patch's bytes into the copy, its checksum set right.
+    void put(const FileRecord& r, int slot, const SingleRecord& patch) {
+        const std::vector<std::uint8_t> sealed = sealed_patch(patch, is_multi_kind(r.kind));
+        for (int i = 0; i < r.patch_size(); ++i) copy[r.byte_at(slot, i)] = sealed[i];
+    }
+};
+
+// The file offsets of the first `count` bytes of the record whose F0 is at
+// `record_offset`, real-time bytes left out; empty when not all are there.
+std::vector<std::uint64_t> record_offsets(const DumpBytes& bytes,
+                                          const std::vector<std::uint64_t>& offsets,
+                                          std::uint64_t record_offset, std::size_t count) {
+    std::vector<std::uint64_t> at;
+    auto it = std::lower_bound(offsets.begin(), offsets.end(), record_offset);
+    if (it == offsets.end() || *it != record_offset) return at;
+    for (; it != offsets.end() && at.size() < count; ++it)
+        if (!is_real_time(bytes[*it])) at.push_back(*it);
+    if (at.size() != count) at.clear();
+    return at;
+}
+
+// Reads the file and finds its records; false with the reason told.
+bool read_records(const std::string& file, const FileReporter& reporter, EditedFile& f) {
+    f.name = shown_file_name(file);
+    if (!open_dump_file(file, &reporter)) return false;
+    f.bytes = read_all();
+    close_dump_file();
+    f.copy = f.bytes;
+    const std::vector<std::uint64_t> offsets = sysex_offsets(f.bytes);
+    dump_stream = stream_open_memory_read(f.bytes.data(), f.bytes.size());
+    RecordWalk walk;
+    if (reporter.skipped)
+        walk.on_skipped = [&](const SkippedPart& part) { reporter.skipped(f.name, part); };
+    bool placed = true;
+    for (;;) {
+        const RecordKind kind = next_record(walk);
+        if (kind == RecordKind::NoRecord) break;
+        FileRecord r;
+        r.number = walk.record.number;
+        r.kind = kind;
+        r.head = patch_store.header;
+        r.at = record_offsets(f.bytes, offsets, walk.record.offset,
+                              header_size + walk.record.data_size);
+        const int patches = is_bank_kind(kind) ? slot_count : 1;
+        for (int slot = 0; slot < patches; ++slot) {
+            SingleRecord p{};
+            if (is_multi_kind(kind))
+                std::copy_n(patch_store.multis[slot].begin(), multi_size, p.begin());
+            else
+                p = patch_store.singles[slot];
+            r.patches.push_back(p);
+        }
+        // The bytes found must be the ones the walk read.
+        bool same = !r.at.empty();
+        for (int i = 0; same && i < header_size; ++i) same = f.bytes[r.at[i]] == r.head[i];
+        for (int slot = 0; same && slot < patches; ++slot)
+            for (int i = 0; same && i < r.patch_size(); ++i)
+                same = f.bytes[r.byte_at(slot, i)] == r.patches[slot][i];
+        if (!same) placed = false;
+        f.records.push_back(std::move(r));
+    }
+    close_dump_file();
+    if (walk.read == 0) {
+        reporter.message(f.name + ": File doesn't match MIDIEX format.");
+        return false;
+    }
+    if (!placed) {
+        reporter.message(program + f.name +
+                         ": the bytes of a record could not be found in the file; nothing "
+                         "written");
+        return false;
+    }
+    return true;
+}
+
+std::string record_place(const EditedFile& f, const FileRecord& r) {
+    std::string place;
+    append_name_for_terminal(place, f.name);
+    return place + ": record " + std::to_string(r.number) + " (" +
+           std::string(record_kind_words(r.kind).contents) + ")";
+}
+
+std::string name_of(const SingleRecord& bytes) {
+    return patch_name(bytes);
+}
+
+// The name as the sheets and the CSV show it.
+std::string shown_name(const std::string& stored) {
+    std::string shown;
+    append_glyphs(shown, stored);
+    return shown;
+}
+
+// A name to give: where it goes, and the name.
+struct NameChange {
+    int record = 0;  // 0: the first bank, or the one patch
+    int slot = 0;
+    std::string name;
+    std::string source;  // "--rename" or "names.csv: line 3"
+};
+
+// The names that the options give, in order: the names file's, then each
+// --rename. Rows of a table that names several files keep only those of
+// `file` (by its path or its name alone). False with the reason told.
+bool name_changes(const BatchOptions& options, const std::string& file,
+                  std::vector<NameChange>& changes, std::vector<NameLine>& lines,
+                  const FileReporter& reporter) {
+    if (!options.names_file.empty()) {
+        std::string error;
+        if (!read_names_file(options.names_file, lines, error)) {
+            reporter.message(program + error);
+            return false;
+        }
+        std::set<std::string> files;
+        for (const NameLine& line : lines)
+            if (!line.file.empty()) files.insert(line.file);
+        for (const NameLine& line : lines) {
+            if (files.size() > 1 && !file.empty() && line.file != file &&
+                base_name(line.file) != base_name(file))
+                continue;
+            changes.push_back({line.record, line.slot, line.name,
+                               options.names_file + ": line " + std::to_string(line.line)});
+        }
+    }
+    for (const Rename& r : options.renames)
+        changes.push_back({r.record, r.slot, r.name, "--rename"});
+    return true;
+}
+
+// Gives the patch its new name unless it has it already (as the CSV shows
+// names, trailing blanks aside); the line told, or the reason it cannot be.
+// Returns false for a name that cannot be stored.
+bool rename_patch(SingleRecord& patch, const NameChange& change, std::string& told,
+                  const FileReporter& reporter) {
+    const std::string old_name = name_of(patch);
+    if (change.name == shown_name(old_name) ||
+        trimmed(change.name) == trimmed(shown_name(old_name)))
+        return true;
+    std::string why;
+    if (!storable_name(change.name, why)) {
+        reporter.message(program + change.source + ", " + slot_name(change.slot) + ": " + why +
+                         "; nothing written");
+        return false;
+    }
+    store_name(patch, change.name);
+    told = '"' + shown_patch_name(old_name) + "\" renamed \"" + trimmed(change.name) + '"';
+    return true;
+}
+
+}  // namespace
+
+PatchSource patch_source(const std::string& arg, bool placed) {
+    PatchSource source;
+    source.file = arg;
+    if (is_file(arg)) return source;
+    std::string rest = arg;
+    if (placed) {
+        const std::size_t equals = rest.rfind('=');
+        if (equals != std::string::npos) {
+            const int place = parse_slot_name(std::string_view(rest).substr(equals + 1));
+            if (place >= 0) {
+                source.place = place;
+                rest.erase(equals);
+                source.file = rest;
+                if (is_file(rest)) return source;
+            }
+        }
+    }
+    const std::size_t colon = rest.rfind(':');
+    if (colon == std::string::npos) return source;
+    const std::string slots = rest.substr(colon + 1);
+    const std::size_t dash = slots.find('-');
+    const int first = parse_slot_name(slots.substr(0, dash));
+    const int last = dash == std::string::npos ? first : parse_slot_name(slots.substr(dash + 1));
+    if (first < 0 || last < first) return source;
+    source.first = first;
+    source.last = last;
+    rest.erase(colon);
+    source.file = rest;
+    if (is_file(rest)) return source;
+    const std::size_t record_colon = rest.rfind(':');
+    if (record_colon == std::string::npos) return source;
+    const std::string number = rest.substr(record_colon + 1);
+    if (number.empty() || number.size() > 6 ||
+        number.find_first_not_of("0123456789") != std::string::npos || std::stoi(number) == 0)
+        return source;
+    source.record = std::stoi(number);
+    source.file = rest.substr(0, record_colon);
+    return source;
+}
+
+int retarget_copy(const BatchOptions& options, const FileReporter& reporter) {
+    const std::string& file = options.files.front();
+    if (output_is_input(options.output, {file}, reporter)) return 1;
+    EditedFile f;
+    if (!read_records(file, reporter, f)) return 1;
+    std::string report;
+    int changed = 0;
+    for (const FileRecord& r : f.records) {
+        RecordHeader head = r.head;
+        if (options.channel >= 0) head[head_channel] = static_cast<std::uint8_t>(options.channel);
+        if (options.memory >= 0) head[head_memory] = static_cast<std::uint8_t>(options.memory);
+        // The group is that of singles: a bank's block selector, a one-patch
+        // single's bit 5 of its number.
+        const std::uint8_t group = options.group == 1 ? group_i_bit : 0;
+        if (options.group >= 0 && r.kind == RecordKind::SingleBank) head[header_number] = group;
+        if (options.group >= 0 && r.kind == RecordKind::OneSingle)
+            head[header_number] =
+                static_cast<std::uint8_t>((head[header_number] & ~group_i_bit) | group);
+        if (head == r.head) continue;
+        for (int i = 0; i < header_size; ++i) f.copy[r.at[i]] = head[i];
+        ++changed;
+        report +=
+            record_place(f, r) + ": head " + head_text(r.head) + " -> " + head_text(head) + "\n";
+    }
+    if (!write_output(options.output, f.copy, reporter)) return 1;
+    std::string shown_output;
+    append_name_for_terminal(shown_output, options.output);
+    report += std::to_string(changed) + (changed == 1 ? " head" : " heads") + " rewritten in " +
+              shown_output + "\n";
+    std::fputs(report.c_str(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+int rename_copy(const BatchOptions& options, const FileReporter& reporter) {
+    const std::string& file = options.files.front();
+    std::vector<std::string> inputs = {file};
+    if (!options.names_file.empty()) inputs.push_back(options.names_file);
+    if (output_is_input(options.output, inputs, reporter)) return 1;
+    EditedFile f;
+    if (!read_records(file, reporter, f)) return 1;
+    std::vector<NameChange> changes;
+    std::vector<NameLine> lines;
+    if (!name_changes(options, file, changes, lines, reporter)) return 1;
+
+    // Record 0 is the first bank, or the file's one patch.
+    const FileRecord* first_bank = nullptr;
+    for (const FileRecord& r : f.records)
+        if (is_bank_kind(r.kind)) {
+            first_bank = &r;
+            break;
+        }
+    if (first_bank == nullptr && f.records.size() == 1) first_bank = &f.records.front();
+
+    std::string report;
+    int renamed = 0;
+    std::map<std::pair<int, int>, SingleRecord> patches;  // (record index, slot): as renamed
+    for (const NameChange& change : changes) {
+        const FileRecord* r = first_bank;
+        if (change.record > 0) {
+            r = nullptr;
+            for (const FileRecord& candidate : f.records)
+                if (candidate.number == change.record) r = &candidate;
+        }
+        const std::string where = program + change.source + ", " + slot_name(change.slot) + ": ";
+        if (r == nullptr) {
+            reporter.message(where + f.name +
+                             (change.record > 0
+                                  ? " has no record " + std::to_string(change.record)
+                                  : std::string(" holds no bank: name the record as N:SLOT")) +
+                             "; nothing written");
+            return 1;
+        }
+        if (!is_bank_kind(r->kind) && change.slot != 0) {
+            reporter.message(where + "record " + std::to_string(r->number) +
+                             " holds one patch, A1; nothing written");
+            return 1;
+        }
+        const auto key = std::make_pair(static_cast<int>(r - f.records.data()), change.slot);
+        if (patches.count(key) == 0) patches[key] = r->patches[change.slot];
+        std::string told;
+        if (!rename_patch(patches[key], change, told, reporter)) return 1;
+        if (told.empty()) continue;
+        ++renamed;
+        report += record_place(f, *r) + ", " +
+                  (is_bank_kind(r->kind) ? slot_name(change.slot) + " " : std::string()) + told +
+                  "\n";
+    }
+    for (const auto& [key, patch] : patches) f.put(f.records[key.first], key.second, patch);
+    if (!write_output(options.output, f.copy, reporter)) return 1;
+    std::string shown_output;
+    append_name_for_terminal(shown_output, options.output);
+    report += std::to_string(renamed) + (renamed == 1 ? " patch" : " patches") + " renamed in " +
+              shown_output + "\n";
+    std::fputs(report.c_str(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+int build_bank(const BatchOptions&, const FileReporter&) {
+    return 1;
+}
