@@ -421,6 +421,316 @@ int rename_copy(const BatchOptions& options, const FileReporter& reporter) {
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
-int build_bank(const BatchOptions&, const FileReporter&) {
-    return 1;
+namespace {
+
+// A patch of the new bank: where it came from.
+struct Placed {
+    const PatchSet* set = nullptr;
+    const LoadedPatch* patch = nullptr;
+};
+
+// The patches of a bank record of the set: its record N, or its first bank.
+// Null when there is none, with `why` set.
+const LoadedPatch* bank_start(const PatchSet& set, int record, std::string& why) {
+    for (const LoadedPatch& p : set.patches) {
+        if (record > 0 && p.record != record) continue;
+        if (p.is_bank()) return &p;
+        if (record > 0) {
+            why = set.files.front() + " record " + std::to_string(record) +
+                  " holds one patch, not a bank";
+            return nullptr;
+        }
+    }
+    why = record > 0 ? set.files.front() + " has no record " + std::to_string(record)
+                     : set.files.front() + " holds no bank, so it has no slots";
+    return nullptr;
+}
+
+// A memory, and a group, in words.
+std::string memory_words(int memory) {
+    return memory == 1 ? "the card" : "internal memory";
+}
+
+// The single's place in its memory: 0 to 63 (IA-1 to iD-8), from a bank of
+// singles; -1 for a single whose place is not known (a one-patch dump).
+int single_place(const LoadedPatch& p) {
+    if (p.kind != RecordKind::SingleBank) return -1;
+    const int group = p.head[header_number] == group_i_bit ? 1 : 0;
+    if (p.head[header_number] != 0 && p.head[header_number] != group_i_bit) return -1;
+    return group * singles_per_group + p.slot;
+}
+
+std::string assign_text(int assign) {
+    MultiRecord r{};
+    r[multi::single_assign_array] = static_cast<std::uint8_t>(assign);
+    return multi::single_assign_text(r, 0);
+}
+
+}  // namespace
+
+int build_bank(const BatchOptions& options, const FileReporter& reporter) {
+    const std::string where = std::string(program) + "--build: ";
+    auto fail = [&](const std::string& text) {
+        reporter.message(where + text + "; nothing written");
+        return 1;
+    };
+
+    // Every file read once, in the order named.
+    std::map<std::string, PatchSet> sets;
+    std::vector<std::string> inputs;
+    auto load = [&](const std::string& file) -> const PatchSet* {
+        auto found = sets.find(file);
+        if (found != sets.end()) return &found->second;
+        PatchSet& set = sets[file];
+        inputs.push_back(file);
+        if (load_patches(file, set, &reporter) == LoadResult::failed) return nullptr;
+        return &set;
+    };
+
+    struct Pick {
+        Placed from;
+        int place;  // -1: the next free slot
+    };
+    std::vector<Pick> picks;
+    int kind = -1;  // 0 singles, 1 multis: that of the first patch
+    for (const std::string& arg : options.files) {
+        const PatchSource source = patch_source(arg, true);
+        const PatchSet* set = load(source.file);
+        if (set == nullptr) return 1;
+        std::vector<const LoadedPatch*> patches;
+        if (source.first < 0) {
+            for (const LoadedPatch& p : set->patches) {
+                if (kind < 0) kind = p.is_multi() ? 1 : 0;
+                if (p.is_multi() == (kind == 1)) patches.push_back(&p);
+            }
+            if (patches.empty())
+                return fail(shown_file_name(source.file) + " holds no " +
+                            (kind == 1 ? "multis" : "singles") +
+                            ": singles and multis are never mixed in one bank");
+        } else {
+            std::string why;
+            const LoadedPatch* start = bank_start(*set, source.record, why);
+            if (start == nullptr) return fail(why);
+            for (int slot = source.first; slot <= source.last; ++slot)
+                patches.push_back(start + slot);
+            if (kind < 0) kind = start->is_multi() ? 1 : 0;
+            if (start->is_multi() != (kind == 1))
+                return fail(arg + " names " + (kind == 1 ? "singles" : "multis") + ", the bank " +
+                            (kind == 1 ? "multis" : "singles") +
+                            ": singles and multis are never mixed in one bank");
+        }
+        for (std::size_t i = 0; i < patches.size(); ++i) {
+            int place = source.place < 0 ? -1 : source.place + static_cast<int>(i);
+            if (place >= slot_count)
+                return fail(arg + " runs past D8 from " + slot_name(source.place));
+            picks.push_back({{set, patches[i]}, place});
+        }
+    }
+
+    // The placed patches first, then the others in the free slots from A1.
+    std::array<Placed, slot_count> bank{};
+    for (const Pick& pick : picks) {
+        if (pick.place < 0) continue;
+        if (bank[pick.place].patch != nullptr)
+            return fail(slot_name(pick.place) + " is filled twice");
+        bank[pick.place] = pick.from;
+    }
+    int next = 0;
+    int unplaced = 0;
+    for (const Pick& pick : picks) {
+        if (pick.place >= 0) continue;
+        while (next < slot_count && bank[next].patch != nullptr) ++next;
+        if (next == slot_count) {
+            ++unplaced;
+            continue;
+        }
+        bank[next] = pick.from;
+    }
+    if (unplaced > 0)
+        return fail(std::to_string(picks.size()) +
+                    " patches for 32 slots: " + std::to_string(unplaced) + " too many");
+    const bool multis = kind == 1;
+
+    // The slots left come from the base, in the same slots.
+    const LoadedPatch* base = nullptr;
+    const PatchSet* base_set = nullptr;
+    int missing = 0;
+    for (const Placed& p : bank)
+        if (p.patch == nullptr) ++missing;
+    if (!options.base.empty()) {
+        base_set = load(options.base);
+        if (base_set == nullptr) return 1;
+        for (const LoadedPatch& p : base_set->patches)
+            if (p.is_bank() && p.is_multi() == multis) {
+                base = &p;
+                break;
+            }
+        if (base == nullptr)
+            return fail("the base " + shown_file_name(options.base) + " holds no bank of " +
+                        (multis ? "multis" : "singles"));
+        for (int slot = 0; slot < slot_count; ++slot)
+            if (bank[slot].patch == nullptr) bank[slot] = {base_set, base + slot};
+    } else if (missing > 0) {
+        return fail("the sources give " + std::to_string(slot_count - missing) +
+                    (slot_count - missing == 1 ? " patch: " : " patches: ") +
+                    std::to_string(missing) +
+                    " of the 32 are missing (give more, "
+                    "or --base FILE for the rest)");
+    }
+
+    // The head: what the options say, else that of the first source bank.
+    const LoadedPatch* first_bank = nullptr;
+    for (const Pick& pick : picks)
+        if (pick.from.patch->is_bank()) {
+            first_bank = pick.from.patch;
+            break;
+        }
+    if (first_bank == nullptr) first_bank = base;
+    RecordHeader head = {sysex_start, kawai, 0, function_block, k1_model_high, k1_model_low, 0, 0};
+    if (first_bank != nullptr) {
+        head[head_channel] = first_bank->head[head_channel] & 0x0F;
+        head[head_memory] = first_bank->head[head_memory] == 1 ? 1 : 0;
+        if (!multis && first_bank->head[header_number] == group_i_bit)
+            head[header_number] = group_i_bit;
+    }
+    if (options.channel >= 0) head[head_channel] = static_cast<std::uint8_t>(options.channel);
+    if (options.memory >= 0) head[head_memory] = static_cast<std::uint8_t>(options.memory);
+    if (!multis && options.group >= 0) head[header_number] = options.group == 1 ? group_i_bit : 0;
+    if (multis) head[header_number] = selector_multis;
+
+    // The patches, renamed where asked.
+    std::array<SingleRecord, slot_count> patches{};
+    for (int slot = 0; slot < slot_count; ++slot) patches[slot] = bank[slot].patch->bytes;
+    std::vector<NameChange> changes;
+    std::vector<NameLine> lines;
+    if (!name_changes(options, std::string(), changes, lines, reporter)) return 1;
+    if (!options.names_file.empty()) inputs.push_back(options.names_file);
+    // A table of several banks names the patches of the sources; else the
+    // names go by their slot in the new bank.
+    std::set<std::pair<std::string, int>> banks_named;
+    for (const NameLine& line : lines) banks_named.insert({line.file, line.record});
+    std::string renamed;
+    for (NameChange& change : changes) {
+        if (change.source != "--rename" && banks_named.size() > 1) {
+            const NameLine& line = lines[&change - changes.data()];
+            int found = -1;
+            for (int slot = 0; slot < slot_count && found < 0; ++slot) {
+                const LoadedPatch& p = *bank[slot].patch;
+                const std::string& file = bank[slot].set->files[p.file];
+                if ((file == line.file || base_name(file) == base_name(line.file)) &&
+                    p.record == line.record && p.slot == line.slot)
+                    found = slot;
+            }
+            if (found < 0) continue;
+            change.slot = found;
+        } else if (change.record > 0) {
+            return fail("--rename " + std::to_string(change.record) + ":" + slot_name(change.slot) +
+                        " names a record; the new bank has one");
+        }
+        std::string told;
+        if (!rename_patch(patches[change.slot], change, told, reporter)) return 1;
+        if (!told.empty()) renamed += slot_name(change.slot) + " " + told + "\n";
+    }
+
+    // The multis follow the singles to their new places.
+    EditedFile multi_file;
+    std::string moved;
+    int sections_moved = 0;
+    if (!options.multis.empty()) {
+        if (multis) return fail("--multis follows singles: the new bank holds multis");
+        inputs.push_back(options.multis);
+        if (!read_records(options.multis, reporter, multi_file)) return 1;
+        // [memory][place]: the single's slot in the new bank.
+        std::map<int, int> new_place;
+        const int new_group = head[header_number] == group_i_bit ? 1 : 0;
+        for (int slot = 0; slot < slot_count; ++slot) {
+            const LoadedPatch& p = *bank[slot].patch;
+            const int place = single_place(p);
+            if (place < 0) continue;
+            const int key = (p.head[head_memory] & 1) * 64 + place;
+            if (new_place.count(key) == 0) new_place[key] = new_group * singles_per_group + slot;
+        }
+        // The names of the singles at their old places, where a file read holds them.
+        SingleNames names;
+        for (const auto& [file, set] : sets)
+            for (const LoadedPatch& p : set.patches)
+                if (!p.is_multi()) names.add(p.head, p.kind, p.slot, p.single());
+        for (const FileRecord& r : multi_file.records) {
+            if (!is_multi_kind(r.kind)) continue;
+            const int memory = r.head[head_memory];
+            if (memory != head[head_memory])
+                return fail("--multis: " + multi_file.name + " holds multis of " +
+                            memory_words(memory) + ", the new bank is for " +
+                            memory_words(head[head_memory]));
+            for (std::size_t slot = 0; slot < r.patches.size(); ++slot) {
+                SingleRecord patch = r.patches[slot];
+                MultiRecord m{};
+                std::copy_n(patch.begin(), multi_size, m.begin());
+                const std::string place =
+                    (is_bank_kind(r.kind) ? slot_name(static_cast<int>(slot)) + " " : "") + '"' +
+                    shown_patch_name(multi::name(m)) + '"';
+                bool changed = false;
+                for (int s = 0; s < multi::section_total; ++s) {
+                    const int assign = multi::single_assign(m, s);
+                    const auto found = new_place.find((memory & 1) * 64 + assign);
+                    if (found == new_place.end()) {
+                        if (assign / singles_per_group != new_group || multi::section_off(m, s))
+                            continue;
+                        std::string text = place + " section " + std::to_string(s + 1) +
+                                           " played " + assign_text(assign);
+                        if (names.known[memory & 1][assign])
+                            text +=
+                                " \"" + shown_patch_name(names.names[memory & 1][assign]) + "\"";
+                        reporter.message(text + ", which the new bank does not hold");
+                        continue;
+                    }
+                    if (found->second == assign) continue;
+                    const int at = multi::single_assign_array + s;
+                    patch[at] = static_cast<std::uint8_t>((patch[at] & 0xC0) | found->second);
+                    changed = true;
+                    ++sections_moved;
+                    moved += place + " section " + std::to_string(s + 1) + ": " +
+                             assign_text(assign) + " -> " + assign_text(found->second) + "\n";
+                }
+                if (changed) multi_file.put(r, static_cast<int>(slot), patch);
+            }
+        }
+    }
+
+    for (const std::string& output :
+         {options.output, options.multis.empty() ? std::string() : options.multis_output})
+        if (!output.empty() && output_is_input(output, inputs, reporter)) return 1;
+
+    DumpBytes bytes(head.begin(), head.end());
+    for (const SingleRecord& p : patches) {
+        const std::vector<std::uint8_t> sealed = sealed_patch(p, multis);
+        bytes.insert(bytes.end(), sealed.begin(), sealed.end());
+    }
+    bytes.push_back(sysex_end);
+    if (!write_output(options.output, bytes, reporter)) return 1;
+
+    std::string report;
+    for (int slot = 0; slot < slot_count; ++slot)
+        report += slot_name(slot) + " <- " + patch_place(*bank[slot].set, *bank[slot].patch) + "\n";
+    report += renamed;
+    std::string shown_output;
+    append_name_for_terminal(shown_output, options.output);
+    report += shown_output + ": 32 " + (multis ? "multis" : "singles") + " of " +
+              memory_words(head[head_memory]) +
+              (multis                               ? std::string()
+               : head[header_number] == group_i_bit ? ", group i"
+                                                    : ", group I") +
+              ", channel " + std::to_string(head[head_channel] + 1) + "\n";
+    if (!options.multis.empty()) {
+        if (!write_output(options.multis_output, multi_file.copy, reporter)) {
+            std::fputs(report.c_str(), stdout);
+            return 1;
+        }
+        std::string shown_multis;
+        append_name_for_terminal(shown_multis, options.multis_output);
+        report += moved + shown_multis + ": " + std::to_string(sections_moved) +
+                  (sections_moved == 1 ? " section" : " sections") + " moved with its single\n";
+    }
+    std::fputs(report.c_str(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
 }

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -185,6 +186,173 @@ TEST(BatchRetarget, NeverOverAnInputAndUsageErrors) {
         EXPECT_EQ(lines_of(run.err).front(), "vellumtone-sheets: " + c.error);
     }
     EXPECT_EQ(folder_entries(folder.path), (std::vector<std::string>{"in.syx", "link.syx"}));
+}
+
+// The 88 bytes of single slot `slot` of a bank that begins at `record`, or of
+// a one-patch record there (slot 0).
+std::string single_at(const std::string& file, std::size_t record, int slot) {
+    return file.substr(record + 8 + 88 * static_cast<std::size_t>(slot), 88);
+}
+
+// The slots named at the start of diff lines ("C1 \"UndrPressr\" ...").
+std::set<std::string> slots_in(const std::string& diff) {
+    std::set<std::string> slots;
+    for (const std::string& line : lines_of(diff)) slots.insert(line.substr(0, 2));
+    return slots;
+}
+
+bool checksums_right(const std::string& bank) {
+    for (int slot = 0; slot < 32; ++slot) {
+        const std::string p = single_at(bank, 0, slot);
+        unsigned sum = 0xA5;
+        for (int i = 0; i < 87; ++i) sum += static_cast<std::uint8_t>(p[i]);
+        if ((sum & 0x7F) != static_cast<std::uint8_t>(p[87])) return false;
+    }
+    return true;
+}
+
+// Patches of three real dumps, two of them placed, the rest from the base.
+TEST(BatchBuild, PatchesOfThreeRealDumpsLandInTheirSlots) {
+    const std::string bank_1 = real_dumps::shared_file("knobkraft_bank_1.syx");
+    const std::string bank_2 = real_dumps::shared_file("knobkraft_bank_2.syx");
+    if (bank_1.empty() || bank_2.empty()) GTEST_SKIP() << "the shared dumps are not there";
+    const std::string init =
+        std::string(VELLUMTONE_SOURCE_DIR) + "/tests/fixtures/edisyn_KawaiK1.init.syx";
+    Folder folder;
+    const std::string out = folder.path + "/new.syx";
+    ProgramRun run = sheets({"--build", "-o", out, bank_1 + ":A1-A8", bank_2 + ":B1=C1",
+                             init + "=D8", "--base", bank_2});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string built = read_file(out);
+    const std::string one = read_file(bank_1);
+    const std::string two = read_file(bank_2);
+    const std::string single = read_file(init);
+    ASSERT_EQ(built.size(), 2825u);
+    // The head of the first source bank: channel 1, the card, group I.
+    EXPECT_EQ(built.substr(0, 8), std::string("\xF0\x40\x00\x21\x00\x03\x01\x00", 8));
+    EXPECT_EQ(byte_at(built, 2824), 0xF7);
+    for (int slot = 0; slot < 8; ++slot)
+        EXPECT_EQ(single_at(built, 0, slot), single_at(one, 0, slot));
+    EXPECT_EQ(single_at(built, 0, 16), single_at(two, 0, 8));     // C1 from B1
+    EXPECT_EQ(single_at(built, 0, 31), single_at(single, 0, 0));  // D8
+    for (int slot : {8, 9, 15, 17, 23, 24, 30})
+        EXPECT_EQ(single_at(built, 0, slot), single_at(two, 0, slot)) << slot;
+    EXPECT_TRUE(checksums_right(built));
+    EXPECT_NE(run.out.find("C1 <- " + bank_2 + ": record 1 (32 singles), B1 \"VeloString\"\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("D8 <- " + init + ": record 1 (one single), \"Init Patch\"\n"),
+              std::string::npos);
+
+    ProgramRun check = sheets({"--check", out});
+    EXPECT_EQ(check.out, "");
+    EXPECT_EQ(check.status, 0);
+    ProgramRun diff = sheets({"--diff", bank_2, out});
+    EXPECT_EQ(diff.status, 1);
+    EXPECT_EQ(slots_in(diff.out),
+              (std::set<std::string>{"A1", "A2", "A3", "A4", "A5", "A6", "A7", "A8", "C1", "D8"}));
+}
+
+std::string bytes_of(const SingleRecord& r) {
+    return std::string(r.begin(), r.end());
+}
+
+// The same rules on banks built here: a bank's patches by slot, a range, a
+// record of a file of several, placed or not; the head from the options and
+// the first source bank.
+TEST(BatchBuild, SourcesPlacesAndTheHead) {
+    Folder folder;
+    const std::vector<SingleRecord> ones = dumps::distinct_singles(0);   // volumes 0 to 31
+    const std::vector<SingleRecord> twos = dumps::distinct_singles(40);  // volumes 40 to 71
+    folder.file("one.syx", dumps::single_bank(ones));
+    // Record 1 is a bank of multis, record 2 a bank of singles of group i.
+    folder.file("two.syx", dumps::join({dumps::multi_bank(dumps::numbered_multis()),
+                                        dumps::single_bank(twos, 0x20)}));
+    folder.file("brass.syx", dumps::one_single(demo_patches::demo_brass()));
+    ProgramRun run = sheets({"--build", "-o", "new.syx", "--channel", "9", "--memory", "card",
+                             "brass.syx", "two.syx:2:D7-D8=A1", "one.syx:C1-D8", "one.syx:A1-B5"},
+                            {.directory = folder.path});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string built = read_file(folder.path + "/new.syx");
+    ASSERT_EQ(built.size(), 2825u);
+    // Channel 9 is 08; the group is that of the first source bank, two.syx's
+    // record 2: i.
+    EXPECT_EQ(built.substr(0, 8), std::string("\xF0\x40\x08\x21\x00\x03\x01\x20", 8));
+    // Placed: D7 and D8 of record 2 at A1 and A2; then in the free slots in
+    // order: Demo Brass at A3, C1 to D8 of one.syx at A4 to B3, its A1 to B5
+    // at B4 to D8.
+    EXPECT_EQ(single_at(built, 0, 0), bytes_of(twos[30]));
+    EXPECT_EQ(single_at(built, 0, 1), bytes_of(twos[31]));
+    EXPECT_EQ(single_at(built, 0, 2), bytes_of(demo_patches::demo_brass()));
+    for (int k = 0; k < 16; ++k) EXPECT_EQ(single_at(built, 0, 3 + k), bytes_of(ones[16 + k])) << k;
+    for (int k = 0; k < 13; ++k) EXPECT_EQ(single_at(built, 0, 19 + k), bytes_of(ones[k])) << k;
+    EXPECT_EQ(lines_of(run.out).back(), "new.syx: 32 singles of the card, group i, channel 9");
+
+    // A bank of multis; --group I for a bank of singles whose source is of i.
+    ProgramRun multis =
+        sheets({"--build", "-o", "multis.syx", "two.syx"}, {.directory = folder.path});
+    ASSERT_EQ(multis.status, 0) << multis.err;
+    const std::string two = read_file(folder.path + "/two.syx");
+    EXPECT_EQ(read_file(folder.path + "/multis.syx"), two.substr(0, 2441));
+    ProgramRun group = sheets({"--build", "-o", "group.syx", "--group", "I", "two.syx:2:A1-D8"},
+                              {.directory = folder.path});
+    ASSERT_EQ(group.status, 0) << group.err;
+    const std::string regrouped = read_file(folder.path + "/group.syx");
+    EXPECT_EQ(regrouped.substr(0, 8), std::string("\xF0\x40\x00\x21\x00\x03\x00\x00", 8));
+    EXPECT_EQ(regrouped.substr(8), two.substr(2441 + 8));
+}
+
+TEST(BatchBuild, WhatCannotBeBuiltIsToldAndNothingWritten) {
+    Folder folder;
+    folder.file("one.syx", dumps::single_bank(dumps::distinct_singles(0)));
+    folder.file("multis.syx", dumps::multi_bank(dumps::numbered_multis()));
+    folder.file("brass.syx", dumps::one_single(demo_patches::demo_brass()));
+    struct Case {
+        std::vector<std::string> sources;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{"one.syx:A1-A3"},
+         "the sources give 3 patches: 29 of the 32 are missing (give more, or --base FILE for "
+         "the rest)"},
+        {{"brass.syx"},
+         "the sources give 1 patch: 31 of the 32 are missing (give more, or --base FILE for "
+         "the rest)"},
+        {{"one.syx", "brass.syx"}, "33 patches for 32 slots: 1 too many"},
+        {{"one.syx:A1-A2=D8"}, "one.syx:A1-A2=D8 runs past D8 from D8"},
+        {{"one.syx:A1=B2", "one.syx:C1=B2", "--base", "one.syx"}, "B2 is filled twice"},
+        {{"one.syx:A1-D7", "multis.syx:A1"},
+         "multis.syx:A1 names multis, the bank singles: singles and multis are never mixed in one "
+         "bank"},
+        {{"one.syx:A1-D7", "multis.syx"},
+         "multis.syx holds no singles: singles and multis are never mixed in one bank"},
+        {{"brass.syx:A2", "--base", "one.syx"}, "brass.syx holds no bank, so it has no slots"},
+        {{"one.syx:2:A1", "--base", "one.syx"}, "one.syx has no record 2"},
+        {{"multis.syx:A1", "--base", "one.syx"}, "the base one.syx holds no bank of multis"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        std::vector<std::string> args = {"--build", "-o", "new.syx"};
+        args.insert(args.end(), c.sources.begin(), c.sources.end());
+        ProgramRun run = sheets(args, {.directory = folder.path});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "vellumtone-sheets: --build: " + c.error + "; nothing written\n");
+    }
+    // Never over an input, by whatever path: a source, the base.
+    for (const char* output : {"one.syx", "./brass.syx"}) {
+        ProgramRun run = sheets({"--build", "-o", output, "brass.syx", "--base", "one.syx"},
+                                {.directory = folder.path});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find(std::string(output) + ": is the input file"), std::string::npos)
+            << run.err;
+    }
+    EXPECT_EQ(folder_entries(folder.path),
+              (std::vector<std::string>{"brass.syx", "multis.syx", "one.syx"}));
+    ProgramRun usage = sheets({"--build", "one.syx"}, {.directory = folder.path});
+    EXPECT_EQ(usage.status, 2);
+    EXPECT_EQ(lines_of(usage.err).front(),
+              "vellumtone-sheets: --build writes a new file: name it with -o");
 }
 
 }  // namespace
