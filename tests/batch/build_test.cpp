@@ -355,4 +355,204 @@ TEST(BatchBuild, WhatCannotBeBuiltIsToldAndNothingWritten) {
               "vellumtone-sheets: --build writes a new file: name it with -o");
 }
 
+// The line of a CSV table whose grid cell is `grid`, its name field set to
+// `name` (as a spreadsheet saves an edited cell).
+void edit_csv_name(std::string& csv, const std::string& grid, const std::string& old_name,
+                   const std::string& name, int record = 1) {
+    std::size_t start = 0;
+    while (start < csv.size()) {
+        const std::size_t end = csv.find('\n', start);
+        const std::string line = csv.substr(start, end - start);
+        // Joined by append: GCC 12 warns of an overlap in a + chain.
+        std::string key = ",";
+        key.append(std::to_string(record)).append(",");
+        std::string cell = ",";
+        cell.append(grid).append(",");
+        std::string old_cell = ",";
+        old_cell.append(old_name).append(",");
+        if (line.find(key) != std::string::npos && line.find(cell) != std::string::npos) {
+            const std::size_t at = line.find(old_cell);
+            ASSERT_NE(at, std::string::npos) << line;
+            csv.replace(start + at + 1, old_name.size(), name);
+            return;
+        }
+        start = end + 1;
+    }
+    ADD_FAILURE() << "no row " << grid;
+}
+
+// A copy renamed by a table that --format csv wrote and that was then edited:
+// the rows changed, and they alone, get their names; the others, written
+// back as they were read, change nothing.
+TEST(BatchNames, AnEditedCsvRenamesExactlyTheRowsChanged) {
+    Folder folder;
+    folder.file("bank.syx", dumps::single_bank(dumps::distinct_singles(0)));
+    ProgramRun csv =
+        sheets({"--format", "csv", "-o", "bank.csv", "bank.syx"}, {.directory = folder.path});
+    ASSERT_EQ(csv.status, 0) << csv.err;
+    std::string table = read_file(folder.path + "/bank.csv");
+    // The names are stored with a trailing blank, which the CSV keeps in quotes.
+    edit_csv_name(table, "A3", "\"SINGLE 03 \"", "Warm Pad");
+    edit_csv_name(table, "C7", "\"SINGLE 23 \"", "\"Calm, Deep\"");
+    folder.file("bank.csv", Bytes(table.begin(), table.end()));
+
+    ProgramRun run =
+        sheets({"--names", "bank.csv", "-o", "new.syx", "bank.syx"}, {.directory = folder.path});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "bank.syx: record 1 (32 singles), A3 \"SINGLE 03\" renamed \"Warm Pad\"\n"
+              "bank.syx: record 1 (32 singles), C7 \"SINGLE 23\" renamed \"Calm, Deep\"\n"
+              "2 patches renamed in new.syx\n");
+    const std::string in = read_file(folder.path + "/bank.syx");
+    const std::string out = read_file(folder.path + "/new.syx");
+    ASSERT_EQ(out.size(), in.size());
+    // A3's name is at 8 + 2 x 88 = 184, its checksum at 184 + 87 = 271;
+    // C7's at 8 + 22 x 88 = 1944 and 2031. "SINGLE 03 " and "Warm Pad  "
+    // differ in all ten bytes but the blank at 9; "SINGLE 23 " and
+    // "Calm, Deep" in all ten.
+    std::vector<std::size_t> expected;
+    for (std::size_t i = 184; i < 184 + 9; ++i) expected.push_back(i);
+    expected.push_back(271);
+    for (std::size_t i = 1944; i < 1944 + 10; ++i) expected.push_back(i);
+    expected.push_back(2031);
+    EXPECT_EQ(differing(in, out), expected);
+    EXPECT_EQ(out.substr(184, 10), "Warm Pad  ");
+    EXPECT_EQ(out.substr(1944, 10), "Calm, Deep");
+    // Right checksums: 0xA5 + "Warm Pad  " (87 + 97 + 114 + 109 + 32 + 80 +
+    // 97 + 100 + 32 + 32 = 780) + the volume byte 2 = 947, 0x33 in seven bits.
+    EXPECT_EQ(byte_at(out, 271), 0x33);
+    ProgramRun check = sheets({"--check", "new.syx"}, {.directory = folder.path});
+    EXPECT_EQ(check.out, "");
+    ProgramRun list = sheets({"--list", "new.syx"}, {.directory = folder.path});
+    EXPECT_NE(list.out.find("Warm Pad"), std::string::npos);
+    EXPECT_NE(list.out.find("Calm, Deep"), std::string::npos);
+
+    // The table written again from the copy and given back renames nothing.
+    ProgramRun again_csv =
+        sheets({"--format", "csv", "-o", "new.csv", "new.syx"}, {.directory = folder.path});
+    ASSERT_EQ(again_csv.status, 0);
+    ProgramRun again =
+        sheets({"--names", "new.csv", "-o", "same.syx", "new.syx"}, {.directory = folder.path});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.out, "0 patches renamed in same.syx\n");
+    EXPECT_EQ(read_file(folder.path + "/same.syx"), out);
+}
+
+// A table of several banks names each by its file and record; a --rename
+// N:SLOT names a slot of record N.
+TEST(BatchNames, ATableOfSeveralBanksAndRecordNumbers) {
+    Folder folder;
+    folder.file("set.syx", dumps::join({dumps::single_bank(dumps::distinct_singles(0)),
+                                        dumps::single_bank(dumps::distinct_singles(40), 0x20),
+                                        dumps::multi_bank(dumps::numbered_multis())}));
+    folder.file("other.syx", dumps::single_bank(dumps::distinct_singles(0)));
+    ProgramRun csv = sheets({"--format", "csv-singles", "-o", "set.csv", "set.syx", "other.syx"},
+                            {.directory = folder.path});
+    ASSERT_EQ(csv.status, 0) << csv.err;
+    std::string table = read_file(folder.path + "/set.csv");
+    edit_csv_name(table, "A1", "\"SINGLE 01 \"", "Second A1", 2);
+    folder.file("set.csv", Bytes(table.begin(), table.end()));
+    ProgramRun run =
+        sheets({"--names", "set.csv", "--rename", "3:B2=Multi B2", "-o", "new.syx", "set.syx"},
+               {.directory = folder.path});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "set.syx: record 2 (32 singles), A1 \"SINGLE 01\" renamed \"Second A1\"\n"
+              "set.syx: record 3 (32 multis), B2 \"MULTI 10\" renamed \"Multi B2\"\n"
+              "2 patches renamed in new.syx\n");
+    const std::string in = read_file(folder.path + "/set.syx");
+    const std::string out = read_file(folder.path + "/new.syx");
+    // Record 2's A1 at 2825 + 8; record 3's B2 at 2 x 2825 + 8 + 9 x 76.
+    EXPECT_EQ(out.substr(2833, 10), "Second A1 ");
+    EXPECT_EQ(out.substr(5650 + 8 + 684, 10), "Multi B2  ");
+    // "SINGLE 01 " and "Second A1 " differ in e, c, o, n, d and A (6 bytes),
+    // "MULTI 10  " and "Multi B2  " in u, l, t, i, B and 2 (6), and each
+    // patch in its checksum.
+    EXPECT_EQ(differing(in, out).size(), 6u + 1u + 6u + 1u);
+    ProgramRun check = sheets({"--check", "new.syx"}, {.directory = folder.path});
+    EXPECT_EQ(check.out, "");
+}
+
+TEST(BatchNames, ANameTheK1CannotStoreIsToldAndNothingWritten) {
+    Folder folder;
+    folder.file("bank.syx", dumps::single_bank(dumps::distinct_singles(0)));
+    struct Case {
+        std::string name;
+        std::string told;  // empty: it is stored
+    };
+    const Case cases[] = {
+        {"Ten chars!", ""},
+        {"", ""},
+        {"~ and }{ ", ""},
+        {"Eleven char",
+         "\"Eleven char\" cannot be stored: it has 11 characters, a K1 name at most 10"},
+        {"Tab\there", "\"Tab\u25CBhere\" cannot be stored: a K1 name is printable ASCII only"},
+        {"Tr\xC3\xA8s", "\"Tr\xC3\xA8s\" cannot be stored: a K1 name is printable ASCII only"},
+        {"Del\x7F", "\"Del\u2302\" cannot be stored: a K1 name is printable ASCII only"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramRun run = sheets({"--rename", "B4=" + c.name, "-o", "new.syx", "bank.syx"},
+                                {.directory = folder.path});
+        if (c.told.empty()) {
+            ASSERT_EQ(run.status, 0) << run.err;
+            std::string padded = c.name;
+            padded.resize(10, ' ');
+            EXPECT_EQ(read_file(folder.path + "/new.syx").substr(8 + 11 * 88, 10), padded);
+            continue;
+        }
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(lines_of(run.err).front(), "vellumtone-sheets: --rename B4: " + c.told);
+    }
+    // In a names file, the line is named.
+    folder.file("names.txt", Bytes{'A', '1', ',', 'O', 'k', '\n', 'A', '3', ',', 'W', 'a',
+                                   'y', ' ', 't', 'o', 'o', ' ',  'l', 'o', 'n', 'g', '\n'});
+    ::unlink((folder.path + "/new.syx").c_str());
+    ProgramRun run =
+        sheets({"--names", "names.txt", "-o", "new.syx", "bank.syx"}, {.directory = folder.path});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err,
+              "vellumtone-sheets: names.txt: line 2, A3: \"Way too long\" cannot be stored: it "
+              "has 12 characters, a K1 name at most 10; nothing written\n");
+    EXPECT_EQ(folder_entries(folder.path), (std::vector<std::string>{"bank.syx", "names.txt"}));
+}
+
+// With --build the names go by the slots of the new bank; --diff names a
+// slot of record N as FILE:N:SLOT.
+TEST(BatchNames, NamesOfABuiltBankAndDiffOfARecordsSlot) {
+    Folder folder;
+    folder.file("one.syx", dumps::single_bank(dumps::distinct_singles(0)));
+    folder.file("set.syx", dumps::join({dumps::multi_bank(dumps::numbered_multis()),
+                                        dumps::single_bank(dumps::distinct_singles(40))}));
+    folder.file("names.txt",
+                Bytes{'a', '2', ',', 'F', 'r', 'o', 'm', ' ', 'f', 'i', 'l', 'e', '\r', '\n'});
+    ProgramRun run = sheets({"--build", "-o", "new.syx", "set.syx:2:A1-D8", "--rename", "D8=Last",
+                             "--names", "names.txt"},
+                            {.directory = folder.path});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string out = read_file(folder.path + "/new.syx");
+    EXPECT_EQ(out.substr(8 + 88, 10), "From file ");
+    EXPECT_EQ(out.substr(8 + 31 * 88, 10), "Last      ");
+    EXPECT_NE(run.out.find("A2 \"SINGLE 02\" renamed \"From file\"\n"), std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("D8 \"SINGLE 32\" renamed \"Last\"\n"), std::string::npos);
+
+    // Volumes 41 and 1 as the sheets show the bytes 40 and 0.
+    ProgramRun diff = sheets({"--diff", "set.syx:2:A1", "one.syx:A1"}, {.directory = folder.path});
+    EXPECT_EQ(diff.status, 1) << diff.err;
+    EXPECT_EQ(diff.out, "A1 \"SINGLE 01\" Volume: 41 -> 1\n");
+    ProgramRun multis =
+        sheets({"--diff", "set.syx:1:B2", "set.syx:B2"}, {.directory = folder.path});
+    EXPECT_EQ(multis.status, 0) << multis.err;
+    ProgramRun none = sheets({"--diff", "set.syx:3:A1", "one.syx:A1"}, {.directory = folder.path});
+    EXPECT_EQ(none.status, 2);
+    EXPECT_EQ(none.err, "vellumtone-sheets: --diff: set.syx has no record 3\n");
+
+    const std::string card = real_dumps::shared_file("derived_set_3blocks.syx");
+    const std::string multis_3 = real_dumps::shared_file("knobkraft_bank_3.syx");
+    if (card.empty() || multis_3.empty()) GTEST_SKIP() << "the shared dumps are not there";
+    EXPECT_EQ(sheets({"--diff", card + ":3:A1", multis_3 + ":A1"}).status, 0);
+    EXPECT_EQ(sheets({"--diff", card + ":3:A1", multis_3 + ":A2"}).status, 1);
+}
+
 }  // namespace
