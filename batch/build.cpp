@@ -35,16 +35,8 @@ namespace {
 
 constexpr const char* program = "vellumtone-sheets: ";
 
-// Head bytes: F0 40, the channel, the function, 00 03, the memory, the
-// patch number or block selector.
-constexpr int head_channel = 2;
-constexpr int head_memory = 6;
-constexpr std::uint8_t kawai = 0x40;
-constexpr std::uint8_t k1_model_high = 0x00;
-constexpr std::uint8_t k1_model_low = 0x03;
 // Group i: block selector 0x20; in a single's patch number, bit 5.
-constexpr std::uint8_t group_i_bit = 0x20;
-constexpr std::uint8_t selector_multis = 0x40;
+constexpr std::uint8_t group_i_bit = singles_block_small_i;
 constexpr int singles_per_group = 32;
 
 std::string head_text(const RecordHeader& head) {
@@ -75,12 +67,11 @@ std::string trimmed(std::string text) {
 // Whether `output` is one of `inputs` by whatever path; told when it is.
 bool output_is_input(const std::string& output, const std::vector<std::string>& inputs,
                      const FileReporter& reporter) {
-    struct stat out;
-    if (::stat(output.c_str(), &out) != 0) return false;
+    FileId out;
+    if (!stream_file_id(output.c_str(), &out)) return false;
     for (const std::string& input : inputs) {
-        struct stat in;
-        if (::stat(file_open_path(input), &in) == 0 && in.st_dev == out.st_dev &&
-            in.st_ino == out.st_ino) {
+        FileId in;
+        if (stream_file_id(file_open_path(input), &in) && in == out) {
             reporter.message(program + output + ": is the input file " + shown_file_name(input) +
                              "; nothing written");
             return true;
@@ -157,32 +148,31 @@ std::vector<std::uint64_t> record_offsets(const DumpBytes& bytes,
 // Reads the file and finds its records; false with the reason told.
 bool read_records(const std::string& file, const FileReporter& reporter, EditedFile& f) {
     f.name = shown_file_name(file);
-    if (!open_dump_file(file, &reporter)) return false;
-    f.bytes = read_all();
-    close_dump_file();
+    Stream* input = open_dump_file(file, &reporter);
+    if (input == nullptr) return false;
+    f.bytes = read_all(input);
+    stream_close(input);
     f.copy = f.bytes;
     const std::vector<std::uint64_t> offsets = sysex_offsets(f.bytes);
-    dump_stream = stream_open_memory_read(f.bytes.data(), f.bytes.size());
-    RecordWalk walk;
-    if (reporter.skipped)
-        walk.on_skipped = [&](const SkippedPart& part) { reporter.skipped(f.name, part); };
     bool placed = true;
-    for (;;) {
-        const RecordKind kind = next_record(walk);
-        if (kind == RecordKind::NoRecord) break;
+    FileReporter walking;
+    walking.message = reporter.message;
+    walking.skipped = reporter.skipped;
+    walking.record = [&](const std::string&, const RecordWalk& walk, RecordKind kind,
+                         const PatchStore& store) {
         FileRecord r;
         r.number = walk.record.number;
         r.kind = kind;
-        r.head = patch_store.header;
+        r.head = store.header;
         r.at = record_offsets(f.bytes, offsets, walk.record.offset,
                               header_size + walk.record.data_size);
         const int patches = is_bank_kind(kind) ? slot_count : 1;
         for (int slot = 0; slot < patches; ++slot) {
             SingleRecord p{};
             if (is_multi_kind(kind))
-                std::copy_n(patch_store.multis[slot].begin(), multi_size, p.begin());
+                std::copy_n(store.multis[slot].begin(), multi_size, p.begin());
             else
-                p = patch_store.singles[slot];
+                p = store.singles[slot];
             r.patches.push_back(p);
         }
         // The bytes found must be the ones the walk read.
@@ -193,12 +183,12 @@ bool read_records(const std::string& file, const FileReporter& reporter, EditedF
                 same = f.bytes[r.byte_at(slot, i)] == r.patches[slot][i];
         if (!same) placed = false;
         f.records.push_back(std::move(r));
-    }
-    close_dump_file();
-    if (walk.read == 0) {
-        reporter.message(f.name + ": File doesn't match MIDIEX format.");
-        return false;
-    }
+    };
+    Stream* memory = stream_open_memory_read(f.bytes.data(), f.bytes.size());
+    PatchStore store{};
+    const LoadResult read = walk_dump_stream(memory, f.name, store, &walking, {});
+    stream_close(memory);
+    if (read == LoadResult::failed) return false;
     if (!placed) {
         reporter.message(program + f.name +
                          ": the bytes of a record could not be found in the file; nothing "
@@ -338,10 +328,10 @@ int retarget_copy(const BatchOptions& options, const FileReporter& reporter) {
         // The group is that of singles: a bank's block selector, a one-patch
         // single's bit 5 of its number.
         const std::uint8_t group = options.group == 1 ? group_i_bit : 0;
-        if (options.group >= 0 && r.kind == RecordKind::SingleBank) head[header_number] = group;
+        if (options.group >= 0 && r.kind == RecordKind::SingleBank) head[head_number] = group;
         if (options.group >= 0 && r.kind == RecordKind::OneSingle)
-            head[header_number] =
-                static_cast<std::uint8_t>((head[header_number] & ~group_i_bit) | group);
+            head[head_number] =
+                static_cast<std::uint8_t>((head[head_number] & ~group_i_bit) | group);
         if (head == r.head) continue;
         for (int i = 0; i < header_size; ++i) f.copy[r.at[i]] = head[i];
         ++changed;
@@ -455,8 +445,8 @@ std::string memory_words(int memory) {
 // singles; -1 for a single whose place is not known (a one-patch dump).
 int single_place(const LoadedPatch& p) {
     if (p.kind != RecordKind::SingleBank) return -1;
-    const int group = p.head[header_number] == group_i_bit ? 1 : 0;
-    if (p.head[header_number] != 0 && p.head[header_number] != group_i_bit) return -1;
+    const int group = p.head[head_number] == group_i_bit ? 1 : 0;
+    if (p.head[head_number] != 0 && p.head[head_number] != group_i_bit) return -1;
     return group * singles_per_group + p.slot;
 }
 
@@ -586,17 +576,18 @@ int build_bank(const BatchOptions& options, const FileReporter& reporter) {
             break;
         }
     if (first_bank == nullptr) first_bank = base;
-    RecordHeader head = {sysex_start, kawai, 0, function_block, k1_model_high, k1_model_low, 0, 0};
+    RecordHeader head = {sysex_start, kawai_maker, 0, function_block,
+                         synth_group, k1_machine,  0, 0};
     if (first_bank != nullptr) {
         head[head_channel] = first_bank->head[head_channel] & 0x0F;
         head[head_memory] = first_bank->head[head_memory] == 1 ? 1 : 0;
-        if (!multis && first_bank->head[header_number] == group_i_bit)
-            head[header_number] = group_i_bit;
+        if (!multis && first_bank->head[head_number] == group_i_bit)
+            head[head_number] = group_i_bit;
     }
     if (options.channel >= 0) head[head_channel] = static_cast<std::uint8_t>(options.channel);
     if (options.memory >= 0) head[head_memory] = static_cast<std::uint8_t>(options.memory);
-    if (!multis && options.group >= 0) head[header_number] = options.group == 1 ? group_i_bit : 0;
-    if (multis) head[header_number] = selector_multis;
+    if (!multis && options.group >= 0) head[head_number] = options.group == 1 ? group_i_bit : 0;
+    if (multis) head[head_number] = multis_block;
 
     // The patches, renamed where asked.
     std::array<SingleRecord, slot_count> patches{};
@@ -642,7 +633,7 @@ int build_bank(const BatchOptions& options, const FileReporter& reporter) {
         if (!read_records(options.multis, reporter, multi_file)) return 1;
         // [memory][place]: the single's slot in the new bank.
         std::map<int, int> new_place;
-        const int new_group = head[header_number] == group_i_bit ? 1 : 0;
+        const int new_group = head[head_number] == group_i_bit ? 1 : 0;
         for (int slot = 0; slot < slot_count; ++slot) {
             const LoadedPatch& p = *bank[slot].patch;
             const int place = single_place(p);
@@ -717,9 +708,9 @@ int build_bank(const BatchOptions& options, const FileReporter& reporter) {
     append_name_for_terminal(shown_output, options.output);
     report += shown_output + ": 32 " + (multis ? "multis" : "singles") + " of " +
               memory_words(head[head_memory]) +
-              (multis                               ? std::string()
-               : head[header_number] == group_i_bit ? ", group i"
-                                                    : ", group I") +
+              (multis                             ? std::string()
+               : head[head_number] == group_i_bit ? ", group i"
+                                                  : ", group I") +
               ", channel " + std::to_string(head[head_channel] + 1) + "\n";
     if (!options.multis.empty()) {
         if (!write_output(options.multis_output, multi_file.copy, reporter)) {
