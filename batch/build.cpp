@@ -444,7 +444,7 @@ std::string memory_words(int memory) {
 // The single's place in its memory: 0 to 63 (IA-1 to iD-8), from a bank of
 // singles; -1 for a single whose place is not known (a one-patch dump).
 int single_place(const LoadedPatch& p) {
-    if (p.kind != RecordKind::SingleBank) return -1;
+    if (p.kind != RecordKind::SingleBank || p.head[head_memory] > 1) return -1;
     const int group = p.head[head_number] == group_i_bit ? 1 : 0;
     if (p.head[head_number] != 0 && p.head[head_number] != group_i_bit) return -1;
     return group * singles_per_group + p.slot;
@@ -631,21 +631,38 @@ int build_bank(const BatchOptions& options, const FileReporter& reporter) {
         if (multis) return fail("--multis follows singles: the new bank holds multis");
         inputs.push_back(options.multis);
         if (!read_records(options.multis, reporter, multi_file)) return 1;
-        // [memory][place]: the single's slot in the new bank.
+        // What each memory's singles were: for each memory and group, the
+        // first bank of them among the files, in the order they were named
+        // (as the sheets name a multi's singles). A single of the new bank
+        // that comes from there is one that sections may have played.
+        std::map<int, std::pair<const PatchSet*, int>> old_bank;  // memory * 2 + group
+        SingleNames names;
+        for (const std::string& file : inputs) {
+            const auto set = sets.find(file);
+            if (set == sets.end()) continue;
+            for (const LoadedPatch& p : set->second.patches) {
+                const int place = single_place(p);
+                if (place < 0) continue;
+                const int key = (p.head[head_memory] & 1) * 2 + place / singles_per_group;
+                if (old_bank.count(key) == 0) old_bank[key] = {&set->second, p.record};
+                names.add(p.head, p.kind, p.slot, p.single());
+            }
+        }
+        // [memory * 64 + place]: the single's place in the new bank.
         std::map<int, int> new_place;
         const int new_group = head[head_number] == group_i_bit ? 1 : 0;
         for (int slot = 0; slot < slot_count; ++slot) {
             const LoadedPatch& p = *bank[slot].patch;
             const int place = single_place(p);
             if (place < 0) continue;
-            const int key = (p.head[head_memory] & 1) * 64 + place;
+            const int memory = p.head[head_memory] & 1;
+            const auto first = old_bank.find(memory * 2 + place / singles_per_group);
+            if (first == old_bank.end() || first->second.first != bank[slot].set ||
+                first->second.second != p.record)
+                continue;
+            const int key = memory * 64 + place;
             if (new_place.count(key) == 0) new_place[key] = new_group * singles_per_group + slot;
         }
-        // The names of the singles at their old places, where a file read holds them.
-        SingleNames names;
-        for (const auto& [file, set] : sets)
-            for (const LoadedPatch& p : set.patches)
-                if (!p.is_multi()) names.add(p.head, p.kind, p.slot, p.single());
         for (const FileRecord& r : multi_file.records) {
             if (!is_multi_kind(r.kind)) continue;
             const int memory = r.head[head_memory];
@@ -720,7 +737,8 @@ int build_bank(const BatchOptions& options, const FileReporter& reporter) {
         std::string shown_multis;
         append_name_for_terminal(shown_multis, options.multis_output);
         report += moved + shown_multis + ": " + std::to_string(sections_moved) +
-                  (sections_moved == 1 ? " section" : " sections") + " moved with its single\n";
+                  (sections_moved == 1 ? " section follows its single\n"
+                                       : " sections follow their singles\n");
     }
     std::fputs(report.c_str(), stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;

@@ -253,6 +253,12 @@ TEST(BatchBuild, PatchesOfThreeRealDumpsLandInTheirSlots) {
               (std::set<std::string>{"A1", "A2", "A3", "A4", "A5", "A6", "A7", "A8", "C1", "D8"}));
 }
 
+template <typename Record>
+void store_name_of(Record& r, const std::string& name) {
+    for (int i = 0; i < 10; ++i)
+        r[i] = static_cast<std::uint8_t>(i < static_cast<int>(name.size()) ? name[i] : ' ');
+}
+
 std::string bytes_of(const SingleRecord& r) {
     return std::string(r.begin(), r.end());
 }
@@ -553,6 +559,164 @@ TEST(BatchNames, NamesOfABuiltBankAndDiffOfARecordsSlot) {
     if (card.empty() || multis_3.empty()) GTEST_SKIP() << "the shared dumps are not there";
     EXPECT_EQ(sheets({"--diff", card + ":3:A1", multis_3 + ":A1"}).status, 0);
     EXPECT_EQ(sheets({"--diff", card + ":3:A1", multis_3 + ":A2"}).status, 1);
+}
+
+// 32 multis whose on sections play singles of group I all over the bank:
+// multi m, section s plays IA-1 + (5m + 3s) % 32; section 8 plays iA-1 + m
+// (group i); sections 6 and 7 are off. Multi 1, section 3 plays ID-8 (31)
+// only in `with_d8`.
+std::vector<MultiRecord> playing_multis() {
+    std::vector<MultiRecord> multis = dumps::numbered_multis();
+    for (int m = 0; m < 32; ++m) {
+        MultiRecord& r = multis[m];
+        for (int s = 0; s < 8; ++s) {
+            r[11 + s] = static_cast<std::uint8_t>(s == 7 ? 32 + m : (5 * m + 3 * s) % 32);
+            r[35 + s] = s == 5 || s == 6 ? 0x01 : 0x10;       // off, or VR and L+R
+            r[43 + s] = static_cast<std::uint8_t>(s | 0x40);  // channel s + 1, Both
+        }
+        seal(r);
+    }
+    return multis;
+}
+
+// The single bytes that section s of multi `slot` plays, following its
+// assign into the bank of its group (I: `bank`), or empty for a single of
+// another group.
+std::string played(const std::string& multis, int slot, int s, const std::string& bank) {
+    const int assign = byte_at(multis, 8 + 76 * static_cast<std::size_t>(slot) + 11 + s) & 0x3F;
+    if (assign >= 32) return "group i " + std::to_string(assign);
+    return single_at(bank, 0, assign);
+}
+
+// Singles moved to other places, their multi bank given: every section
+// plays the same single's bytes as before, found by following its assign in
+// the old files and in the new ones.
+TEST(BatchMultis, SectionsFollowTheirSinglesToTheirNewPlaces) {
+    Folder folder;
+    folder.file("old.syx", dumps::single_bank(dumps::distinct_singles(0)));
+    folder.file("multis.syx", dumps::multi_bank(playing_multis()));
+    // D1 to D8 to A1 to A8, A1 to C8 after them.
+    ProgramRun run = sheets({"--build", "-o", "new.syx", "old.syx:D1-D8=A1", "old.syx:A1-C8",
+                             "--multis", "multis.syx", "--multis-output", "new_multis.syx"},
+                            {.directory = folder.path});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const std::string old_bank = read_file(folder.path + "/old.syx");
+    const std::string new_bank = read_file(folder.path + "/new.syx");
+    const std::string old_multis = read_file(folder.path + "/multis.syx");
+    const std::string new_multis = read_file(folder.path + "/new_multis.syx");
+    ASSERT_EQ(new_multis.size(), old_multis.size());
+    int moved = 0;
+    for (int m = 0; m < 32; ++m)
+        for (int s = 0; s < 8; ++s) {
+            SCOPED_TRACE(testing::Message() << "multi " << m << " section " << s + 1);
+            EXPECT_EQ(played(new_multis, m, s, new_bank), played(old_multis, m, s, old_bank));
+            if (byte_at(new_multis, 8 + 76 * m + 11 + s) !=
+                byte_at(old_multis, 8 + 76 * m + 11 + s))
+                ++moved;
+        }
+    // Every section of group I moved: 7 of each multi (the two off ones too).
+    EXPECT_EQ(moved, 32 * 7);
+    // A1 "MULTI 01" section 1 played IA-1, now at B1: assign 8.
+    EXPECT_EQ(byte_at(new_multis, 8 + 11), 8);
+    EXPECT_NE(run.out.find("A1 \"MULTI 01\" section 1: IA-1 -> IB-1\n"), std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("new_multis.syx: 224 sections follow their singles\n"),
+              std::string::npos);
+    // Nothing but the assigns and the checksums changed, and those are right.
+    for (std::size_t i : differing(old_multis, new_multis)) {
+        const std::size_t in_patch = (i - 8) % 76;
+        EXPECT_TRUE((in_patch >= 11 && in_patch < 19) || in_patch == 75) << i;
+    }
+    ProgramRun check = sheets({"--check", "new_multis.syx", "new.syx"}, {.directory = folder.path});
+    EXPECT_EQ(check.out, "");
+}
+
+// A section whose single the new bank does not hold is told, and keeps its
+// assign; a single that the base puts in its old slot stays where it was,
+// but one of another bank of the same memory and group is not the single a
+// section played.
+TEST(BatchMultis, ASectionWhoseSingleIsNotInTheNewBankIsTold) {
+    Folder folder;
+    folder.file("old.syx", dumps::single_bank(dumps::distinct_singles(0)));
+    folder.file("other.syx", dumps::single_bank(dumps::distinct_singles(50)));
+    std::vector<MultiRecord> multis = playing_multis();
+    store_name_of(multis[0], "Split");
+    multis[0][11 + 2] = 31;  // section 3: ID-8
+    seal(multis[0]);
+    folder.file("multis.syx", dumps::multi_bank(multis));
+    ProgramRun run = sheets({"--build", "-o", "new.syx", "old.syx:A1-D7", "--base", "other.syx",
+                             "--multis", "multis.syx", "--multis-output", "new_multis.syx"},
+                            {.directory = folder.path});
+    ASSERT_EQ(run.status, 0) << run.err;
+    // Besides A1's section 3, 5m + 3s is 31 (mod 32) for the on sections of
+    // group I at m = 5, s = 2 (A6, section 3); 12, 1 (B5, 2); 19, 0 (C4, 1);
+    // 23, 4 (C8, 5); 30, 3 (D7, 4).
+    const std::string tail = " played ID-8 \"SINGLE 32\", which the new bank does not hold\n";
+    EXPECT_EQ(run.err, "A1 \"Split\" section 3" + tail + "A6 \"MULTI 06\" section 3" + tail +
+                           "B5 \"MULTI 13\" section 2" + tail + "C4 \"MULTI 20\" section 1" + tail +
+                           "C8 \"MULTI 24\" section 5" + tail + "D7 \"MULTI 31\" section 4" + tail);
+    const std::string old_multis = read_file(folder.path + "/multis.syx");
+    const std::string new_multis = read_file(folder.path + "/new_multis.syx");
+    // Every single but D8 stays in its slot: nothing moves.
+    EXPECT_EQ(new_multis, old_multis);
+    EXPECT_NE(run.out.find("new_multis.syx: 0 sections follow their singles\n"), std::string::npos)
+        << run.out;
+
+    // Multis of the card do not play the singles of internal memory.
+    ProgramRun card = sheets({"--build", "-o", "new.syx", "--memory", "card", "old.syx", "--multis",
+                              "multis.syx", "--multis-output", "new_multis.syx"},
+                             {.directory = folder.path});
+    EXPECT_EQ(card.status, 1);
+    EXPECT_EQ(card.err,
+              "vellumtone-sheets: --build: --multis: multis.syx holds multis of internal memory, "
+              "the new bank is for the card; nothing written\n");
+    ProgramRun same = sheets({"--build", "-o", "x.syx", "old.syx", "--multis", "multis.syx",
+                              "--multis-output", "multis.syx"},
+                             {.directory = folder.path});
+    EXPECT_EQ(same.status, 1);
+    EXPECT_NE(same.err.find("multis.syx: is the input file multis.syx; nothing written"),
+              std::string::npos)
+        << same.err;
+    ProgramRun alone = sheets({"--build", "-o", "x.syx", "old.syx", "--multis", "multis.syx"},
+                              {.directory = folder.path});
+    EXPECT_EQ(alone.status, 2);
+    EXPECT_EQ(lines_of(alone.err).front(),
+              "vellumtone-sheets: --multis FILE and --multis-output NEW go together");
+}
+
+// The card's real banks: group I moved, group i where it was; every
+// section of the card's 32 multis plays the bytes it played before.
+TEST(BatchMultis, TheRealCardsMultisFollowTheirSingles) {
+    const std::string bank_1 = real_dumps::shared_file("knobkraft_bank_1.syx");
+    const std::string bank_2 = real_dumps::shared_file("knobkraft_bank_2.syx");
+    const std::string bank_3 = real_dumps::shared_file("knobkraft_bank_3.syx");
+    if (bank_1.empty() || bank_2.empty() || bank_3.empty())
+        GTEST_SKIP() << "the shared dumps are not there";
+    Folder folder;
+    ProgramRun run =
+        sheets({"--build", "-o", folder.path + "/new.syx", bank_1 + ":C1-D8=A1", bank_1 + ":A1-B8",
+                "--multis", bank_3, "--multis-output", folder.path + "/multis.syx"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const std::string one = read_file(bank_1);
+    const std::string two = read_file(bank_2);
+    const std::string old_multis = read_file(bank_3);
+    const std::string new_bank = read_file(folder.path + "/new.syx");
+    const std::string new_multis = read_file(folder.path + "/multis.syx");
+    auto plays = [&](const std::string& multis, int m, int s, const std::string& group_i) {
+        const int assign = byte_at(multis, 8 + 76 * static_cast<std::size_t>(m) + 11 + s) & 0x3F;
+        return assign >= 32 ? single_at(two, 0, assign - 32) : single_at(group_i, 0, assign);
+    };
+    for (int m = 0; m < 32; ++m)
+        for (int s = 0; s < 8; ++s)
+            EXPECT_EQ(plays(new_multis, m, s, new_bank), plays(old_multis, m, s, one))
+                << "multi " << m << " section " << s + 1;
+    // MINISERIES's section 4 played IB-5 (12), now at ID-5 (28).
+    EXPECT_EQ(byte_at(old_multis, 8 + 11 + 3), 12);
+    EXPECT_EQ(byte_at(new_multis, 8 + 11 + 3), 28);
+    ProgramRun check = sheets({"--check", folder.path + "/multis.syx"});
+    EXPECT_EQ(check.out, "");
 }
 
 }  // namespace
