@@ -719,4 +719,69 @@ TEST(BatchMultis, TheRealCardsMultisFollowTheirSingles) {
     EXPECT_EQ(check.out, "");
 }
 
+// A write that fails part way (at the file size limit, 2,048 bytes of a
+// bank of 2,825) leaves NEW as it was, or absent, and nothing beside it; a
+// one-patch file's copy is renamed in its one slot.
+TEST(BatchBuild, AFailedWriteLeavesTheOutputAsItWas) {
+    for (const bool out_exists : {false, true}) {
+        SCOPED_TRACE(out_exists ? "over an existing NEW" : "to a new NEW");
+        Folder folder;
+        folder.file("one.syx", dumps::single_bank(dumps::distinct_singles(0)));
+        std::vector<std::string> entries = {"one.syx"};
+        if (out_exists) {
+            folder.file("new.syx", Bytes{0x01, 0x02, 0x03});
+            entries.insert(entries.begin(), "new.syx");
+        }
+        ProgramRun run = sheets({"--build", "-o", "new.syx", "one.syx"},
+                                {.directory = folder.path, .file_size_limit = 2048});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "vellumtone-sheets: new.syx: Could not write it: File too large\n");
+        EXPECT_EQ(folder_entries(folder.path), entries);
+        if (out_exists) {
+            EXPECT_EQ(read_file(folder.path + "/new.syx"), "\x01\x02\x03");
+        }
+    }
+    Folder folder;
+    folder.file("brass.syx", dumps::one_single(demo_patches::demo_brass()));
+    ProgramRun one = sheets({"--rename", "A1=New Brass", "-o", "new.syx", "brass.syx"},
+                            {.directory = folder.path});
+    ASSERT_EQ(one.status, 0) << one.err;
+    EXPECT_EQ(read_file(folder.path + "/new.syx").substr(8, 10), "New Brass ");
+    ProgramRun other = sheets({"--rename", "B1=New Brass", "-o", "other.syx", "brass.syx"},
+                              {.directory = folder.path});
+    EXPECT_EQ(other.status, 1);
+    EXPECT_EQ(other.err,
+              "vellumtone-sheets: --rename, B1: record 1 holds one patch, A1; nothing written\n");
+}
+
+// A table of several banks given to --build names the patches of the
+// sources, wherever they land.
+TEST(BatchNames, ATableOfSeveralBanksNamesTheSourcesPatchesOfABuiltBank) {
+    Folder folder;
+    folder.file("one.syx", dumps::single_bank(dumps::distinct_singles(0)));
+    folder.file("two.syx", dumps::single_bank(dumps::distinct_singles(40)));
+    ProgramRun csv = sheets({"--format", "csv", "-o", "both.csv", "one.syx", "two.syx"},
+                            {.directory = folder.path});
+    ASSERT_EQ(csv.status, 0) << csv.err;
+    std::string table = read_file(folder.path + "/both.csv");
+    // two.syx's C2 is the row after its C1; one.syx's row of C2 comes first.
+    const std::size_t two_rows = table.find("two.syx,");
+    ASSERT_NE(two_rows, std::string::npos);
+    std::string tail = table.substr(two_rows);
+    edit_csv_name(tail, "C2", "\"SINGLE 18 \"", "Two C2");
+    table = table.substr(0, two_rows) + tail;
+    folder.file("both.csv", Bytes(table.begin(), table.end()));
+    ProgramRun run = sheets(
+        {"--build", "-o", "new.syx", "two.syx:C1-C8=A1", "one.syx:A1-C8", "--names", "both.csv"},
+        {.directory = folder.path});
+    ASSERT_EQ(run.status, 0) << run.err;
+    // two.syx's C2 lands in A2; one.syx's A1 to C8 in B1 to D8, its C2 (slot
+    // 17, of the same name) in slot 25, D2, which keeps its name.
+    const std::string out = read_file(folder.path + "/new.syx");
+    EXPECT_EQ(out.substr(8 + 88, 10), "Two C2    ");
+    EXPECT_EQ(out.substr(8 + 25 * 88, 10), "SINGLE 18 ");
+    EXPECT_NE(run.out.find("A2 \"SINGLE 18\" renamed \"Two C2\"\n"), std::string::npos) << run.out;
+}
+
 }  // namespace
