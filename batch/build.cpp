@@ -29,6 +29,7 @@
 #include "dumpfile/multi.h"
 #include "dumpfile/reader.h"
 #include "dumpfile/single.h"
+#include "platform/file_write.h"
 #include "platform/stream.h"
 
 namespace {
@@ -82,7 +83,7 @@ bool output_is_input(const std::string& output, const std::vector<std::string>& 
 
 bool write_output(const std::string& output, const DumpBytes& bytes, const FileReporter& reporter) {
     std::string error;
-    if (write_copy(output, bytes, error)) return true;
+    if (file_write_replacing(output, bytes, error)) return true;
     reporter.message(program + output + ": Could not write it: " + error);
     return false;
 }

@@ -21,11 +21,6 @@ DumpBytes read_all(Stream* stream);
 // Where the system-exclusive bytes of the file are: every byte of a raw
 // file, the bytes of the system-exclusive events of a MIDI file.
 std::vector<std::uint64_t> sysex_offsets(const DumpBytes& bytes);
-// Writes `bytes` to `name` through a new file beside it, renamed over it
-// (an existing device or pipe is written straight into, a terminal refused);
-// false with the reason in `error`.
-bool write_copy(const std::string& name, const DumpBytes& bytes, std::string& error);
-
 // A patch or patches of a file named on the command line: FILE (all its
 // patches), FILE:SLOT or FILE:SLOT-SLOT (of its first bank), FILE:N:SLOT
 // and FILE:N:SLOT-SLOT (of its record N), each of them followed by =SLOT to

@@ -3,6 +3,7 @@
 // multi bank whose sections follow their singles.
 #include <string>
 
+#include "batch/midi_options.h"
 #include "batch/names.h"
 #include "batch/options.h"
 
@@ -40,17 +41,7 @@ bool writes_heads(BatchTool tool) {
 bool take_bank_option(std::string_view arg, int argc, char** argv, int& index,
                       BatchOptions& options, bool& missing, std::string& error) {
     std::string value;
-    if (take_value(arg, "--channel", argc, argv, index, value, missing)) {
-        if (!missing && !channel_value(value, options.channel))
-            error = "--channel: '" + value + "' is not a MIDI channel, 1 to 16";
-    } else if (take_value(arg, "--memory", argc, argv, index, value, missing)) {
-        if (value == "internal")
-            options.memory = 0;
-        else if (value == "card")
-            options.memory = 1;
-        else if (!missing)
-            error = "--memory: '" + value + "' is neither internal nor card";
-    } else if (take_value(arg, "--group", argc, argv, index, value, missing)) {
+    if (take_value(arg, "--group", argc, argv, index, value, missing)) {
         if (value == "I")
             options.group = 0;
         else if (value == "i")
@@ -94,17 +85,39 @@ bool take_bank_option(std::string_view arg, int argc, char** argv, int& index,
 }
 
 bool check_bank_options(BatchOptions& options, std::string& error) {
+    // --channel and --memory are the MIDI options'; for the writers of banks
+    // they are the head's.
+    MidiChoices& midi = options.midi;
+    if (writes_heads(options.tool) && midi.command == MidiCommand::None) {
+        if (midi.channel != "auto") {
+            if (!channel_value(midi.channel, options.channel)) {
+                error = "--channel: '" + midi.channel + "' is not a MIDI channel, 1 to 16";
+                return false;
+            }
+            midi.channel = "auto";
+        }
+        if (!midi.memory.empty()) {
+            if (midi.memory == "internal")
+                options.memory = 0;
+            else if (midi.memory == "card")
+                options.memory = 1;
+            else {
+                error = "--memory: '" + midi.memory + "' is neither internal nor card";
+                return false;
+            }
+            midi.memory.clear();
+        }
+    }
     const bool names = !options.renames.empty() || !options.names_file.empty();
-    if (names && options.tool == BatchTool::Sheets && options.has_output &&
-        options.format == SheetFormat::Text && !options.list && !options.printer && !options.lp) {
+    if (names && options.tool == BatchTool::Sheets && midi.command == MidiCommand::None &&
+        options.has_output && options.format == SheetFormat::Text && !options.list &&
+        !options.printer && !options.lp) {
         options.tool = BatchTool::Rename;
         options.tool_option = options.renames.empty() ? "--names" : "--rename";
     }
     const bool heads = options.channel >= 0 || options.memory >= 0 || options.group >= 0;
     if (heads && !writes_heads(options.tool)) {
-        error =
-            "--channel, --memory and --group set the heads of written banks: use them "
-            "with --retarget or --build";
+        error = "--group sets the group of written banks: use it with --retarget or --build";
         return false;
     }
     if (names && options.tool != BatchTool::Build && options.tool != BatchTool::Rename) {

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "batch/midi_options.h"
 #include "dumpfile/patch_store.h"
 
 enum class SheetFormat : std::uint8_t {
@@ -53,6 +54,7 @@ struct BatchOptions {
     bool has_output = false;
     std::string output;  // -o: written instead of standard output
     std::vector<std::string> files;
+    MidiChoices midi;  // talking to the instrument
 
     // What the heads of written banks hold; -1 where not given. The channel
     // as the head stores it (0 to 15), the memory 0 internal or 1 card, the
@@ -80,23 +82,35 @@ int parse_slot_name(std::string_view text);
 // grid's order; false with `error` set for a bad list.
 bool parse_slot_list(std::string_view text, SelectionFlags& flags, std::string& error);
 
-// An option that takes a value: "--name VALUE" or "--name=VALUE" (and for a
-// short option also "-oVALUE"). False when `arg` is not this option; sets
-// `missing` when it is but no value follows.
-bool take_value(std::string_view arg, std::string_view name, int argc, char** argv, int& index,
-                std::string& value, bool& missing);
-
-// The options of the commands that write banks (--channel, --memory,
-// --group, --base, --rename, --names, --multis, --multis-output): true when
-// `arg` is one of them, with `error` set for a bad value.
+// The options of the commands that write banks (--group, --base, --rename,
+// --names, --multis, --multis-output; --channel and --memory are taken with
+// the MIDI options and shared): true when `arg` is one of them, with
+// `error` set for a bad value.
 bool take_bank_option(std::string_view arg, int argc, char** argv, int& index,
                       BatchOptions& options, bool& missing, std::string& error);
-// Their rules once all options are read; false with `error` set.
+// Their rules once all options are read, the channel and memory of the heads
+// taken from the MIDI options' --channel and --memory for --build and
+// --retarget; false with `error` set.
 bool check_bank_options(BatchOptions& options, std::string& error);
 
 // The rules of the commands' options, once all are read: false with `error`
 // set for options that cannot go together.
 bool check_tool_options(BatchOptions& options, std::string& error);
+
+// An option that takes a value: "--name VALUE" or "--name=VALUE" (and for a
+// short option also "-oVALUE"). Returns false when `arg` is not this option;
+// sets `missing` when it is but no value follows.
+bool take_value(std::string_view arg, std::string_view name, int argc, char** argv, int& index,
+                std::string& value, bool& missing);
+
+// The MIDI options (batch/midi_options.cpp): true when `arg` is one, with
+// `failed` and `error` set when its value is wrong.
+bool take_midi_option(std::string_view arg, int argc, char** argv, int& index,
+                      BatchOptions& options, std::string& error, bool& failed);
+// Whether the command talks to the instrument, and the rules of its options
+// once all are read.
+bool is_midi_command(const BatchOptions& options);
+bool check_midi_options(BatchOptions& options, std::string& error);
 
 ParseResult parse_options(int argc, char** argv, BatchOptions& options, std::string& error);
 

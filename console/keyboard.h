@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "console/pc_keys.h"
+
 // Codes of read_key: a key's character code, or its scan code + 0x80.
 constexpr std::int16_t key_enter = 13;
 constexpr std::int16_t key_esc = 27;
@@ -14,12 +16,12 @@ constexpr std::int16_t key_digit_1 = 0x31;
 constexpr std::int16_t key_digit_2 = 0x32;
 constexpr std::int16_t key_ctrl_a = 1;
 constexpr std::int16_t key_star = '*';
-constexpr std::int16_t key_f1 = 0xBB;
-constexpr std::int16_t key_f10 = 0xC4;
-constexpr std::int16_t key_up = 0xC8;
-constexpr std::int16_t key_left = 0xCB;
-constexpr std::int16_t key_right = 0xCD;
-constexpr std::int16_t key_down = 0xD0;
+constexpr std::int16_t key_f1 = 0x80 + scan_f1;
+constexpr std::int16_t key_f10 = 0x80 + scan_f10;
+constexpr std::int16_t key_up = 0x80 + scan_up;
+constexpr std::int16_t key_left = 0x80 + scan_left;
+constexpr std::int16_t key_right = 0x80 + scan_right;
+constexpr std::int16_t key_down = 0x80 + scan_down;
 
 // The most characters a file's name may have where the user types it.
 constexpr int line_limit = 79;
@@ -29,7 +31,7 @@ constexpr int line_limit = 79;
 std::int16_t read_key();
 
 // How a line edited with edit_line was left.
-enum class LineExit : std::uint8_t { enter, up };
+enum class LineExit : std::uint8_t { enter, up, f2 };
 
 // What edit_line does beyond editing, for the caller to choose.
 struct LineKeys {
@@ -40,6 +42,8 @@ struct LineKeys {
     bool (*complete)(std::string& before, bool again) = nullptr;
     // F1: shows the help of the screen.
     void (*help)() = nullptr;
+    // F2 leaves the line (the file prompt's receive from the instrument).
+    bool f2_leaves = false;
 };
 
 // Edits `text` (UTF-8, kept as typed) like a shell's line, from the cursor's
@@ -50,6 +54,6 @@ struct LineKeys {
 // themselves; Left, Right, Home, End, Backspace, Delete; Ctrl-A and Ctrl-E to
 // the start and the end, Ctrl-K and Ctrl-U delete to the end and to the
 // start, Ctrl-W the word (or the part of a path) before the cursor; Esc
-// clears the line; Tab, Up and F1 as `keys` says. A key without a character
+// clears the line; Tab, Up, F1 and F2 as `keys` says. A key without a character
 // never types one. Ends with Enter (or Up) and leaves `text` as edited.
 LineExit edit_line(std::string& text, int limit, const LineKeys& keys);

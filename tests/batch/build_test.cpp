@@ -175,9 +175,8 @@ TEST(BatchRetarget, NeverOverAnInputAndUsageErrors) {
          "--group: 'ii' is neither I (IA-1 to ID-8) nor i (iA-1 to iD-8)"},
         {{"--retarget", "--channel", "2", "-o", "x.syx", "in.syx", "link.syx"},
          "--retarget writes a copy of one file at a time"},
-        {{"--channel", "2", "in.syx"},
-         "--channel, --memory and --group set the heads of written banks: use them with "
-         "--retarget or --build"},
+        {{"--group", "i", "in.syx"},
+         "--group sets the group of written banks: use it with --retarget or --build"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.error);
