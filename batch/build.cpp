@@ -222,7 +222,8 @@ struct NameChange {
     int record = 0;  // 0: the first bank, or the one patch
     int slot = 0;
     std::string name;
-    std::string source;  // "--rename" or "names.csv: line 3"
+    std::string source;              // "--rename" or "names.csv: line 3"
+    const NameLine* line = nullptr;  // of the names file, if it comes from one
 };
 
 // The names that the options give, in order: the names file's, then each
@@ -245,7 +246,7 @@ bool name_changes(const BatchOptions& options, const std::string& file,
                 base_name(line.file) != base_name(file))
                 continue;
             changes.push_back({line.record, line.slot, line.name,
-                               options.names_file + ": line " + std::to_string(line.line)});
+                               options.names_file + ": line " + std::to_string(line.line), &line});
         }
     }
     for (const Rename& r : options.renames)
@@ -603,8 +604,8 @@ int build_bank(const BatchOptions& options, const FileReporter& reporter) {
     for (const NameLine& line : lines) banks_named.insert({line.file, line.record});
     std::string renamed;
     for (NameChange& change : changes) {
-        if (change.source != "--rename" && banks_named.size() > 1) {
-            const NameLine& line = lines[&change - changes.data()];
+        if (change.line != nullptr && banks_named.size() > 1) {
+            const NameLine& line = *change.line;
             int found = -1;
             for (int slot = 0; slot < slot_count && found < 0; ++slot) {
                 const LoadedPatch& p = *bank[slot].patch;

@@ -18,6 +18,7 @@
 #include "tests/support/demo_patches.h"
 #include "tests/support/dumps.h"
 #include "tests/support/real_dumps.h"
+#include "tests/support/wild_files.h"
 
 namespace {
 
@@ -781,6 +782,34 @@ TEST(BatchNames, ATableOfSeveralBanksNamesTheSourcesPatchesOfABuiltBank) {
     EXPECT_EQ(out.substr(8 + 88, 10), "Two C2    ");
     EXPECT_EQ(out.substr(8 + 25 * 88, 10), "SINGLE 18 ");
     EXPECT_NE(run.out.find("A2 \"SINGLE 18\" renamed \"Two C2\"\n"), std::string::npos) << run.out;
+}
+
+// Every file of the wild, MIDI files and records among other messages
+// included: a new channel changes one byte of each record read, the
+// channel byte of its head, and the channel given back gives the file back.
+TEST(BatchRetarget, FilesOfTheWildChangeInTheirChannelBytesAlone) {
+    for (const wild_files::Fixture& f : wild_files::fixtures()) {
+        if (f.records.empty()) continue;
+        SCOPED_TRACE(f.what);
+        Folder folder;
+        folder.file("in.syx", f.bytes);
+        ProgramRun run = sheets({"--retarget", "--channel", "16", "-o", "out.syx", "in.syx"},
+                                {.directory = folder.path});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::string in = read_file(folder.path + "/in.syx");
+        const std::string out = read_file(folder.path + "/out.syx");
+        ASSERT_EQ(out.size(), in.size());
+        const std::vector<std::size_t> changed = differing(in, out);
+        EXPECT_EQ(changed.size(), f.records.size());
+        for (std::size_t at : changed) {
+            EXPECT_EQ(byte_at(in, at), 0x00) << at;
+            EXPECT_EQ(byte_at(out, at), 0x0F) << at;
+        }
+        ProgramRun back = sheets({"--retarget", "--channel", "1", "-o", "back.syx", "out.syx"},
+                                 {.directory = folder.path});
+        ASSERT_EQ(back.status, 0) << back.err;
+        EXPECT_EQ(read_file(folder.path + "/back.syx"), in);
+    }
 }
 
 }  // namespace
