@@ -390,6 +390,12 @@ bool Session::in_timed_wait() const {
     return poll_state() == 2;
 }
 
+int Session::unread_input() const {
+    int unread = 0;
+    ::ioctl(slave_, FIONREAD, &unread);
+    return unread;
+}
+
 bool Session::asleep() const {
     std::istringstream fields(read_proc(pid_, "syscall"));
     std::string number;
@@ -567,6 +573,16 @@ long long Session::context_switches() const {
         }
     }
     return found == 2 ? total : -1;
+}
+
+// Whether the bytes hold a UTF-8 sequence of two bytes or more.
+bool holds_utf8(const std::string& bytes) {
+    for (std::size_t i = 0; i + 1 < bytes.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        const auto next = static_cast<unsigned char>(bytes[i + 1]);
+        if (lead >= 0xC2 && lead <= 0xF4 && next >= 0x80 && next <= 0xBF) return true;
+    }
+    return false;
 }
 
 bool same_modes(const termios& a, const termios& b) {

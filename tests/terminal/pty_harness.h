@@ -131,6 +131,8 @@ public:
     double cpu_seconds() const { return cpu_seconds_; }
     // What the program wrote to standard error.
     std::string error_output();
+    // Bytes sent to the program that wait unread on its side of the line.
+    int unread_input() const;
     // Bytes the program has written to the terminal so far.
     std::size_t bytes_written() const { return bytes_from_program_; }
     // The write calls the running program has made so far (-1: not known).
@@ -208,6 +210,9 @@ private:
 // before the bar tells of a read or write that is stuck
 // (platform/test_delay.h), for a test that would sit through it.
 inline const std::string short_waiting_notice = "VELLUMTONE_TEST_WAITING_NOTICE_MS=20";
+
+// Whether the bytes hold a UTF-8 sequence of two bytes or more.
+bool holds_utf8(const std::string& bytes);
 
 // Termios modes compared field by field, for assertions.
 bool same_modes(const termios& a, const termios& b);

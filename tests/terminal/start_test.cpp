@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 
 #include "tests/terminal/pty_harness.h"
@@ -41,6 +42,118 @@ TEST(StartQuestion, KeysTypedBeforeTheAnswerAreReadInTheProgramsModes) {
     s.type("x");
     ASSERT_TRUE(s.wait_exit(5000)) << s.dump();
     EXPECT_EQ(s.exit_signal(), 0);
+    EXPECT_TRUE(pty::same_modes(s.modes(), s.modes_before_start()));
+}
+
+// A terminal that never answers gets its first screen as one that answers
+// does: the program does not sit in a wait with a time limit before it, and
+// the keys work, the screen in the glyphs the locale says.
+TEST(StartQuestion, ATerminalThatNeverAnswersGetsItsScreenWithoutATimeOut) {
+    pty::Options options;
+    options.answers_held = true;
+    pty::Session s(options);
+    std::filesystem::copy_file(VELLUMTONE_SOURCE_DIR "/examples/bank_singles.syx",
+                               s.directory() + "/bank.syx");
+    ASSERT_TRUE(s.start());
+    ASSERT_TRUE(s.wait_until([&] { return question_asked(s); })) << s.dump();
+    bool waited_for_time = false;
+    ASSERT_TRUE(s.wait_until([&] {
+        waited_for_time = waited_for_time || s.in_timed_wait();
+        return waited_for_time || s.row_text(9).find("Vellumtone") != std::string::npos;
+    })) << s.dump();
+    EXPECT_FALSE(waited_for_time) << s.dump();
+    ASSERT_TRUE(s.wait_for_text(9, "Vellumtone")) << s.dump();
+    s.type("xbank.syx\r");
+    ASSERT_TRUE(s.wait_for_text(2, "             A")) << s.dump();
+    ASSERT_TRUE(s.settle());
+    s.type("\x1b");
+    ASSERT_TRUE(s.wait_for_text(24, "Patch printing aborted")) << s.dump();
+    ASSERT_TRUE(s.settle());
+    EXPECT_EQ(static_cast<unsigned>(s.cell(1, 23).glyph), 0x2554u) << s.dump();
+    s.type("x");
+    ASSERT_TRUE(s.wait_exit(5000)) << s.dump();
+    EXPECT_EQ(s.exit_status(), 0);
+    EXPECT_TRUE(pty::same_modes(s.modes(), s.modes_before_start()));
+}
+
+struct Contradiction {
+    const char* name;
+    const char* term;
+    const char* lang;
+    bool terminal_utf8;
+    char32_t corner_before;  // the message bar's corner before the answer; 0: anything
+    char32_t corner_after;
+};
+
+void PrintTo(const Contradiction& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class AnswerContradictingTheLocale : public ::testing::TestWithParam<Contradiction> {};
+
+// The first screen is drawn by what the locale says; an answer that says
+// otherwise, come after it, has the screen drawn again in the terminal's
+// glyphs, and a terminal that does not show UTF-8 gets no UTF-8 byte after
+// its answer.
+TEST_P(AnswerContradictingTheLocale, HasTheGlyphsDrawnAgainRight) {
+    const Contradiction& c = GetParam();
+    pty::Options options;
+    options.term = c.term;
+    options.lang = c.lang;
+    options.utf8 = c.terminal_utf8;
+    options.answers_held = true;
+    pty::Session s(options);
+    ASSERT_TRUE(s.start());
+    ASSERT_TRUE(s.wait_until([&] { return question_asked(s); })) << s.dump();
+    ASSERT_TRUE(s.settle());
+    // An empty name: the message bar, in a double frame. (A terminal that
+    // does not show UTF-8 may show nothing readable yet.)
+    s.type("x\r");
+    ASSERT_TRUE(s.settle());
+    if (c.corner_before != 0) {
+        EXPECT_EQ(s.text_at(30, 24, 22), "No input file selected") << s.dump();
+        EXPECT_EQ(static_cast<unsigned>(s.cell(1, 23).glyph),
+                  static_cast<unsigned>(c.corner_before))
+            << s.dump();
+    }
+    const std::size_t answered_at = s.output().size();
+    ASSERT_TRUE(s.send_held_answers());
+    ASSERT_TRUE(s.settle());
+    EXPECT_EQ(static_cast<unsigned>(s.cell(1, 23).glyph), static_cast<unsigned>(c.corner_after))
+        << s.dump();
+    EXPECT_EQ(s.text_at(30, 24, 22), "No input file selected") << s.dump();
+    EXPECT_EQ(static_cast<unsigned>(s.cell(1, 1).glyph), 0x250Cu) << s.dump();
+    EXPECT_EQ(pty::holds_utf8(s.output().substr(answered_at)), c.terminal_utf8);
+    s.type("x");
+    ASSERT_TRUE(s.wait_exit(5000)) << s.dump();
+    EXPECT_EQ(s.exit_status(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, AnswerContradictingTheLocale,
+                         ::testing::Values(Contradiction{"CLocaleOnAUtf8Terminal", "xterm-256color",
+                                                         "C", true, U'\u250C', U'\u2554'},
+                                           Contradiction{"Utf8LocaleOnATerminalWithoutUtf8",
+                                                         "xterm-256color", "C.UTF-8", false, 0,
+                                                         U'\u250C'}),
+                         [](const ::testing::TestParamInfo<Contradiction>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The program that ends before the answer has come waits for it, so that it
+// does not land in the shell's line as typed text.
+TEST(StartQuestion, AnAnswerStillToComeAtTheEndIsTakenBeforeTheShellGetsTheLine) {
+    pty::Options options;
+    options.answers_held = true;
+    pty::Session s(options);
+    ASSERT_TRUE(s.start());
+    ASSERT_TRUE(s.wait_for_text(9, "Vellumtone")) << s.dump();
+    s.type("\x03");
+    ASSERT_TRUE(s.wait_until([&] { return s.in_timed_wait() || !s.running(); })) << s.dump();
+    ASSERT_TRUE(s.send_held_answers());
+    ASSERT_TRUE(s.wait_exit(5000)) << s.dump();
+    EXPECT_EQ(s.exit_status(), 130);
+    EXPECT_EQ(s.unread_input(), 0);
+    EXPECT_FALSE(s.alternate_screen());
     EXPECT_TRUE(pty::same_modes(s.modes(), s.modes_before_start()));
 }
 
