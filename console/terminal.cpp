@@ -99,8 +99,30 @@ void take_new_size() {
     repaint_all();
 }
 
+// When the question was put, and how long after it an answer still awaited
+// is waited for before the terminal is given back (at the end, for a
+// suspend): a terminal that answers does so within it, and an answer that
+// came once the shell has the terminal would stand in its line as typed
+// text.
+timespec asked_at{};
+constexpr int answer_patience_ms = 500;
+
+int ms_since_asked() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int>((now.tv_sec - asked_at.tv_sec) * 1000 +
+                            (now.tv_nsec - asked_at.tv_nsec) / 1000000);
+}
+
+// Waits for an answer still awaited, until the time a terminal that answers
+// takes at most is over.
+void await_answer() {
+    key_reader_await_answer(answer_patience_ms - ms_since_asked());
+}
+
 // Gives the terminal back for a suspend and takes it again on continuing.
 void suspend() {
+    await_answer();
     give_back_for_suspend(terminal_rows);
     signals_stop_self();
     read_size();
@@ -281,20 +303,6 @@ void take_answers(const Answers& answers) {
     view_take_glyphs(choose_glyphs(answers.utf8));
 }
 
-// When the question was put, and how long after it an answer still awaited
-// at the end is waited for: a terminal that answers does so within it, and
-// an answer that came after the program had ended would stand in the
-// shell's line as typed text.
-timespec asked_at{};
-constexpr int answer_patience_ms = 500;
-
-int ms_since_asked() {
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<int>((now.tv_sec - asked_at.tv_sec) * 1000 +
-                            (now.tv_nsec - asked_at.tv_nsec) / 1000000);
-}
-
 // Gets the program's side ready: its strings, the screen's size, the
 // renditions, the keys.
 void get_ready() {
@@ -367,7 +375,7 @@ void terminal_set_shutdown(void (*handler)()) {
 void terminal_stop() {
     if (!running) return;
     running = false;
-    key_reader_await_answer(answer_patience_ms - ms_since_asked());
+    await_answer();
     give_back_screen_at_end(terminal_rows);
     console_memory_restore(console_memory);
     signals_restore_modes();
