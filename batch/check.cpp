@@ -28,6 +28,8 @@
 namespace {
 
 constexpr std::uint8_t largest_data_byte = 0x7F;
+// One-patch multis are numbered 0x40 (A1) to 0x5F (D8).
+constexpr int largest_multi_number = 0x5F;
 
 // "S2 ", "Section 3 ": where a field of source or section s is.
 std::string unit_name(const char* prefix, int s) {
@@ -48,7 +50,9 @@ template <typename Record>
 int stored_bits(const RecordField<Record>& f, const Record& r, int s) {
     const int first = f.first_bit_of(s);
     const int count = f.last_bit_of(s) - first + 1;
-    return (r[f.byte_of(s)] >> first) & ((1 << count) - 1);
+    int value = (r[f.byte_of(s)] >> first) & ((1 << count) - 1);
+    if (f.high_offset >= 0) value |= ((r[f.high_byte_of(s)] >> f.high_bit) & 1) << count;
+    return value;
 }
 
 // Writes the problems of one file.
@@ -110,9 +114,11 @@ private:
             number != singles_block_small_i)
             line(place_ + ": block selector " + hex_byte(number) +
                  ", not 0x00 (singles I) or 0x20 (singles i)");
-        else if ((kind == RecordKind::OneSingle || kind == RecordKind::OneMulti) &&
-                 number > largest_data_byte)
+        else if (kind == RecordKind::OneSingle && number > largest_data_byte)
             line(place_ + ": patch number " + hex_byte(number) + ", above 0x7F");
+        else if (kind == RecordKind::OneMulti && number > largest_multi_number)
+            line(place_ + ": patch number " + hex_byte(number) +
+                 ", above 0x5F (the last multi, D8)");
     }
 
     template <typename Record>
@@ -172,11 +178,16 @@ private:
     void value(const std::string& where, const std::string& unit, const RecordField<Record>& f,
                const Record& r, int s, bool multi) {
         const FieldRange& range = f.range;
-        const int stored = stored_bits(f, r, s);
+        const int byte = r[f.byte_of(s)];
+        const int stored = range.whole_byte ? byte : stored_bits(f, r, s);
         if (stored >= range.low && stored <= range.high) return;
+        // A whole byte beyond the field's bits is told as the byte: the sheets'
+        // value of its bits would look like a legal one.
+        const bool beyond_bits = range.whole_byte && stored != stored_bits(f, r, s);
         line(where + ": " + unit + std::string(diff_label(multi, f.name)) + " " +
-             field_value_text(f.value(r, s)) + ", the K1 uses " + std::string(range.low_text) +
-             " to " + std::string(range.high_text));
+             (beyond_bits ? std::to_string(byte) : field_value_text(f.value(r, s))) +
+             ", the K1 uses " + std::string(range.low_text) + " to " +
+             std::string(range.high_text));
     }
 };
 

@@ -12,12 +12,12 @@
 // off section as "off". With --format json each line is an object with the
 // JSON sheets' field names. Bytes that no field reads (the checksum among
 // them) are not compared.
-#include <sys/stat.h>
 
 #include <charconv>
 #include <map>
 #include <variant>
 
+#include "batch/build.h"
 #include "batch/json.h"
 #include "batch/text.h"
 #include "batch/tools.h"
@@ -90,6 +90,7 @@ constexpr Label multi_labels[] = {
     {"tune", "Tune"},
     {"level", "Level"},
     {"output", "Output"},
+    {"play_mode", "Play Mode"},
 };
 
 // The wave number is one value on the sheet, read from two fields.
@@ -258,6 +259,17 @@ const LoadedPatch* chosen_patch(const DiffSide& side, const PatchSet& set,
         reporter.message("vellumtone-sheets: --diff: " + text);
     };
     const std::string file = shown_file_name(side.file);
+    if (side.slot >= 0 && side.record > 0) {
+        for (const LoadedPatch& p : set.patches)
+            if (p.record == side.record && (!p.is_bank() || p.slot == side.slot)) {
+                if (p.is_bank()) return &p;
+                tell(file + " record " + std::to_string(side.record) +
+                     " holds one patch, so it has no slot " + slot_name(side.slot));
+                return nullptr;
+            }
+        tell(file + " has no record " + std::to_string(side.record));
+        return nullptr;
+    }
     if (side.slot >= 0) {
         int bank_record = 0;
         for (const LoadedPatch& p : set.patches) {
@@ -293,12 +305,9 @@ std::string_view diff_label(bool multi, std::string_view field) {
 }
 
 DiffSide diff_side(const std::string& arg) {
-    struct stat st;
-    const std::size_t colon = arg.rfind(':');
-    if (colon == std::string::npos || ::stat(arg.c_str(), &st) == 0) return {arg, -1};
-    const int slot = parse_slot_name(std::string_view(arg).substr(colon + 1));
-    if (slot < 0) return {arg, -1};
-    return {arg.substr(0, colon), slot};
+    const PatchSource source = patch_source(arg, false);
+    if (source.first < 0 || source.first != source.last) return {arg, -1};
+    return {source.file, source.first, source.record};
 }
 
 int write_diff(const BatchOptions& options, std::string& out, const FileReporter& reporter) {

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/build.h"
 #include "batch/text.h"
 #include "batch/tools.h"
 #include "dumpfile/checksum.h"
@@ -33,13 +34,15 @@
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using Bytes = DumpBytes;
 
 std::string hex_byte(int byte) {
     char text[8];
     std::snprintf(text, sizeof(text), "0x%02X", byte);
     return text;
 }
+
+}  // namespace
 
 // The whole of an open dump stream.
 Bytes read_all(Stream* stream) {
@@ -69,6 +72,8 @@ std::vector<std::uint64_t> sysex_offsets(const Bytes& bytes) {
     }
     return offsets;
 }
+
+namespace {
 
 // The file offsets of the data bytes of the record whose F0 is at
 // `record_offset`: its bytes after the eight of the head, real-time bytes

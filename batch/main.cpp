@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/build.h"
 #include "batch/json.h"
 #include "batch/messages.h"
 #include "batch/midi_commands.h"
@@ -453,6 +454,9 @@ int main(int argc, char** argv) {
     if (is_midi_command(options)) return run_midi_command(options);
 
     if (options.tool == BatchTool::FixChecksums) return fix_checksums(options, file_reporter());
+    if (options.tool == BatchTool::Retarget) return retarget_copy(options, file_reporter());
+    if (options.tool == BatchTool::Rename) return rename_copy(options, file_reporter());
+    if (options.tool == BatchTool::Build) return build_bank(options, file_reporter());
 
     Stream* out = open_output(options, input_files(tool_input_files(options)));
     if (out == nullptr) return output_failure_status(options);

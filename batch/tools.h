@@ -42,10 +42,12 @@ int write_find(const BatchOptions& options, const PatchSet& set, std::string& ou
 int write_duplicates(const PatchSet& set, std::string& out);
 
 // A side of --diff: a file, or a file and a slot of its first bank
-// ("bank.syx:A3"). A name that is a file is a file, colon or not.
+// ("bank.syx:A3") or of its record N ("set.syx:3:A1"). A name that is a
+// file is a file, colon or not.
 struct DiffSide {
     std::string file;
     int slot = -1;
+    int record = 0;  // 0: the first bank
 };
 DiffSide diff_side(const std::string& arg);
 // --diff of two sides whose patches are read: what write_diff writes.

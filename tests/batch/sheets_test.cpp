@@ -656,7 +656,7 @@ TEST(BatchSheets, JsonMembersKeepTheirNamesAndOrder) {
         "env_release vel_env_level prs_env_level ks_env_level vel_env_time ks_env_time ks_freq\"\n"
         "\"file record kind slot grid name summary volume sections checksum\"\n"
         "\"section on single_assign zone_low zone_high velocity_switch poly receive_channel "
-        "transpose tune level output\"\n"
+        "transpose tune level output play_mode\"\n"
         "\"value offset bytes\"\n"
         "\"value offset byte\"\n"
         "[22, 22, 22, 22]\n"
