@@ -60,17 +60,17 @@ struct Waits {
     int answer_ms;  // 0: the program's own (a second)
     int probe_ms;
 };
-// Long enough for an answer to come on a busy machine (ten times what one
+// Long enough for an answer to come on a busy machine (several times what one
 // takes here under load); the grace is only waited out where a reply is
 // dropped, a channel's wait where the stand-in is on a later channel.
-inline constexpr Waits answers_come{100, 50};
+inline constexpr Waits answers_come{100, 30};
 // Where nothing answers: every wait is waited out, so each is as short as
 // can be.
 inline constexpr Waits nothing_answers{10, 5};
 // Where a test interrupts a transfer that the stand-in has stalled: the
 // program must still be waiting when the test's signal or key comes, so the
 // grace is the program's own; nothing waits it out.
-inline constexpr Waits until_interrupted{0, 50};
+inline constexpr Waits until_interrupted{0, 30};
 
 // Sets the waits in this process's environment, which the programs the
 // test starts inherit, while the object lives; puts back what was there
