@@ -112,7 +112,7 @@ std::vector<Param> single_params(const SingleRecord& r) {
         params.push_back({f.name, -1, f.value(r, 0)});
     for (int s = 0; s < single::source_total; ++s)
         for (const single::Field& f : single::source_fields) {
-            if (f.name == "wave_low") params.push_back({"wave", s, single::wave_number(r, s) + 1});
+            if (f.name == "wave_low") params.push_back({"wave", s, single::wave_select(r, s)});
             if (!part_of_wave(f.name)) params.push_back({f.name, s, f.value(r, s)});
         }
     return params;

@@ -216,6 +216,119 @@ bool parse_slot_list(std::string_view text, SelectionFlags& flags, std::string& 
     return true;
 }
 
+namespace {
+
+// What became of an argument that an option's reader looked at.
+enum class Taken : std::uint8_t { yes, not_this, error };
+
+// The options without a value: --list, --printer, the commands' own flags,
+// --lp and --lp=QUEUE.
+Taken take_flag(std::string_view arg, BatchOptions& options, std::string& error) {
+    if (arg == "--list") {
+        options.list = true;
+        return Taken::yes;
+    }
+    if (arg == "--printer") {
+        options.printer = true;
+        return Taken::yes;
+    }
+    if (const BatchTool tool = tool_flag(arg); tool != BatchTool::Sheets)
+        return set_tool(options, tool, arg, error) ? Taken::yes : Taken::error;
+    if (arg == "--lp" || has_prefix(arg, "--lp=")) {
+        options.lp = true;
+        options.queue = std::string(arg.substr(arg.size() > 4 ? 5 : 4));
+        if (arg.size() > 4 && options.queue.empty()) {
+            error = "--lp=: the queue name is empty; --lp alone is the default destination";
+            return Taken::error;
+        }
+        return Taken::yes;
+    }
+    return Taken::not_this;
+}
+
+// The options with a value, given as the next argument or after "=":
+// --select, --format, --per-page, -o and --output, --find.
+Taken take_valued(std::string_view arg, int argc, char** argv, int& index, BatchOptions& options,
+                  bool& per_page_given, std::string& error) {
+    std::string value;
+    bool missing = false;
+    if (take_value(arg, "--select", argc, argv, index, value, missing)) {
+        options.select_given = true;
+        if (!missing && !parse_slot_list(value, options.slots, error)) {
+            error = "--select: " + error;
+            return Taken::error;
+        }
+    } else if (take_value(arg, "--format", argc, argv, index, value, missing)) {
+        if (value == "text") {
+            options.format = SheetFormat::Text;
+        } else if (value == "json") {
+            options.format = SheetFormat::Json;
+        } else if (csv_format(value, options)) {
+        } else if (!missing) {
+            error = "--format: '" + value + "' is not text, json, csv, csv-singles or csv-multis";
+            return Taken::error;
+        }
+    } else if (take_value(arg, "--per-page", argc, argv, index, value, missing)) {
+        if (value == "1" || value == "2") {
+            options.per_page = value[0] - '0';
+            per_page_given = true;
+        } else if (!missing) {
+            error = "--per-page: '" + value + "' is neither 1 nor 2";
+            return Taken::error;
+        }
+    } else if (take_value(arg, "-o", argc, argv, index, value, missing) ||
+               take_value(arg, "--output", argc, argv, index, value, missing)) {
+        if (!missing && value.empty()) {
+            error = std::string(arg.substr(0, 2) == "-o" ? "-o" : "--output") +
+                    ": the file name is empty";
+            return Taken::error;
+        }
+        options.has_output = true;
+        options.output = value;
+    } else if (take_value(arg, "--find", argc, argv, index, value, missing)) {
+        if (!missing && !set_tool(options, BatchTool::Find, "--find", error)) return Taken::error;
+        options.find_text = value;
+    } else {
+        return Taken::not_this;
+    }
+    if (missing) {
+        error = "option '" + std::string(arg) + "' needs a value";
+        return Taken::error;
+    }
+    return Taken::yes;
+}
+
+// The rules between the options, once all are read.
+bool options_fit_together(BatchOptions& options, bool per_page_given, std::string& error) {
+    if (options.files.empty()) {
+        error = "no input file";
+        return false;
+    }
+    if (options.list && (options.printer || options.format == SheetFormat::Json)) {
+        error = "--list writes names only; it cannot be used with --printer or --format json";
+        return false;
+    }
+    if (options.lp && (options.list || options.format == SheetFormat::Json)) {
+        error = "--lp prints text sheets; it cannot be used with --list or --format json";
+        return false;
+    }
+    if (options.lp && options.has_output) {
+        error = "--lp sends the sheets to a print queue; it cannot be used with -o";
+        return false;
+    }
+    if (options.printer && options.format == SheetFormat::Json) {
+        error = "--printer writes text sheets; it cannot be used with --format json";
+        return false;
+    }
+    if (per_page_given && !options.printer && !options.lp) {
+        error = "--per-page pages printed output: use it with --printer or --lp";
+        return false;
+    }
+    return check_tool_options(options, error);
+}
+
+}  // namespace
+
 ParseResult parse_options(int argc, char** argv, BatchOptions& options, std::string& error) {
     options.slots.fill(1);
     bool only_files = false;
@@ -232,103 +345,16 @@ ParseResult parse_options(int argc, char** argv, BatchOptions& options, std::str
         }
         if (arg == "--help" || arg == "-h") return ParseResult::Help;
         if (arg == "--version") return ParseResult::Version;
-        if (arg == "--list") {
-            options.list = true;
-            continue;
-        }
-        if (arg == "--printer") {
-            options.printer = true;
-            continue;
-        }
-        if (const BatchTool tool = tool_flag(arg); tool != BatchTool::Sheets) {
-            if (!set_tool(options, tool, arg, error)) return ParseResult::Error;
-            continue;
-        }
-        if (arg == "--lp" || has_prefix(arg, "--lp=")) {
-            options.lp = true;
-            options.queue = std::string(arg.substr(arg.size() > 4 ? 5 : 4));
-            if (arg.size() > 4 && options.queue.empty()) {
-                error = "--lp=: the queue name is empty; --lp alone is the default destination";
-                return ParseResult::Error;
-            }
-            continue;
-        }
-
-        std::string value;
-        bool missing = false;
-        if (take_value(arg, "--select", argc, argv, index, value, missing)) {
-            options.select_given = true;
-            if (!missing && !parse_slot_list(value, options.slots, error)) {
-                error = "--select: " + error;
-                return ParseResult::Error;
-            }
-        } else if (take_value(arg, "--format", argc, argv, index, value, missing)) {
-            if (value == "text") {
-                options.format = SheetFormat::Text;
-            } else if (value == "json") {
-                options.format = SheetFormat::Json;
-            } else if (csv_format(value, options)) {
-            } else if (!missing) {
-                error =
-                    "--format: '" + value + "' is not text, json, csv, csv-singles or csv-multis";
-                return ParseResult::Error;
-            }
-        } else if (take_value(arg, "--per-page", argc, argv, index, value, missing)) {
-            if (value == "1" || value == "2") {
-                options.per_page = value[0] - '0';
-                per_page_given = true;
-            } else if (!missing) {
-                error = "--per-page: '" + value + "' is neither 1 nor 2";
-                return ParseResult::Error;
-            }
-        } else if (take_value(arg, "-o", argc, argv, index, value, missing) ||
-                   take_value(arg, "--output", argc, argv, index, value, missing)) {
-            if (!missing && value.empty()) {
-                error = std::string(arg.substr(0, 2) == "-o" ? "-o" : "--output") +
-                        ": the file name is empty";
-                return ParseResult::Error;
-            }
-            options.has_output = true;
-            options.output = value;
-        } else if (take_value(arg, "--find", argc, argv, index, value, missing)) {
-            if (!missing && !set_tool(options, BatchTool::Find, "--find", error))
-                return ParseResult::Error;
-            options.find_text = value;
-        } else {
+        Taken taken = take_flag(arg, options, error);
+        if (taken == Taken::not_this)
+            taken = take_valued(arg, argc, argv, index, options, per_page_given, error);
+        if (taken == Taken::error) return ParseResult::Error;
+        if (taken == Taken::not_this) {
             error = "unknown option '" + std::string(arg) + "'";
             return ParseResult::Error;
         }
-        if (missing) {
-            error = "option '" + std::string(arg) + "' needs a value";
-            return ParseResult::Error;
-        }
     }
-
-    if (options.files.empty()) {
-        error = "no input file";
-        return ParseResult::Error;
-    }
-    if (options.list && (options.printer || options.format == SheetFormat::Json)) {
-        error = "--list writes names only; it cannot be used with --printer or --format json";
-        return ParseResult::Error;
-    }
-    if (options.lp && (options.list || options.format == SheetFormat::Json)) {
-        error = "--lp prints text sheets; it cannot be used with --list or --format json";
-        return ParseResult::Error;
-    }
-    if (options.lp && options.has_output) {
-        error = "--lp sends the sheets to a print queue; it cannot be used with -o";
-        return ParseResult::Error;
-    }
-    if (options.printer && options.format == SheetFormat::Json) {
-        error = "--printer writes text sheets; it cannot be used with --format json";
-        return ParseResult::Error;
-    }
-    if (per_page_given && !options.printer && !options.lp) {
-        error = "--per-page pages printed output: use it with --printer or --lp";
-        return ParseResult::Error;
-    }
-    if (!check_tool_options(options, error)) return ParseResult::Error;
+    if (!options_fit_together(options, per_page_given, error)) return ParseResult::Error;
     if (options.lp) options.printer = true;
     return ParseResult::Run;
 }

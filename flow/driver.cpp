@@ -59,17 +59,25 @@ void prompt_help() {
     show_help(HelpTopic::file_prompt);
 }
 
-// The dump file open in dump_stream: its name as the user gave it, and the
-// path it was opened by (a typed "~/" made the home folder).
+// The dump file being read: its name as the user gave it, the path it was
+// opened by (a typed "~/" made the home folder) and its stream.
 struct DumpFile {
     std::string name;
     std::string path;
+    Stream* stream = nullptr;
 };
 
-// Asks for the dump file's name until one opens into dump_stream; an empty
-// name ends the program. The prompt starts holding `name`; a name that does
-// not open comes back in the next prompt, to be mended rather than typed
-// again.
+// Opens the file of that name as the dump file; its stream is null when it
+// cannot be opened.
+DumpFile open_as_dump_file(const std::string& name, const std::string& path) {
+    DumpFile file{name, path, stream_open_read(path.c_str())};
+    if (file.stream != nullptr) stream_set_description(file.stream, "the input file " + name);
+    return file;
+}
+
+// Asks for the dump file's name until one opens; an empty name ends the
+// program. The prompt starts holding `name`; a name that does not open comes
+// back in the next prompt, to be mended rather than typed again.
 DumpFile open_dump_file(std::string name) {
     for (;;) {
         show_record_title("", 0, 0);
@@ -87,13 +95,8 @@ DumpFile open_dump_file(std::string name) {
             show_message("No input file selected");
             end_program();
         }
-        const std::string path = expand_home(name);
-        dump_stream = stream_open_read(path.c_str());
-        if (dump_stream != nullptr) {
-            output_set_dump_file_name(name.c_str());
-            stream_set_description(dump_stream, "the input file " + name);
-            return {name, path};
-        }
+        DumpFile file = open_as_dump_file(name, expand_home(name));
+        if (file.stream != nullptr) return file;
         show_message("Could not open input file.");
     }
 }
@@ -101,12 +104,8 @@ DumpFile open_dump_file(std::string name) {
 // A file named on the command line opens as if typed at the prompt; one that
 // does not gives the prompt's message, then the prompt holding its name.
 DumpFile open_named_file(const std::string& name) {
-    dump_stream = stream_open_read(name.c_str());
-    if (dump_stream != nullptr) {
-        output_set_dump_file_name(name.c_str());
-        stream_set_description(dump_stream, "the input file " + name);
-        return {name, name};
-    }
+    DumpFile file = open_as_dump_file(name, name);
+    if (file.stream != nullptr) return file;
     show_message("Could not open input file.");
     return open_dump_file(name);
 }
@@ -132,32 +131,38 @@ int records_in(const std::string& path) {
 // the file ends; a file without a whole record has only its one message.
 // The top frame row names the file and the record. False when the file
 // held no record.
-bool run_record_loop(const DumpFile& file) {
+// Each record is read into `store`, whose slots keep what earlier records
+// left where a record does not fill them; its selection starts empty.
+bool run_record_loop(const DumpFile& file, PatchStore& store) {
     const int records = records_in(file.path);
     ReadReport report;
     RecordWalk walk;
     walk.on_skipped = [&report](const SkippedPart& part) { note_part(report, part); };
-    for (;;) {
-        const RecordKind kind = next_record(walk);
+    const auto tell_cut_records = [&report] {
         if (const std::string cut = take_cut_message(report); !cut.empty())
             show_message(cut.c_str());
-        if (kind == RecordKind::NoRecord) break;
+    };
+    const WalkEnd end = walk_records(walk, file.stream, store, [&](RecordKind kind) {
+        tell_cut_records();
         note_record(report, walk.record);
         show_record_title(file.name, walk.records, records);
-        show_record_status(checksum_status(kind, checksum_status_width));
+        show_record_status(checksum_status(kind, store, checksum_status_width));
         // Each record starts on a clear desktop, as the first does: the
         // sheets of the record before must not stand around its dialog.
         con_clear();
+        SelectionFlags flags{};
         if (is_bank_kind(kind)) {
-            show_bank_grid(kind);
-            select_patches();
+            show_bank_grid(kind, store);
+            select_patches(flags);
         } else {
-            selection_flags[0] = 1;
+            flags[0] = 1;
         }
-        output_selected(kind);
-    }
-    if (walk.read == 0) {
-        show_message("File doesn't match MIDIEX format.");
+        output_selected(kind, store, flags, DumpSource{file.stream, file.name});
+        return true;
+    });
+    tell_cut_records();
+    if (end == WalkEnd::no_record) {
+        show_message(no_record_message);
         return false;
     }
     show_messages(end_messages(report));
@@ -166,11 +171,10 @@ bool run_record_loop(const DumpFile& file) {
 
 // Runs the records of the open dump file, then closes it. A file without a
 // record gives the prompt again, until one has records.
-void run_dump_file(DumpFile file) {
+void run_dump_file(DumpFile file, PatchStore& store) {
     for (;;) {
-        const bool had_records = run_record_loop(file);
-        stream_close(dump_stream);
-        dump_stream = nullptr;
+        const bool had_records = run_record_loop(file, store);
+        stream_close(file.stream);
         if (had_records) return;
         file = open_dump_file("");
     }
@@ -188,11 +192,13 @@ void run_program(const std::vector<std::string>& start_messages,
     desktop_window = open_window(1, 1, screen_columns, screen_rows, clear_window, desktop_attribute,
                                  single_frame, desktop_frame_attribute);
     for (const std::string& text : start_messages) show_message(text.c_str());
+    // One store for the whole run, zero at the start.
+    PatchStore store{};
     if (dump_files.empty()) {
         show_banner();
-        run_dump_file(open_dump_file(""));
+        run_dump_file(open_dump_file(""), store);
     }
-    for (const std::string& file : dump_files) run_dump_file(open_named_file(file));
+    for (const std::string& file : dump_files) run_dump_file(open_named_file(file), store);
     end_program();
 }
 

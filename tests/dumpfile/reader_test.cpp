@@ -12,6 +12,10 @@
 
 namespace {
 
+// The dump stream being walked and the store its records are read into.
+Stream* dump_stream = nullptr;
+PatchStore patch_store{};
+
 using dumps::Bytes;
 
 class ReaderTest : public ::testing::Test {
@@ -31,7 +35,7 @@ protected:
         if (dump_stream != nullptr) stream_close(dump_stream);
         dump_stream = nullptr;
     }
-    RecordKind next() { return next_record(walk); }
+    RecordKind next() { return next_record(walk, dump_stream, patch_store); }
     Bytes file;
     RecordWalk walk;
     std::vector<SkippedPart> parts;
@@ -235,9 +239,7 @@ TEST_F(ReaderTest, ClosingByteIsTakenByPosition) {
                           {RecordKind::OneSingle, Closing::missing, 0}};
     for (int n = 0; n < 3; ++n) {
         SCOPED_TRACE(n);
-        selection_flags.fill(1);
         ASSERT_EQ(next(), steps[n].kind);
-        EXPECT_EQ(selection_flags, SelectionFlags{});
         EXPECT_EQ(walk.records, n + 1);
         EXPECT_EQ(walk.record.closing, steps[n].closing);
         if (steps[n].closing == Closing::other) {
