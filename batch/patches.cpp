@@ -66,6 +66,7 @@ LoadResult walk_dump_stream(Stream* stream, const std::string& name, PatchStore&
         case WalkEnd::all_read:
             return LoadResult::read;
         case WalkEnd::partly_read:
+        case WalkEnd::stopped:  // not all of it: it was given up while it waited
             return LoadResult::partly;
         case WalkEnd::no_record:
             break;

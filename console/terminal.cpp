@@ -1042,7 +1042,12 @@ void device_bell() {
     write_bytes(ring.empty() ? capability("flash") : ring);
 }
 
-const ConsoleDevice terminal_keyboard = {device_key_waiting, device_take_key, device_bell};
+void device_show() {
+    if (running && !shutting_down) present();
+}
+
+const ConsoleDevice terminal_keyboard = {device_key_waiting, device_take_key, device_bell,
+                                         device_show};
 
 // The strings of the terminal's keys: its own from terminfo (those the PC
 // keyboard has no key for among them, so that they are not taken for an Esc
