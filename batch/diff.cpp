@@ -265,7 +265,11 @@ const LoadedPatch* chosen_patch(const DiffSide& side, const PatchSet& set,
             if (bank_record == 0) bank_record = p.record;
             if (p.record == bank_record && p.slot == side.slot) return &p;
         }
-        tell(file + " holds no bank, so it has no slot " + slot_name(side.slot));
+        // Without a bank: the one-patch dump whose number names the slot.
+        for (const LoadedPatch& p : set.patches)
+            if (record_group(p.kind, p.head) != PatchGroup::unknown && p.slot == side.slot)
+                return &p;
+        tell(file + " holds no bank, nor a patch at " + slot_name(side.slot));
         return nullptr;
     }
     if (set.patches.size() == 1) return &set.patches.front();
@@ -297,12 +301,21 @@ DiffSide diff_side(const std::string& arg) {
     const std::size_t colon = arg.rfind(':');
     if (colon == std::string::npos || ::stat(arg.c_str(), &st) == 0) return {arg, -1};
     const int slot = parse_slot_name(std::string_view(arg).substr(colon + 1));
-    if (slot < 0) return {arg, -1};
-    return {arg.substr(0, colon), slot};
+    if (slot >= 0) return {arg.substr(0, colon), slot};
+    // The file is there: what follows its colon is no slot.
+    if (::stat(arg.substr(0, colon).c_str(), &st) == 0)
+        return {arg.substr(0, colon), bad_slot, arg.substr(colon + 1)};
+    return {arg, -1};
 }
 
 int write_diff(const BatchOptions& options, std::string& out, const FileReporter& reporter) {
     const DiffSide sides[2] = {diff_side(options.files[0]), diff_side(options.files[1])};
+    for (const DiffSide& side : sides)
+        if (side.slot == bad_slot) {
+            reporter.message("vellumtone-sheets: --diff: " + side.file + ":" + side.slot_text +
+                             ": no slot '" + side.slot_text + "': slots are A1 to D8");
+            return exit_trouble;
+        }
     PatchSet sets[2];
     for (int i = 0; i < 2; ++i)
         if (load_patches(sides[i].file, sets[i], &reporter) == LoadResult::failed)

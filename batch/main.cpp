@@ -229,7 +229,9 @@ private:
 
     void write_json(const std::string& file, int record, RecordKind kind) {
         for_selected([&](int slot) {
-            PatchPlace place{file, record, kind, slot};
+            const RecordHeader& head = store_->header;
+            PatchPlace place{file, record, kind, patch_slot(kind, head, slot),
+                             record_group(kind, head)};
             SectionSingles names;
             const MultiRecord& r = store_->multis[slot];
             if (is_multi_kind(kind))
@@ -256,6 +258,8 @@ private:
             text_ += file;
         text_ += ", record " + std::to_string(record) + ": ";
         text_ += record_kind_words(kind).listed;
+        if (const std::string place = one_patch_place(kind, store_->header); !place.empty())
+            text_ += ", " + place;
         text_ += list_checksum_text(kind, *store_);
         text_ += '\n';
         std::vector<std::string> lines;

@@ -97,7 +97,7 @@ LoadResult load_patches(const std::string& file, PatchSet& set, const FileReport
             p.file = index;
             p.record = walk.records;
             p.kind = kind;
-            p.slot = slot;
+            p.slot = patch_slot(kind, store.header, slot);
             p.head = store.header;
             if (is_multi_kind(kind))
                 std::copy_n(store.multis[slot].begin(), multi_size, p.bytes.begin());
@@ -126,7 +126,11 @@ std::string patch_place(const PatchSet& set, const LoadedPatch& p) {
     out += ": record " + std::to_string(p.record) + " (";
     out += record_kind_words(p.kind).contents;
     out += "), ";
-    if (p.is_bank()) out += slot_name(p.slot) + " ";
+    if (p.is_bank()) {
+        out += slot_name(p.slot) + " ";
+    } else if (const std::string place = one_patch_place(p.kind, p.head); !place.empty()) {
+        out += place + " ";
+    }
     out += '"' + shown_patch_name(patch_name_of(p)) + '"';
     return out;
 }

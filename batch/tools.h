@@ -41,11 +41,15 @@ int write_check(const BatchOptions& options, std::string& out, const FileReporte
 int write_find(const BatchOptions& options, const PatchSet& set, std::string& out);
 int write_duplicates(const PatchSet& set, std::string& out);
 
-// A side of --diff: a file, or a file and a slot of its first bank
-// ("bank.syx:A3"). A name that is a file is a file, colon or not.
+// A side of --diff: a file, or a file and a slot ("bank.syx:A3"): of its
+// first bank, or the place of a one-patch dump in it. A name that is a file
+// is a file, colon or not; a file followed by a colon and what is no slot
+// is a slot wrongly named (bad_slot, with the text after the colon).
+constexpr int bad_slot = -2;
 struct DiffSide {
     std::string file;
     int slot = -1;
+    std::string slot_text = {};
 };
 DiffSide diff_side(const std::string& arg);
 // The label of a field in diff lines: the sheet's ("Env Attack").

@@ -121,6 +121,16 @@ void show_messages(const std::vector<std::string>& texts) {
 // name and the record keep room beside it: eight cells of a bank.
 constexpr std::size_t checksum_status_width = 40;
 
+// What the top frame row says of a record after its number: a one-patch
+// dump's place in the K1 ("D8 of group i"), then its patches whose checksum
+// is wrong.
+std::string record_status(RecordKind kind, const PatchStore& store) {
+    std::string status = one_patch_place(kind, store.header);
+    const std::string sums = checksum_status(kind, store, checksum_status_width);
+    if (!status.empty() && !sums.empty()) status += "  ";
+    return status + sums;
+}
+
 // The bar that tells of a long read, with how far it has come, and takes
 // Esc to stop it. It comes up once a stretch of reading has taken longer
 // than a moment, and goes when the stretch ends (a record is shown).
@@ -197,7 +207,7 @@ bool run_record_loop(const DumpFile& file, PatchStore& store) {
         tell_cut_records();
         note_record(report, walk.record);
         show_record_title(file.name, walk.records, records);
-        show_record_status(checksum_status(kind, store, checksum_status_width));
+        show_record_status(record_status(kind, store));
         // Each record starts on a clear desktop, as the first does: the
         // sheets of the record before must not stand around its dialog.
         con_clear();

@@ -398,6 +398,7 @@ TEST(BatchSheets, FilesOfTheWildAreReadAsTheTableSays) {
                                "bank of 32 multis"};
         for (const wild_files::Record& r : f.records) {
             std::string head = "record " + std::to_string(r.number) + ": " + kinds[int(r.kind)];
+            if (!r.place.empty()) head += ", " + r.place;
             for (const std::string& line : f.lines)
                 if (line.find("checksum wrong") != std::string::npos)
                     head += line.find("patch C5") != std::string::npos
@@ -455,8 +456,8 @@ TEST(BatchSheets, ListShowsTheBankGridAndOnePatchNames) {
         "  6      MULTI 06      MULTI 14      MULTI 22      MULTI 30  \n"
         "  7      MULTI 07      MULTI 15      MULTI 23      MULTI 31  \n"
         "  8      MULTI 08      MULTI 16      MULTI 24      MULTI 32  \n" +
-        multis_sections + "\n" + one + ", record 1: one multi\n" + "Multi Demo\n" +
-        "\"Multi Demo\" Sections: 1 IA-1 SINGLE 01, 2 iB-6\n";
+        multis_sections + "\n" + one + ", record 1: one multi, A1 of the multis\n" +
+        "Multi Demo\n" + "\"Multi Demo\" Sections: 1 IA-1 SINGLE 01, 2 iB-6\n";
     EXPECT_EQ(run.out, expected);
 }
 
@@ -647,14 +648,15 @@ TEST(BatchSheets, JsonMembersKeepTheirNamesAndOrder) {
                                    "[s['velocity_switch']['offset'] for s in rows[1]['sections']]",
                                });
     const std::string expected =
-        "\"file record kind slot grid name summary volume poly_mode four_sources am_s1s2 am_s3s4 "
+        "\"file record kind slot grid group name summary volume poly_mode four_sources am_s1s2 "
+        "am_s3s4 "
         "prs_freq vibrato_depth vibrato_prs_depth pitch_bend vibrato_speed vibrato_shape ks_curve "
         "wheel_assign autobend_depth autobend_time autobend_vel_depth autobend_ks_time sources "
         "checksum\"\n"
         "\"source in_use wave wave_kind source_mute fine coarse wave_low wave_high key_track "
         "vib_autobend prs_freq_on vel_curve env_level env_delay env_attack env_decay env_sustain "
         "env_release vel_env_level prs_env_level ks_env_level vel_env_time ks_env_time ks_freq\"\n"
-        "\"file record kind slot grid name summary volume sections checksum\"\n"
+        "\"file record kind slot grid group name summary volume sections checksum\"\n"
         "\"section on single_assign zone_low zone_high velocity_switch poly receive_channel "
         "transpose tune level output\"\n"
         "\"value offset bytes\"\n"
@@ -926,7 +928,7 @@ TEST(BatchSheets, FileNamesOnATerminalShowControlBytesAsGlyphs) {
     // ESC is U+2190, BEL U+2022; the C1 control U+009B (C2 9B) and the stray
     // byte FF are the glyphs of their bytes, U+252C U+00A2 and U+00A0.
     EXPECT_NE(run.shown.find("/M\xC3\xBCller\xE2\x86\x90]2;OWNED\xE2\x80\xA2.syx, record 1: one "
-                             "single\r\n"),
+                             "single, A1 of group I\r\n"),
               std::string::npos)
         << run.shown;
     EXPECT_NE(run.shown.find("/gone\xE2\x86\x90[?1000h\xE2\x94\xAC\xC2\xA2\xC2\xA0.syx: Could "
@@ -935,7 +937,7 @@ TEST(BatchSheets, FileNamesOnATerminalShowControlBytesAsGlyphs) {
         << run.shown;
 
     ProgramRun plain = sheets({"--list", good, missing});
-    EXPECT_EQ(plain.out.rfind(good + ", record 1: one single\n", 0), 0u);
+    EXPECT_EQ(plain.out.rfind(good + ", record 1: one single, A1 of group I\n", 0), 0u);
     EXPECT_EQ(plain.err, missing + ": Could not open input file: No such file or directory\n");
 }
 

@@ -521,4 +521,50 @@ TEST(ReaderBlocks, AWalkCanBeStoppedWhereItsProgressIsTold) {
     std::remove(path.c_str());
 }
 
+// Where a record's patches stand in the K1, by its head: a block's selector
+// names the group, a one-patch dump's number the group and the slot; a
+// number beyond the K1's places names none, and the patch stays at slot 0.
+TEST(PatchPlaces, TheHeadNamesTheGroupAndAOnePatchDumpsSlot) {
+    struct Case {
+        RecordKind kind;
+        std::uint8_t number;
+        PatchGroup group;
+        int slot;  // of the record's first patch
+        const char* place;
+    };
+    using K = RecordKind;
+    using G = PatchGroup;
+    const Case cases[] = {
+        {K::OneSingle, 0x00, G::upper_i, 0, "A1 of group I"},
+        {K::OneSingle, 0x1F, G::upper_i, 31, "D8 of group I"},
+        {K::OneSingle, 0x20, G::lower_i, 0, "A1 of group i"},
+        {K::OneSingle, 0x3F, G::lower_i, 31, "D8 of group i"},
+        {K::OneSingle, 0x2A, G::lower_i, 10, "B3 of group i"},
+        {K::OneSingle, 0x80, G::unknown, 0, ""},
+        {K::OneSingle, 0xFF, G::unknown, 0, ""},
+        {K::OneMulti, 0x40, G::multis, 0, "A1 of the multis"},
+        {K::OneMulti, 0x5F, G::multis, 31, "D8 of the multis"},
+        {K::OneMulti, 0x60, G::unknown, 0, ""},
+        {K::OneMulti, 0x7F, G::unknown, 0, ""},
+        {K::SingleBank, 0x00, G::upper_i, 0, ""},
+        {K::SingleBank, 0x20, G::lower_i, 0, ""},
+        {K::SingleBank, 0x10, G::unknown, 0, ""},
+        {K::MultiBank, 0x40, G::multis, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.kind)) + " " + std::to_string(c.number));
+        RecordHeader head = {0xF0, 0x40, 0x00, 0x20, 0x00, 0x03, 0x00, c.number};
+        if (is_bank_kind(c.kind)) head[3] = 0x21;
+        EXPECT_EQ(record_group(c.kind, head), c.group);
+        EXPECT_EQ(patch_slot(c.kind, head, 0), c.slot);
+        EXPECT_EQ(one_patch_place(c.kind, head), c.place);
+        if (is_bank_kind(c.kind)) {
+            EXPECT_EQ(patch_slot(c.kind, head, 17), 17);
+        }
+    }
+    EXPECT_EQ(group_letter(PatchGroup::upper_i), "I");
+    EXPECT_EQ(group_letter(PatchGroup::lower_i), "i");
+    EXPECT_EQ(group_letter(PatchGroup::multis), "");
+}
+
 }  // namespace
