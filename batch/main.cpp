@@ -371,23 +371,24 @@ Stream* open_output(const BatchOptions& options, const std::vector<InputFile>& i
             print_error(std::string(program_name) + ": out of memory");
             return nullptr;
         }
-        FileId id;
-        if (stream_identity(out, &id))
-            for (const InputFile& input : inputs)
-                if (input.id == id) {
-                    print_error(std::string(program_name) + ": standard output is the input file " +
-                                input.name + "; nothing written");
-                    stream_close(out);
-                    return nullptr;
-                }
+        if (const int input = stream_which_file(out, ids_of(inputs)); input >= 0) {
+            print_error(std::string(program_name) + ": standard output is the input file " +
+                        inputs[static_cast<std::size_t>(input)].name + "; nothing written");
+            stream_close(out);
+            return nullptr;
+        }
         return out;
     }
     const std::string& name = options.output;
     int input = -1;
-    Stream* out = stream_open_output(name.c_str(), ids_of(inputs), &input);
-    if (input >= 0)
+    OpenError error = OpenError::Failed;
+    Stream* out = stream_open_output(name.c_str(), ids_of(inputs), &error, &input);
+    if (error == OpenError::IsInputFile && input >= 0)
         print_error(std::string(program_name) + ": " + name + ": is the input file " +
                     inputs[static_cast<std::size_t>(input)].name + "; nothing written");
+    else if (error == OpenError::IsOwnDescriptor)
+        print_error(std::string(program_name) + ": " + name +
+                    ": is in use by the program itself; nothing written");
     else if (out == nullptr)
         print_error(std::string(program_name) + ": " + name +
                     ": Could not open output file: " + std::strerror(errno));
@@ -411,7 +412,7 @@ std::string job_file_label(const std::vector<std::string>& files) {
 int print_to_queue(const BatchOptions& options) {
     const PrintAnswer found = print_system_find(options.queue);
     if (found.status != PrintStatus::Ok) {
-        print_error(std::string(program_name) + ": " + print_job_message(found, 0));
+        print_error(std::string(program_name) + ": " + print_job_message(found, false));
         return exit_file_error;
     }
     Stream* out = stream_open_memory_write();
@@ -431,10 +432,10 @@ int print_to_queue(const BatchOptions& options) {
                                               writer.multis, writer.first_name);
     const PrintAnswer sent = print_system_submit(found.queue, title, bytes);
     if (sent.status != PrintStatus::Ok) {
-        print_error(std::string(program_name) + ": " + print_job_message(sent, 0));
+        print_error(std::string(program_name) + ": " + print_job_message(sent, false));
         return exit_file_error;
     }
-    std::fputs((print_job_message(sent, 0) + "\n").c_str(), stdout);
+    std::fputs((print_job_message(sent, false) + "\n").c_str(), stdout);
     return status;
 }
 

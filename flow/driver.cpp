@@ -4,14 +4,17 @@
 #include "flow/driver.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "console/console.h"
 #include "console/keyboard.h"
+#include "console/utf8.h"
 #include "console/window.h"
 #include "dumpfile/checksum.h"
 #include "dumpfile/patch_store.h"
@@ -67,13 +70,24 @@ struct DumpFile {
     std::string name;
     std::string path;
     Stream* stream = nullptr;
+    int open_error = 0;  // why it did not open (errno)
 };
 
+// "Could not open input file." with the name and why, for the dump file
+// that did not open: the error number its open gave.
+std::string not_opened_message(const std::string& name, int error) {
+    const std::string reason = error == ENOTTY ? "it is a terminal" : std::strerror(error);
+    return "Could not open input file. " + glyph_codes(name) + ": " + glyph_codes(reason);
+}
+
 // Opens the file of that name as the dump file; its stream is null when it
-// cannot be opened.
+// cannot be opened, with the error number of the open.
 DumpFile open_as_dump_file(const std::string& name, const std::string& path) {
-    DumpFile file{name, path, stream_open_read(path.c_str())};
-    if (file.stream != nullptr) stream_set_description(file.stream, "the input file " + name);
+    DumpFile file{name, path, stream_open_read(path.c_str()), 0};
+    if (file.stream == nullptr)
+        file.open_error = errno;
+    else
+        stream_set_description(file.stream, "the input file " + name);
     return file;
 }
 
@@ -99,7 +113,7 @@ DumpFile open_dump_file(std::string name) {
         }
         DumpFile file = open_as_dump_file(name, expand_home(name));
         if (file.stream != nullptr) return file;
-        show_message("Could not open input file.");
+        show_message(not_opened_message(name, file.open_error).c_str());
     }
 }
 
@@ -108,7 +122,7 @@ DumpFile open_dump_file(std::string name) {
 DumpFile open_named_file(const std::string& name) {
     DumpFile file = open_as_dump_file(name, name);
     if (file.stream != nullptr) return file;
-    show_message("Could not open input file.");
+    show_message(not_opened_message(name, file.open_error).c_str());
     return open_dump_file(name);
 }
 

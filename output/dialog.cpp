@@ -4,11 +4,14 @@
 #include "output/dialog.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
 #include "console/keyboard.h"
+#include "console/utf8.h"
 #include "console/window.h"
 #include "flow/file_completion.h"
 #include "flow/help.h"
@@ -42,7 +45,7 @@ std::int16_t finish(TextWindow* window, std::int16_t result) {
 
 // Opens the port of a device index 0 to 4 by its name: its device, or a
 // job for the print queue behind it. On failure the sheets go to the screen.
-std::int16_t open_port(OutputState& out, int device) {
+std::int16_t open_port(OutputState& out, int device, const Stream* dump_stream) {
     const std::string_view name = device_names[static_cast<std::size_t>(device)];
     const Destination destination = devices_lookup(name);
     if (destination.kind == Destination::Kind::queue) {
@@ -52,12 +55,22 @@ std::int16_t open_port(OutputState& out, int device) {
         show_message(problem.c_str());
         return output_to_screen;
     }
-    out.stream = devices_open(name);
+    OpenError error = OpenError::Failed;
+    out.stream = devices_open(name, dump_stream, &error);
     if (out.stream != nullptr) {
         stream_set_description(out.stream, "the print device " + std::string(name));
         return output_to_print;
     }
-    show_message("Could not access the printer");
+    const std::string reason = error == OpenError::IsInputFile  ? "it is the input file"
+                               : error == OpenError::IsTerminal ? "it is the terminal"
+                               : error == OpenError::IsOwnDescriptor
+                                   ? "it is in use by the program itself"
+                               : error == OpenError::NotDevice ? "it is a file, not a device"
+                                                               : std::strerror(errno);
+    const std::string path = destination.path != nullptr ? destination.path : "";
+    show_message(("Could not access the printer " + std::string(name) + " (" + glyph_codes(path) +
+                  "): " + glyph_codes(reason))
+                     .c_str());
     return output_to_screen;
 }
 
@@ -115,9 +128,16 @@ PrintFile open_print_file(OutputState& out, const std::string& name, const Strea
         stream_set_description(out.stream, "the print file " + name);
         return PrintFile::opened;
     }
-    show_message(error == OpenError::IsInputFile  ? "Print file is the input file"
-                 : error == OpenError::IsTerminal ? "Print file is the terminal"
-                                                  : "Could not open print file");
+    if (error == OpenError::Failed) {
+        const std::string reason = std::strerror(errno);
+        show_message(("Could not open print file " + glyph_codes(name) + ": " + glyph_codes(reason))
+                         .c_str());
+    } else {
+        show_message(error == OpenError::IsInputFile ? "Print file is the input file"
+                     : error == OpenError::IsTerminal
+                         ? "Print file is the terminal"
+                         : "Print file is in use by the program itself");
+    }
     return PrintFile::ask_again;
 }
 
@@ -220,7 +240,7 @@ Step per_page_field(Dialog& d) {
     per_page = static_cast<std::int16_t>(per_page + 1);
     d.pages = per_page;
     if (key == key_up) return go_to(DialogField::device);
-    if (d.device != device_file) return end_with(open_port(d.out, d.device));
+    if (d.device != device_file) return end_with(open_port(d.out, d.device, d.dump_stream));
     return go_to(DialogField::file_name);
 }
 

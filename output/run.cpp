@@ -5,12 +5,13 @@
 #include "output/run.h"
 
 #include <cassert>
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "console/console.h"
+#include "console/utf8.h"
 #include "console/window.h"
-#include "dumpfile/multi.h"
-#include "dumpfile/single.h"
 #include "flow/driver.h"
 #include "flow/help.h"
 #include "flow/status_rows.h"
@@ -53,9 +54,8 @@ std::string job_title(RecordKind kind, const PatchStore& store, const SelectionF
                 only = slot;
             }
     }
-    const std::string name =
-        multi ? multi::name(store.multis[only]) : single::name(store.singles[only]);
-    return print_job_title(dump_file_name, multi ? 0 : count, multi ? count : 0, name);
+    return print_job_title(dump_file_name, multi ? 0 : count, multi ? count : 0,
+                           slot_patch_name(kind, store, static_cast<int>(only)));
 }
 
 // The sheets on the screen, each followed by the pause.
@@ -100,7 +100,11 @@ void output_selected(RecordKind kind, const PatchStore& store, const SelectionFl
             return;
         }
         // A full disk or a printer that went away must not pass for success.
-        if (stream_close(out.stream) != 0) show_message("Output could not be written completely");
+        const int closed = stream_close(out.stream);
+        const std::string reason = closed != 0 ? std::strerror(errno) : "";
+        if (closed != 0)
+            show_message(
+                ("Output could not be written completely: " + glyph_codes(reason)).c_str());
     } else if (destination == output_to_screen) {
         show_sheets(kind, store, flags, selected);
     }

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "dumpfile/layout.h"
 #include "platform/stream.h"
 #include "tests/support/dumps.h"
 
@@ -565,6 +566,58 @@ TEST(PatchPlaces, TheHeadNamesTheGroupAndAOnePatchDumpsSlot) {
     EXPECT_EQ(group_letter(PatchGroup::upper_i), "I");
     EXPECT_EQ(group_letter(PatchGroup::lower_i), "i");
     EXPECT_EQ(group_letter(PatchGroup::multis), "");
+}
+
+// The walk of a whole file: each whole record handed on in file order with
+// the store holding it, and the end said as all read, partly read (some part
+// skipped) or no record at all; a caller that says stop ends it there.
+TEST_F(ReaderTest, TheWalkOfAFileHandsOnEachRecordAndSaysHowItEnded) {
+    const Bytes first = dumps::one_single(dumps::single_named("First"));
+    const Bytes second = dumps::one_multi(dumps::multi_named("Second"));
+    const Bytes junk = {0x01, 0x02};
+    struct Case {
+        const char* what;
+        Bytes file;
+        int stop_after;  // records handed on before the caller says stop; 0: never
+        std::vector<std::string> names;
+        WalkEnd end;
+        std::size_t parts;
+    };
+    const Case cases[] = {
+        {"two records",
+         dumps::join({first, second}),
+         0,
+         {"First     ", "Second    "},
+         WalkEnd::all_read,
+         0},
+        {"junk between",
+         dumps::join({first, junk, second}),
+         0,
+         {"First     ", "Second    "},
+         WalkEnd::partly_read,
+         1},
+        {"stopped after one",
+         dumps::join({first, second}),
+         1,
+         {"First     "},
+         WalkEnd::all_read,
+         0},
+        {"nothing", {}, 0, {}, WalkEnd::no_record, 0},
+        {"junk alone", junk, 0, {}, WalkEnd::no_record, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        open(c.file);
+        std::vector<std::string> names;
+        const WalkEnd end = walk_records(walk, dump_stream, patch_store, [&](RecordKind kind) {
+            names.push_back(is_multi_kind(kind) ? patch_name(patch_store.multis[0])
+                                                : patch_name(patch_store.singles[0]));
+            return c.stop_after == 0 || static_cast<int>(names.size()) < c.stop_after;
+        });
+        EXPECT_EQ(names, c.names);
+        EXPECT_EQ(end, c.end);
+        EXPECT_EQ(parts.size(), c.parts);
+    }
 }
 
 }  // namespace
