@@ -320,6 +320,11 @@ int write_diff(const BatchOptions& options, std::string& out, const FileReporter
     for (int i = 0; i < 2; ++i)
         if (load_patches(sides[i].file, sets[i], &reporter) == LoadResult::failed)
             return exit_trouble;
+    return write_set_diff(options, sides, sets, out, reporter);
+}
+
+int write_set_diff(const BatchOptions& options, const DiffSide sides[2], const PatchSet sets[2],
+                   std::string& out, const FileReporter& reporter) {
     const bool json = options.format == SheetFormat::Json;
 
     if (sides[0].slot >= 0 || sides[1].slot >= 0 ||

@@ -28,6 +28,7 @@
 #include "dumpfile/midi_file.h"
 #include "dumpfile/multi.h"
 #include "dumpfile/single.h"
+#include "platform/file_write.h"
 #include "platform/stream.h"
 
 namespace {
@@ -124,18 +125,6 @@ struct Mending {
     }
 };
 
-// Writes the mended copy to `name` through a new file beside it; false with
-// the reason in `error`.
-bool write_copy(const std::string& name, const Bytes& bytes, std::string& error) {
-    Stream* out = stream_open_replacing(name.c_str());
-    if (out != nullptr) {
-        stream_write(out, reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        if (stream_close(out) == 0) return true;
-    }
-    error = errno == ENOTTY ? "it is a terminal" : std::strerror(errno);
-    return false;
-}
-
 }  // namespace
 
 int fix_checksums(const BatchOptions& options, const FileReporter& reporter) {
@@ -177,7 +166,7 @@ int fix_checksums(const BatchOptions& options, const FileReporter& reporter) {
     }
 
     std::string error;
-    if (!write_copy(options.output, mending.fixed, error)) {
+    if (!file_write_replacing(options.output, mending.fixed, error)) {
         reporter.message(program + options.output + ": Could not write the mended copy: " + error);
         return 1;
     }

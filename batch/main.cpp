@@ -23,6 +23,8 @@
 #include <vector>
 
 #include "batch/json.h"
+#include "batch/messages.h"
+#include "batch/midi_commands.h"
 #include "batch/options.h"
 #include "batch/patches.h"
 #include "batch/text.h"
@@ -50,18 +52,6 @@ constexpr int exit_usage = 2;
 constexpr int exit_partly_read = 3;
 
 constexpr int exit_pipe_closed = 128 + SIGPIPE;
-
-// Writes a message line on standard error; a file name in it cannot act on
-// the terminal there.
-void print_error(const std::string& text) {
-    std::string line;
-    if (::isatty(STDERR_FILENO) == 1)
-        append_name_for_terminal(line, text);
-    else
-        line = text;
-    line += '\n';
-    std::fputs(line.c_str(), stderr);
-}
 
 // A file that is read, for the rule that the output is never one of them:
 // which file it is, and its name for the message.
@@ -464,6 +454,7 @@ int main(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN);
 
     if (options.lp) return print_to_queue(options);
+    if (is_midi_command(options)) return run_midi_command(options);
 
     if (options.tool == BatchTool::FixChecksums) return fix_checksums(options, file_reporter());
 

@@ -77,6 +77,37 @@ const char* const help_text =
     "                    (every byte but the name and the checksum), in groups,\n"
     "                    across all the files. Status as --find\n"
     "                      vellumtone-sheets --duplicates *.syx\n"
+    "\n"
+    "Talking to the instrument over MIDI (a raw MIDI device such as\n"
+    "/dev/snd/midiC1D0, /dev/midiN, or a serial device):\n"
+    "  --ports           list the raw MIDI devices, each with its card's name\n"
+    "  --receive -o FILE ask the K1 for its patches and write them to FILE, each\n"
+    "                    reply checked (head, length, F7, every checksum) and asked\n"
+    "                    for again up to three more times; FILE is written only at\n"
+    "                    the end, so a failure or Ctrl-C leaves it as it was\n"
+    "                      vellumtone-sheets --receive -o k1.syx --memory both\n"
+    "  --send FILE       send FILE's records (or with --select the chosen patches\n"
+    "                    of its banks, as one-patch dumps) to the K1, paced; first\n"
+    "                    what they overwrite is received and kept beside FILE as\n"
+    "                    FILE.before-send-YYYY-MM-DD-HHMMSS.syx (or in the current\n"
+    "                    folder); stops at the first reply that is not complete\n"
+    "                    With --port P and one FILE: FILE against what the K1\n"
+    "                    holds in the places of its records, as --diff compares\n"
+    "                    two files\n"
+    "  --port P          the MIDI port: a device path or a card's name (UM-ONE);\n"
+    "                    else the devices file's MIDI line, else the first found\n"
+    "  --channel N|auto  the K1's MIDI channel, 1 to 16; auto (the default) asks\n"
+    "                    on each channel in turn until the K1 answers\n"
+    "  --memory M        internal (the default) or card; with --receive also both.\n"
+    "                    For --send the default is each record's own memory\n"
+    "  --only WHAT       with --receive: singles, multis, or patches by the K1's\n"
+    "                    names: IA-1 to ID-8, iA-1 to iD-8, MA-1 to MD-8 for multis\n"
+    "                    (IA-1,iB-3; ranges IA1-IA8), each asked for alone\n"
+    "  --pace B:MS[:MS]  send in pieces of B bytes MS milliseconds apart, and the\n"
+    "                    last MS between messages (16:70:50, what real K1s need);\n"
+    "                    off sends each message at once\n"
+    "  --no-backup       with --send: do not receive what the send overwrites\n"
+    "\n"
     "  -h, --help        show this help and exit\n"
     "  --version         show the version and exit\n"
     "\n"
@@ -85,7 +116,9 @@ const char* const help_text =
     "files are still read) or, with --lp, the print job was not accepted, 2 for a\n"
     "bad option, 3 when some part of a file was skipped (the sheets of the rest\n"
     "are written). --check, --diff, --find and --duplicates have their own, as\n"
-    "above.\n"
+    "above. --receive and --send: 0 done, 1 no answer, a reply that kept failing,\n"
+    "a dump the K1 did not store or a file that could not be read or written;\n"
+    "128 + the signal when interrupted.\n"
     "\n"
     "Example: vellumtone-sheets --select A1-A4 --printer -o sheets.txt bank.syx\n";
 
@@ -110,31 +143,6 @@ bool is_all(std::string_view text) {
     for (std::size_t i = 0; i < 3; ++i)
         if ((text[i] | 0x20) != "all"[i]) return false;
     return true;
-}
-
-// An option that takes a value: "--name VALUE" or "--name=VALUE" (and for a
-// short option also "-oVALUE"). Returns false when `arg` is not this option;
-// sets `missing` when it is but no value follows.
-bool take_value(std::string_view arg, std::string_view name, int argc, char** argv, int& index,
-                std::string& value, bool& missing) {
-    if (arg == name) {
-        if (index + 1 >= argc) {
-            missing = true;
-            return true;
-        }
-        value = argv[++index];
-        return true;
-    }
-    bool is_long = has_prefix(name, "--");
-    if (is_long && has_prefix(arg, name) && arg.size() > name.size() && arg[name.size()] == '=') {
-        value = std::string(arg.substr(name.size() + 1));
-        return true;
-    }
-    if (!is_long && has_prefix(arg, name) && arg.size() > name.size()) {
-        value = std::string(arg.substr(name.size()));
-        return true;
-    }
-    return false;
 }
 
 // The options that choose one of the commands of batch/tools.h.
@@ -170,6 +178,28 @@ bool csv_format(std::string_view value, BatchOptions& options) {
 }
 
 }  // namespace
+
+bool take_value(std::string_view arg, std::string_view name, int argc, char** argv, int& index,
+                std::string& value, bool& missing) {
+    if (arg == name) {
+        if (index + 1 >= argc) {
+            missing = true;
+            return true;
+        }
+        value = argv[++index];
+        return true;
+    }
+    bool is_long = has_prefix(name, "--");
+    if (is_long && has_prefix(arg, name) && arg.size() > name.size() && arg[name.size()] == '=') {
+        value = std::string(arg.substr(name.size() + 1));
+        return true;
+    }
+    if (!is_long && has_prefix(arg, name) && arg.size() > name.size()) {
+        value = std::string(arg.substr(name.size()));
+        return true;
+    }
+    return false;
+}
 
 int parse_slot_name(std::string_view text) {
     if (text.size() != 2) return -1;
@@ -301,7 +331,7 @@ Taken take_valued(std::string_view arg, int argc, char** argv, int& index, Batch
 
 // The rules between the options, once all are read.
 bool options_fit_together(BatchOptions& options, bool per_page_given, std::string& error) {
-    if (options.files.empty()) {
+    if (options.files.empty() && !is_midi_command(options)) {
         error = "no input file";
         return false;
     }
@@ -346,6 +376,10 @@ ParseResult parse_options(int argc, char** argv, BatchOptions& options, std::str
         }
         if (arg == "--help" || arg == "-h") return ParseResult::Help;
         if (arg == "--version") return ParseResult::Version;
+        if (bool failed = false; take_midi_option(arg, argc, argv, index, options, error, failed)) {
+            if (failed) return ParseResult::Error;
+            continue;
+        }
         Taken taken = take_flag(arg, options, error);
         if (taken == Taken::not_this)
             taken = take_valued(arg, argc, argv, index, options, per_page_given, error);
@@ -356,6 +390,7 @@ ParseResult parse_options(int argc, char** argv, BatchOptions& options, std::str
         }
     }
     if (!options_fit_together(options, per_page_given, error)) return ParseResult::Error;
+    if (!check_midi_options(options, error)) return ParseResult::Error;
     if (options.lp) options.printer = true;
     return ParseResult::Run;
 }

@@ -86,27 +86,54 @@ LoadResult walk_dump_file(const std::string& file, PatchStore& store, const File
     return result;
 }
 
+namespace {
+
+// Every record of the open dump stream into the set, as file number `index`
+// named `name`.
+LoadResult load_from_stream(Stream* stream, int index, const std::string& name, PatchSet& set,
+                            const FileReporter* reporter) {
+    PatchStore store{};
+    return walk_dump_stream(
+        stream, name, store, reporter, [&](const RecordWalk& walk, RecordKind kind) {
+            const int slots = is_bank_kind(kind) ? slot_count : 1;
+            for (int slot = 0; slot < slots; ++slot) {
+                LoadedPatch p;
+                p.file = index;
+                p.record = walk.records;
+                p.kind = kind;
+                p.slot = patch_slot(kind, store.header, slot);
+                p.head = store.header;
+                if (is_multi_kind(kind))
+                    std::copy_n(store.multis[slot].begin(), multi_size, p.bytes.begin());
+                else
+                    p.bytes = store.singles[slot];
+                set.patches.push_back(p);
+            }
+            return true;
+        });
+}
+
+}  // namespace
+
 LoadResult load_patches(const std::string& file, PatchSet& set, const FileReporter* reporter) {
     const int index = static_cast<int>(set.files.size());
     set.files.push_back(shown_file_name(file));
-    PatchStore store{};
-    return walk_dump_file(file, store, reporter, [&](const RecordWalk& walk, RecordKind kind) {
-        const int slots = is_bank_kind(kind) ? slot_count : 1;
-        for (int slot = 0; slot < slots; ++slot) {
-            LoadedPatch p;
-            p.file = index;
-            p.record = walk.records;
-            p.kind = kind;
-            p.slot = patch_slot(kind, store.header, slot);
-            p.head = store.header;
-            if (is_multi_kind(kind))
-                std::copy_n(store.multis[slot].begin(), multi_size, p.bytes.begin());
-            else
-                p.bytes = store.singles[slot];
-            set.patches.push_back(p);
-        }
-        return true;
-    });
+    Stream* stream = open_dump_file(file, reporter);
+    if (stream == nullptr) return LoadResult::failed;
+    const LoadResult result = load_from_stream(stream, index, set.files.back(), set, reporter);
+    stream_close(stream);
+    return result;
+}
+
+LoadResult load_patches_from_bytes(const std::string& name, std::span<const std::uint8_t> bytes,
+                                   PatchSet& set, const FileReporter* reporter) {
+    const int index = static_cast<int>(set.files.size());
+    set.files.push_back(name);
+    Stream* stream = stream_open_memory_read(bytes.data(), bytes.size());
+    if (stream == nullptr) return LoadResult::failed;
+    const LoadResult result = load_from_stream(stream, index, name, set, reporter);
+    stream_close(stream);
+    return result;
 }
 
 std::string shown_patch_name(std::string_view name) {

@@ -83,6 +83,11 @@ LoadResult walk_dump_file(const std::string& file, PatchStore& store, const File
 LoadResult walk_dump_stream(Stream* stream, const std::string& name, PatchStore& store,
                             const FileReporter* reporter, const EachRecord& each);
 
+// The same as load_patches for bytes in memory (what an instrument sent),
+// named `name` in messages.
+LoadResult load_patches_from_bytes(const std::string& name, std::span<const std::uint8_t> bytes,
+                                   PatchSet& set, const FileReporter* reporter);
+
 // Opens the file as a dump stream; null with the reason told to the
 // reporter (if any).
 Stream* open_dump_file(const std::string& file, const FileReporter* reporter);

@@ -22,8 +22,10 @@
 #include "flow/file_completion.h"
 #include "flow/help.h"
 #include "flow/read_report.h"
+#include "flow/receive.h"
 #include "flow/status_rows.h"
 #include "output/run.h"
+#include "platform/midi_port.h"
 #include "platform/process.h"
 #include "platform/stream.h"
 #include "selection/grid.h"
@@ -97,15 +99,23 @@ DumpFile open_as_dump_file(const std::string& name, const std::string& path) {
 DumpFile open_dump_file(std::string name) {
     for (;;) {
         show_record_title("", 0, 0);
-        show_key_hints("Enter open  Tab complete  Esc clear");
+        show_key_hints("Enter open  Tab complete  F2 receive  Esc clear");
         TextWindow* prompt = open_window(10, 10, 70, 12, clear_window, popup_attribute,
                                          single_frame, popup_frame_attribute);
         con_write("Enter name of input file: ");
         LineKeys keys;
         keys.complete = complete_at_tab;
         keys.help = prompt_help;
-        edit_line(name, line_limit, keys);
+        keys.f2_leaves = true;
+        const LineExit exit = edit_line(name, line_limit, keys);
         close_window(prompt);
+        // F2: a dump received from the instrument is opened as if its name
+        // had been typed; without one, the prompt again as it was.
+        if (exit == LineExit::f2) {
+            const std::string received = receive_from_instrument();
+            if (received.empty()) continue;
+            name = received;
+        }
 
         if (name.empty()) {
             show_message("No input file selected");
@@ -299,5 +309,6 @@ void end_program() {
     con_restore_cells(1, 1, screen_columns, screen_rows, screen_state.screen.data());
     con_goto(saved.cursor_column, saved.cursor_row);
     stream_close_all();
+    midi_ports_close_all();
     process_end();
 }

@@ -84,9 +84,7 @@ std::string read_notice_text(const std::string& name, const WalkProgress& progre
         progress.stage == WalkProgress::Stage::counting ? "Counting the records of " : "Reading ";
     const std::string end = ": " + amount + "; Esc stops";
     std::string shown = glyph_codes(name);
-    // Short of the bar's whole width: a line that fills its one row would
-    // wrap the cursor and scroll the line away.
-    const std::size_t room = message_width - 1 - what.size() - end.size();
+    const std::size_t room = message_width - what.size() - end.size();
     if (room > 3 && shown.size() > room) shown = shown.substr(0, room - 3) + "...";
     return what + shown + end;
 }

@@ -37,7 +37,7 @@ std::string take_cut_message(ReadReport& report);
 // the bar, one for each thing; none when all was read.
 std::vector<std::string> end_messages(const ReadReport& report);
 
-// The notice of a long read, one line shorter than message_width:
+// The notice of a long read, one line of at most message_width characters:
 // "Reading z.syx: 120 of 4,096 MiB; Esc stops", "Reading zero: 120 MiB; Esc
 // stops", "Counting the records of big.syx: 40 of 64 MiB; Esc stops". A long
 // name is cut with "...".

@@ -82,24 +82,6 @@ bool written_this_run(const FileId& file) {
     return std::find(written_files.begin(), written_files.end(), file) != written_files.end();
 }
 
-// Asks a yes-or-no question in the message bar and waits for Y or N (Esc
-// counts as N); every other key is ignored.
-bool ask_yes_no(const char* question) {
-    TextWindow* bar = open_window(1, 23, 80, 25, clear_window, 0x4F, 2, 0x40);
-    center_line(question, 0);
-    bool yes = false;
-    for (;;) {
-        const std::int16_t key = read_key();
-        if (key == 'y' || key == 'Y') {
-            yes = true;
-            break;
-        }
-        if (key == 'n' || key == 'N' || key == key_esc) break;
-    }
-    close_window(bar);
-    return yes;
-}
-
 // What became of the typed print file's name.
 enum class PrintFile : std::uint8_t { opened, ask_again };
 
@@ -301,4 +283,20 @@ std::int16_t choose_output(OutputState& out, const Stream* dump_stream) {
         if (step.result >= 0) return finish(window, step.result);
         field = step.next;
     }
+}
+
+bool ask_yes_no(const char* question) {
+    TextWindow* bar = open_window(1, 23, 80, 25, clear_window, 0x4F, 2, 0x40);
+    center_line(question, 0);
+    bool yes = false;
+    for (;;) {
+        const std::int16_t key = read_key();
+        if (key == 'y' || key == 'Y') {
+            yes = true;
+            break;
+        }
+        if (key == 'n' || key == 'N' || key == key_esc) break;
+    }
+    close_window(bar);
+    return yes;
 }

@@ -23,3 +23,7 @@ struct Stream;
 // out.per_page 1 or 2), 27 cancelled. The dump file being read is never
 // opened as the print file.
 std::int16_t choose_output(OutputState& out, const Stream* dump_stream);
+
+// Asks a yes-or-no question in the message bar and waits for Y or N (Esc
+// counts as N); every other key is ignored.
+bool ask_yes_no(const char* question);
