@@ -353,9 +353,10 @@ int write_files(const BatchOptions& options, RecordWriter& writer) {
 }
 
 // Opens the output: the -o file, cut only once it is known not to be one of
-// the inputs, or standard output. Null with the reason told on failure.
+// the inputs, or standard output (without -o, and for -o -, as an input
+// file "-" is standard input). Null with the reason told on failure.
 Stream* open_output(const BatchOptions& options, const std::vector<InputFile>& inputs) {
-    if (!options.has_output) {
+    if (!options.has_output || options.output == "-") {
         Stream* out = stream_open_descriptor(STDOUT_FILENO);
         if (out == nullptr) {
             print_error(std::string(program_name) + ": out of memory");
@@ -480,7 +481,8 @@ int main(int argc, char** argv) {
     const int write_error = written ? 0 : errno;
     if (!written) {
         print_error(std::string(program_name) + ": " +
-                    (options.has_output ? options.output : std::string("standard output")) +
+                    (options.has_output && options.output != "-" ? options.output
+                                                                 : std::string("standard output")) +
                     ": Output could not be written completely");
         status = write_error == EPIPE ? exit_pipe_closed : output_failure_status(options);
     }

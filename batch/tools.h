@@ -4,6 +4,7 @@
 // in a file of its own; run_tool picks the one the options ask for.
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,14 @@ int output_failure_status(const BatchOptions& options);
 int run_tool(const BatchOptions& options, Stream* out, const FileReporter& reporter);
 // --fix-checksums: writes its own output, the mended copy.
 int fix_checksums(const BatchOptions& options, const FileReporter& reporter);
+
+// Writes the whole of a file's bytes where -o names it: to standard output
+// for "-" (as an input "-" is standard input), else to a file replaced as a
+// whole (file_write_replacing). False with the reason in `error`.
+bool write_output_file(const std::string& name, std::span<const std::uint8_t> bytes,
+                       std::string& error);
+// How messages name the file that -o names: "standard output" for "-".
+std::string output_file_name(const std::string& name);
 
 // The commands, each writing its output into `out`.
 int write_csv(const BatchOptions& options, const PatchSet& set, std::string& out);

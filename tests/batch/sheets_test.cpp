@@ -261,6 +261,59 @@ TEST(BatchSheets, LpWithoutAPrintSystemIsAnErrorAndMakesNothing) {
     EXPECT_EQ(names, std::vector<std::string>{"bank.syx"});
 }
 
+// --lp alone takes no queue: a name after it that is no file is said to be
+// one for --lp=QUEUE, before anything is read or sent (no print system is
+// there to take a job); a file after it is a file.
+TEST(BatchSheets, LpFollowedByAQueuesNameSaysHowToNameTheQueue) {
+    Folder folder;
+    folder.file("bank.syx", dumps::single_bank(dumps::numbered_singles()));
+    ::setenv("CUPS_SERVER", (folder.path + "/no-scheduler.sock").c_str(), 1);
+    ProgramRun run = sheets({"--lp", "PDF", "bank.syx"}, {folder.path, "", ""});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err,
+              "vellumtone-sheets: --lp: 'PDF' is no file here; a queue is named as --lp=QUEUE "
+              "(--lp=PDF)\nUsage: vellumtone-sheets [options] FILE...\nTry 'vellumtone-sheets "
+              "--help' for more information.\n");
+    EXPECT_EQ(run.out, "");
+    // A file after --lp is read: the print system is then asked for.
+    run = sheets({"--lp", "bank.syx"}, {folder.path, "", ""});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("the print system does not answer"), std::string::npos) << run.err;
+    ::unsetenv("CUPS_SERVER");
+}
+
+// -o - is standard output, as an input "-" is standard input: no file named
+// "-" is made, for the sheets, the tools and the mended copy of
+// --fix-checksums (whose report then goes to standard error).
+TEST(BatchSheets, OutputDashIsStandardOutput) {
+    Folder folder;
+    std::vector<SingleRecord> singles = dumps::numbered_singles();
+    const dumps::Bytes good = dumps::single_bank(singles);
+    singles[2][87] = static_cast<std::uint8_t>(singles[2][87] + 1);  // A3's checksum wrong
+    const dumps::Bytes bad = dumps::single_bank(singles);
+    folder.file("bank.syx", bad);
+    const ProgramRun plain = sheets({"--list", "bank.syx"}, {folder.path, "", ""});
+    const ProgramRun dash = sheets({"--list", "-o", "-", "bank.syx"}, {folder.path, "", ""});
+    EXPECT_EQ(dash.status, 0) << dash.err;
+    EXPECT_EQ(dash.out, plain.out);
+    EXPECT_NE(dash.out.find("SINGLE 01"), std::string::npos);
+    const ProgramRun csv =
+        sheets({"--format", "csv", "-o", "-", "bank.syx"}, {folder.path, "", ""});
+    EXPECT_EQ(csv.status, 0) << csv.err;
+    EXPECT_EQ(run_sheets::lines_of(csv.out).size(), 33u);
+
+    const ProgramRun fixed =
+        sheets({"--fix-checksums", "-o", "-", "bank.syx"}, {folder.path, "", ""});
+    EXPECT_EQ(fixed.status, 0) << fixed.err;
+    EXPECT_EQ(fixed.out, std::string(good.begin(), good.end()));
+    EXPECT_NE(fixed.err.find("1 checksum set right in standard output"), std::string::npos)
+        << fixed.err;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"bank.syx"});
+}
+
 TEST(BatchSheets, FileErrorsNameTheFileAndTheOthersStillGoThrough) {
     Folder folder;
     std::string good = folder.file("good.syx", dumps::one_single(dumps::single_named("GOOD")));
