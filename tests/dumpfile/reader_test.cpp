@@ -368,6 +368,14 @@ std::vector<std::string> scanned_byte_by_byte(const Bytes& file) {
     return lines;
 }
 
+// Writes the bytes as the file at `path`; false when it cannot.
+bool write_file(const std::string& path, const Bytes& bytes) {
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (out == nullptr) return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    return std::fclose(out) == 0 && written;
+}
+
 // A file of well over one block, with records and other messages across the
 // block boundaries: the walk over the whole file held in memory, over a
 // stream read a block at a time, and over a pipe fed in odd pieces all find
@@ -386,12 +394,7 @@ TEST(ReaderBlocks, FindTheSameAsTheScannerByteByByte) {
     ASSERT_GT(expected.size(), 80u);
 
     const std::string path = testing::TempDir() + "vellumtone_blocks.syx";
-    {
-        std::FILE* out = std::fopen(path.c_str(), "wb");
-        ASSERT_NE(out, nullptr);
-        std::fwrite(file.data(), 1, file.size(), out);
-        std::fclose(out);
-    }
+    ASSERT_TRUE(write_file(path, file));
     for (const bool held : {true, false}) {
         SCOPED_TRACE(held ? "held in memory" : "read a block at a time");
         Stream* stream = stream_open_read(path.c_str());
@@ -447,12 +450,7 @@ TEST(ReaderBlocks, AJunkHeavyFileIsReadInLargeBlocks) {
     const Bytes single = dumps::one_single(dumps::single_named("Last"));
     file.insert(file.end(), single.begin(), single.end());
     const std::string path = testing::TempDir() + "vellumtone_junk.syx";
-    {
-        std::FILE* out = std::fopen(path.c_str(), "wb");
-        ASSERT_NE(out, nullptr);
-        std::fwrite(file.data(), 1, file.size(), out);
-        std::fclose(out);
-    }
+    ASSERT_TRUE(write_file(path, file));
     ASSERT_GE(reads_so_far(), 0);
     for (const bool held : {true, false}) {
         SCOPED_TRACE(held ? "held in memory" : "read a block at a time");
@@ -481,12 +479,7 @@ TEST(ReaderBlocks, AWalkCanBeStoppedWhereItsProgressIsTold) {
     const Bytes single = dumps::one_single(dumps::single_named("Last"));
     file.insert(file.end(), single.begin(), single.end());
     const std::string path = testing::TempDir() + "vellumtone_stop.syx";
-    {
-        std::FILE* out = std::fopen(path.c_str(), "wb");
-        ASSERT_NE(out, nullptr);
-        std::fwrite(file.data(), 1, file.size(), out);
-        std::fclose(out);
-    }
+    ASSERT_TRUE(write_file(path, file));
     using Stage = WalkProgress::Stage;
     struct Case {
         const char* what;
