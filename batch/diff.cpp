@@ -18,7 +18,10 @@
 #include <map>
 #include <variant>
 
+#include "batch/html.h"
 #include "batch/json.h"
+#include "batch/linear.h"
+#include "batch/readable.h"
 #include "batch/text.h"
 #include "batch/tools.h"
 #include "dumpfile/dump_parts.h"
@@ -176,19 +179,37 @@ public:
         : out_(out), json_(json), many_records_(many_records) {}
 
     int lines = 0;
+    // For html and linear: the differences are collected here instead.
+    ReadableDiff* readable = nullptr;
 
     // Every parameter of the two patches that differs; `a` names the place.
     void patches(const LoadedPatch& a, const LoadedPatch& b, bool show_slot) {
         const std::vector<Param> from = params_of(a);
         const std::vector<Param> to = params_of(b);
         const std::string name = patch_name_of(a);
+        if (readable != nullptr) {
+            ReadableDiff::Entry entry;
+            entry.a = a;
+            entry.show_slot = show_slot;
+            entry.show_record = many_records_;
+            readable->entries.push_back(entry);
+        }
         for (std::size_t i = 0; i < from.size() && i < to.size(); ++i)
             if (from[i].value != to[i].value) parameter(a, show_slot, name, from[i], to[i].value);
+        if (readable != nullptr && readable->entries.back().differences.empty())
+            readable->entries.pop_back();
     }
 
     // A record that is of another kind in B, or in one file only.
     void record(int number, RecordKind from, RecordKind to) {
         ++lines;
+        if (readable != nullptr) {
+            ReadableDiff::Entry entry;
+            entry.record = number;
+            entry.kind_text = kind_words(from) + " in A, " + kind_words(to) + " in B";
+            readable->entries.push_back(entry);
+            return;
+        }
         if (json_) {
             out_ += "{\"record\":" + std::to_string(number) + ",\"field\":\"kind\",\"from\":";
             kind_json(from);
@@ -206,6 +227,10 @@ private:
     bool json_;
     bool many_records_;
 
+    static std::string kind_words(RecordKind kind) {
+        return kind == RecordKind::NoRecord ? "no record"
+                                            : std::string(record_kind_words(kind).phrase);
+    }
     static std::string kind_text(RecordKind kind) {
         return kind == RecordKind::NoRecord ? "none"
                                             : std::string(record_kind_words(kind).contents);
@@ -221,6 +246,12 @@ private:
                    const FieldValue& to) {
         ++lines;
         const bool multi = a.is_multi();
+        if (readable != nullptr) {
+            readable->entries.back().differences.push_back(
+                {ReadableDiff::label_of(multi, from.field, from.unit), value_words(from.value),
+                 value_words(to)});
+            return;
+        }
         if (json_) {
             out_ += "{\"record\":" + std::to_string(a.record);
             if (show_slot)
@@ -308,6 +339,14 @@ int write_diff(const BatchOptions& options, std::string& out, const FileReporter
         if (load_patches(sides[i].file, sets[i], &reporter) == LoadResult::failed)
             return exit_trouble;
     const bool json = options.format == SheetFormat::Json;
+    ReadableDiff readable{options.files[0], options.files[1], {}};
+    ReadableDiff* collected = readable_format(options.format) ? &readable : nullptr;
+    // The page or text of the differences, once all are known.
+    auto finish = [&](int lines) {
+        if (options.format == SheetFormat::Html) append_html_diff(out, readable);
+        if (options.format == SheetFormat::Linear) append_linear_diff(out, readable);
+        return lines > 0 ? exit_differ : 0;
+    };
 
     if (sides[0].slot >= 0 || sides[1].slot >= 0 ||
         (one_patch_file(sets[0]) && one_patch_file(sets[1]))) {
@@ -319,8 +358,9 @@ int write_diff(const BatchOptions& options, std::string& out, const FileReporter
             return exit_trouble;
         }
         DiffWriter writer(out, json, false);
+        writer.readable = collected;
         writer.patches(*a, *b, a->is_bank());
-        return writer.lines > 0 ? exit_differ : 0;
+        return finish(writer.lines);
     }
 
     // Two banks, or files of several records: record by record, slot by slot.
@@ -332,6 +372,7 @@ int write_diff(const BatchOptions& options, std::string& out, const FileReporter
             last_record = std::max(last_record, p.record);
         }
     DiffWriter writer(out, json, last_record > 1);
+    writer.readable = collected;
     for (int number = 1; number <= last_record; ++number) {
         const auto& a = records[0][number];
         const auto& b = records[1][number];
@@ -345,5 +386,5 @@ int write_diff(const BatchOptions& options, std::string& out, const FileReporter
             if (!a[slot]->is_bank() || options.slots[slot] != 0)
                 writer.patches(*a[slot], *b[slot], a[slot]->is_bank());
     }
-    return writer.lines > 0 ? exit_differ : 0;
+    return finish(writer.lines);
 }

@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -24,7 +25,9 @@
 #include <string>
 #include <vector>
 
+#include "batch/html.h"
 #include "batch/json.h"
+#include "batch/linear.h"
 #include "batch/options.h"
 #include "batch/patches.h"
 #include "batch/text.h"
@@ -149,19 +152,39 @@ public:
             write_list(file, record, kind);
         else if (options_.format == SheetFormat::Json)
             write_json(file, record, kind);
+        else if (readable_format(options_.format))
+            collect_readable(file, record, kind);
         else if (options_.printer)
             write_printed(kind);
         else
             write_plain(kind);
     }
 
+    // A part of a file that was passed over, for the formats that say so.
+    void skipped(const std::string& file, const SkippedPart& part) {
+        if (!readable_format(options_.format)) return;
+        readable_.add_file(file);
+        readable_.add_skip({file, part.offset, part_text(part)});
+    }
+
+    // Writes the page or the text of the formats that need every patch
+    // first (a page begins with its contents).
+    void finish() {
+        if (options_.format == SheetFormat::Html)
+            append_html(text_, readable_);
+        else if (options_.format == SheetFormat::Linear)
+            append_linear(text_, readable_);
+        flush();
+    }
+
 private:
     const BatchOptions& options_;
     Stream* out_;
-    bool terminal_;      // the output is a terminal
-    bool first_ = true;  // nothing written yet
-    std::string text_;   // written out in pieces of about flush_size bytes
-    SheetLines lines_;   // the sheet being written, its strings used again
+    ReadableSheets readable_;  // html and linear: what the call writes
+    bool terminal_;            // the output is a terminal
+    bool first_ = true;        // nothing written yet
+    std::string text_;         // written out in pieces of about flush_size bytes
+    SheetLines lines_;         // the sheet being written, its strings used again
 
     static constexpr std::size_t flush_size = 64 * 1024;
 
@@ -239,6 +262,32 @@ private:
             !section_singles(*single_names, patch_store.header, r, names))
             return {};
         return sections_line(r, names);
+    }
+
+    void collect_readable(const std::string& file, int record, RecordKind kind) {
+        readable_.add_file(file);
+        ReadableRecord summary{file, record, kind, 0};
+        for_selected([&](int) { ++summary.patches; });
+        readable_.add_record(summary);
+        for_selected([&](int slot) {
+            ReadablePatch entry;
+            LoadedPatch& p = entry.patch;
+            p.file = static_cast<int>(readable_.files.size()) - 1;
+            p.record = record;
+            p.kind = kind;
+            p.slot = slot;
+            p.head = patch_store.header;
+            if (is_multi_kind(kind)) {
+                const MultiRecord& r = patch_store.multis[slot];
+                std::copy(r.begin(), r.end(), p.bytes.begin());
+                entry.singles_known = single_names != nullptr &&
+                                      section_singles(*single_names, p.head, r, entry.singles);
+            } else {
+                const SingleRecord& r = patch_store.singles[slot];
+                std::copy(r.begin(), r.end(), p.bytes.begin());
+            }
+            readable_.add_patch(std::move(entry));
+        });
     }
 
     void write_json(const std::string& file, int record, RecordKind kind) {
@@ -360,8 +409,9 @@ FileResult write_file(const std::string& file, const BatchOptions& options, Reco
     reporter.message = print_error;
     if (!open_dump_file(file, &reporter)) return FileResult::failed;
     RecordWalk walk;
-    walk.on_skipped = [&name](const SkippedPart& part) {
+    walk.on_skipped = [&name, &writer](const SkippedPart& part) {
         print_at(name, part.offset, part_text(part));
+        writer.skipped(name, part);
     };
     while (!writer.failed()) {
         const RecordKind kind = next_record(walk);
@@ -527,6 +577,7 @@ int main(int argc, char** argv) {
             writer.single_names = &singles;
         }
         status = write_files(options, writer);
+        writer.finish();
     }
 
     bool written = stream_close(out) == 0;

@@ -267,10 +267,12 @@ ParseResult parse_options(int argc, char** argv, BatchOptions& options, std::str
                 options.format = SheetFormat::Text;
             } else if (value == "json") {
                 options.format = SheetFormat::Json;
+            } else if (value == "html" || value == "linear") {
+                options.format = value == "html" ? SheetFormat::Html : SheetFormat::Linear;
             } else if (csv_format(value, options)) {
             } else if (!missing) {
-                error =
-                    "--format: '" + value + "' is not text, json, csv, csv-singles or csv-multis";
+                error = "--format: '" + value +
+                        "' is not text, json, csv, csv-singles, csv-multis, html or linear";
                 return ParseResult::Error;
             }
         } else if (take_value(arg, "--per-page", argc, argv, index, value, missing)) {
@@ -310,6 +312,12 @@ ParseResult parse_options(int argc, char** argv, BatchOptions& options, std::str
     }
     if (options.list && (options.printer || options.format == SheetFormat::Json)) {
         error = "--list writes names only; it cannot be used with --printer or --format json";
+        return ParseResult::Error;
+    }
+    if (readable_format(options.format) && (options.list || options.printer || options.lp)) {
+        error = "--format " + std::string(options.format == SheetFormat::Html ? "html" : "linear") +
+                " writes its own form of the sheets; it cannot be used with --list, --printer or "
+                "--lp";
         return ParseResult::Error;
     }
     if (options.lp && (options.list || options.format == SheetFormat::Json)) {
