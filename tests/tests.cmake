@@ -92,6 +92,7 @@ vellumtone_test_program(test_platform
 # command run.
 vellumtone_test_program(test_batch
     tests/batch/check_test.cpp
+    tests/batch/html_test.cpp
     tests/batch/options_test.cpp
     tests/batch/run_sheets.cpp
     tests/batch/sheets_test.cpp
