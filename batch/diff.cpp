@@ -36,64 +36,17 @@ struct Label {
     std::string_view label;
 };
 
-// The sheets' labels, with the group a per-source line stands in (Freq, Wave,
-// Env) in front, as the sheet reads from left to right. Fields that the sheet
-// shows only through its head line's summary have names of their own.
-constexpr Label single_labels[] = {
+// The fields that the sheet shows only in its head line (the name, and
+// through the summary the number of sources and the mutes) have names of
+// their own; every other field goes by the label of its sheet row
+// (batch/readable.h), with the group a per-source line stands in (Freq, Env)
+// in front, as the sheet reads from left to right.
+constexpr Label single_head_labels[] = {
     {"name", "Name"},
-    {"volume", "Volume"},
-    {"poly_mode", "Poly Mode"},
     {"four_sources", "Four Sources"},
-    {"am_s1s2", "AM S1.S2"},
-    {"am_s3s4", "AM S3.S4"},
-    {"prs_freq", "PrsFreq"},
-    {"vibrato_depth", "Vibrato Depth"},
-    {"vibrato_prs_depth", "Vibrato PrsDepth"},
-    {"pitch_bend", "Pitch Bend"},
-    {"vibrato_speed", "Vibrato Speed"},
-    {"vibrato_shape", "Vibrato Shape"},
-    {"ks_curve", "KS Curve"},
-    {"wheel_assign", "Wheel"},
-    {"autobend_depth", "AutoBend Depth"},
-    {"autobend_time", "AutoBend Time"},
-    {"autobend_vel_depth", "AutoBend Vel-Depth"},
-    {"autobend_ks_time", "AutoBend KS-Time"},
     {"source_mute", "Mute"},
-    {"fine", "Freq Fine"},
-    {"coarse", "Freq Coarse (Fix)"},
-    {"wave", "Wave Select"},
-    {"key_track", "Freq Key Track"},
-    {"vib_autobend", "Freq Vib/AutoBend"},
-    {"prs_freq_on", "Freq PrsFreq"},
-    {"vel_curve", "Env Vel Curve"},
-    {"env_level", "Env Level"},
-    {"env_delay", "Env Delay"},
-    {"env_attack", "Env Attack"},
-    {"env_decay", "Env Decay"},
-    {"env_sustain", "Env Sustain"},
-    {"env_release", "Env Release"},
-    {"vel_env_level", "Env Vel-Env Lev"},
-    {"prs_env_level", "Env Prs-Env Lev"},
-    {"ks_env_level", "Env KS-Env Lev"},
-    {"vel_env_time", "Env Vel-Env Time"},
-    {"ks_env_time", "Env KS-Env Time"},
-    {"ks_freq", "Freq KS-Freq"},
 };
-
-constexpr Label multi_labels[] = {
-    {"name", "Name"},
-    {"volume", "Volume"},
-    {"single_assign", "Sngl Assign"},
-    {"zone_low", "Zone Lo"},
-    {"zone_high", "Zone Hi"},
-    {"velocity_switch", "Velocity SW"},
-    {"poly", "Poly"},
-    {"receive_channel", "Rcv Ch"},
-    {"transpose", "Transpose"},
-    {"tune", "Tune"},
-    {"level", "Level"},
-    {"output", "Output"},
-};
+constexpr Label multi_head_labels[] = {{"name", "Name"}};
 
 // The wave number is one value on the sheet, read from two fields.
 bool part_of_wave(std::string_view field) {
@@ -315,11 +268,14 @@ std::string field_value_text(const FieldValue& value) {
     return value_text(value, false);
 }
 
-std::string_view diff_label(bool multi, std::string_view field) {
-    const std::span<const Label> labels =
-        multi ? std::span<const Label>(multi_labels) : std::span<const Label>(single_labels);
+std::string diff_label(bool multi, std::string_view field) {
+    const SheetGroup* group = nullptr;
+    if (const SheetRow* row = sheet_row_of(multi, field, &group))
+        return multi ? std::string(row->label) : spoken_label(*group, *row);
+    const std::span<const Label> labels = multi ? std::span<const Label>(multi_head_labels)
+                                                : std::span<const Label>(single_head_labels);
     for (const Label& l : labels)
-        if (l.field == field) return l.label;
+        if (l.field == field) return std::string(l.label);
     return {};
 }
 

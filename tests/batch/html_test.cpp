@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "batch/readable.h"
+#include "batch/tools.h"
 #include "dumpfile/single.h"
 #include "tests/batch/run_sheets.h"
 #include "tests/support/demo_patches.h"
@@ -432,6 +433,79 @@ TEST(ReadableSheets, SafeTextNamesEveryControlByte) {
     std::string html;
     append_html_escaped(html, "<a href=\"x\">&'</a>");
     EXPECT_EQ(html, "&lt;a href=&quot;x&quot;&gt;&amp;&#39;&lt;/a&gt;");
+}
+
+}  // namespace
+
+namespace {
+
+// The diff lines, the check lines and the readable formats name fields by the
+// same sheet rows: each label as the sheet writes it, a per-source line's
+// group (Freq, Env) in front of its label, a multi's without its window.
+TEST(ReadableSheets, EveryComparedFieldHasTheSheetsLabel) {
+    struct LabelCase {
+        bool multi;
+        const char* field;
+        const char* label;
+    };
+    const std::vector<LabelCase> cases = {
+        {false, "name", "Name"},
+        {false, "volume", "Volume"},
+        {false, "poly_mode", "Poly Mode"},
+        {false, "four_sources", "Four Sources"},
+        {false, "am_s1s2", "AM S1.S2"},
+        {false, "am_s3s4", "AM S3.S4"},
+        {false, "prs_freq", "PrsFreq"},
+        {false, "vibrato_depth", "Vibrato Depth"},
+        {false, "vibrato_prs_depth", "Vibrato PrsDepth"},
+        {false, "pitch_bend", "Pitch Bend"},
+        {false, "vibrato_speed", "Vibrato Speed"},
+        {false, "vibrato_shape", "Vibrato Shape"},
+        {false, "ks_curve", "KS Curve"},
+        {false, "wheel_assign", "Wheel"},
+        {false, "autobend_depth", "AutoBend Depth"},
+        {false, "autobend_time", "AutoBend Time"},
+        {false, "autobend_vel_depth", "AutoBend Vel-Depth"},
+        {false, "autobend_ks_time", "AutoBend KS-Time"},
+        {false, "source_mute", "Mute"},
+        {false, "fine", "Freq Fine"},
+        {false, "coarse", "Freq Coarse (Fix)"},
+        {false, "wave", "Wave Select"},
+        {false, "key_track", "Freq Key Track"},
+        {false, "vib_autobend", "Freq Vib/AutoBend"},
+        {false, "prs_freq_on", "Freq PrsFreq"},
+        {false, "vel_curve", "Env Vel Curve"},
+        {false, "env_level", "Env Level"},
+        {false, "env_delay", "Env Delay"},
+        {false, "env_attack", "Env Attack"},
+        {false, "env_decay", "Env Decay"},
+        {false, "env_sustain", "Env Sustain"},
+        {false, "env_release", "Env Release"},
+        {false, "vel_env_level", "Env Vel-Env Lev"},
+        {false, "prs_env_level", "Env Prs-Env Lev"},
+        {false, "ks_env_level", "Env KS-Env Lev"},
+        {false, "vel_env_time", "Env Vel-Env Time"},
+        {false, "ks_env_time", "Env KS-Env Time"},
+        {false, "ks_freq", "Freq KS-Freq"},
+        {false, "wave_low", ""},
+        {true, "name", "Name"},
+        {true, "volume", "Volume"},
+        {true, "single_assign", "Sngl Assign"},
+        {true, "zone_low", "Zone Lo"},
+        {true, "zone_high", "Zone Hi"},
+        {true, "velocity_switch", "Velocity SW"},
+        {true, "poly", "Poly"},
+        {true, "receive_channel", "Rcv Ch"},
+        {true, "transpose", "Transpose"},
+        {true, "tune", "Tune"},
+        {true, "level", "Level"},
+        {true, "output", "Output"},
+        {true, "env_attack", ""},
+    };
+    for (const LabelCase& c : cases) EXPECT_EQ(diff_label(c.multi, c.field), c.label) << c.field;
+    // In the readable formats a multi's window is said too.
+    EXPECT_EQ(ReadableDiff::label_of(true, "zone_high", 1), "Win 2 Zone Hi, section 2");
+    EXPECT_EQ(ReadableDiff::label_of(false, "source_mute", 2), "Mute, source 3");
 }
 
 }  // namespace
