@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "console/window.h"
 #include "dumpfile/dump_parts.h"
 #include "dumpfile/sysex_stream.h"
 
-// The message bar holds 78 characters.
-constexpr std::size_t message_width = 78;
+// The most characters of a message that the bar shows whole.
+constexpr std::size_t message_width = message_bar_width;
 
 struct ReadReport {
     std::uint64_t skipped_bytes = 0;  // other messages, stray and real-time bytes

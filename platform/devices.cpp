@@ -67,8 +67,6 @@ constexpr LineSpeed line_speeds[] = {
 constexpr std::size_t queue_name_limit = 127;
 // A devices file is a few lines; anything much larger is not one.
 constexpr std::size_t file_size_limit = 64 * 1024;
-// The message bar holds 78 characters.
-constexpr std::size_t message_width = 78;
 
 Port* find_port(std::string_view name) {
     for (Port& port : ports)
@@ -157,17 +155,12 @@ speed_t speed_code(unsigned bits_per_second) {
     return shown + "\"";
 }
 
-// "FILE line N: PROBLEM" in the width of the message bar; a long file name
-// loses its start.
+// "FILE line N: PROBLEM", whole: the message bar cuts what does not fit.
 [[gnu::cold]] std::string message(std::string_view file, int line, const std::string& problem) {
     std::string where = line > 0 ? " line " + std::to_string(line) + ": " : std::string(": ");
     std::string name(file);
     for (char& c : name)
         if (static_cast<unsigned char>(c) < ' ' || c == 0x7F) c = '?';
-    const std::size_t room = message_width > where.size() + problem.size()
-                                 ? message_width - where.size() - problem.size()
-                                 : 0;
-    if (name.size() > room) name = room > 3 ? "..." + name.substr(name.size() - (room - 3)) : "";
     return name + where + problem;
 }
 
@@ -311,13 +304,22 @@ Destination devices_lookup(std::string_view name) {
     return {Destination::Kind::device, port->system_path, nullptr, 0};
 }
 
-Stream* devices_open(std::string_view name) {
+Stream* devices_open(std::string_view name, const Stream* protect, OpenError* error) {
+    OpenError ignored = OpenError::Failed;
+    if (error == nullptr) error = &ignored;
+    *error = OpenError::Failed;
     const Destination destination = devices_lookup(name);
-    if (destination.kind != Destination::Kind::device) return nullptr;
-    Stream* stream = stream_open_device(destination.path, nullptr);
+    if (destination.kind != Destination::Kind::device) {
+        errno = ENODEV;
+        return nullptr;
+    }
+    Stream* stream = stream_open_device(destination.path, protect, error);
     if (stream != nullptr && destination.speed != 0 &&
         !stream_set_line_speed(stream, speed_code(destination.speed))) {
+        const int why = errno;
         stream_close(stream);
+        errno = why;
+        *error = OpenError::Failed;
         return nullptr;
     }
     return stream;

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-struct Stream;
+#include "platform/stream.h"
 
 // What a port name leads to: nothing, a device opened for appending text, or
 // a print queue, to which a printed run is sent as one job.
@@ -29,8 +29,12 @@ struct Destination {
 Destination devices_lookup(std::string_view name);
 // Opens the device behind a port name for appending text, with its line
 // speed set if one was given; null when the name leads to no device, or the
-// device is missing or refuses. Never creates a file.
-Stream* devices_open(std::string_view name);
+// device is missing or refuses, with *error saying why (errno, for Failed).
+// Never creates a file. The rule of stream_open_device holds: never a
+// regular file, the file `protect` is reading, the program's own terminal
+// or its own descriptors, by whatever path the devices file names them.
+Stream* devices_open(std::string_view name, const Stream* protect = nullptr,
+                     OpenError* error = nullptr);
 
 // Reads the devices files: the system's (each folder of XDG_CONFIG_DIRS,
 // /etc/xdg when unset, the first one counting most), then the user's

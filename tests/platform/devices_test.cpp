@@ -3,6 +3,7 @@
 // point the names elsewhere.
 #include "platform/devices.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <sys/stat.h>
@@ -97,18 +98,58 @@ TEST_F(Devices, PointingOneNameLeavesTheOthersAndResetPutsItBack) {
     EXPECT_STREQ(devices_lookup("COM2").path, "/dev/ttyS1");
 }
 
-// The port is opened for appending text: what was there stays, and each
-// line feed written arrives as CR LF.
-TEST_F(Devices, OpeningAPortAppendsTextToWhatStandsBehindIt) {
+// The port is opened for text: each line feed written arrives as CR LF.
+TEST_F(Devices, OpeningAPortWritesTextToTheDeviceBehindIt) {
     const std::string path = dir + "/port";
-    scenario::write_file(path, {'o', 'l', 'd', '\n'});
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
     ASSERT_TRUE(devices_point_at("LPT2", path.c_str()));
     Stream* port = devices_open("LPT2");
     ASSERT_NE(port, nullptr);
     stream_write(port, std::string("sheet\n\f"));
     EXPECT_EQ(stream_close(port), 0);
-    const auto bytes = scenario::read_file(path);
-    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "old\nsheet\r\n\f");
+    char got[16] = {};
+    EXPECT_EQ(::read(reader, got, sizeof(got)), 8);
+    EXPECT_EQ(std::string(got), "sheet\r\n\f");
+    ::close(reader);
+}
+
+// A devices file's path that names the dump file (its own path, a symbolic
+// link, a hard link) is the input file, and any other regular file is no
+// device: neither is opened, and the file keeps its bytes.
+TEST_F(Devices, APortNamingTheDumpFileOrAnyRegularFileIsRefused) {
+    const std::string dump = dir + "/bank.syx";
+    const std::vector<std::uint8_t> bytes = {0xF0, 0x40, 0x00, 0x21, 0xF7};
+    scenario::write_file(dump, bytes);
+    ASSERT_EQ(::symlink(dump.c_str(), (dir + "/alias.syx").c_str()), 0);
+    ASSERT_EQ(::link(dump.c_str(), (dir + "/hard.syx").c_str()), 0);
+    const std::string other = dir + "/notes.txt";
+    scenario::write_file(other, {'o', 'l', 'd'});
+    Stream* reader = stream_open_read(dump.c_str());
+    ASSERT_NE(reader, nullptr);
+    struct Case {
+        std::string path;
+        OpenError error;
+    };
+    const Case cases[] = {
+        {dump, OpenError::IsInputFile},
+        {dir + "/alias.syx", OpenError::IsInputFile},
+        {dir + "/hard.syx", OpenError::IsInputFile},
+        {other, OpenError::NotDevice},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::vector<std::string> messages;
+        devices_apply("devices", "LPT3 = " + c.path, messages);
+        ASSERT_EQ(messages, std::vector<std::string>{});
+        OpenError error = OpenError::None;
+        EXPECT_EQ(devices_open("LPT3", reader, &error), nullptr);
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(scenario::read_file(dump), bytes);
+        EXPECT_EQ(scenario::read_file(other), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
+        EXPECT_EQ(stream_open_count(), 1);
+    }
 }
 
 TEST_F(Devices, AMissingDeviceIsNotOpenedAndNotCreated) {
@@ -258,15 +299,14 @@ TEST_F(Devices, ANameGivenTwiceIsToldAtItsSecondLineForQueuesAsForDevices) {
     }
 }
 
-// A message names a long file by its end, so that it still fits the bar.
-TEST_F(Devices, AMessageOfALongFileNameFitsTheMessageBar) {
+// A message names a long file whole: the message bar cuts what does not fit
+// it and tells the whole text at the end.
+TEST_F(Devices, AMessageOfALongFileNameIsWhole) {
     const std::string file = "/home/someone/" + std::string(60, 'x') + "/vellumtone/devices";
     std::vector<std::string> messages;
     devices_apply(file, "\n\n\n\n\n\n\n\n\n\n\n\nLPT9 = printer", messages);
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].size(), 78u);
-    EXPECT_EQ(messages[0],
-              "...xxxxxxx/vellumtone/devices line 13: \"LPT9\" is no port: LPT1-3, COM1 or COM2");
+    EXPECT_EQ(messages[0], file + " line 13: \"LPT9\" is no port: LPT1-3, COM1 or COM2");
 }
 
 // The files and the order they are read in: the folders of XDG_CONFIG_DIRS,
