@@ -68,7 +68,7 @@ std::vector<Param> single_params(const SingleRecord& r) {
         params.push_back({f.name, -1, f.value(r, 0)});
     for (int s = 0; s < single::source_total; ++s)
         for (const single::Field& f : single::source_fields) {
-            if (f.name == "wave_low") params.push_back({"wave", s, single::wave_number(r, s) + 1});
+            if (f.name == "wave_low") params.push_back({"wave", s, single::wave_select(r, s)});
             if (!part_of_wave(f.name)) params.push_back({f.name, s, f.value(r, s)});
         }
     return params;
@@ -294,8 +294,18 @@ int write_diff(const BatchOptions& options, std::string& out, const FileReporter
     for (int i = 0; i < 2; ++i)
         if (load_patches(sides[i].file, sets[i], &reporter) == LoadResult::failed)
             return exit_trouble;
+    return write_set_diff(options, sides, sets, out, reporter);
+}
+
+int write_set_diff(const BatchOptions& options, const DiffSide sides[2], const PatchSet sets[2],
+                   std::string& out, const FileReporter& reporter) {
     const bool json = options.format == SheetFormat::Json;
-    ReadableDiff readable{options.files[0], options.files[1], {}};
+    // The sides as the command line names them: a file, or FILE:SLOT.
+    auto side_name = [&](const DiffSide& side) {
+        const std::string file = shown_file_name(side.file);
+        return side.slot >= 0 ? file + ':' + slot_name(side.slot) : file;
+    };
+    ReadableDiff readable{side_name(sides[0]), side_name(sides[1]), {}};
     ReadableDiff* collected = readable_format(options.format) ? &readable : nullptr;
     // The page or text of the differences, once all are known.
     auto finish = [&](int lines) {

@@ -48,6 +48,9 @@ struct DiffSide {
     int slot = -1;
 };
 DiffSide diff_side(const std::string& arg);
+// --diff of two sides whose patches are read: what write_diff writes.
+int write_set_diff(const BatchOptions& options, const DiffSide sides[2], const PatchSet sets[2],
+                   std::string& out, const FileReporter& reporter);
 // The label of a field in diff lines: the sheet's ("Env Attack"; a multi's
 // without its window, "Zone Lo"); empty for a field that none names.
 std::string diff_label(bool multi, std::string_view field);
