@@ -22,6 +22,8 @@ bool check_tool_options(BatchOptions& options, std::string& error) {
         other = "--format csv";
     else if (options.format == SheetFormat::Json && options.tool != BatchTool::Diff)
         other = "--format json";
+    else if (readable_format(options.format) && options.tool != BatchTool::Diff)
+        other = options.format == SheetFormat::Html ? "--format html" : "--format linear";
     else if (options.select_given && options.tool != BatchTool::Diff)
         other = "--select";
     if (other != nullptr) {

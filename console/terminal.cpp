@@ -221,7 +221,12 @@ void device_bell() {
     terminal_write(ring.empty() ? terminfo_string("flash") : ring);
 }
 
-const ConsoleDevice terminal_keyboard = {device_key_waiting, device_take_key, device_bell};
+void device_show() {
+    if (running && !shutting_down) present();
+}
+
+const ConsoleDevice terminal_keyboard = {device_key_waiting, device_take_key, device_bell,
+                                         device_show};
 
 // The terminal type as messages name it: through the same safe text as file
 // names, so that no control byte of TERM reaches the terminal, and cut to
