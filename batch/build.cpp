@@ -25,6 +25,7 @@
 #include "batch/names.h"
 #include "batch/text.h"
 #include "dumpfile/dump_parts.h"
+#include "dumpfile/file_offsets.h"
 #include "dumpfile/layout.h"
 #include "dumpfile/multi.h"
 #include "dumpfile/reader.h"
@@ -33,6 +34,8 @@
 #include "platform/stream.h"
 
 namespace {
+
+using DumpBytes = std::vector<std::uint8_t>;
 
 constexpr const char* program = "vellumtone-sheets: ";
 
@@ -132,26 +135,12 @@ struct EditedFile {
     }
 };
 
-// The file offsets of the first `count` bytes of the record whose F0 is at
-// `record_offset`, real-time bytes left out; empty when not all are there.
-std::vector<std::uint64_t> record_offsets(const DumpBytes& bytes,
-                                          const std::vector<std::uint64_t>& offsets,
-                                          std::uint64_t record_offset, std::size_t count) {
-    std::vector<std::uint64_t> at;
-    auto it = std::lower_bound(offsets.begin(), offsets.end(), record_offset);
-    if (it == offsets.end() || *it != record_offset) return at;
-    for (; it != offsets.end() && at.size() < count; ++it)
-        if (!is_real_time(bytes[*it])) at.push_back(*it);
-    if (at.size() != count) at.clear();
-    return at;
-}
-
 // Reads the file and finds its records; false with the reason told.
 bool read_records(const std::string& file, const FileReporter& reporter, EditedFile& f) {
     f.name = shown_file_name(file);
     Stream* input = open_dump_file(file, &reporter);
     if (input == nullptr) return false;
-    f.bytes = read_all(input);
+    f.bytes = stream_read_all(input);
     stream_close(input);
     f.copy = f.bytes;
     const std::vector<std::uint64_t> offsets = sysex_offsets(f.bytes);

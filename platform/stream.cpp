@@ -406,6 +406,16 @@ std::size_t stream_read(Stream* stream, void* buffer, std::size_t size, std::siz
     return got / size;
 }
 
+std::vector<std::uint8_t> stream_read_all(Stream* stream) {
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t piece[64 * 1024];
+    for (;;) {
+        const std::size_t got = stream_read(stream, piece, 1, sizeof(piece));
+        bytes.insert(bytes.end(), piece, piece + got);
+        if (got < sizeof(piece)) return bytes;
+    }
+}
+
 Stream* stream_open_text_file(const char* name, const Stream* protect, OpenError* error,
                               ExistingFile existing) {
     OpenError result = OpenError::Failed;

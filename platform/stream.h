@@ -22,6 +22,8 @@ Stream* stream_open_memory_read(const std::uint8_t* bytes, std::size_t count);
 // items read. The bytes of a partly read item are stored too. A read given
 // up in the waiter counts as the end of the stream, now and after.
 std::size_t stream_read(Stream* stream, void* buffer, std::size_t size, std::size_t count);
+// Reads the rest of the stream, to its end, in large blocks.
+std::vector<std::uint8_t> stream_read_all(Stream* stream);
 
 // What a read or write that cannot go on for now (a named pipe that nobody
 // feeds or drains, a serial line held up) asks of the program: wait until
