@@ -169,6 +169,20 @@ struct JsonObject {
         out += ']';
     }
 
+    // A member whose value is an array of `count` objects, object i filled by
+    // `each(object, i)`.
+    template <typename Each>
+    void objects(std::string_view name, int count, Each each) {
+        key(name);
+        out += '[';
+        for (int i = 0; i < count; ++i) {
+            if (i > 0) out += ',';
+            JsonObject item(out);
+            each(item, i);
+        }
+        out += ']';
+    }
+
     // The patch's last byte as stored, and the checksum its other bytes give.
     template <typename Record>
     void checksum(const Record& r) {
@@ -242,18 +256,13 @@ void append_single_json(std::string& out, const PatchPlace& place, const SingleR
     o.member("summary", single::source_summary(r));
     for (const single::Field& f : single::patch_fields) o.field(f, r);
 
-    o.key("sources");
-    out += '[';
-    for (int s = 0; s < single::source_total; ++s) {
-        if (s > 0) out += ',';
-        JsonObject src(out);
+    o.objects("sources", single::source_total, [&](JsonObject& src, int s) {
         src.member("source", s + 1);
         src.member("in_use", single::source_in_use(r, s));
         src.member("wave", single::wave_select(r, s));
         src.member("wave_kind", std::string(1, single::wave_kind(r, s)));
         for (const single::Field& f : single::source_fields) src.field(f, r, s);
-    }
-    out += ']';
+    });
     o.checksum(r);
 }
 
@@ -265,11 +274,7 @@ void append_multi_json(std::string& out, const PatchPlace& place, const MultiRec
     o.member("summary", multi::section_summary(r));
     for (const multi::Field& f : multi::patch_fields) o.field(f, r);
 
-    o.key("sections");
-    out += '[';
-    for (int s = 0; s < multi::section_total; ++s) {
-        if (s > 0) out += ',';
-        JsonObject sec(out);
+    o.objects("sections", multi::section_total, [&](JsonObject& sec, int s) {
         sec.member("section", s + 1);
         sec.member("on", !multi::section_off(r, s));
         for (const multi::Field& f : multi::section_fields) {
@@ -277,7 +282,6 @@ void append_multi_json(std::string& out, const PatchPlace& place, const MultiRec
             if (singles != nullptr && f.name == "single_assign" && !(*singles)[s].empty())
                 sec.member("single_name", (*singles)[s]);
         }
-    }
-    out += ']';
+    });
     o.checksum(r);
 }
