@@ -91,6 +91,12 @@ bool write_output(const std::string& output, const DumpBytes& bytes, const FileR
     return false;
 }
 
+// Tells the report on standard output; the exit status.
+int tell(const std::string& report) {
+    std::fputs(report.c_str(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
 // The bytes of a single or a multi (held in the room of a single), its
 // checksum set right.
 std::vector<std::uint8_t> sealed_patch(const SingleRecord& patch, bool multi) {
@@ -134,6 +140,16 @@ struct EditedFile {
         for (int i = 0; i < r.patch_size(); ++i) copy[r.byte_at(slot, i)] = sealed[i];
     }
 };
+
+// Writes the copy of the file to `output` and tells the report's lines,
+// then "`done` in OUTPUT"; the exit status.
+int write_copy(const std::string& output, const EditedFile& f, const FileReporter& reporter,
+               const std::string& report, const std::string& done) {
+    if (!write_output(output, f.copy, reporter)) return 1;
+    std::string shown_output;
+    append_name_for_terminal(shown_output, output);
+    return tell(report + done + " in " + shown_output + "\n");
+}
 
 // Reads the file and finds its records; false with the reason told.
 bool read_records(const std::string& file, const FileReporter& reporter, EditedFile& f) {
@@ -263,6 +279,14 @@ bool rename_patch(SingleRecord& patch, const NameChange& change, std::string& to
     return true;
 }
 
+// The name of a SOURCE cut before its ending at `at`: what is left is the
+// source's file; whether it is a file, as which the name is read.
+bool file_before(std::string& rest, std::size_t at, PatchSource& source) {
+    rest.erase(at);
+    source.file = rest;
+    return is_file(rest);
+}
+
 }  // namespace
 
 PatchSource patch_source(const std::string& arg, bool placed) {
@@ -276,9 +300,7 @@ PatchSource patch_source(const std::string& arg, bool placed) {
             const int place = parse_slot_name(std::string_view(rest).substr(equals + 1));
             if (place >= 0) {
                 source.place = place;
-                rest.erase(equals);
-                source.file = rest;
-                if (is_file(rest)) return source;
+                if (file_before(rest, equals, source)) return source;
             }
         }
     }
@@ -291,9 +313,7 @@ PatchSource patch_source(const std::string& arg, bool placed) {
     if (first < 0 || last < first) return source;
     source.first = first;
     source.last = last;
-    rest.erase(colon);
-    source.file = rest;
-    if (is_file(rest)) return source;
+    if (file_before(rest, colon, source)) return source;
     const std::size_t record_colon = rest.rfind(':');
     if (record_colon == std::string::npos) return source;
     const std::string number = rest.substr(record_colon + 1);
@@ -301,7 +321,7 @@ PatchSource patch_source(const std::string& arg, bool placed) {
         number.find_first_not_of("0123456789") != std::string::npos || std::stoi(number) == 0)
         return source;
     source.record = std::stoi(number);
-    source.file = rest.substr(0, record_colon);
+    file_before(rest, record_colon, source);
     return source;
 }
 
@@ -329,13 +349,8 @@ int retarget_copy(const BatchOptions& options, const FileReporter& reporter) {
         report +=
             record_place(f, r) + ": head " + head_text(r.head) + " -> " + head_text(head) + "\n";
     }
-    if (!write_output(options.output, f.copy, reporter)) return 1;
-    std::string shown_output;
-    append_name_for_terminal(shown_output, options.output);
-    report += std::to_string(changed) + (changed == 1 ? " head" : " heads") + " rewritten in " +
-              shown_output + "\n";
-    std::fputs(report.c_str(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return write_copy(options.output, f, reporter, report,
+                      std::to_string(changed) + (changed == 1 ? " head" : " heads") + " rewritten");
 }
 
 int rename_copy(const BatchOptions& options, const FileReporter& reporter) {
@@ -393,13 +408,9 @@ int rename_copy(const BatchOptions& options, const FileReporter& reporter) {
                   "\n";
     }
     for (const auto& [key, patch] : patches) f.put(f.records[key.first], key.second, patch);
-    if (!write_output(options.output, f.copy, reporter)) return 1;
-    std::string shown_output;
-    append_name_for_terminal(shown_output, options.output);
-    report += std::to_string(renamed) + (renamed == 1 ? " patch" : " patches") + " renamed in " +
-              shown_output + "\n";
-    std::fputs(report.c_str(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return write_copy(
+        options.output, f, reporter, report,
+        std::to_string(renamed) + (renamed == 1 ? " patch" : " patches") + " renamed");
 }
 
 namespace {
@@ -805,13 +816,12 @@ struct Build {
         std::string report = bank_report();
         if (!options.multis.empty()) {
             if (!write_output(options.multis_output, multi_file.copy, reporter)) {
-                std::fputs(report.c_str(), stdout);
+                tell(report);
                 return 1;
             }
             report += multis_report();
         }
-        std::fputs(report.c_str(), stdout);
-        return std::fflush(stdout) == 0 ? 0 : 1;
+        return tell(report);
     }
 };
 
