@@ -4,8 +4,8 @@
 //   bank.syx: byte 2825: skipped 163 bytes: a system-exclusive message ...
 //   bank.syx: record 1 (32 singles): memory byte 0x05, not 0x00 (internal) or 0x01 (card)
 //   bank.syx: record 1 (32 singles), A3 "Peace": checksum 0x12, should be 0x34
-//   bank.syx: record 1 (32 singles), A3 "Peace": byte 47 is 0x85, above 127
-//   bank.syx: record 1 (32 singles), A3 "Peace": S2 Env Attack 101, the K1 uses 0 to 100
+//   bank.syx: record 1 (32 singles), A3 "Peace": byte 2245 (byte 47 of the patch) is 0x85, above
+//   127 bank.syx: record 1 (32 singles), A3 "Peace": S2 Env Attack 101, the K1 uses 0 to 100
 //
 // The walk finds K1 records by their head (maker 40, function 20 or 21, model
 // 00 03), so another maker's message, a head that is not a K1 dump's and a
@@ -14,9 +14,15 @@
 // channel, memory and patch number or block selector of the head, the byte
 // that closes the record, every patch's checksum, its data bytes and the
 // fields whose values lie outside the instrument's ranges, which the layout
-// tables give beside the decoders (dumpfile/layout.h).
+// tables give beside the decoders (dumpfile/layout.h). Every byte named is
+// counted from the start of the file, as the walk found it; the lines of a
+// file come in the order of the places they tell of (a MIDI file's damage
+// found only at its end, at the chunk it lies in, before what the chunk held).
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "batch/text.h"
 #include "batch/tools.h"
@@ -61,10 +67,16 @@ public:
     FileChecker(std::string& out, const std::string& name) : out_(out) {
         append_name_for_terminal(file_, name);
     }
+    ~FileChecker() { finish(); }
+    FileChecker(const FileChecker&) = delete;
+    FileChecker& operator=(const FileChecker&) = delete;
 
     int problems = 0;
+    bool k1_dump_seen = false;  // a K1 dump's head, of a record whole or cut
 
     void skipped(const SkippedPart& part) {
+        if (part.kind == PartKind::cut_record) k1_dump_seen = true;
+        at_ = part.offset;
         line(file_ + ": byte " + std::to_string(part.offset) + ": " + part_text(part));
     }
 
@@ -72,6 +84,9 @@ public:
         const ScannedRecord& r = walk.record;
         const bool multi = is_multi_kind(kind);
         const bool bank = is_bank_kind(kind);
+        at_ = r.offset;
+        scanner_ = &walk.scanner;
+        k1_dump_seen = true;
         place_ = file_ + ": record " + std::to_string(r.number) + " (" +
                  std::string(record_kind_words(kind).contents) + ")";
         head(r.head, kind);
@@ -80,6 +95,7 @@ public:
         else if (r.closing == Closing::missing)
             line(place_ + ": has no closing byte 0xF7");
         for (int slot = 0; slot < (bank ? slot_count : 1); ++slot) {
+            first_data_ = static_cast<std::size_t>(slot) * (multi ? multi_size : single_size);
             std::string where = place_ + ", ";
             if (bank) where += slot_name(slot) + " ";
             if (multi) {
@@ -92,14 +108,31 @@ public:
         }
     }
 
+    // Writes the file's lines in the order of their places in it.
+    void finish() {
+        std::stable_sort(lines_.begin(), lines_.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [at, text] : lines_) {
+            out_ += text;
+            out_ += '\n';
+        }
+        lines_.clear();
+    }
+
 private:
     std::string& out_;
     std::string file_;   // the file's name as shown
     std::string place_;  // "FILE: record N (KIND)"
+    // The lines so far, each with the place in the file it tells of.
+    std::vector<std::pair<std::uint64_t, std::string>> lines_;
+    std::uint64_t at_ = 0;  // where the part or record being told begins
+    // The record being told: where its data bytes lie in the file, and the
+    // index among them of the patch's first byte.
+    const SysexScanner* scanner_ = nullptr;
+    std::size_t first_data_ = 0;
 
     void line(const std::string& text) {
-        out_ += text;
-        out_ += '\n';
+        lines_.emplace_back(at_, text);
         ++problems;
     }
 
@@ -129,8 +162,9 @@ private:
         bool bytes_right = true;
         for (std::size_t i = 0; i < r.size(); ++i)
             if (r[i] > largest_data_byte) {
-                line(where + ": byte " + std::to_string(i) + " is " + hex_byte(r[i]) +
-                     ", above 127");
+                line(where + ": byte " +
+                     std::to_string(sysex_data_offset(*scanner_, first_data_ + i)) + " (byte " +
+                     std::to_string(i) + " of the patch) is " + hex_byte(r[i]) + ", above 127");
                 bytes_right = false;
             }
         // A byte above 127 is its own problem; the fields it holds are not
@@ -206,7 +240,12 @@ int write_check(const BatchOptions& options, std::string& out, const FileReporte
         checking.record = [&](const std::string&, const RecordWalk& walk, RecordKind kind,
                               const PatchStore& store) { checker.record(walk, kind, store); };
         PatchStore store{};
-        if (walk_dump_file(file, store, &checking, {}) == LoadResult::failed) status = 1;
+        const LoadResult read = walk_dump_file(file, store, &checking, {});
+        checker.finish();
+        // A file that holds K1 dumps, even only cut ones, was checked and has
+        // what was found in it to tell; one that could not be read, or holds
+        // nothing of a K1 dump, is no file to check.
+        if (read == LoadResult::failed && !checker.k1_dump_seen) status = 1;
         if (checker.problems > 0) problems = true;
     }
     if (status == 0 && problems) status = exit_problems;

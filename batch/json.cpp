@@ -211,6 +211,10 @@ struct JsonObject {
         member("kind", record_kind_name(p.kind));
         member("slot", p.slot);
         member("grid", slot_name(p.slot));
+        if (const std::string_view letter = group_letter(p.group); letter.empty())
+            member("group", nullptr);
+        else
+            member("group", letter);
     }
 };
 

@@ -1,5 +1,7 @@
 #include "batch/options.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <utility>
 
@@ -50,8 +52,9 @@ const char* const help_text =
     "                    page\n"
     "  --lp[=QUEUE]      send what --printer writes to a print queue as one job:\n"
     "                    to QUEUE, or to the default destination as lp(1) picks it\n"
-    "  -o, --output FILE write to FILE instead of standard output; never to one of\n"
-    "                    the input files\n"
+    "                    (--lp alone names no queue: the next argument is a file)\n"
+    "  -o, --output FILE write to FILE instead of standard output (- is standard\n"
+    "                    output); never to one of the input files\n"
     "  --check           tell everything that is not as a K1 sends it, one line per\n"
     "                    problem: the parts that are not K1 dumps, the head's\n"
     "                    channel, memory and patch number, the closing byte, each\n"
@@ -65,7 +68,8 @@ const char* const help_text =
     "  --diff A B        what differs between two patches or two banks, one line\n"
     "                    per parameter with the sheet's labels; A and B are files,\n"
     "                    or FILE:SLOT for a patch of a bank (FILE:N:SLOT of its\n"
-    "                    record N); with --format json, one object per line.\n"
+    "                    record N), or for the one-patch dump whose number puts\n"
+    "                    it there; with --format json, one object per line.\n"
     "                    Status 0 equal, 1 different, 2 trouble, as diff(1)\n"
     "                      vellumtone-sheets --diff old.syx:A3 new.syx:A3\n"
     "  --find TEXT       the patches whose names hold TEXT, or match it as a glob\n"
@@ -366,6 +370,18 @@ Taken take_valued(std::string_view arg, int argc, char** argv, int& index, Batch
     return Taken::yes;
 }
 
+// --lp alone takes no queue: the argument after it is a file. One that is
+// no file there may be a queue's name meant as --lp=QUEUE, which is said
+// before anything is read or sent.
+bool lp_takes_the_next_file(std::string_view next, std::string& error) {
+    struct stat st;
+    const std::string name(next);
+    if (name == "-" || has_prefix(next, "-") || ::stat(name.c_str(), &st) == 0) return true;
+    error =
+        "--lp: '" + name + "' is no file here; a queue is named as --lp=QUEUE (--lp=" + name + ")";
+    return false;
+}
+
 // The rules between the options, once all are read.
 bool options_fit_together(BatchOptions& options, bool per_page_given, std::string& error) {
     if (options.files.empty() && !is_midi_command(options)) {
@@ -418,6 +434,9 @@ ParseResult parse_options(int argc, char** argv, BatchOptions& options, std::str
             continue;
         }
         Taken taken = take_flag(arg, options, error);
+        if (taken == Taken::yes && arg == "--lp" && index + 1 < argc &&
+            !lp_takes_the_next_file(argv[index + 1], error))
+            return ParseResult::Error;
         if (taken == Taken::not_this)
             taken = take_valued(arg, argc, argv, index, options, per_page_given, error);
         if (taken == Taken::error) return ParseResult::Error;

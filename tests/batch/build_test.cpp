@@ -241,8 +241,9 @@ TEST(BatchBuild, PatchesOfThreeRealDumpsLandInTheirSlots) {
     EXPECT_NE(run.out.find("C1 <- " + bank_2 + ": record 1 (32 singles), B1 \"VeloString\"\n"),
               std::string::npos)
         << run.out;
-    EXPECT_NE(run.out.find("D8 <- " + init + ": record 1 (one single), \"Init Patch\"\n"),
-              std::string::npos);
+    EXPECT_NE(
+        run.out.find("D8 <- " + init + ": record 1 (one single), A1 of group I \"Init Patch\"\n"),
+        std::string::npos);
 
     ProgramRun check = sheets({"--check", out});
     EXPECT_EQ(check.out, "");
