@@ -161,11 +161,8 @@ bool read_records(const std::string& file, const FileReporter& reporter, EditedF
     f.copy = f.bytes;
     const std::vector<std::uint64_t> offsets = sysex_offsets(f.bytes);
     bool placed = true;
-    FileReporter walking;
-    walking.message = reporter.message;
-    walking.skipped = reporter.skipped;
-    walking.record = [&](const std::string&, const RecordWalk& walk, RecordKind kind,
-                         const PatchStore& store) {
+    PatchStore store{};
+    auto each = [&](const RecordWalk& walk, RecordKind kind) {
         FileRecord r;
         r.number = walk.record.number;
         r.kind = kind;
@@ -189,12 +186,9 @@ bool read_records(const std::string& file, const FileReporter& reporter, EditedF
                 same = f.bytes[r.byte_at(slot, i)] == r.patches[slot][i];
         if (!same) placed = false;
         f.records.push_back(std::move(r));
+        return true;
     };
-    Stream* memory = stream_open_memory_read(f.bytes.data(), f.bytes.size());
-    PatchStore store{};
-    const LoadResult read = walk_dump_stream(memory, f.name, store, &walking, {});
-    stream_close(memory);
-    if (read == LoadResult::failed) return false;
+    if (walk_dump_bytes(f.bytes, f.name, store, reporter, each) == LoadResult::failed) return false;
     if (!placed) {
         reporter.message(program + f.name +
                          ": the bytes of a record could not be found in the file; nothing "

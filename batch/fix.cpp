@@ -113,15 +113,12 @@ int fix_checksums(const BatchOptions& options, const FileReporter& reporter) {
     append_name_for_terminal(shown, name);
     const std::vector<std::uint64_t> offsets = sysex_offsets(bytes);
     Mending mending{bytes, offsets, shown, bytes, {}, 0, true};
-    FileReporter walking;
-    walking.message = reporter.message;
-    walking.skipped = reporter.skipped;
-    walking.record = [&](const std::string&, const RecordWalk& walk, RecordKind kind,
-                         const PatchStore& store) { mending.record(walk, kind, store); };
-    Stream* memory = stream_open_memory_read(bytes.data(), bytes.size());
     PatchStore store{};
-    const LoadResult read = walk_dump_stream(memory, name, store, &walking, {});
-    stream_close(memory);
+    const LoadResult read =
+        walk_dump_bytes(bytes, name, store, reporter, [&](const RecordWalk& walk, RecordKind kind) {
+            mending.record(walk, kind, store);
+            return true;
+        });
     if (read == LoadResult::failed) return 1;
     if (!mending.placed) {
         reporter.message(program + name +
