@@ -9,10 +9,17 @@
 #include "dumpfile/patch_store.h"
 
 enum class SheetFormat : std::uint8_t {
-    Text,  // the printed sheets
-    Json,  // one JSON object per patch, one per line
-    Csv,   // one row per patch
+    Text,    // the printed sheets
+    Json,    // one JSON object per patch, one per line
+    Csv,     // one row per patch
+    Html,    // one page for all the patches, for browsers and screen readers
+    Linear,  // one labelled fact per line, for reading aloud
 };
+
+// The formats made for reading aloud and for browsers.
+constexpr bool readable_format(SheetFormat format) {
+    return format == SheetFormat::Html || format == SheetFormat::Linear;
+}
 
 // Which patches a CSV table holds: the kind of the first patch, or the one named.
 enum class CsvKind : std::uint8_t { First, Singles, Multis };

@@ -17,6 +17,8 @@ const char* tool_conflict(const BatchOptions& options, bool csv) {
     if (csv) return "--format csv";
     if (options.format == SheetFormat::Json && options.tool != BatchTool::Diff)
         return "--format json";
+    if (readable_format(options.format) && options.tool != BatchTool::Diff)
+        return options.format == SheetFormat::Html ? "--format html" : "--format linear";
     if (options.select_given && options.tool != BatchTool::Diff) return "--select";
     return nullptr;
 }
