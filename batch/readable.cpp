@@ -258,11 +258,16 @@ void ReadableSheets::add_skip(const ReadableSkip& skip) {
     skips.push_back(skip);
 }
 
-std::string patch_heading(const LoadedPatch& p) {
+std::string patch_slot_and_name(const LoadedPatch& p) {
     std::string text;
     if (p.is_bank()) text = slot_name(p.slot) + ' ';
     append_safe_name(text, patch_name_of(p));
     while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+std::string patch_heading(const LoadedPatch& p) {
+    std::string text = patch_slot_and_name(p);
     if (p.is_multi()) {
         const MultiRecord r = p.multi();
         int on = 0;

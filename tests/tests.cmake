@@ -52,6 +52,7 @@ vellumtone_test_program(test_console
 vellumtone_test_program(test_dumpfile
     tests/dumpfile/checksum_test.cpp
     tests/dumpfile/example_files_test.cpp
+    tests/dumpfile/file_offsets_test.cpp
     tests/dumpfile/layout_test.cpp
     tests/dumpfile/midi_file_test.cpp
     tests/dumpfile/multi_test.cpp
