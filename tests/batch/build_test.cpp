@@ -524,6 +524,34 @@ TEST(BatchNames, ANameTheK1CannotStoreIsToldAndNothingWritten) {
     EXPECT_EQ(folder_entries(folder.path), (std::vector<std::string>{"bank.syx", "names.txt"}));
 }
 
+// A names file that cannot be read, missing or a folder, is told with the
+// reason, by --build as by a renamed copy; nothing is written.
+TEST(BatchNames, ANamesFileThatCannotBeReadIsToldWithItsReason) {
+    Folder folder;
+    folder.file("bank.syx", dumps::single_bank(dumps::distinct_singles(0)));
+    ASSERT_EQ(::mkdir((folder.path + "/names").c_str(), 0755), 0);
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string told;
+    };
+    const Case cases[] = {
+        {{"--names", "names", "-o", "new.syx", "bank.syx"},
+         "vellumtone-sheets: names: Could not open the names file: Is a directory\n"},
+        {{"--build", "-o", "new.syx", "bank.syx", "--names", "names"},
+         "vellumtone-sheets: names: Could not open the names file: Is a directory\n"},
+        {{"--names", "missing.csv", "-o", "new.syx", "bank.syx"},
+         "vellumtone-sheets: missing.csv: Could not open the names file: No such file or "
+         "directory\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.front() + " " + c.told);
+        ProgramRun run = sheets(c.arguments, {.directory = folder.path});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, c.told);
+        EXPECT_EQ(folder_entries(folder.path), (std::vector<std::string>{"bank.syx", "names"}));
+    }
+}
+
 // With --build the names go by the slots of the new bank; --diff names a
 // slot of record N as FILE:N:SLOT.
 TEST(BatchNames, NamesOfABuiltBankAndDiffOfARecordsSlot) {
