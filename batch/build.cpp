@@ -652,7 +652,9 @@ struct Build {
                 const int found = slot_of(*change.line);
                 if (found < 0) continue;
                 change.slot = found;
-            } else if (change.record > 0) {
+            } else if (change.line == nullptr && change.record > 0) {
+                // A table of one bank gives its record column too; its
+                // names go by the slots of the new bank.
                 return fail("--rename " + std::to_string(change.record) + ":" +
                             slot_name(change.slot) + " names a record; the new bank has one");
             }

@@ -445,6 +445,33 @@ TEST(BatchNames, AnEditedCsvRenamesExactlyTheRowsChanged) {
     EXPECT_EQ(read_file(folder.path + "/same.syx"), out);
 }
 
+// A table of one bank, as --format csv writes it (its file and record
+// columns included), names the slots of a bank that --build makes.
+TEST(BatchNames, ATableOfOneBankNamesTheSlotsOfABuiltBank) {
+    Folder folder;
+    folder.file("bank.syx", dumps::single_bank(dumps::distinct_singles(0)));
+    ProgramRun csv =
+        sheets({"--format", "csv", "-o", "bank.csv", "bank.syx"}, {.directory = folder.path});
+    ASSERT_EQ(csv.status, 0) << csv.err;
+    std::string table = read_file(folder.path + "/bank.csv");
+    edit_csv_name(table, "A3", "\"SINGLE 03 \"", "Warm Pad");
+    folder.file("bank.csv", Bytes(table.begin(), table.end()));
+
+    ProgramRun run = sheets({"--build", "-o", "new.syx", "bank.syx", "--names", "bank.csv"},
+                            {.directory = folder.path});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string in = read_file(folder.path + "/bank.syx");
+    const std::string out = read_file(folder.path + "/new.syx");
+    ASSERT_EQ(out.size(), in.size());
+    // A3's name at 8 + 2 x 88 = 184 (all but its blank at 9 differ), its
+    // checksum at 271; nothing else.
+    std::vector<std::size_t> expected;
+    for (std::size_t i = 184; i < 184 + 9; ++i) expected.push_back(i);
+    expected.push_back(271);
+    EXPECT_EQ(differing(in, out), expected);
+    EXPECT_EQ(out.substr(184, 10), "Warm Pad  ");
+}
+
 // A table of several banks names each by its file and record; a --rename
 // N:SLOT names a slot of record N.
 TEST(BatchNames, ATableOfSeveralBanksAndRecordNumbers) {
