@@ -811,6 +811,44 @@ TEST(BatchBuild, AFailedWriteLeavesTheOutputAsItWas) {
               "vellumtone-sheets: --rename, B1: record 1 holds one patch, A1; nothing written\n");
 }
 
+// -o - is standard output for the writers of dumps as for the sheets: the
+// dump goes there, what was done to standard error, and no file named "-"
+// is made.
+TEST(BatchBuild, StandardOutputTakesTheDumpAndTheReportGoesBeside) {
+    Folder folder;
+    folder.file("bank.syx", dumps::single_bank(dumps::distinct_singles(0)));
+    const std::string in = read_file(folder.path + "/bank.syx");
+    struct Case {
+        std::vector<std::string> arguments;
+        std::vector<std::size_t> changed;  // the offsets at which the dump differs
+        std::string told_last;
+    };
+    // The channel byte is the third of the head; A1's name at 8 (all but
+    // "x" blanks: "SINGLE 01 " and "x         " differ in all but the
+    // blank at 6 and at 9), its checksum at 95.
+    const Case cases[] = {
+        {{"--build", "-o", "-", "bank.syx"},
+         {},
+         "standard output: 32 singles of internal memory, group I, channel 1"},
+        {{"--retarget", "--channel", "4", "-o", "-", "bank.syx"},
+         {2},
+         "1 head rewritten in standard output"},
+        {{"--rename", "A1=x", "-o", "-", "bank.syx"},
+         {8, 9, 10, 11, 12, 13, 15, 16, 95},
+         "1 patch renamed in standard output"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.front());
+        ProgramRun run = sheets(c.arguments, {.directory = folder.path});
+        ASSERT_EQ(run.status, 0) << run.err;
+        ASSERT_EQ(run.out.size(), in.size());
+        EXPECT_EQ(differing(in, run.out), c.changed);
+        ASSERT_FALSE(lines_of(run.err).empty());
+        EXPECT_EQ(lines_of(run.err).back(), c.told_last);
+        EXPECT_EQ(folder_entries(folder.path), (std::vector<std::string>{"bank.syx"}));
+    }
+}
+
 // A table of several banks given to --build names the patches of the
 // sources, wherever they land.
 TEST(BatchNames, ATableOfSeveralBanksNamesTheSourcesPatchesOfABuiltBank) {
