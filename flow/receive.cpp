@@ -27,7 +27,6 @@ constexpr std::uint8_t single_frame = 1;
 constexpr std::uint8_t clear_window = 1;
 // The windows' text areas: columns 7 to 74.
 constexpr int text_width = 68;
-constexpr std::size_t message_width = 78;
 
 constexpr const char* dialog_hints = "Space change  Up/Down field  Enter receive  Esc cancel";
 
@@ -69,8 +68,10 @@ void write_at(int column, int row, const std::string& text, std::uint16_t attrib
     con_set_attribute(window_attribute);
 }
 
+// The bar cuts a message that is too long itself, and keeps its whole text
+// to be told at the end; padded here, every message would look cut.
 void show_fitted_message(const std::string& text) {
-    show_message(fitted(text, message_width).c_str());
+    show_message(text.c_str());
 }
 
 void receive_help() {
