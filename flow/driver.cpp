@@ -8,29 +8,25 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
 #include "console/keyboard.h"
 #include "console/window.h"
 #include "dumpfile/checksum.h"
 #include "dumpfile/patch_store.h"
 #include "dumpfile/reader.h"
-#include "flow/file_completion.h"
-#include "flow/help.h"
 #include "flow/read_report.h"
-#include "flow/status_rows.h"
 #include "output/run.h"
-#include "platform/process.h"
 #include "platform/stream.h"
 #include "selection/grid.h"
-
-ScreenState screen_state{};
-TextWindow* desktop_window = nullptr;
+#include "ui/desktop.h"
+#include "ui/file_completion.h"
+#include "ui/help.h"
+#include "ui/status_rows.h"
 
 namespace {
 
-constexpr std::uint16_t desktop_attribute = 0x1E;        // yellow on blue
-constexpr std::uint16_t desktop_frame_attribute = 0x10;  // black on blue
-constexpr std::uint16_t popup_attribute = 0x40;          // black on red
-constexpr std::uint16_t popup_frame_attribute = 0x04;    // red on black
+constexpr std::uint16_t popup_attribute = 0x40;        // black on red
+constexpr std::uint16_t popup_frame_attribute = 0x04;  // red on black
 constexpr std::uint8_t single_frame = 1;
 constexpr std::uint8_t clear_window = 1;
 
@@ -176,13 +172,7 @@ void run_dump_file(DumpFile file) {
 
 void run_program(const std::vector<std::string>& start_messages,
                  const std::vector<std::string>& dump_files) {
-    // The user's state and screen are taken before the mode changes.
-    con_get_state(&screen_state.state);
-    con_save_cells(1, 1, screen_columns, screen_rows, screen_state.screen.data());
-    con_set_mode(text_mode_colour80);
-
-    desktop_window = open_window(1, 1, screen_columns, screen_rows, clear_window, desktop_attribute,
-                                 single_frame, desktop_frame_attribute);
+    desktop_open();
     for (const std::string& text : start_messages) show_message(text.c_str());
     if (dump_files.empty()) {
         show_banner();
@@ -199,15 +189,4 @@ void show_banner() {
     con_goto(1, 7);
     con_read_key();
     close_window(banner);
-}
-
-void end_program() {
-    close_window(desktop_window);
-    const TextState& saved = screen_state.state;
-    con_set_mode(saved.mode);
-    con_set_attribute(saved.attribute);
-    con_restore_cells(1, 1, screen_columns, screen_rows, screen_state.screen.data());
-    con_goto(saved.cursor_column, saved.cursor_row);
-    stream_close_all();
-    process_end();
 }

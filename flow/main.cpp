@@ -15,6 +15,7 @@
 #include "platform/devices.h"
 #include "platform/process.h"
 #include "platform/stream.h"
+#include "ui/desktop.h"
 
 int main(int argc, char** argv) {
     const CommandLine line =

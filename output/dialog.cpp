@@ -11,13 +11,13 @@
 #include "console/keyboard.h"
 #include "console/window.h"
 #include "dumpfile/reader.h"
-#include "flow/file_completion.h"
-#include "flow/help.h"
-#include "flow/status_rows.h"
 #include "output/print_job.h"
 #include "output/run.h"
 #include "platform/devices.h"
 #include "platform/stream.h"
+#include "ui/file_completion.h"
+#include "ui/help.h"
+#include "ui/status_rows.h"
 
 namespace {
 

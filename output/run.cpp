@@ -11,13 +11,13 @@
 #include "console/window.h"
 #include "dumpfile/multi.h"
 #include "dumpfile/single.h"
-#include "flow/driver.h"
-#include "flow/help.h"
-#include "flow/status_rows.h"
 #include "output/dialog.h"
 #include "output/print_job.h"
 #include "output/sheets.h"
 #include "platform/stream.h"
+#include "ui/desktop.h"
+#include "ui/help.h"
+#include "ui/status_rows.h"
 
 OutputState output_state{};
 

@@ -11,9 +11,9 @@
 #include "console/window.h"
 #include "dumpfile/multi.h"
 #include "dumpfile/single.h"
-#include "flow/driver.h"
-#include "flow/help.h"
-#include "flow/status_rows.h"
+#include "ui/desktop.h"
+#include "ui/help.h"
+#include "ui/status_rows.h"
 
 namespace {
 

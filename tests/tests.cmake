@@ -54,9 +54,11 @@ vellumtone_test_program(test_dumpfile
     tests/dumpfile/wild_files_test.cpp)
 
 vellumtone_test_program(test_flow
-    tests/flow/command_line_test.cpp
-    tests/flow/file_completion_test.cpp
-    tests/flow/status_rows_test.cpp)
+    tests/flow/command_line_test.cpp)
+
+vellumtone_test_program(test_ui
+    tests/ui/file_completion_test.cpp
+    tests/ui/status_rows_test.cpp)
 
 vellumtone_test_program(test_output
     tests/output/dialog_test.cpp

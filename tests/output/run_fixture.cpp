@@ -7,9 +7,9 @@
 #include "console/console.h"
 #include "console/window.h"
 #include "dumpfile/reader.h"
-#include "flow/driver.h"
 #include "output/run.h"
 #include "platform/stream.h"
+#include "ui/desktop.h"
 
 namespace output_test {
 

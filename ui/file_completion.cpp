@@ -1,4 +1,4 @@
-#include "flow/file_completion.h"
+#include "ui/file_completion.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -8,8 +8,8 @@
 #include "console/screen.h"
 #include "console/utf8.h"
 #include "console/window.h"
-#include "flow/help.h"
-#include "flow/status_rows.h"
+#include "ui/help.h"
+#include "ui/status_rows.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Completing names in a folder the test makes: one match, several, a
 // folder, the home folder, hidden entries.
-#include "flow/file_completion.h"
+#include "ui/file_completion.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
