@@ -17,8 +17,8 @@
 #include <cstdio>
 #include <string>
 
-#include "batch/text.h"
 #include "batch/tools.h"
+#include "console/safe_text.h"
 #include "dumpfile/dump_parts.h"
 #include "dumpfile/layout.h"
 #include "dumpfile/multi.h"

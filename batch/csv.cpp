@@ -14,8 +14,8 @@
 #include <variant>
 
 #include "batch/json.h"
-#include "batch/text.h"
 #include "batch/tools.h"
+#include "console/safe_text.h"
 #include "dumpfile/layout.h"
 #include "dumpfile/multi.h"
 #include "dumpfile/single.h"

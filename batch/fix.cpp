@@ -26,8 +26,8 @@
 #include <string>
 #include <vector>
 
-#include "batch/text.h"
 #include "batch/tools.h"
+#include "console/safe_text.h"
 #include "dumpfile/dump_parts.h"
 #include "dumpfile/layout.h"
 #include "dumpfile/midi_file.h"

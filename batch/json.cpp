@@ -6,8 +6,8 @@
 #include <variant>
 
 #include "batch/options.h"
-#include "batch/text.h"
 #include "console/cp437.h"
+#include "console/safe_text.h"
 #include "console/utf8.h"
 #include "dumpfile/multi.h"
 #include "dumpfile/single.h"

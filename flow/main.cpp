@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <string>
 
-#include "batch/text.h"
 #include "console/console.h"
 #include "console/device.h"
+#include "console/safe_text.h"
 #include "console/terminal.h"
 #include "flow/command_line.h"
 #include "flow/driver.h"

@@ -38,6 +38,7 @@ vellumtone_test_program(test_console
     tests/console/cp437_test.cpp
     tests/console/keyboard_test.cpp
     tests/console/line_edit_test.cpp
+    tests/console/safe_text_test.cpp
     tests/console/screen_test.cpp
     tests/console/terminal_keys_test.cpp
     tests/console/window_test.cpp)
@@ -97,7 +98,6 @@ vellumtone_test_program(test_batch
     tests/batch/options_test.cpp
     tests/batch/run_sheets.cpp
     tests/batch/sheets_test.cpp
-    tests/batch/text_test.cpp
     tests/batch/tool_options_test.cpp
     tests/batch/tools_test.cpp)
 target_link_libraries(test_batch PRIVATE vellumtone_batch)

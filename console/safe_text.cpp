@@ -1,4 +1,4 @@
-#include "batch/text.h"
+#include "console/safe_text.h"
 
 #include <cstring>
 

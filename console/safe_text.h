@@ -1,7 +1,9 @@
-// Patch names are arbitrary bytes. In the text that vellumtone-sheets writes
-// for people (plain sheets, lists, JSON) every byte outside printable ASCII
-// appears as the glyph that the program's screen shows for it, in UTF-8, so
-// that no control byte of a name ever reaches the user's terminal raw.
+// Bytes made safe for a terminal. Patch names are arbitrary bytes: in the
+// text written for people (plain sheets, lists, JSON) every byte outside
+// printable ASCII appears as the glyph that the program's screen shows for
+// it, in UTF-8, so that no control byte of a name ever reaches the user's
+// terminal raw. File names and messages that hold them keep their UTF-8.
+// Both programs write names alike through these.
 #pragma once
 
 #include <cstdint>
