@@ -33,6 +33,11 @@ function(vellumtone_test_program name)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 15)
 endfunction()
 
+# The table of layers (tests/architecture/layers.txt) against every include
+# of the tree's sources.
+vellumtone_test_program(test_architecture
+    tests/architecture/layers_test.cpp)
+
 vellumtone_test_program(test_console
     tests/console/console_test.cpp
     tests/console/cp437_test.cpp
