@@ -15,7 +15,7 @@ BUILD_DEPS = g++ cmake make pkg-config libncurses-dev
 # The print tests start a real CUPS scheduler with the cups-pdf printer and
 # read its PDFs with pdfinfo; the programs load libcups (libcups2) at run time.
 TEST_DEPS = $(BUILD_DEPS) libgtest-dev libvterm-dev tmux python3 locales \
-	cups libcups2 printer-driver-cups-pdf poppler-utils man-db mandoc
+	cups libcups2 printer-driver-cups-pdf poppler-utils man-db mandoc screen
 FUZZ_DEPS = $(TEST_DEPS) clang libclang-rt-14-dev
 FORMAT_DEPS = clang-format
 CLANG_FORMAT ?= clang-format

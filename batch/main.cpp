@@ -41,6 +41,7 @@
 #include "output/run.h"
 #include "output/sheets.h"
 #include "platform/print_system.h"
+#include "platform/process.h"
 #include "platform/stream.h"
 #include "selection/grid.h"
 
@@ -477,6 +478,7 @@ int print_to_queue(const BatchOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    process_end_when_out_of_memory("vellumtone-sheets: out of memory\n");
     BatchOptions options;
     std::string error;
     switch (parse_options(argc, argv, options, error)) {

@@ -18,6 +18,8 @@
 #include "ui/desktop.h"
 
 int main(int argc, char** argv) {
+    // Out of memory anywhere gives the terminal back first, then says so.
+    process_end_when_out_of_memory("vellumtone: out of memory\n");
     const CommandLine line =
         parse_command_line(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
     switch (line.action) {

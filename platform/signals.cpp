@@ -200,13 +200,16 @@ void signals_restore_modes() {
 }
 
 void signals_stop_self() {
-    // Stop with the default action of SIGTSTP, which the shell's job control
-    // expects; in an orphaned process group the kernel ignores it instead.
+    // Stop the whole process group with the default action of SIGTSTP, as
+    // the shell's job control expects: a wrapper that waits for the program
+    // (make run, a script) stops with it, so the shell gets the terminal and
+    // fg resumes them all. In an orphaned process group the kernel ignores
+    // it instead.
     install(SIGTSTP, SIG_DFL, 0);
     sigset_t unblock;
     sigemptyset(&unblock);
     sigaddset(&unblock, SIGTSTP);
     ::sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
-    ::raise(SIGTSTP);
+    ::kill(0, SIGTSTP);
     install(SIGTSTP, on_event, SA_RESTART);
 }

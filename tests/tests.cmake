@@ -148,6 +148,7 @@ endif()
 set(tmux_limit_stress_blocked_io 30)  # four ends, each after a one-second deadline
 foreach(name
         bank_grid
+        inside_screen
         killed_at_its_limit
         mismatched_term
         multi_sheet
@@ -160,7 +161,8 @@ foreach(name
         stress_resize
         stress_signals
         stress_stopped_from_outside
-        stress_suspend)
+        stress_suspend
+        suspend_under_wrapper)
     set(limit 20)
     if(DEFINED tmux_limit_${name})
         set(limit ${tmux_limit_${name}})
@@ -169,6 +171,14 @@ foreach(name
         COMMAND bash ${CMAKE_SOURCE_DIR}/tests/tmux/${name}.sh $<TARGET_FILE:vellumtone> ${CMAKE_BINARY_DIR})
     set_tests_properties(tmux.${name} PROPERTIES TIMEOUT ${limit} RESOURCE_LOCK tmux_${name})
 endforeach()
+
+# Out of memory under a small address-space limit: AddressSanitizer cannot
+# start within it.
+if(NOT VELLUMTONE_SANITIZE)
+    add_test(NAME tmux.out_of_memory
+        COMMAND bash ${CMAKE_SOURCE_DIR}/tests/tmux/out_of_memory.sh $<TARGET_FILE:vellumtone> ${CMAKE_BINARY_DIR})
+    set_tests_properties(tmux.out_of_memory PROPERTIES TIMEOUT 20 RESOURCE_LOCK tmux_out_of_memory)
+endif()
 
 # Printing through a real print scheduler (CUPS) that each test starts for
 # itself, with a PDF printer: the interactive program in tmux and
