@@ -21,8 +21,8 @@ constexpr int grid_columns = 4;
 constexpr int grid_rows = 8;
 constexpr int column_width = 14;
 
-// The name of the slot's record, for the bank's kind.
-std::string slot_name(RecordKind kind, int slot) {
+// The patch's own name in the slot, for the bank's kind.
+std::string patch_name_in_slot(RecordKind kind, int slot) {
     if (kind == RecordKind::MultiBank) return multi::name(patch_store.multis[slot]);
     return single::name(patch_store.singles[slot]);
 }
@@ -45,7 +45,7 @@ std::vector<std::string> bank_grid_lines(RecordKind kind) {
         std::string line = field;
         for (int column = 0; column < grid_columns; ++column) {
             std::snprintf(field, sizeof field, "%14s",
-                          slot_name(kind, column * grid_rows + row).c_str());
+                          patch_name_in_slot(kind, column * grid_rows + row).c_str());
             line += field;
         }
         lines.push_back(line);
