@@ -65,7 +65,7 @@ struct DumpFile {
 // name ends the program. The prompt starts holding `name`; a name that does
 // not open comes back in the next prompt, to be mended rather than typed
 // again.
-DumpFile open_dump_file(std::string name) {
+DumpFile ask_for_dump_file(std::string name) {
     for (;;) {
         show_record_title("", 0, 0);
         show_key_hints("Enter open  Tab complete  Esc clear");
@@ -103,7 +103,7 @@ DumpFile open_named_file(const std::string& name) {
         return {name, name};
     }
     show_message("Could not open input file.");
-    return open_dump_file(name);
+    return ask_for_dump_file(name);
 }
 
 // Shows the messages of `texts`, one after another.
@@ -164,7 +164,7 @@ void run_dump_file(DumpFile file) {
         stream_close(dump_stream);
         dump_stream = nullptr;
         if (had_records) return;
-        file = open_dump_file("");
+        file = ask_for_dump_file("");
     }
 }
 
@@ -176,7 +176,7 @@ void run_program(const std::vector<std::string>& start_messages,
     for (const std::string& text : start_messages) show_message(text.c_str());
     if (dump_files.empty()) {
         show_banner();
-        run_dump_file(open_dump_file(""));
+        run_dump_file(ask_for_dump_file(""));
     }
     for (const std::string& file : dump_files) run_dump_file(open_named_file(file));
     end_program();
