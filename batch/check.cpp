@@ -96,12 +96,6 @@ std::string unit_name(const char* prefix, int s) {
     return name;
 }
 
-std::string hex_byte(int byte) {
-    char text[8];
-    std::snprintf(text, sizeof(text), "0x%02X", byte);
-    return text;
-}
-
 // The field's bits of source or section s, as stored.
 template <typename Record>
 int stored_bits(const RecordField<Record>& f, const Record& r, int s) {

@@ -39,12 +39,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-std::string hex_byte(int byte) {
-    char text[8];
-    std::snprintf(text, sizeof(text), "0x%02X", byte);
-    return text;
-}
-
 // The whole of the open dump stream.
 Bytes read_all() {
     Bytes bytes;

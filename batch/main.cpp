@@ -295,19 +295,6 @@ private:
     }
 };
 
-// How much of a file was read.
-enum class FileResult : std::uint8_t {
-    read,    // all of it
-    partly,  // its records, with some part of it skipped
-    failed,  // it could not be opened or holds no record
-};
-
-std::string hex_byte(std::uint8_t byte) {
-    char text[8];
-    std::snprintf(text, sizeof(text), "0x%02X", byte);
-    return text;
-}
-
 // A line on standard error about a place in the file.
 void print_at(const std::string& name, std::uint64_t offset, const std::string& text) {
     print_error(name + ": byte " + std::to_string(offset) + ": " + text);
@@ -354,11 +341,11 @@ FileReporter file_reporter() {
 
 // Walks the records of one file as the interactive program does, telling on
 // standard error of each part that it skips.
-FileResult write_file(const std::string& file, const BatchOptions& options, RecordWriter& writer) {
+LoadResult write_file(const std::string& file, const BatchOptions& options, RecordWriter& writer) {
     const std::string name = shown_file_name(file);
     FileReporter reporter;
     reporter.message = print_error;
-    if (!open_dump_file(file, &reporter)) return FileResult::failed;
+    if (!open_dump_file(file, &reporter)) return LoadResult::failed;
     RecordWalk walk;
     walk.on_skipped = [&name](const SkippedPart& part) {
         print_at(name, part.offset, part_text(part));
@@ -376,9 +363,9 @@ FileResult write_file(const std::string& file, const BatchOptions& options, Reco
     close_dump_file();
     if (walk.read == 0) {
         print_error(name + ": File doesn't match MIDIEX format.");
-        return FileResult::failed;
+        return LoadResult::failed;
     }
-    return walk.incomplete ? FileResult::partly : FileResult::read;
+    return walk.incomplete ? LoadResult::partly : LoadResult::read;
 }
 
 // Every file in turn; the exit status of what was read: 1 when a file could
@@ -388,9 +375,9 @@ int write_files(const BatchOptions& options, RecordWriter& writer) {
     // Once a write of the output has failed, no more is read or formatted.
     for (const std::string& file : options.files) {
         if (writer.failed()) break;
-        const FileResult result = write_file(file, options, writer);
-        if (result == FileResult::failed) status = exit_file_error;
-        if (result == FileResult::partly && status == 0) status = exit_partly_read;
+        const LoadResult result = write_file(file, options, writer);
+        if (result == LoadResult::failed) status = exit_file_error;
+        if (result == LoadResult::partly && status == 0) status = exit_partly_read;
         // Each file's output is out before the next file's messages.
         writer.flush();
     }

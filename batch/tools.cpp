@@ -1,5 +1,7 @@
 #include "batch/tools.h"
 
+#include <cstdio>
+
 #include "platform/stream.h"
 
 bool is_tool(const BatchOptions& options) {
@@ -22,6 +24,12 @@ int output_failure_status(const BatchOptions& options) {
         default:
             return 1;
     }
+}
+
+std::string hex_byte(int byte) {
+    char text[8];
+    std::snprintf(text, sizeof(text), "0x%02X", byte);
+    return text;
 }
 
 SingleNames single_names_of(const PatchSet& set) {
