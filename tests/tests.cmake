@@ -44,6 +44,7 @@ vellumtone_test_program(test_console
     tests/console/keyboard_test.cpp
     tests/console/line_edit_test.cpp
     tests/console/safe_text_test.cpp
+    tests/console/utf8_test.cpp
     tests/console/screen_test.cpp
     tests/console/terminal_keys_test.cpp
     tests/console/window_test.cpp)
