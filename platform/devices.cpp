@@ -11,7 +11,6 @@
 #include "platform/devices.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -21,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/folders.h"
 #include "platform/stream.h"
 
 namespace {
@@ -227,14 +227,6 @@ speed_t speed_code(unsigned bits_per_second) {
     port->speed = speed;
     set_on[index] = number;
     return "";
-}
-
-// The user's home: HOME, else the password database's.
-std::string home_folder() {
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] == '/') return home;
-    const passwd* entry = ::getpwuid(::getuid());
-    return entry != nullptr && entry->pw_dir != nullptr ? entry->pw_dir : "";
 }
 
 // A path as messages show it: the home folder as "~".

@@ -95,6 +95,7 @@ vellumtone_test_program(test_scenario
 
 vellumtone_test_program(test_platform
     tests/platform/devices_test.cpp
+    tests/platform/folders_test.cpp
     tests/platform/stream_test.cpp)
 
 # vellumtone-sheets: its option parser called in the test, and the built
