@@ -54,6 +54,8 @@ std::string_view fault_text(MidiFault fault) {
             return "an event has no valid status byte";
         case MidiFault::event_past_track:
             return "an event runs past the end of its track";
+        case MidiFault::sysex_after_end:
+            return "a system-exclusive event follows the end of its track";
         case MidiFault::none:
             break;
     }

@@ -22,14 +22,15 @@ constexpr bool is_real_time(std::uint8_t byte) {
 // What went wrong in a MIDI file, from which point on nothing more is read.
 enum class MidiFault : std::uint8_t {
     none,
-    head_cut,         // the file ends inside its MThd chunk
-    head_too_short,   // the MThd chunk is shorter than its six bytes
-    chunk_head_cut,   // the file ends inside a chunk's type and length
-    chunk_past_end,   // a chunk's length runs past the end of the file
-    bad_number,       // a variable-length number of more than four bytes
-    bad_status,       // a data byte with no status before it, or a status
-                      // that a MIDI file cannot hold (F1 to F6, F8 to FE)
-    event_past_track  // an event runs past the end of its track chunk
+    head_cut,          // the file ends inside its MThd chunk
+    head_too_short,    // the MThd chunk is shorter than its six bytes
+    chunk_head_cut,    // the file ends inside a chunk's type and length
+    chunk_past_end,    // a chunk's length runs past the end of the file
+    bad_number,        // a variable-length number of more than four bytes
+    bad_status,        // a data byte with no status before it, or a status
+                       // that a MIDI file cannot hold (F1 to F6, F8 to FE)
+    event_past_track,  // an event runs past the end of its track chunk
+    sysex_after_end    // a system-exclusive event after the end of its track
 };
 
 enum class PartKind : std::uint8_t {

@@ -7,6 +7,7 @@
 namespace {
 
 using State = MidiFileDecoder::State;
+using Riff = MidiFileDecoder::Riff;
 
 constexpr int chunk_head_size = 8;  // four type bytes, four length bytes
 constexpr int largest_number_bytes = 4;
@@ -65,12 +66,21 @@ void next_event(MidiFileDecoder& d) {
     d.number_bytes = 0;
 }
 
+// The end-of-track event has been read. What follows it in the chunk is read
+// on as events only to find a system-exclusive event there, which is damage;
+// anything else there is passed over.
+void end_track(MidiFileDecoder& d) {
+    d.after_end = true;
+    next_event(d);
+}
+
 // A whole chunk head: a track to read, or another chunk to pass over.
 void start_chunk(MidiFileDecoder& d) {
     d.left = chunk_length(d);
     if (std::memcmp(d.chunk.data(), "MTrk", 4) == 0) {
         d.running = 0;
         d.sysex_open = false;
+        d.after_end = false;
         next_event(d);
     } else {
         d.state = State::chunk_data;
@@ -91,13 +101,13 @@ MidiOutput start_event_data(MidiFileDecoder& d) {
         d.sysex_open = true;
         d.state = State::sysex_data;
     } else if (d.event == sysex_end) {
-        d.state = d.sysex_open ? State::sysex_data : State::skipped_data;
+        d.state = d.sysex_open ? State::sysex_data : State::escape_first;
     } else {
         d.state = State::skipped_data;
     }
     if (d.event_left == 0) {
         if (d.event == meta_event && d.end_of_track)
-            d.state = State::track_rest;
+            end_track(d);
         else
             next_event(d);
     }
@@ -133,6 +143,7 @@ MidiOutput feed_track(MidiFileDecoder& d, std::uint8_t byte, std::uint64_t offse
                 d.data_left = data_bytes_of(byte);
                 d.state = State::channel_data;
             } else if (byte == sysex_start || byte == sysex_end) {
+                if (d.after_end) return fail(d, MidiFault::sysex_after_end, offset);
                 d.event = byte;
                 d.end_of_track = false;
                 start_number(d, offset + 1);
@@ -163,10 +174,27 @@ MidiOutput feed_track(MidiFileDecoder& d, std::uint8_t byte, std::uint64_t offse
                 next_event(d);
             }
             return sysex_byte(byte, offset);
+        case State::escape_first:
+            // An escape that begins with F0 is how some sequencers store a
+            // whole system-exclusive message: its bytes are read as one.
+            --d.event_left;
+            if (byte == sysex_start) {
+                d.sysex_open = true;
+                if (d.event_left > 0)
+                    d.state = State::sysex_data;
+                else
+                    next_event(d);
+                return sysex_byte(byte, offset);
+            }
+            if (d.event_left > 0)
+                d.state = State::skipped_data;
+            else
+                next_event(d);
+            return nothing();
         case State::skipped_data:
             if (--d.event_left == 0) {
                 if (d.event == meta_event && d.end_of_track)
-                    d.state = State::track_rest;
+                    end_track(d);
                 else
                     next_event(d);
             }
@@ -176,13 +204,8 @@ MidiOutput feed_track(MidiFileDecoder& d, std::uint8_t byte, std::uint64_t offse
     }
 }
 
-}  // namespace
-
-bool is_midi_file(const std::uint8_t* bytes, std::size_t count) {
-    return count >= midi_file_tag_size && std::memcmp(bytes, "MThd", midi_file_tag_size) == 0;
-}
-
-MidiOutput midi_file_feed(MidiFileDecoder& d, std::uint8_t byte, std::uint64_t offset) {
+// The Standard MIDI File itself, inside a RIFF file's data chunk or not.
+MidiOutput feed_smf(MidiFileDecoder& d, std::uint8_t byte, std::uint64_t offset) {
     switch (d.state) {
         case State::failed:
             return nothing();
@@ -192,6 +215,11 @@ MidiOutput midi_file_feed(MidiFileDecoder& d, std::uint8_t byte, std::uint64_t o
             d.chunk[d.chunk_bytes++] = byte;
             if (d.chunk_bytes < chunk_head_size) return nothing();
             d.chunk_bytes = 0;
+            if (d.state == State::file_head && d.riff == Riff::none &&
+                std::memcmp(d.chunk.data(), "RIFF", 4) == 0) {
+                d.riff = Riff::form;
+                return nothing();
+            }
             if (d.state == State::chunk_head) {
                 start_chunk(d);
                 return nothing();
@@ -210,16 +238,95 @@ MidiOutput midi_file_feed(MidiFileDecoder& d, std::uint8_t byte, std::uint64_t o
     // Inside a track.
     --d.left;
     MidiOutput out = feed_track(d, byte, offset);
+    if (d.after_end && out.kind == MidiOutput::Kind::damage &&
+        out.fault != MidiFault::sysex_after_end) {
+        // Bytes after the end of the track that are not events are no harm.
+        d.state = State::track_rest;
+        out = nothing();
+    }
     if (d.state == State::failed || d.left > 0) return out;
     const bool between_events = d.state == State::delta && d.number_bytes == 0;
-    if (!between_events && d.state != State::track_rest)
+    if (!between_events && !d.after_end)
         return fail(d, MidiFault::event_past_track, d.event_offset);
     d.state = State::chunk_head;
     d.chunk_bytes = 0;
     return out;
 }
 
+// A chunk head of the RIFF file has been read: the data chunk holds the
+// Standard MIDI File; any other chunk (INFO lists) is passed over, with the
+// pad byte that an odd length is given.
+void start_riff_chunk(MidiFileDecoder& d) {
+    const std::uint32_t length = std::uint32_t{d.chunk[4]} | (std::uint32_t{d.chunk[5]} << 8) |
+                                 (std::uint32_t{d.chunk[6]} << 16) |
+                                 (std::uint32_t{d.chunk[7]} << 24);
+    d.chunk_bytes = 0;
+    if (std::memcmp(d.chunk.data(), "data", 4) == 0) {
+        d.riff_left = length;
+        d.riff = length > 0 ? Riff::data : Riff::after_data;
+        return;
+    }
+    d.riff_left = std::uint64_t{length} + (length & 1);
+    d.riff = d.riff_left > 0 ? Riff::skip : Riff::chunk_head;
+}
+
+}  // namespace
+
+bool is_midi_file(const std::uint8_t* bytes, std::size_t count) {
+    if (count >= midi_file_tag_size && std::memcmp(bytes, "MThd", midi_file_tag_size) == 0)
+        return true;
+    // A RIFF MIDI file (.rmi): "RIFF", its length, "RMID", then its chunks.
+    return count >= 12 && std::memcmp(bytes, "RIFF", 4) == 0 &&
+           std::memcmp(bytes + 8, "RMID", 4) == 0;
+}
+
+MidiOutput midi_file_feed(MidiFileDecoder& d, std::uint8_t byte, std::uint64_t offset) {
+    switch (d.riff) {
+        case Riff::none:
+            return feed_smf(d, byte, offset);
+        case Riff::form:  // "RMID"
+            if (++d.chunk_bytes == 4) {
+                d.chunk_bytes = 0;
+                d.riff = Riff::chunk_head;
+            }
+            return nothing();
+        case Riff::chunk_head:
+            if (d.chunk_bytes == 0) d.chunk_offset = offset;
+            d.chunk[d.chunk_bytes++] = byte;
+            if (d.chunk_bytes == chunk_head_size) start_riff_chunk(d);
+            return nothing();
+        case Riff::skip:
+            if (--d.riff_left == 0) d.riff = Riff::chunk_head;
+            return nothing();
+        case Riff::data: {
+            const MidiOutput out = feed_smf(d, byte, offset);
+            if (--d.riff_left == 0) d.riff = Riff::after_data;
+            return out;
+        }
+        case Riff::after_data:
+            break;
+    }
+    // What follows the data chunk is not read; a MIDI file that the data
+    // chunk cuts short is damaged.
+    const bool whole =
+        d.state == State::failed || (d.state == State::chunk_head && d.chunk_bytes == 0);
+    return whole ? nothing() : midi_file_finish(d);
+}
+
 MidiOutput midi_file_finish(MidiFileDecoder& d) {
+    switch (d.riff) {
+        case Riff::none:
+        case Riff::data:
+        case Riff::after_data:
+            break;
+        case Riff::chunk_head:
+            if (d.chunk_bytes == 0) return nothing();
+            return fail(d, MidiFault::chunk_head_cut, d.chunk_offset);
+        case Riff::form:
+            return fail(d, MidiFault::head_cut, 0);
+        case Riff::skip:
+            return fail(d, MidiFault::chunk_past_end, d.chunk_offset);
+    }
     switch (d.state) {
         case State::failed:
             return nothing();

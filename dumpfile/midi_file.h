@@ -9,7 +9,9 @@
 // messages (running status allowed), meta events (FF), and system-exclusive
 // events. An F0 event gives F0 and its bytes; an F7 event that follows an F0
 // event whose bytes did not end with F7 continues that message and gives its
-// bytes; any other F7 event is an escape (raw MIDI bytes) and is ignored.
+// bytes; any other F7 event is an escape (raw MIDI bytes), ignored unless
+// its bytes begin with F0: then they are a whole message, as some sequencers
+// store one. A system-exclusive event after the end-of-track event is damage.
 //
 // A damaged file gives what came before the damage and the fault: a number
 // of more than four bytes, an event that runs past its track, a status that
@@ -22,7 +24,8 @@
 
 #include "dumpfile/dump_parts.h"
 
-// A Standard MIDI File begins with the four bytes "MThd".
+// A Standard MIDI File begins with the four bytes "MThd"; a RIFF MIDI file
+// with "RIFF", its length and "RMID".
 constexpr std::size_t midi_file_tag_size = 4;
 bool is_midi_file(const std::uint8_t* bytes, std::size_t count);
 
@@ -39,10 +42,23 @@ struct MidiFileDecoder {
         length,        // the length of a system-exclusive or meta event
         sysex_data,    // the bytes of an F0 event or of its continuation
         skipped_data,  // the bytes of a meta event or of an escape
-        track_rest,    // what follows the end-of-track event in its chunk
+        escape_first,  // the first byte of an F7 escape: F0 makes it a message
+        track_rest,    // what follows a fault after the end-of-track event
         failed,        // damaged: nothing more is read
     };
     State state = State::file_head;
+
+    // A RIFF MIDI file (.rmi) wraps the Standard MIDI File in its data chunk.
+    enum class Riff : std::uint8_t {
+        none,        // a Standard MIDI File, not wrapped (or not yet known)
+        form,        // the form type "RMID" after the RIFF head
+        chunk_head,  // a RIFF chunk's type and length (little-endian)
+        skip,        // a chunk that is not the data, passed over
+        data,        // the data chunk: the Standard MIDI File
+        after_data,  // whatever follows the data chunk, not read
+    };
+    Riff riff = Riff::none;
+    std::uint64_t riff_left = 0;  // bytes of the RIFF chunk still to come
 
     std::array<std::uint8_t, 8> chunk{};  // a chunk head read so far
     int chunk_bytes = 0;
@@ -58,6 +74,7 @@ struct MidiFileDecoder {
     std::uint8_t event = 0;           // F0, F7 or FF: whose length is read
     std::uint64_t event_left = 0;     // its bytes still to come
     bool end_of_track = false;        // the meta event being read is FF 2F
+    bool after_end = false;           // the track's end-of-track event was read
     std::uint8_t running = 0;         // running status; 0 when none
     int data_left = 0;                // data bytes of a channel message to come
     bool sysex_open = false;          // an F0 event's message has not ended

@@ -140,6 +140,9 @@ bool run_record_loop(const DumpFile& file) {
         note_record(report, walk.record);
         show_record_title(file.name, walk.records, records);
         show_record_status(checksum_status(kind, checksum_status_width));
+        // Each record starts on a clear desktop, as the first does: the
+        // sheets of the record before must not stand around its dialog.
+        con_clear();
         if (is_bank_kind(kind)) {
             show_bank_grid(kind);
             select_patches();

@@ -177,6 +177,105 @@ TEST(MidiFile, DamageIsToldWithWhereItIs) {
     }
 }
 
+// A RIFF MIDI file (.rmi): "RIFF", its little-endian length, "RMID", then
+// chunks of a type and a little-endian length, odd lengths padded; the data
+// chunk holds the Standard MIDI File.
+Bytes riff_chunk(std::string_view type, const Bytes& data) {
+    Bytes out(type.begin(), type.end());
+    for (int shift = 0; shift < 32; shift += 8)
+        out.push_back(static_cast<std::uint8_t>(data.size() >> shift));
+    out.insert(out.end(), data.begin(), data.end());
+    if (data.size() % 2 == 1) out.push_back(0x00);
+    return out;
+}
+
+Bytes riff_midi(std::initializer_list<Bytes> chunks) {
+    Bytes form = {'R', 'M', 'I', 'D'};
+    for (const Bytes& c : chunks) form.insert(form.end(), c.begin(), c.end());
+    return riff_chunk("RIFF", form);
+}
+
+// The ways other programs store a dump that are read too: a whole message
+// in an F7 escape, and a Standard MIDI File wrapped in RIFF.
+TEST(MidiFile, DumpsInEscapesAndRiffFilesAreRead) {
+    const Bytes first_half(message_a.begin(), message_a.begin() + 4);
+    const Bytes second_half(message_a.begin() + 4, message_a.end());
+    const Bytes smf = file(0, {track({sysex_event(0, without_f0(message_a))})});
+    const Bytes info =
+        riff_chunk("LIST", {'I', 'N', 'F', 'O', 'I', 'N', 'A', 'M', 1, 0, 0, 0, 'K'});
+    struct Case {
+        const char* what;
+        Bytes file;
+        Bytes bytes;
+        std::uint64_t first_offset;  // of the F0 given
+    };
+    const Case cases[] = {
+        {"a whole message in an F7 escape", file(0, {track({continuation_event(0, message_a)})}),
+         message_a, 22 + 3},
+        {"an escape of F0 and a part, continued by F7",
+         file(0, {track({continuation_event(0, first_half), notes,
+                         continuation_event(0, second_half)})}),
+         message_a, 22 + 3},
+        {"an F7 escape of other bytes is still ignored",
+         file(0, {track({continuation_event(0, {0xF8, 0xF0}),
+                         sysex_event(0, without_f0(message_b))})}),
+         message_b, 22 + 5 + 1},
+        {"RIFF MIDI with the data chunk alone", riff_midi({riff_chunk("data", smf)}), message_a,
+         20 + 23},
+        {"RIFF MIDI with an odd chunk before the data and a list after it",
+         riff_midi({riff_chunk("DISP", {1, 2, 3}), riff_chunk("data", smf), info}), message_a,
+         12 + 12 + 8 + 23},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(is_midi_file(c.file.data(), c.file.size()));
+        const Decoded d = decode(c.file);
+        EXPECT_EQ(d.bytes, c.bytes);
+        EXPECT_EQ(d.fault, MidiFault::none);
+        ASSERT_FALSE(d.places.empty());
+        EXPECT_EQ(d.places.front(), c.first_offset);
+    }
+    const Bytes not_midi = riff_chunk("RIFF", {'W', 'A', 'V', 'E'});
+    EXPECT_FALSE(is_midi_file(not_midi.data(), not_midi.size()));
+}
+
+// A dump after the end of its track is not read but told as damage, as is a
+// RIFF file whose data chunk cuts its MIDI file short.
+TEST(MidiFile, DumpsThatCannotBeReadAreDamage) {
+    const Bytes smf = file(0, {track({sysex_event(0, without_f0(message_a))})});
+    // Six bytes short: the message's last two and the end of the track.
+    const Bytes cut_smf(smf.begin(), smf.end() - 6);
+    const Bytes riff = riff_midi({riff_chunk("data", smf)});
+    struct Case {
+        const char* what;
+        Bytes file;
+        Bytes bytes;
+        MidiFault fault;
+        std::uint64_t offset;
+    };
+    const Case cases[] = {
+        {"a message after the end of its track",
+         file(0, {chunk("MTrk", join({sysex_event(0, without_f0(message_b)), end_of_track(),
+                                      sysex_event(0, without_f0(message_a))}))}),
+         message_b, MidiFault::sysex_after_end, 22 + 7 + 4 + 1},
+        {"a data chunk shorter than its MIDI file, a list after it",
+         riff_midi({riff_chunk("data", cut_smf), riff_chunk("LIST", {'I', 'N', 'F', 'O'})}),
+         Bytes(message_a.begin(), message_a.begin() + 7), MidiFault::chunk_past_end, 20 + 14},
+        {"a RIFF file cut inside a chunk's head",
+         Bytes(riff.begin(), riff.begin() + 15),
+         {},
+         MidiFault::chunk_head_cut,
+         12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Decoded d = decode(c.file);
+        EXPECT_EQ(d.bytes, c.bytes);
+        EXPECT_EQ(d.fault, c.fault);
+        EXPECT_EQ(d.fault_offset, c.offset);
+    }
+}
+
 // Once damaged, the decoder gives nothing more, whatever follows.
 TEST(MidiFile, NothingAfterTheDamage) {
     Bytes f = file(0, {track({{0x00, 0xF4}})});

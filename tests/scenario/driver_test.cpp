@@ -272,6 +272,27 @@ TEST(Driver, RecordsAreHandledInFileOrderEachWithItsOwnRun) {
     EXPECT_TRUE(r.ended);
 }
 
+// Each record's dialog opens over a clear desktop, as the first one's does:
+// the sheet of the record before is gone.
+TEST(Driver, EachRecordsDialogOpensOverAClearDesktop) {
+    Folder folder{{"two.syx", dumps::join({single_record("FIRSTSNGL1"),
+                                           dumps::one_multi(dumps::multi_named("SECONDMULT"))})}};
+    Keys keys = through_prompt("two.syx");
+    const std::size_t first = keys.strokes.size();
+    for (int i = 0; i < 2; ++i) keys << scenario::enter << any_key;
+    Result r = run(keys, folder.path);
+
+    ASSERT_EQ(r.waits.size(), keys.strokes.size());
+    EXPECT_EQ(text_at(r.waits[first + 1], 2, 2, 10), "FIRSTSNGL1") << "the first sheet";
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i == 0 ? "the first record's dialog" : "the second record's dialog");
+        for (int row = 2; row <= 5; ++row)
+            EXPECT_EQ(text_at(r.waits[first + 2 * i], 2, row, 78), std::string(78, ' '))
+                << "row " << row;
+    }
+    EXPECT_TRUE(r.ended);
+}
+
 TEST(Driver, AOnePatchRecordAfterABankWritesOnlySlotZero) {
     Folder folder{{"mixed.syx", dumps::join({dumps::single_bank(dumps::numbered_singles()),
                                              single_record("LATERPATCH")})}};
