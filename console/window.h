@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "console/console.h"
+#include "console/screen.h"
 
 struct TextWindow {
     TextWindow* below;         // the window that was on top when this one opened
@@ -32,6 +33,8 @@ int find_window(const TextWindow* handle, const TextWindow* start);
 void center_line(const char* text, std::int16_t row_offset);
 // Pops up a one-line message on screen rows 23 to 25 and waits for any key.
 void show_message(const char* text);
+// The message bar's text stands in the columns inside its frame.
+constexpr int message_bar_room = screen_columns - 2;
 // The code page 437 characters of one frame style.
 struct FrameGlyphs {
     std::uint8_t top_left, top, top_right, side, bottom_left, bottom, bottom_right;

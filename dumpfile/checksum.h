@@ -11,7 +11,7 @@
 // a bank by its grid cell), "checksum wrong: 12 patches" where the cells
 // would not fit, "checksum wrong" for a one-patch record; empty when every
 // checksum is right.
-std::string checksum_status(RecordKind kind, std::size_t width = 78);
+std::string checksum_status(RecordKind kind, std::size_t width);
 
 // Whether the checksum of slot `slot` of the record's kind is right.
 bool slot_checksum_right(RecordKind kind, int slot);

@@ -10,6 +10,7 @@
 #include "console/device.h"
 #include "console/safe_text.h"
 #include "console/terminal.h"
+#include "console/window.h"
 #include "flow/command_line.h"
 #include "flow/driver.h"
 #include "platform/devices.h"
@@ -47,7 +48,7 @@ int main(int argc, char** argv) {
     con_reset();
     // The devices files are read once, at start; their mistakes are told
     // once the screen is up.
-    const std::vector<std::string> device_mistakes = devices_load();
+    const std::vector<std::string> device_mistakes = devices_load(message_bar_room);
     if (terminal_start() != 0) return 1;
     con_attach_device(terminal_device());
     process_set_end_hook(terminal_stop);

@@ -1,5 +1,7 @@
 #include "flow/read_report.h"
 
+#include "console/window.h"
+
 void note_part(ReadReport& report, const SkippedPart& part) {
     switch (part.kind) {
         case PartKind::junk:
@@ -60,6 +62,6 @@ std::vector<std::string> end_messages(const ReadReport& report) {
         }
         joined += part;
     }
-    if (joined.size() <= message_width) return joined.empty() ? parts : std::vector{joined};
+    if (joined.size() <= message_bar_room) return joined.empty() ? parts : std::vector{joined};
     return parts;
 }

@@ -11,9 +11,6 @@
 #include "dumpfile/dump_parts.h"
 #include "dumpfile/sysex_stream.h"
 
-// The message bar holds 78 characters.
-constexpr std::size_t message_width = 78;
-
 struct ReadReport {
     std::uint64_t skipped_bytes = 0;  // other messages, stray and real-time bytes
     int first_cut = 0;                // cut records not told yet: the first

@@ -6,6 +6,7 @@
 
 #include "console/cp437.h"
 #include "console/utf8.h"
+#include "console/window.h"
 #include "platform/print_system.h"
 #include "platform/stream.h"
 
@@ -60,7 +61,7 @@ constexpr std::size_t shown_queue_limit = 24;
     problem.clear();
     const PrintAnswer answer = print_system_find(queue != nullptr ? queue : "");
     if (answer.status != PrintStatus::Ok) {
-        problem = print_job_message(answer, 78);
+        problem = print_job_message(answer, message_bar_room);
         return nullptr;
     }
     Stream* stream = stream_open_memory_write();
@@ -82,7 +83,7 @@ bool print_job_collects(const Stream* stream) {
     stream_close(stream);
     job_stream = nullptr;
     const PrintAnswer answer = print_system_submit(job_queue, title, bytes);
-    message = print_job_message(answer, 78);
+    message = print_job_message(answer, message_bar_room);
     return answer.status == PrintStatus::Ok;
 }
 

@@ -67,8 +67,6 @@ constexpr LineSpeed line_speeds[] = {
 constexpr std::size_t queue_name_limit = 127;
 // A devices file is a few lines; anything much larger is not one.
 constexpr std::size_t file_size_limit = 64 * 1024;
-// The message bar holds 78 characters.
-constexpr std::size_t message_width = 78;
 
 Port* find_port(std::string_view name) {
     for (Port& port : ports)
@@ -157,16 +155,16 @@ speed_t speed_code(unsigned bits_per_second) {
     return shown + "\"";
 }
 
-// "FILE line N: PROBLEM" in the width of the message bar; a long file name
-// loses its start.
-[[gnu::cold]] std::string message(std::string_view file, int line, const std::string& problem) {
+// "FILE line N: PROBLEM" in `width` characters; a long file name loses its
+// start.
+[[gnu::cold]] std::string message(std::string_view file, int line, const std::string& problem,
+                                  std::size_t width) {
     std::string where = line > 0 ? " line " + std::to_string(line) + ": " : std::string(": ");
     std::string name(file);
     for (char& c : name)
         if (static_cast<unsigned char>(c) < ' ' || c == 0x7F) c = '?';
-    const std::size_t room = message_width > where.size() + problem.size()
-                                 ? message_width - where.size() - problem.size()
-                                 : 0;
+    const std::size_t room =
+        width > where.size() + problem.size() ? width - where.size() - problem.size() : 0;
     if (name.size() > room) name = room > 3 ? "..." + name.substr(name.size() - (room - 3)) : "";
     return name + where + problem;
 }
@@ -243,7 +241,7 @@ speed_t speed_code(unsigned bits_per_second) {
 
 // Reads a whole devices file; false with a message when it is there but
 // cannot be read. A file that is not there gives true and no text.
-bool read_devices_file(const std::string& path, std::string& text,
+bool read_devices_file(const std::string& path, std::string& text, std::size_t message_width,
                        std::vector<std::string>& messages) {
     text.clear();
     int fd;
@@ -252,13 +250,13 @@ bool read_devices_file(const std::string& path, std::string& text,
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         if (errno == ENOENT || errno == ENOTDIR) return true;
-        messages.push_back(message(shown_path(path), 0, std::strerror(errno)));
+        messages.push_back(message(shown_path(path), 0, std::strerror(errno), message_width));
         return false;
     }
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        messages.push_back(message(shown_path(path), 0, "not a plain file"));
+        messages.push_back(message(shown_path(path), 0, "not a plain file", message_width));
         return false;
     }
     char buffer[4096];
@@ -266,14 +264,15 @@ bool read_devices_file(const std::string& path, std::string& text,
         ssize_t n = ::read(fd, buffer, sizeof(buffer));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-            messages.push_back(message(shown_path(path), 0, std::strerror(errno)));
+            messages.push_back(message(shown_path(path), 0, std::strerror(errno), message_width));
             ::close(fd);
             return false;
         }
         if (n == 0) break;
         text.append(buffer, static_cast<std::size_t>(n));
         if (text.size() > file_size_limit) {
-            messages.push_back(message(shown_path(path), 0, "too large for a devices file"));
+            messages.push_back(
+                message(shown_path(path), 0, "too large for a devices file", message_width));
             ::close(fd);
             return false;
         }
@@ -316,7 +315,7 @@ Stream* devices_open(std::string_view name) {
 }
 
 [[gnu::cold]] void devices_apply(std::string_view shown_name, std::string_view text,
-                                 std::vector<std::string>& messages) {
+                                 std::size_t message_width, std::vector<std::string>& messages) {
     std::array<int, 5> set_on{};  // the line that set each port, 0 for none
     int number = 0;
     while (!text.empty()) {
@@ -327,7 +326,8 @@ Stream* devices_open(std::string_view name) {
         line = trim(line.substr(0, line.find('#')));
         if (line.empty()) continue;
         const std::string problem = apply_line(line, set_on, number);
-        if (!problem.empty()) messages.push_back(message(shown_name, number, problem));
+        if (!problem.empty())
+            messages.push_back(message(shown_name, number, problem, message_width));
     }
 }
 
@@ -357,12 +357,12 @@ std::vector<std::string> devices_file_paths() {
     return paths;
 }
 
-std::vector<std::string> devices_load() {
+std::vector<std::string> devices_load(std::size_t message_width) {
     std::vector<std::string> messages;
     std::string text;
     for (const std::string& path : devices_file_paths())
-        if (read_devices_file(path, text, messages) && !text.empty())
-            devices_apply(shown_path(path), text, messages);
+        if (read_devices_file(path, text, message_width, messages) && !text.empty())
+            devices_apply(shown_path(path), text, message_width, messages);
     return messages;
 }
 

@@ -4,6 +4,7 @@
 // that a devices file names, or the print system's default destination.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -36,12 +37,13 @@ Stream* devices_open(std::string_view name);
 // /etc/xdg when unset, the first one counting most), then the user's
 // ($XDG_CONFIG_HOME/vellumtone/devices, ~/.config/vellumtone/devices when
 // unset), so that a line of the user's wins. A file that is not there is no
-// mistake. Returns one message per mistake, naming the file and the line;
-// the name of a wrong line keeps what it had.
-std::vector<std::string> devices_load();
+// mistake. Returns one message per mistake, naming the file and the line in
+// at most `message_width` characters (a long file name loses its start); the
+// name of a wrong line keeps what it had.
+std::vector<std::string> devices_load(std::size_t message_width);
 // Applies the text of one devices file, `shown_name` being how messages name
-// it; appends a message for each mistake.
-void devices_apply(std::string_view shown_name, std::string_view text,
+// it; appends a message for each mistake, as devices_load does.
+void devices_apply(std::string_view shown_name, std::string_view text, std::size_t message_width,
                    std::vector<std::string>& messages);
 // The devices files in the order they are read.
 std::vector<std::string> devices_file_paths();

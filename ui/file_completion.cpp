@@ -117,8 +117,9 @@ int pick_from_list(const std::vector<std::string>& names) {
         over_top = top->state.top;
         over_bottom = top->state.bottom;
     }
+    // Two columns clear of the screen's edge on either side.
     const int left = 3;
-    const int right = 78;
+    const int right = screen_columns + 1 - left;
     const int inner_width = right - left - 1;
     std::size_t longest = 1;
     for (const std::string& name : names) longest = std::max(longest, utf8_decode(name).size());

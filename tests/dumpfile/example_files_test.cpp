@@ -100,7 +100,7 @@ TEST(ExampleFiles, ReaderTakesEveryRecord) {
         for (RecordKind kind : f.kinds) {
             EXPECT_EQ(next_record(walk), kind);
             EXPECT_EQ(walk.record.closing, Closing::end);
-            EXPECT_EQ(checksum_status(kind), "");
+            EXPECT_EQ(checksum_status(kind, 78), "");
         }
         EXPECT_EQ(next_record(walk), RecordKind::NoRecord);
         EXPECT_FALSE(walk.incomplete) << "nothing skipped";

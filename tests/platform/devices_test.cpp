@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "console/window.h"
 #include "platform/stream.h"
 #include "tests/support/scenario.h"
 
@@ -143,7 +144,7 @@ TEST_F(Devices, EachKindOfLineSetsItsName) {
     for (const Case& c : cases) {
         devices_reset();
         std::vector<std::string> messages;
-        devices_apply("devices", c.line, messages);
+        devices_apply("devices", c.line, message_bar_room, messages);
         EXPECT_TRUE(messages.empty()) << c.line << ": " << (messages.empty() ? "" : messages[0]);
         const Destination d = devices_lookup(c.name);
         EXPECT_EQ(d.kind, c.kind) << c.line;
@@ -176,7 +177,7 @@ TEST_F(Devices, EachMistakeIsToldWithItsLineAndChangesNothing) {
         "COM1 = printer:\x1b[2J\n"        // 17: a control byte shows as ?
         "LPT2 = /dev/usb/lp1 # the last line, no line feed";
     std::vector<std::string> messages;
-    devices_apply("~/.config/vellumtone/devices", text, messages);
+    devices_apply("~/.config/vellumtone/devices", text, message_bar_room, messages);
     const std::vector<std::string> expected = {
         "~/.config/vellumtone/devices line 3: \"LPT4\" is no port: LPT1-3, COM1 or COM2",
         "~/.config/vellumtone/devices line 4: no \"=\": write NAME = printer or a path",
@@ -210,7 +211,7 @@ TEST_F(Devices, EachMistakeIsToldWithItsLineAndChangesNothing) {
 TEST_F(Devices, AMessageOfALongFileNameFitsTheMessageBar) {
     const std::string file = "/home/someone/" + std::string(60, 'x') + "/vellumtone/devices";
     std::vector<std::string> messages;
-    devices_apply(file, "\n\n\n\n\n\n\n\n\n\n\n\nLPT9 = printer", messages);
+    devices_apply(file, "\n\n\n\n\n\n\n\n\n\n\n\nLPT9 = printer", message_bar_room, messages);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].size(), 78u);
     EXPECT_EQ(messages[0],
@@ -264,7 +265,7 @@ TEST_F(DevicesFiles, TheUsersFileWinsOverTheSystemsAndTheFirstSystemFolderOverTh
     write_devices(dir + "/second", "LPT1 = printer:Second\nLPT2 = printer:Second\nCOM1 = /dev/s\n");
     write_devices(dir + "/first", "LPT1 = printer:First\nLPT2 = printer:First\n");
     write_devices(dir + "/home/.config", "LPT1 = printer:Users\nLPT9 = printer\n");
-    const std::vector<std::string> messages = devices_load();
+    const std::vector<std::string> messages = devices_load(message_bar_room);
     EXPECT_EQ(messages, std::vector<std::string>{
                             "~/.config/vellumtone/devices line 2: \"LPT9\" is no port: LPT1-3, "
                             "COM1 or COM2"});
@@ -283,12 +284,12 @@ TEST_F(DevicesFiles, TheUsersFileWinsOverTheSystemsAndTheFirstSystemFolderOverTh
 // No file is no mistake; a file that is there but cannot be read is one.
 TEST_F(DevicesFiles, AMissingFileIsNothingAndAnUnreadableOneIsTold) {
     ::setenv("XDG_CONFIG_DIRS", (dir + "/none").c_str(), 1);
-    EXPECT_TRUE(devices_load().empty());
+    EXPECT_TRUE(devices_load(message_bar_room).empty());
     ::mkdir((dir + "/home").c_str(), 0755);
     ::mkdir((dir + "/home/.config").c_str(), 0755);
     ::mkdir((dir + "/home/.config/vellumtone").c_str(), 0755);
     ::mkdir((dir + "/home/.config/vellumtone/devices").c_str(), 0755);
-    EXPECT_EQ(devices_load(),
+    EXPECT_EQ(devices_load(message_bar_room),
               std::vector<std::string>{"~/.config/vellumtone/devices: not a plain file"});
 }
 
@@ -303,7 +304,7 @@ TEST_F(Devices, AGivenLineSpeedIsSetOnTheSerialLine) {
     ASSERT_EQ(::tcgetattr(slave, &before), 0);
     ASSERT_NE(cfgetospeed(&before), B2400);
     std::vector<std::string> messages;
-    devices_apply("devices", "COM1 = " + std::string(name) + " 2400", messages);
+    devices_apply("devices", "COM1 = " + std::string(name) + " 2400", message_bar_room, messages);
     ASSERT_TRUE(messages.empty());
     Stream* port = devices_open("COM1");
     ASSERT_NE(port, nullptr);
