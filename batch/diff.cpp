@@ -307,7 +307,7 @@ int write_diff(const BatchOptions& options, std::string& out, const FileReporter
     for (int i = 0; i < 2; ++i)
         if (load_patches(sides[i].file, sets[i], &reporter) == LoadResult::failed)
             return exit_trouble;
-    const bool json = options.format == SheetFormat::Json;
+    const bool json = options.format == SheetFormat::json;
 
     if (sides[0].slot >= 0 || sides[1].slot >= 0 ||
         (one_patch_file(sets[0]) && one_patch_file(sets[1]))) {

@@ -147,7 +147,7 @@ public:
         if (options_.printer) count_printed(file, kind);
         if (options_.list)
             write_list(file, record, kind);
-        else if (options_.format == SheetFormat::Json)
+        else if (options_.format == SheetFormat::json)
             write_json(file, record, kind);
         else if (options_.printer)
             write_printed(kind);
@@ -434,7 +434,7 @@ std::string job_file_label(const std::vector<std::string>& files) {
 // that cannot take the job.
 int print_to_queue(const BatchOptions& options) {
     const PrintAnswer found = print_system_find(options.queue);
-    if (found.status != PrintStatus::Ok) {
+    if (found.status != PrintStatus::ok) {
         print_error(std::string(program_name) + ": " + print_job_message(found, 0));
         return exit_file_error;
     }
@@ -454,7 +454,7 @@ int print_to_queue(const BatchOptions& options) {
     const std::string title = print_job_title(job_file_label(writer.printed_files), writer.singles,
                                               writer.multis, writer.first_name);
     const PrintAnswer sent = print_system_submit(found.queue, title, bytes);
-    if (sent.status != PrintStatus::Ok) {
+    if (sent.status != PrintStatus::ok) {
         print_error(std::string(program_name) + ": " + print_job_message(sent, 0));
         return exit_file_error;
     }
@@ -469,17 +469,17 @@ int main(int argc, char** argv) {
     BatchOptions options;
     std::string error;
     switch (parse_options(argc, argv, options, error)) {
-        case ParseResult::Help:
+        case ParseResult::help:
             std::fputs(help_text, stdout);
             return 0;
-        case ParseResult::Version:
+        case ParseResult::version:
             std::fputs(version_text, stdout);
             return 0;
-        case ParseResult::Error:
+        case ParseResult::error:
             print_error(std::string(program_name) + ": " + error);
             std::fputs(usage_line, stderr);
             return exit_usage;
-        case ParseResult::Run:
+        case ParseResult::run:
             break;
     }
 
@@ -490,7 +490,7 @@ int main(int argc, char** argv) {
 
     if (options.lp) return print_to_queue(options);
 
-    if (options.tool == BatchTool::FixChecksums) return fix_checksums(options, file_reporter());
+    if (options.tool == BatchTool::fix_checksums) return fix_checksums(options, file_reporter());
 
     const std::vector<FileIdentity> inputs = input_identities(tool_input_files(options));
     int fd = open_output(options, inputs);

@@ -138,15 +138,15 @@ bool take_value(std::string_view arg, std::string_view name, int argc, char** ar
 
 // The options that choose one of the commands of batch/tools.h.
 BatchTool tool_flag(std::string_view arg) {
-    if (arg == "--check") return BatchTool::Check;
-    if (arg == "--fix-checksums") return BatchTool::FixChecksums;
-    if (arg == "--diff") return BatchTool::Diff;
-    if (arg == "--duplicates") return BatchTool::Duplicates;
-    return BatchTool::Sheets;
+    if (arg == "--check") return BatchTool::check;
+    if (arg == "--fix-checksums") return BatchTool::fix_checksums;
+    if (arg == "--diff") return BatchTool::diff;
+    if (arg == "--duplicates") return BatchTool::duplicates;
+    return BatchTool::sheets;
 }
 
 bool set_tool(BatchOptions& options, BatchTool tool, std::string_view arg, std::string& error) {
-    if (options.tool != BatchTool::Sheets && options.tool != tool) {
+    if (options.tool != BatchTool::sheets && options.tool != tool) {
         error = options.tool_option + " and " + std::string(arg) + " cannot be used together";
         return false;
     }
@@ -156,12 +156,12 @@ bool set_tool(BatchOptions& options, BatchTool tool, std::string_view arg, std::
 }
 
 bool csv_format(std::string_view value, BatchOptions& options) {
-    constexpr std::pair<std::string_view, CsvKind> kinds[] = {{"csv", CsvKind::First},
-                                                              {"csv-singles", CsvKind::Singles},
-                                                              {"csv-multis", CsvKind::Multis}};
+    constexpr std::pair<std::string_view, CsvKind> kinds[] = {{"csv", CsvKind::first},
+                                                              {"csv-singles", CsvKind::singles},
+                                                              {"csv-multis", CsvKind::multis}};
     for (const auto& [name, kind] : kinds)
         if (value == name) {
-            options.format = SheetFormat::Csv;
+            options.format = SheetFormat::csv;
             options.csv_kind = kind;
             return true;
         }
@@ -230,8 +230,8 @@ ParseResult parse_options(int argc, char** argv, BatchOptions& options, std::str
             only_files = true;
             continue;
         }
-        if (arg == "--help" || arg == "-h") return ParseResult::Help;
-        if (arg == "--version") return ParseResult::Version;
+        if (arg == "--help" || arg == "-h") return ParseResult::help;
+        if (arg == "--version") return ParseResult::version;
         if (arg == "--list") {
             options.list = true;
             continue;
@@ -240,8 +240,8 @@ ParseResult parse_options(int argc, char** argv, BatchOptions& options, std::str
             options.printer = true;
             continue;
         }
-        if (const BatchTool tool = tool_flag(arg); tool != BatchTool::Sheets) {
-            if (!set_tool(options, tool, arg, error)) return ParseResult::Error;
+        if (const BatchTool tool = tool_flag(arg); tool != BatchTool::sheets) {
+            if (!set_tool(options, tool, arg, error)) return ParseResult::error;
             continue;
         }
         if (arg == "--lp" || has_prefix(arg, "--lp=")) {
@@ -249,7 +249,7 @@ ParseResult parse_options(int argc, char** argv, BatchOptions& options, std::str
             options.queue = std::string(arg.substr(arg.size() > 4 ? 5 : 4));
             if (arg.size() > 4 && options.queue.empty()) {
                 error = "--lp=: the queue name is empty; --lp alone is the default destination";
-                return ParseResult::Error;
+                return ParseResult::error;
             }
             continue;
         }
@@ -260,18 +260,18 @@ ParseResult parse_options(int argc, char** argv, BatchOptions& options, std::str
             options.select_given = true;
             if (!missing && !parse_slot_list(value, options.slots, error)) {
                 error = "--select: " + error;
-                return ParseResult::Error;
+                return ParseResult::error;
             }
         } else if (take_value(arg, "--format", argc, argv, index, value, missing)) {
             if (value == "text") {
-                options.format = SheetFormat::Text;
+                options.format = SheetFormat::text;
             } else if (value == "json") {
-                options.format = SheetFormat::Json;
+                options.format = SheetFormat::json;
             } else if (csv_format(value, options)) {
             } else if (!missing) {
                 error =
                     "--format: '" + value + "' is not text, json, csv, csv-singles or csv-multis";
-                return ParseResult::Error;
+                return ParseResult::error;
             }
         } else if (take_value(arg, "--per-page", argc, argv, index, value, missing)) {
             if (value == "1" || value == "2") {
@@ -279,56 +279,56 @@ ParseResult parse_options(int argc, char** argv, BatchOptions& options, std::str
                 per_page_given = true;
             } else if (!missing) {
                 error = "--per-page: '" + value + "' is neither 1 nor 2";
-                return ParseResult::Error;
+                return ParseResult::error;
             }
         } else if (take_value(arg, "-o", argc, argv, index, value, missing) ||
                    take_value(arg, "--output", argc, argv, index, value, missing)) {
             if (!missing && value.empty()) {
                 error = std::string(arg.substr(0, 2) == "-o" ? "-o" : "--output") +
                         ": the file name is empty";
-                return ParseResult::Error;
+                return ParseResult::error;
             }
             options.has_output = true;
             options.output = value;
         } else if (take_value(arg, "--find", argc, argv, index, value, missing)) {
-            if (!missing && !set_tool(options, BatchTool::Find, "--find", error))
-                return ParseResult::Error;
+            if (!missing && !set_tool(options, BatchTool::find, "--find", error))
+                return ParseResult::error;
             options.find_text = value;
         } else {
             error = "unknown option '" + std::string(arg) + "'";
-            return ParseResult::Error;
+            return ParseResult::error;
         }
         if (missing) {
             error = "option '" + std::string(arg) + "' needs a value";
-            return ParseResult::Error;
+            return ParseResult::error;
         }
     }
 
     if (options.files.empty()) {
         error = "no input file";
-        return ParseResult::Error;
+        return ParseResult::error;
     }
-    if (options.list && (options.printer || options.format == SheetFormat::Json)) {
+    if (options.list && (options.printer || options.format == SheetFormat::json)) {
         error = "--list writes names only; it cannot be used with --printer or --format json";
-        return ParseResult::Error;
+        return ParseResult::error;
     }
-    if (options.lp && (options.list || options.format == SheetFormat::Json)) {
+    if (options.lp && (options.list || options.format == SheetFormat::json)) {
         error = "--lp prints text sheets; it cannot be used with --list or --format json";
-        return ParseResult::Error;
+        return ParseResult::error;
     }
     if (options.lp && options.has_output) {
         error = "--lp sends the sheets to a print queue; it cannot be used with -o";
-        return ParseResult::Error;
+        return ParseResult::error;
     }
-    if (options.printer && options.format == SheetFormat::Json) {
+    if (options.printer && options.format == SheetFormat::json) {
         error = "--printer writes text sheets; it cannot be used with --format json";
-        return ParseResult::Error;
+        return ParseResult::error;
     }
     if (per_page_given && !options.printer && !options.lp) {
         error = "--per-page pages printed output: use it with --printer or --lp";
-        return ParseResult::Error;
+        return ParseResult::error;
     }
-    if (!check_tool_options(options, error)) return ParseResult::Error;
+    if (!check_tool_options(options, error)) return ParseResult::error;
     if (options.lp) options.printer = true;
-    return ParseResult::Run;
+    return ParseResult::run;
 }

@@ -8,23 +8,23 @@
 #include "dumpfile/patch_store.h"
 
 enum class SheetFormat : std::uint8_t {
-    Text,  // the printed sheets
-    Json,  // one JSON object per patch, one per line
-    Csv,   // one row per patch
+    text,  // the printed sheets
+    json,  // one JSON object per patch, one per line
+    csv,   // one row per patch
 };
 
 // Which patches a CSV table holds: the kind of the first patch, or the one named.
-enum class CsvKind : std::uint8_t { First, Singles, Multis };
+enum class CsvKind : std::uint8_t { first, singles, multis };
 
 // What the command does: write sheets, or one of the commands of batch/tools.h.
-enum class BatchTool : std::uint8_t { Sheets, Check, FixChecksums, Diff, Find, Duplicates };
+enum class BatchTool : std::uint8_t { sheets, check, fix_checksums, diff, find, duplicates };
 
 struct BatchOptions {
     SelectionFlags slots{};  // the patches of a bank to write; all by default
     bool list = false;       // names only, in the bank grid
-    SheetFormat format = SheetFormat::Text;
-    CsvKind csv_kind = CsvKind::First;
-    BatchTool tool = BatchTool::Sheets;
+    SheetFormat format = SheetFormat::text;
+    CsvKind csv_kind = CsvKind::first;
+    BatchTool tool = BatchTool::sheets;
     std::string tool_option;  // the option that chose `tool`, for messages
     std::string find_text;    // --find
     bool select_given = false;
@@ -38,10 +38,10 @@ struct BatchOptions {
 };
 
 enum class ParseResult : std::uint8_t {
-    Run,
-    Help,
-    Version,
-    Error,  // `error` says what is wrong
+    run,
+    help,
+    version,
+    error,  // `error` says what is wrong
 };
 
 // "A1", "b3": the slot, or -1 for anything else.

@@ -2,12 +2,12 @@
 #include "batch/options.h"
 
 bool check_tool_options(BatchOptions& options, std::string& error) {
-    const bool csv = options.format == SheetFormat::Csv;
+    const bool csv = options.format == SheetFormat::csv;
     if (csv && (options.list || options.printer || options.lp)) {
         error = "--format csv writes a table; it cannot be used with --list, --printer or --lp";
         return false;
     }
-    if (options.tool == BatchTool::Sheets) return true;
+    if (options.tool == BatchTool::sheets) return true;
 
     const std::string& tool = options.tool_option;
     const char* other = nullptr;
@@ -19,9 +19,9 @@ bool check_tool_options(BatchOptions& options, std::string& error) {
         other = "--lp";
     else if (csv)
         other = "--format csv";
-    else if (options.format == SheetFormat::Json && options.tool != BatchTool::Diff)
+    else if (options.format == SheetFormat::json && options.tool != BatchTool::diff)
         other = "--format json";
-    else if (options.select_given && options.tool != BatchTool::Diff)
+    else if (options.select_given && options.tool != BatchTool::diff)
         other = "--select";
     if (other != nullptr) {
         error = tool + " cannot be used with " + other;
@@ -29,11 +29,11 @@ bool check_tool_options(BatchOptions& options, std::string& error) {
     }
 
     const std::size_t files = options.files.size();
-    if (options.tool == BatchTool::Diff && files != 2) {
+    if (options.tool == BatchTool::diff && files != 2) {
         error = "--diff compares two files: give A and B (a file, or FILE:SLOT for one patch)";
         return false;
     }
-    if (options.tool == BatchTool::FixChecksums) {
+    if (options.tool == BatchTool::fix_checksums) {
         if (!options.has_output) {
             error = "--fix-checksums writes a mended copy: name it with -o";
             return false;

@@ -1261,11 +1261,11 @@ int terminal_start() {
 constexpr int waiting_notice_ms = 1000;
 
 StreamWait terminal_wait_for_stream(int fd, short events, const char* what) {
-    if (!running || shutting_down) return StreamWait::GiveUp;
+    if (!running || shutting_down) return StreamWait::give_up;
     using clock = std::chrono::steady_clock;
     const clock::time_point start = clock::now();
     TextWindow* notice = nullptr;
-    StreamWait result = StreamWait::Retry;
+    StreamWait result = StreamWait::retry;
     for (;;) {
         int timeout = -1;
         if (notice == nullptr) {
@@ -1282,7 +1282,7 @@ StreamWait terminal_wait_for_stream(int fd, short events, const char* what) {
         pollfd watched[3] = {
             {fd, events, 0}, {input_fd, POLLIN, 0}, {signals_wake_fd(), POLLIN, 0}};
         if (::poll(watched, 3, timeout) < 0 && errno != EINTR) {
-            result = StreamWait::GiveUp;
+            result = StreamWait::give_up;
             break;
         }
         // Ctrl-C, a signal to end, or the terminal lost end the program here
@@ -1295,7 +1295,7 @@ StreamWait terminal_wait_for_stream(int fd, short events, const char* what) {
             if (key.character == 27) escape = true;
         pending_keys.clear();
         if (escape) {
-            result = StreamWait::GiveUp;
+            result = StreamWait::give_up;
             break;
         }
         // Ready, or ended or failed: the read or write itself tells which.

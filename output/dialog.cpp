@@ -106,18 +106,18 @@ PrintFile open_print_file(const std::string& name) {
     if (exists && !is_input && !ours && !ask_yes_no("File exists. Overwrite? (Y/N)"))
         return PrintFile::ask_again;
 
-    OpenError error = OpenError::Failed;
+    OpenError error = OpenError::failed;
     output_state.stream = stream_open_text_file(name.c_str(), dump_stream, &error,
-                                                ours ? ExistingFile::Append : ExistingFile::Cut);
+                                                ours ? ExistingFile::append : ExistingFile::cut);
     if (output_state.stream != nullptr) {
         if (stream_identity(output_state.stream, &file) && !written_this_run(file))
             written_files.push_back(file);
         stream_set_description(output_state.stream, "the print file " + name);
         return PrintFile::opened;
     }
-    show_message(error == OpenError::IsInputFile  ? "Print file is the input file"
-                 : error == OpenError::IsTerminal ? "Print file is the terminal"
-                                                  : "Could not open print file");
+    show_message(error == OpenError::is_input_file ? "Print file is the input file"
+                 : error == OpenError::is_terminal ? "Print file is the terminal"
+                                                   : "Could not open print file");
     return PrintFile::to_screen;
 }
 

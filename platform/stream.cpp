@@ -30,10 +30,10 @@
 namespace {
 
 enum class StreamKind : std::uint8_t {
-    FileRead,     // a descriptor read as raw bytes
-    MemoryRead,   // bytes in memory, read as raw bytes
-    FileWrite,    // a descriptor written through the output buffer
-    MemoryWrite,  // output collected in memory
+    file_read,     // a descriptor read as raw bytes
+    memory_read,   // bytes in memory, read as raw bytes
+    file_write,    // a descriptor written through the output buffer
+    memory_write,  // output collected in memory
 };
 
 constexpr std::size_t flush_threshold = 4096;
@@ -41,7 +41,7 @@ constexpr std::size_t flush_threshold = 4096;
 }  // namespace
 
 struct Stream {
-    StreamKind kind = StreamKind::FileRead;
+    StreamKind kind = StreamKind::file_read;
     int fd = -1;
     bool owns_fd = false;                // closed by stream_close
     bool text = true;                    // line feeds leave as CR LF
@@ -104,7 +104,7 @@ bool wait_for(Stream* stream, short events) {
     in_waiter = true;
     const StreamWait result = waiter(stream->fd, events, stream->what.c_str());
     in_waiter = false;
-    return result == StreamWait::Retry;
+    return result == StreamWait::retry;
 }
 
 // How many bytes a read stream gives between two questions to the waiter.
@@ -194,7 +194,7 @@ void remove_stream(Stream* stream) {
 }
 
 bool is_writer(const Stream* stream) {
-    return stream->kind == StreamKind::FileWrite || stream->kind == StreamKind::MemoryWrite;
+    return stream->kind == StreamKind::file_write || stream->kind == StreamKind::memory_write;
 }
 
 // Opens with O_NONBLOCK so that neither a FIFO without a peer nor a serial
@@ -239,7 +239,7 @@ bool write_all(Stream* stream, const char* bytes, std::size_t count) {
 }
 
 void flush_output(Stream* stream) {
-    if (stream->kind != StreamKind::FileWrite || stream->bytes.empty()) return;
+    if (stream->kind != StreamKind::file_write || stream->bytes.empty()) return;
     if (!stream->error && !write_all(stream, stream->bytes.data(), stream->bytes.size()))
         stream->error = true;
     stream->bytes.clear();
@@ -287,11 +287,11 @@ Stream* stream_open_read(const char* name) {
         errno = refused;
         return nullptr;
     }
-    return add_stream(StreamKind::FileRead, fd, true);
+    return add_stream(StreamKind::file_read, fd, true);
 }
 
 Stream* stream_open_memory_read(const std::uint8_t* bytes, std::size_t count) {
-    Stream* stream = add_stream(StreamKind::MemoryRead, -1, false);
+    Stream* stream = add_stream(StreamKind::memory_read, -1, false);
     if (stream != nullptr && count > 0)
         stream->bytes.assign(reinterpret_cast<const char*>(bytes), count);
     return stream;
@@ -303,12 +303,12 @@ std::size_t stream_read(Stream* stream, void* buffer, std::size_t size, std::siz
     std::size_t wanted = size * count;
     std::size_t got = 0;
     auto* out = static_cast<char*>(buffer);
-    if (stream->kind == StreamKind::MemoryRead) {
+    if (stream->kind == StreamKind::memory_read) {
         std::size_t left = stream->bytes.size() - stream->read_at;
         got = wanted < left ? wanted : left;
         std::memcpy(out, stream->bytes.data() + stream->read_at, got);
         stream->read_at += got;
-    } else if (stream->kind == StreamKind::FileRead) {
+    } else if (stream->kind == StreamKind::file_read) {
         while (got < wanted && !stream->ended) {
             ssize_t n = ::read(stream->fd, out + got, wanted - got);
             if (n < 0 && errno == EINTR) continue;
@@ -327,19 +327,19 @@ std::size_t stream_read(Stream* stream, void* buffer, std::size_t size, std::siz
 
 Stream* stream_open_text_file(const char* name, const Stream* protect, OpenError* error,
                               ExistingFile existing) {
-    OpenError result = OpenError::Failed;
+    OpenError result = OpenError::failed;
     Stream* stream = nullptr;
-    const bool append = existing == ExistingFile::Append;
+    const bool append = existing == ExistingFile::append;
     // What the name stands for now, before an open that may be refused (a
     // read-only dump file is still the input file, the terminal still the
     // terminal).
     struct stat named;
     if (name != nullptr && ::stat(name, &named) == 0) {
         if (is_protected(named, protect))
-            result = OpenError::IsInputFile;
+            result = OpenError::is_input_file;
         else if (S_ISCHR(named.st_mode) && is_own_terminal(named.st_rdev))
-            result = OpenError::IsTerminal;
-        if (result != OpenError::Failed) {
+            result = OpenError::is_terminal;
+        if (result != OpenError::failed) {
             if (error != nullptr) *error = result;
             return nullptr;
         }
@@ -355,15 +355,15 @@ Stream* stream_open_text_file(const char* name, const Stream* protect, OpenError
             ::close(fd);
         } else if (is_protected(st, protect)) {
             ::close(fd);
-            result = OpenError::IsInputFile;
+            result = OpenError::is_input_file;
         } else if (is_own_terminal(terminal_device_of(fd))) {
             ::close(fd);
-            result = OpenError::IsTerminal;
+            result = OpenError::is_terminal;
         } else if (!append && S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0) {
             ::close(fd);
         } else {
-            stream = add_stream(StreamKind::FileWrite, fd, true);
-            if (stream != nullptr) result = OpenError::None;
+            stream = add_stream(StreamKind::file_write, fd, true);
+            if (stream != nullptr) result = OpenError::none;
         }
     }
     if (error != nullptr) *error = result;
@@ -371,12 +371,12 @@ Stream* stream_open_text_file(const char* name, const Stream* protect, OpenError
 }
 
 Stream* stream_open_device(const char* path, OpenError* error) {
-    if (error != nullptr) *error = OpenError::Failed;
+    if (error != nullptr) *error = OpenError::failed;
     if (path == nullptr) return nullptr;
     // Never O_CREAT: a device that is not there stays not there.
     int fd = open_without_waiting(path, O_WRONLY | O_APPEND | O_NOCTTY);
     if (fd < 0) return nullptr;
-    Stream* stream = add_stream(StreamKind::FileWrite, fd, true);
+    Stream* stream = add_stream(StreamKind::file_write, fd, true);
     if (stream == nullptr) return nullptr;
     if (::isatty(fd) == 1 && ::tcgetattr(fd, &stream->saved_termios) == 0) {
         // The stream already sends CR LF: the line's own output processing
@@ -391,12 +391,12 @@ Stream* stream_open_device(const char* path, OpenError* error) {
             return nullptr;
         }
     }
-    if (error != nullptr) *error = OpenError::None;
+    if (error != nullptr) *error = OpenError::none;
     return stream;
 }
 
 bool stream_set_line_speed(Stream* stream, unsigned speed_code) {
-    if (stream == nullptr || stream->kind != StreamKind::FileWrite) return false;
+    if (stream == nullptr || stream->kind != StreamKind::file_write) return false;
     if (!stream->restore_termios) return true;
     termios line{};
     if (::tcgetattr(stream->fd, &line) != 0) return false;
@@ -407,12 +407,12 @@ bool stream_set_line_speed(Stream* stream, unsigned speed_code) {
 }
 
 Stream* stream_open_memory_write() {
-    return add_stream(StreamKind::MemoryWrite, -1, false);
+    return add_stream(StreamKind::memory_write, -1, false);
 }
 
 Stream* stream_open_descriptor(int fd) {
     if (fd < 0) return nullptr;
-    return add_stream(StreamKind::FileWrite, fd, false);
+    return add_stream(StreamKind::file_write, fd, false);
 }
 
 void stream_set_waiter(StreamWaiter new_waiter) {
@@ -435,7 +435,7 @@ void stream_write(Stream* stream, const char* bytes, std::size_t count) {
     }
     if (stream->error) return;
     append_output(stream, bytes, count);
-    if (stream->kind == StreamKind::FileWrite && stream->bytes.size() >= flush_threshold)
+    if (stream->kind == StreamKind::file_write && stream->bytes.size() >= flush_threshold)
         flush_output(stream);
 }
 
@@ -450,7 +450,7 @@ int stream_error(const Stream* stream) {
 
 const std::string& stream_memory_contents(const Stream* stream) {
     static const std::string none;
-    if (stream == nullptr || stream->kind != StreamKind::MemoryWrite) return none;
+    if (stream == nullptr || stream->kind != StreamKind::memory_write) return none;
     return stream->bytes;
 }
 

@@ -104,10 +104,10 @@ TEST_F(StreamTest, ReadOpenOfFifoWithoutWriterDoesNotHang) {
 TEST_F(StreamTest, TextFileIsCreatedOrCutAndHoldsTranslatedBytes) {
     std::string path = dir + "/sheet.txt";
     scenario::write_file(path, std::vector<std::uint8_t>(5000, 'z'));
-    OpenError error = OpenError::Failed;
+    OpenError error = OpenError::failed;
     Stream* s = stream_open_text_file(path.c_str(), nullptr, &error);
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(error, OpenError::None);
+    EXPECT_EQ(error, OpenError::none);
     // More than one buffer's worth, so the output leaves in several writes.
     std::string expected;
     for (int i = 0; i < 1500; ++i) {
@@ -128,11 +128,11 @@ TEST_F(StreamTest, TextFileIsCreatedOrCutAndHoldsTranslatedBytes) {
 }
 
 TEST_F(StreamTest, TextFileInMissingFolderFails) {
-    OpenError error = OpenError::None;
+    OpenError error = OpenError::none;
     EXPECT_EQ(stream_open_text_file((dir + "/no/such.txt").c_str(), nullptr, &error), nullptr);
-    EXPECT_EQ(error, OpenError::Failed);
+    EXPECT_EQ(error, OpenError::failed);
     EXPECT_EQ(stream_open_text_file(dir.c_str(), nullptr, &error), nullptr);
-    EXPECT_EQ(error, OpenError::Failed);
+    EXPECT_EQ(error, OpenError::failed);
 }
 
 TEST_F(StreamTest, TextFileNeverOpensTheProtectedInput) {
@@ -144,18 +144,18 @@ TEST_F(StreamTest, TextFileNeverOpensTheProtectedInput) {
     Stream* reader = stream_open_read(input.c_str());
     ASSERT_NE(reader, nullptr);
     for (std::string path : {input, dir + "/link.syx", dir + "/hard.syx", dir + "/./bank.syx"}) {
-        OpenError error = OpenError::None;
+        OpenError error = OpenError::none;
         EXPECT_EQ(stream_open_text_file(path.c_str(), reader, &error), nullptr) << path;
-        EXPECT_EQ(error, OpenError::IsInputFile) << path;
+        EXPECT_EQ(error, OpenError::is_input_file) << path;
         EXPECT_EQ(scenario::read_file(input), dump) << path;
     }
     EXPECT_EQ(stream_open_count(), 1);
 
     // Another file is opened as usual.
-    OpenError error = OpenError::Failed;
+    OpenError error = OpenError::failed;
     Stream* other = stream_open_text_file((dir + "/out.txt").c_str(), reader, &error);
     EXPECT_NE(other, nullptr);
-    EXPECT_EQ(error, OpenError::None);
+    EXPECT_EQ(error, OpenError::none);
 }
 
 // The same-file rule is asked before the open: a dump file that cannot be
@@ -174,9 +174,9 @@ TEST_F(StreamTest, TextFileRulesHoldBeforeTheOpenAndOnlyForFiles) {
     const pid_t child = ::fork();
     if (child == 0) {
         if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) _exit(2);
-        OpenError error = OpenError::None;
+        OpenError error = OpenError::none;
         Stream* opened = stream_open_text_file(input.c_str(), reader, &error);
-        _exit(opened == nullptr && error == OpenError::IsInputFile ? 0 : 1);
+        _exit(opened == nullptr && error == OpenError::is_input_file ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -185,13 +185,13 @@ TEST_F(StreamTest, TextFileRulesHoldBeforeTheOpenAndOnlyForFiles) {
 
     Stream* null_input = stream_open_read("/dev/null");
     ASSERT_NE(null_input, nullptr);
-    OpenError error = OpenError::Failed;
+    OpenError error = OpenError::failed;
     EXPECT_NE(stream_open_text_file("/dev/null", null_input, &error), nullptr);
-    EXPECT_EQ(error, OpenError::None);
+    EXPECT_EQ(error, OpenError::none);
 }
 
 TEST_F(StreamTest, FailedWriteMakesCloseReportFailure) {
-    OpenError error = OpenError::Failed;
+    OpenError error = OpenError::failed;
     Stream* file = stream_open_text_file("/dev/full", nullptr, &error);
     ASSERT_NE(file, nullptr);
     stream_write(file, "sheet\n");
@@ -213,10 +213,10 @@ TEST_F(StreamTest, PipeWithoutReaderIsAFailedWriteNotASignal) {
     ASSERT_EQ(::sigaction(SIGPIPE, &ignore, &before), 0);
     std::string path = dir + "/fifo";
     ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
-    OpenError error = OpenError::None;
+    OpenError error = OpenError::none;
     // No reader yet: the open fails at once instead of waiting for one.
     EXPECT_EQ(stream_open_text_file(path.c_str(), nullptr, &error), nullptr);
-    EXPECT_EQ(error, OpenError::Failed);
+    EXPECT_EQ(error, OpenError::failed);
 
     int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
@@ -230,9 +230,9 @@ TEST_F(StreamTest, PipeWithoutReaderIsAFailedWriteNotASignal) {
 
 TEST_F(StreamTest, DeviceOpenNeverCreatesAFile) {
     std::string path = dir + "/lp0";
-    OpenError error = OpenError::None;
+    OpenError error = OpenError::none;
     EXPECT_EQ(stream_open_device(path.c_str(), &error), nullptr);
-    EXPECT_EQ(error, OpenError::Failed);
+    EXPECT_EQ(error, OpenError::failed);
     EXPECT_FALSE(scenario::file_exists(path));
     EXPECT_EQ(stream_open_count(), 0);
 }
@@ -240,7 +240,7 @@ TEST_F(StreamTest, DeviceOpenNeverCreatesAFile) {
 TEST_F(StreamTest, DeviceOpenAppends) {
     std::string path = dir + "/printer";
     scenario::write_file(path, {'o', 'l', 'd'});
-    OpenError error = OpenError::Failed;
+    OpenError error = OpenError::failed;
     Stream* s = stream_open_device(path.c_str(), &error);
     ASSERT_NE(s, nullptr);
     stream_write(s, "\nnew\f");
@@ -258,7 +258,7 @@ TEST_F(StreamTest, TerminalDeviceGetsCarriageReturnOnceAndItsSettingsBack) {
     ASSERT_TRUE(before.c_oflag & OPOST);  // the line would turn LF into CR LF itself
     ASSERT_TRUE(before.c_oflag & ONLCR);
 
-    OpenError error = OpenError::Failed;
+    OpenError error = OpenError::failed;
     Stream* s = stream_open_device(name, &error);
     ASSERT_NE(s, nullptr);
     termios during{};
