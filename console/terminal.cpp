@@ -360,12 +360,7 @@ std::string cursor_shape(int shape) {
 }
 
 void write_bytes(const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(output_fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) return;
-        done += static_cast<std::size_t>(n);
-    }
+    terminal_write_all(output_fd, bytes.data(), bytes.size(), ::write);
 }
 
 // How a letter of the line-drawing set is drawn: the character that the
@@ -1255,6 +1250,17 @@ int terminal_start() {
     notice_shown = false;
     running = true;
     return 0;
+}
+
+bool terminal_write_all(int fd, const char* bytes, std::size_t length,
+                        ssize_t (*write_some)(int fd, const void* bytes, std::size_t length)) {
+    std::size_t done = 0;
+    while (done < length) {
+        const ssize_t n = write_some(fd, bytes + done, length - done);
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
 }
 
 // How long a stream may keep the program waiting before the bar says so.

@@ -3,6 +3,10 @@
 // into PC keystrokes, through the console's device.
 #pragma once
 
+#include <sys/types.h>
+
+#include <cstddef>
+
 #include "console/device.h"
 #include "platform/stream.h"
 
@@ -33,3 +37,11 @@ StreamWait terminal_wait_for_stream(int fd, short events, const char* what);
 // screen, the cursor shown, the saved modes. Draws nothing more. Safe to call
 // when the terminal was never taken or is already given back.
 void terminal_stop();
+
+// Writes `length` bytes to `fd` through `write_some` (write(2), or a stand-in
+// for it), which may take only part of them, as a write to a terminal
+// interrupted by a signal does: the rest is written again until all is
+// taken. Stops where a write fails or takes nothing; returns whether all
+// was written.
+bool terminal_write_all(int fd, const char* bytes, std::size_t length,
+                        ssize_t (*write_some)(int fd, const void* bytes, std::size_t length));

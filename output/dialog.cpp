@@ -89,12 +89,13 @@ bool ask_yes_no(const char* question) {
 }
 
 // What became of the typed print file's name.
-enum class PrintFile : std::uint8_t { opened, to_screen, ask_again };
+enum class PrintFile : std::uint8_t { opened, ask_again };
 
 // Opens the print file of that name. A file this run has already written is
 // added to; a file that was there before is cut only when the user says so,
-// and otherwise the name is asked for again. A file that cannot be opened
-// sends the sheets to the screen. The dump file being read is never opened
+// and otherwise the name is asked for again. A file that cannot be opened is
+// told and its name asked for again, to be mended or emptied (an empty name
+// shows the sheets on the screen). The dump file being read is never opened
 // for writing: that would cut it to nothing; nor is the program's own
 // terminal, where the bytes of names would act as controls.
 PrintFile open_print_file(const std::string& name) {
@@ -118,7 +119,7 @@ PrintFile open_print_file(const std::string& name) {
     show_message(error == OpenError::is_input_file ? "Print file is the input file"
                  : error == OpenError::is_terminal ? "Print file is the terminal"
                                                    : "Could not open print file");
-    return PrintFile::to_screen;
+    return PrintFile::ask_again;
 }
 
 constexpr const char* choice_hints = "Space change  Enter next  Up back  Esc cancel";
@@ -246,7 +247,6 @@ std::int16_t choose_output() {
                 if (name.empty()) return finish(window, output_to_screen);
                 const PrintFile opened = open_print_file(expand_home(name));
                 if (opened == PrintFile::opened) return finish(window, output_to_print);
-                if (opened == PrintFile::to_screen) return finish(window, output_to_screen);
                 break;
             }
         }

@@ -3,6 +3,7 @@
 // the exit statuses, and a mended copy that differs from its input in the
 // checksum bytes that were wrong and nowhere else.
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include "tests/batch/run_sheets.h"
 #include "tests/support/demo_patches.h"
 #include "tests/support/dumps.h"
+#include "tests/support/pty_peer.h"
 #include "tests/support/wild_files.h"
 
 namespace {
@@ -133,6 +135,47 @@ TEST(BatchCheck, EachProblemIsOneLineNamingFileRecordSlotAndName) {
         EXPECT_EQ(run.out, expected);
         EXPECT_EQ(run.err, "");
         EXPECT_EQ(run.status, c.lines.empty() ? 0 : 3);
+    }
+}
+
+// Data as a K1 sends it at the top of each range is clean: no line, status 0.
+TEST(BatchCheck, CleanDataAtEachUpperLimitGivesNoLine) {
+    auto bank_with = [](auto change) {
+        std::vector<SingleRecord> patches = bank_patches();
+        change(patches);
+        for (SingleRecord& p : patches) seal(p);
+        return dumps::single_bank(patches);
+    };
+    auto head_byte = [](Bytes bytes, int at, std::uint8_t value) {
+        bytes[at] = value;
+        return bytes;
+    };
+    const Bytes clean = dumps::single_bank(bank_patches());
+    struct Case {
+        std::string what;
+        Bytes bytes;
+    };
+    const Case cases[] = {
+        {"channel 16, byte 0x0F", head_byte(clean, 2, 0x0F)},
+        {"the card, memory byte 0x01", head_byte(clean, 6, 0x01)},
+        {"singles of group i, block selector 0x20", head_byte(clean, 7, 0x20)},
+        {"pitch bend 12", bank_with([](std::vector<SingleRecord>& p) { p[4][15] = 12; })},
+        {"coarse +24 (108) with key track, in S1 and in S4",
+         bank_with([](std::vector<SingleRecord>& p) {
+             p[5][27] = 108;
+             p[5][35] |= 0x02;
+             p[6][27 + 3] = 108;
+             p[6][35 + 3] |= 0x02;
+         })},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Folder folder;
+        folder.file("bank.syx", c.bytes);
+        ProgramRun run = sheets({"--check", "bank.syx"}, {.directory = folder.path});
+        EXPECT_EQ(run.out, "") << "a line for clean data";
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.status, 0);
     }
 }
 
@@ -292,6 +335,66 @@ TEST(BatchFixChecksums, TheOutputIsNeverTheInputAndAFailedWriteLeavesNothing) {
 
     ProgramRun no_output = sheets({"--fix-checksums", "bank.syx"}, {.directory = folder.path});
     EXPECT_EQ(no_output.status, 2);
+}
+
+// A write that fails part way (here at the file size limit, 2,048 bytes of
+// a bank of 2,825) leaves OUT as it was, or absent, and nothing beside it.
+TEST(BatchFixChecksums, AFailedWriteLeavesNoTemporaryFileBesideTheOutput) {
+    std::vector<SingleRecord> patches = bank_patches();
+    patches[2][87] ^= 0x01;
+    const Bytes bank = dumps::single_bank(patches);
+    ASSERT_GT(bank.size(), 2048u);
+    for (const bool out_exists : {false, true}) {
+        SCOPED_TRACE(out_exists ? "over an existing OUT" : "to a new OUT");
+        Folder folder;
+        folder.file("bank.syx", bank);
+        std::vector<std::string> entries = {"bank.syx"};
+        if (out_exists) {
+            folder.file("out.syx", Bytes{0x01, 0x02, 0x03});
+            entries.push_back("out.syx");
+        }
+        ProgramRun run = sheets({"--fix-checksums", "-o", "out.syx", "bank.syx"},
+                                {.directory = folder.path, .file_size_limit = 2048});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err,
+                  "vellumtone-sheets: out.syx: Could not write the mended copy: File too large\n");
+        EXPECT_EQ(folder_entries(folder.path), entries) << "a file left beside out.syx";
+        if (out_exists) EXPECT_EQ(run_sheets::read_file(folder.path + "/out.syx"), "\x01\x02\x03");
+    }
+}
+
+// A terminal as OUT is refused before a byte is written to it: the mended
+// copy is binary. The far side of a pseudo-terminal sees nothing before the
+// line the test itself writes after the run.
+TEST(BatchFixChecksums, ATerminalIsRefusedAsTheOutput) {
+    Folder folder;
+    std::vector<SingleRecord> patches = bank_patches();
+    patches[2][87] ^= 0x01;
+    folder.file("bank.syx", dumps::single_bank(patches));
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const std::string terminal = ::ptsname(master);
+    // Held open here so that what the program may write stays to be read.
+    const int held = ::open(terminal.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(held, 0);
+
+    ProgramRun run =
+        sheets({"--fix-checksums", "-o", terminal, "bank.syx"}, {.directory = folder.path});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "vellumtone-sheets: " + terminal +
+                           ": Could not write the mended copy: it is a terminal\n");
+
+    const std::string after = "after the run";
+    ASSERT_EQ(::write(held, after.data(), after.size()), static_cast<ssize_t>(after.size()));
+    const std::string seen = pty_peer::read_master(master, after.size());
+    EXPECT_EQ(seen, after) << "bytes reached the terminal";
+    EXPECT_EQ(folder_entries(folder.path), std::vector<std::string>{"bank.syx"});
+    ::close(held);
+    ::close(master);
 }
 
 }  // namespace

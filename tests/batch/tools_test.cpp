@@ -295,6 +295,79 @@ TEST(BatchDiff, PatchesByFileAndSlotOrOnePatchFiles) {
     }
 }
 
+// The wave is one value, read from two fields, and shown as the sheet shows
+// it: the wave number + 1. Demo Brass's S1 wave is 11 (a low byte of 10),
+// its S4 wave 231 (102 with the high bit); here S1 gets 14, S4 loses the
+// high bit.
+TEST(BatchDiff, WaveIsComparedAsTheSheetShowsIt) {
+    Folder folder;
+    SingleRecord brass = demo_patches::demo_brass();
+    folder.file("a.syx", dumps::one_single(brass));
+    brass[31] = 14;
+    brass[35 + 3] &= ~0x01;
+    seal(brass);
+    folder.file("b.syx", dumps::one_single(brass));
+
+    ProgramRun run = sheets({"--diff", "a.syx", "b.syx"}, {.directory = folder.path});
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.out,
+              "\"Demo Brass\" S1 Wave Select: 11 -> 15\n"
+              "\"Demo Brass\" S4 Wave Select: 231 -> 103\n");
+}
+
+// --select limits a comparison of banks to the slots it names; the others'
+// differences are not told.
+TEST(BatchDiff, SelectLimitsABankDiffToTheSlotsNamed) {
+    Folder folder;
+    EditedBank edit;  // A1, A3, B2 and D8 differ
+    folder.file("a.syx", dumps::single_bank(edit.before));
+    folder.file("b.syx", dumps::single_bank(edit.after));
+    struct Case {
+        const char* select;
+        int status;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"A3", 1, "A3 \"Peace\" S2 Env Attack: 30 -> 45\n"},
+        {"B2,A1", 1,
+         "A1 \"SINGLE 01\" Volume: 11 -> 21\n"
+         "B2 \"SINGLE 10\" Vibrato Shape: TRI -> SQR\n"},
+        {"C1-D7", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.select);
+        ProgramRun run =
+            sheets({"--diff", "--select", c.select, "a.syx", "b.syx"}, {.directory = folder.path});
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_EQ(run.out, c.out);
+    }
+}
+
+// A name that ends in ":A3" is a slot of the file before the colon only when
+// no file has the whole name.
+TEST(BatchDiff, AnExistingFileWhoseNameEndsInASlotIsThatFile) {
+    Folder folder;
+    EditedBank edit;
+    folder.file("bank.syx", dumps::single_bank(edit.before));      // A3: Peace, attack 30
+    folder.file("bank.syx:A3", dumps::one_single(edit.after[2]));  // Peace, attack 45
+    folder.file("lone.syx:B1", dumps::one_single(edit.after[2]));
+    folder.file("peace.syx", dumps::one_single(edit.before[2]));
+    struct Case {
+        const char* a;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"bank.syx:A3", "\"Peace\" S2 Env Attack: 45 -> 30\n"},
+        {"lone.syx:B1", "\"Peace\" S2 Env Attack: 45 -> 30\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.a);
+        ProgramRun run = sheets({"--diff", c.a, "peace.syx"}, {.directory = folder.path});
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_EQ(run.out, c.out);
+    }
+}
+
 TEST(BatchDiff, TroubleIsStatusTwoWithItsReason) {
     Folder folder;
     std::string bank = folder.file("bank.syx", dumps::single_bank(distinct_singles(0)));

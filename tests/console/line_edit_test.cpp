@@ -264,6 +264,38 @@ TEST_F(EditLine, CompletionPastTheLimitIsRefusedWithABell) {
     EXPECT_EQ(script.bells, 1);
 }
 
+// A completion that makes the name exactly as long as the limit allows is
+// taken, the text after the cursor counted too; one character more is not.
+TEST_F(EditLine, CompletionToExactlyTheLimitIsTaken) {
+    struct Case {
+        const char* what;
+        std::string start;
+        int lefts;  // the cursor moved back this far before Tab
+        std::string result;
+        int bells;
+    };
+    const std::string added = "pleted/";  // 7 characters
+    const Case cases[] = {
+        {"to 79 at the end", std::string(72, 'a'), 0, std::string(72, 'a') + added, 0},
+        {"to 79 with text after the cursor", std::string(70, 'a') + "bc", 2,
+         std::string(70, 'a') + added + "bc", 0},
+        {"to 80: refused", std::string(73, 'a'), 0, std::string(73, 'a'), 1},
+    };
+    LineKeys completing;
+    completing.complete = complete_with_suffix;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        script.bells = 0;
+        Keys strokes;
+        for (int i = 0; i < c.lefts; ++i) strokes << left;
+        const std::string result =
+            edit(c.start, strokes << tab << enter, LineExit::enter, completing);
+        EXPECT_EQ(result.size(), c.result.size());
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(script.bells, c.bells);
+    }
+}
+
 // Linux names are bytes: whatever a folder holds must come back unchanged
 // after it went through the editor's characters.
 TEST(Utf8, NamesComeBackByteForByte) {

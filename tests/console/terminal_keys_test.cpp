@@ -190,6 +190,21 @@ TEST(TerminalKeys, EscapeSequences) {
     }
 }
 
+// Sequences with a private marker (one of < = > ? before the numbers), as
+// terminals send for modes and reports the program never asked for, are
+// swallowed whole: none of their bytes is typed, and the key after them is
+// itself.
+TEST(TerminalKeys, PrivateSequencesAreSwallowedWhole) {
+    for (const std::string sequence :
+         {"\x1b[?1u", "\x1b[>0;1c", "\x1b[<0;12;5M", "\x1b[=1u", "\x1b[?2004;2$y", "\x1b[?u"}) {
+        std::vector<TerminalInput> inputs;
+        for (char c : sequence) inputs.push_back(typed(static_cast<unsigned char>(c)));
+        inputs.push_back(typed('a'));
+        EXPECT_EQ(decode(inputs), std::vector<Outcome>{key('a', 0x1E)})
+            << "after " << show_bytes(sequence) << ": got " << show(decode(inputs));
+    }
+}
+
 // After a lone ESC the backend has already waited out its delay, so the
 // rest of a sequence is there at once; inside a sequence the backend waits
 // a little for bytes still on their way; otherwise as long as it takes.

@@ -177,6 +177,98 @@ TEST(MidiFile, DamageIsToldWithWhereItIs) {
     }
 }
 
+// Channel pressure, like a program change, has one data byte: the event
+// after it is read from its delta-time, with or without running status.
+TEST(MidiFile, ChannelPressureCarriesOneDataByte) {
+    struct Case {
+        const char* what;
+        Bytes events;
+    };
+    const Case cases[] = {
+        {"one pressure event", {0x00, 0xD3, 0x40}},
+        {"three, with running status", {0x00, 0xD3, 0x40, 0x10, 0x41, 0x10, 0x42}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Decoded d =
+            decode(file(0, {track({c.events, sysex_event(0, without_f0(message_a)), c.events})}));
+        EXPECT_EQ(d.bytes, message_a);
+        EXPECT_EQ(d.fault, MidiFault::none);
+    }
+}
+
+// A variable-length number of four bytes is the longest there is, and valid:
+// as a delta-time, as the largest delta-time, and as an event's length.
+TEST(MidiFile, NumberOfFourBytesIsValid) {
+    const Bytes four_byte_delta = {0x81, 0x80, 0x80, 0x00};  // 0x200000 ticks
+    const Bytes largest_delta = {0xFF, 0xFF, 0xFF, 0x7F};    // 0x0FFFFFFF ticks
+    // A length of 8 written in four bytes, for the eight bytes of message_a
+    // after its F0.
+    const Bytes long_length = join({{0x00, 0xF0, 0x80, 0x80, 0x80, 0x08}, without_f0(message_a)});
+    struct Case {
+        const char* what;
+        Bytes events;
+        Bytes bytes;
+    };
+    const Case cases[] = {
+        {"a delta-time of four bytes before a message",
+         join({four_byte_delta, {0xF0, 0x04}, without_f0(message_b)}), message_b},
+        {"the largest delta-time before a note",
+         join({largest_delta, {0x90, 0x3C, 0x64}, sysex_event(0, without_f0(message_b))}),
+         message_b},
+        {"an event's length in four bytes", long_length, message_a},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Decoded d = decode(file(0, {track({c.events})}));
+        EXPECT_EQ(d.bytes, c.bytes);
+        EXPECT_EQ(d.fault, MidiFault::none);
+    }
+}
+
+// An end-of-track event ends its track whatever its length says: a length
+// of 1 with its byte, at the end of the chunk or with bytes after it that
+// are passed over; a message after it is a message after the end.
+TEST(MidiFile, EndOfTrackWithALengthStillEndsTheTrack) {
+    const Bytes end_with_a_byte = meta_event(0, 0x2F, {0x00});
+    const Bytes before = sysex_event(0, without_f0(message_b));
+    const Bytes next_track = track({sysex_event(0, without_f0(message_b))});
+    struct Case {
+        const char* what;
+        Bytes track_data;
+        Bytes bytes;
+        MidiFault fault;
+    };
+    const Case cases[] = {
+        {"the chunk ends after it", join({before, end_with_a_byte}), join({message_b, message_b}),
+         MidiFault::none},
+        {"bytes follow it in the chunk", join({before, end_with_a_byte, {0xF0, 0x01, 0x02}}),
+         join({message_b, message_b}), MidiFault::none},
+        {"a message follows it in the chunk",
+         join({before, end_with_a_byte, sysex_event(0, without_f0(message_a))}), message_b,
+         MidiFault::sysex_after_end},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Decoded d = decode(file(1, {chunk("MTrk", c.track_data), next_track}));
+        EXPECT_EQ(d.bytes, c.bytes);
+        EXPECT_EQ(d.fault, c.fault);
+    }
+}
+
+// Running status is a track's own: a track that begins with a data byte is
+// damaged, though the track before it ended with a note.
+TEST(MidiFile, RunningStatusDoesNotCarryIntoTheNextTrack) {
+    const Bytes first = track({sysex_event(0, without_f0(message_b)), notes});
+    const Bytes f = file(1, {first, track({{0x00, 0x3C, 0x64}})});
+    const Decoded d = decode(f);
+    EXPECT_EQ(d.bytes, message_b);
+    EXPECT_EQ(d.fault, MidiFault::bad_status);
+    // MThd 14 bytes, the first track's 8 + its data, the second's head 8,
+    // its delta-time 1: the data byte.
+    EXPECT_EQ(d.fault_offset, 14 + first.size() + 8 + 1);
+}
+
 // A RIFF MIDI file (.rmi): "RIFF", its little-endian length, "RMID", then
 // chunks of a type and a little-endian length, odd lengths padded; the data
 // chunk holds the Standard MIDI File.

@@ -377,11 +377,26 @@ TEST_F(Dialog, SerialPortGetsTheSheetWithCarriageReturnsOnce) {
     ::close(master);
 }
 
-TEST_F(Dialog, PrintFileThatCannotBeOpenedFallsBackToTheScreen) {
-    Result r = run(RecordKind::OneMulti, print_to_file("no/such/folder.txt", 1) << "x" << space);
+// The dialog's File name field, from its value column: what it holds now.
+std::string file_name_field(const Snapshot& s, std::size_t length) {
+    return text_at(s, 7 + 12, 10 + 4, static_cast<int>(length));
+}
+
+// A print file that cannot be opened is told, then its name is asked for
+// again, holding what was typed to be mended; emptied, the sheets go to the
+// screen.
+TEST_F(Dialog, PrintFileThatCannotBeOpenedAsksForTheNameAgain) {
+    const std::string typed = "no/such/folder.txt";
+    Keys keys = print_to_file(typed, 1);
+    const std::size_t message = keys.strokes.size() - 1;
+    keys << "x" << esc << enter << space;
+    Result r = run(RecordKind::OneMulti, keys);
     EXPECT_TRUE(r.ended);
-    ASSERT_GE(r.waits.size(), 2u);
-    EXPECT_EQ(message_text(r.waits[r.waits.size() - 2]), "Could not open print file");
+    EXPECT_FALSE(r.out_of_keys);
+    ASSERT_EQ(r.waits.size(), keys.strokes.size());
+    EXPECT_EQ(message_text(r.waits[message + 1]), "Could not open print file");
+    EXPECT_EQ(file_name_field(r.waits[message + 2], typed.size()), typed)
+        << scenario::dump(r.waits[message + 2]);
     EXPECT_TRUE(shows_sheet(r.waits.back()));
     EXPECT_TRUE(files().empty());
 }
@@ -413,10 +428,14 @@ TEST_F(Dialog, PrintFileThatIsTheInputFileIsRefused) {
     for (std::string typed :
          {std::string("bank.syx"), std::string("./bank.syx"), input, std::string("link.syx")}) {
         SCOPED_TRACE(typed);
-        Result r = run(RecordKind::OneMulti, print_to_file(typed, 1) << "x" << space, input);
+        Keys keys = print_to_file(typed, 1);
+        const std::size_t message = keys.strokes.size() - 1;
+        keys << "x" << esc << enter << space;
+        Result r = run(RecordKind::OneMulti, keys, input);
         EXPECT_TRUE(r.ended);
-        ASSERT_GE(r.waits.size(), 2u);
-        EXPECT_EQ(message_text(r.waits[r.waits.size() - 2]), "Print file is the input file");
+        ASSERT_EQ(r.waits.size(), keys.strokes.size());
+        EXPECT_EQ(message_text(r.waits[message + 1]), "Print file is the input file");
+        EXPECT_EQ(file_name_field(r.waits[message + 2], typed.size()), typed);
         EXPECT_TRUE(shows_sheet(r.waits.back()));
         EXPECT_EQ(scenario::read_file(input), dump);
         EXPECT_EQ(files(), (std::vector<std::string>{"bank.syx", "link.syx"}));

@@ -121,6 +121,8 @@ TEST_F(LosslessOutput, PrintFileNamedLikeTheDumpFileIsRefusedAndTheDumpFileIsRea
         print_to_file(keys, c.print);
         const std::size_t message = keys.strokes.size();
         keys << any_key;                     // the message
+        keys << scenario::esc;               // the name asked for again, cleared
+        keys << scenario::enter;             // and empty: the sheets on the screen
         keys << any_key;                     // the sheet's pause
         keys << scenario::enter << any_key;  // the second record, on the screen
         Result r = scenario::run(keys, dir);
@@ -128,8 +130,8 @@ TEST_F(LosslessOutput, PrintFileNamedLikeTheDumpFileIsRefusedAndTheDumpFileIsRea
         EXPECT_FALSE(r.out_of_keys);
         ASSERT_EQ(r.waits.size(), keys.strokes.size());
         EXPECT_EQ(message_text(before_key(r, message)), "Print file is the input file");
-        EXPECT_EQ(text_at(before_key(r, message + 1), 2, 2, 10), "FIRST SNGL");
-        EXPECT_EQ(text_at(before_key(r, message + 3), 2, 2, 10), "SECONDSNGL")
+        EXPECT_EQ(text_at(before_key(r, message + 3), 2, 2, 10), "FIRST SNGL");
+        EXPECT_EQ(text_at(before_key(r, message + 5), 2, 2, 10), "SECONDSNGL")
             << "the refused open moved or spoiled the dump file's read position";
         EXPECT_EQ(scenario::read_file(dir + "/bank.syx"), dump);
         EXPECT_EQ(listing(dir), files);

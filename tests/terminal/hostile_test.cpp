@@ -181,7 +181,7 @@ void PrintTo(const TerminalName& name, std::ostream* out) {
 
 class OwnTerminalAsPrintFile : public ::testing::TestWithParam<TerminalName> {};
 
-TEST_P(OwnTerminalAsPrintFile, IsRefusedAndTheSheetsGoToTheScreen) {
+TEST_P(OwnTerminalAsPrintFile, IsRefusedAndTheNameAskedForAgain) {
     pty::Session s(with_earlier_screen());
     write_dump(s, "names.syx",
                dumps::join({dumps::one_single(dumps::single_named("\x1b[?1000h\x07")),
@@ -194,6 +194,8 @@ TEST_P(OwnTerminalAsPrintFile, IsRefusedAndTheSheetsGoToTheScreen) {
         ASSERT_TRUE(print_to_file(s, path, false));
         ASSERT_TRUE(wait_for_screen(s, "Print file is the terminal"));
         s.type("x");
+        ASSERT_TRUE(wait_for_screen(s, "File name: " + path)) << "the name not asked for again";
+        s.type("\x1b\r");  // cleared, and empty: the sheets on the screen
         ASSERT_TRUE(wait_for_screen(s, "Sources")) << "no sheet on the screen";
         EXPECT_TRUE(screen_shows(s, name)) << s.dump();
         EXPECT_FALSE(s.mouse_reporting());

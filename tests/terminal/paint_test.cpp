@@ -6,9 +6,13 @@
 #include <gtest/gtest.h>
 #include <vterm.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "console/terminal.h"
 
 namespace {
 
@@ -214,6 +218,38 @@ TEST(Paint, TheLastColumnWrapsOnlyWhereTheTerminalWaitsThere) {
     EXPECT_EQ(paint_update(s, state, corner.cells, 0, 0, true), "");
 }
 
+// On a type that scrolls when its bottom-right cell is written, only that
+// cell of the terminal is left alone: where the terminal goes on below or
+// beside the painted screen, the screen's own bottom-right cell is written.
+TEST(Paint, TheBottomRightCellIsWrittenWhereItIsNotTheTerminals) {
+    struct Case {
+        const char* what;
+        bool right_edge;
+        bool bottom_edge;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"the terminal's own corner", true, true, ""},
+        // Written from the top-left, by its address; after it the cursor's
+        // place is not known (no pending wrap), so the way home is absolute.
+        {"a taller terminal", true, false, "\033[25;80Hx\033[1;1H"},
+        // The cursor goes on to column 81: back with a return and a row.
+        {"a wider terminal", false, true, "\033[25;80Hx\r\033[1d"},
+    };
+    Screen corner;
+    corner.at(24, 79) = glyph("x");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PaintStrings s = xterm_strings();
+        s.wrap_pending = false;
+        s.last_cell_scrolls = true;
+        PaintState state = cleared_state();
+        state.right_edge = c.right_edge;
+        state.bottom_edge = c.bottom_edge;
+        EXPECT_EQ(paint_update(s, state, corner.cells, 0, 0, true), c.bytes);
+    }
+}
+
 TEST(Paint, LineDrawingIsEnteredAndLeftBlanksAsTheyAre) {
     const PaintStrings s = xterm_strings();
     PaintState state = cleared_state();
@@ -320,6 +356,77 @@ TEST(Paint, RandomScreensReplayExactlyInATerminalEmulator) {
         ASSERT_EQ(cursor.col, column);
     }
     vterm_free(vt);
+}
+
+// A terminal's writes that take only part of what they are given: at most
+// `most` bytes each; every call after the first `fails_after` fails (-1:
+// none does).
+struct ShortWrites {
+    std::size_t most = 1;
+    int fails_after = -1;
+    int calls = 0;
+    std::string taken;
+};
+ShortWrites short_writes;
+
+ssize_t write_short(int, const void* bytes, std::size_t length) {
+    ++short_writes.calls;
+    if (short_writes.fails_after >= 0 && short_writes.calls > short_writes.fails_after) {
+        errno = EIO;
+        return -1;
+    }
+    const std::size_t n = std::min(length, short_writes.most);
+    short_writes.taken.append(static_cast<const char*>(bytes), n);
+    return static_cast<ssize_t>(n);
+}
+
+// An update written to a terminal whose writes each take only a few bytes
+// arrives whole: what a write left is written by the next, in order, and a
+// terminal emulator fed what arrived shows the whole screen.
+TEST(Paint, AnUpdateWrittenInShortWritesArrivesWhole) {
+    const PaintStrings s = xterm_strings();
+    Screen screen;
+    const Rendition blue{11, 4};
+    for (PaintCell& cell : screen.cells) cell = glyph(" ", blue);
+    for (int column = 0; column < 80; ++column) {
+        screen.at(0, column) = glyph("\u2500", Rendition{0, 4});
+        screen.at(24, column) = glyph(std::string(1, static_cast<char>('a' + column % 26)));
+    }
+    PaintState state(25, 80);
+    const std::string frame = paint_update(s, state, screen.cells, 12, 40, true);
+    for (std::size_t most : {std::size_t{1}, std::size_t{7}, std::size_t{1000}}) {
+        SCOPED_TRACE(most);
+        short_writes = ShortWrites{};
+        short_writes.most = most;
+        EXPECT_TRUE(terminal_write_all(1, frame.data(), frame.size(), write_short));
+        EXPECT_EQ(short_writes.taken.size(), frame.size());
+        EXPECT_EQ(short_writes.taken, frame);
+        EXPECT_EQ(static_cast<std::size_t>(short_writes.calls), (frame.size() + most - 1) / most);
+
+        VTerm* vt = vterm_new(25, 80);
+        vterm_set_utf8(vt, 1);
+        VTermScreen* vs = vterm_obtain_screen(vt);
+        vterm_screen_reset(vs, 1);
+        vterm_input_write(vt, short_writes.taken.data(), short_writes.taken.size());
+        VTermScreenCell corner;
+        vterm_screen_get_cell(vs, VTermPos{24, 79}, &corner);
+        EXPECT_EQ(corner.chars[0], static_cast<std::uint32_t>('a' + 79 % 26));
+        VTermScreenCell top;
+        vterm_screen_get_cell(vs, VTermPos{0, 79}, &top);
+        EXPECT_EQ(top.chars[0], 0x2500u);
+        VTermPos cursor;
+        vterm_state_get_cursorpos(vterm_obtain_state(vt), &cursor);
+        EXPECT_EQ(cursor.row, 12);
+        EXPECT_EQ(cursor.col, 40);
+        vterm_free(vt);
+    }
+    // A write that fails ends the update, said so; no write is tried again.
+    short_writes = ShortWrites{};
+    short_writes.most = 7;
+    short_writes.fails_after = 3;
+    EXPECT_FALSE(terminal_write_all(1, frame.data(), frame.size(), write_short));
+    EXPECT_EQ(short_writes.taken, frame.substr(0, 21));
+    EXPECT_EQ(short_writes.calls, 4);
 }
 
 }  // namespace

@@ -282,6 +282,21 @@ INSTANTIATE_TEST_SUITE_P(Keys, Notice,
                              return std::string(info.param.name);
                          });
 
+// Flow control is off while the program runs: Ctrl-S reaches the program as
+// a key of its own and never stops the terminal's output, so what is typed
+// after it shows at once.
+TEST(FlowControl, CtrlSDoesNotFreezeTheScreen) {
+    pty::Session s;
+    ASSERT_TRUE(start_at_prompt(s));
+    const termios modes = s.modes();
+    EXPECT_EQ(modes.c_iflag & IXON, 0u) << pty::describe_modes(modes);
+    s.send_bytes("\x13");
+    s.type("ab");
+    ASSERT_TRUE(s.wait_for_text(11, "Enter name of input file: ab")) << s.dump();
+    ASSERT_TRUE(s.settle());
+    EXPECT_EQ(s.cursor_column(), 39);
+}
+
 // All cells of the screen, for comparing two moments.
 std::vector<pty::Cell> all_cells(const pty::Session& s) {
     std::vector<pty::Cell> cells;

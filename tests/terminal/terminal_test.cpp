@@ -6,6 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <string>
 
@@ -419,6 +422,58 @@ TEST(TerminalTypes, EightColoursShowBrightAsBold) {
     EXPECT_EQ(text.background, red);
     EXPECT_TRUE(text.bold);
     expect_colours(s, 1, 23, black, red);
+}
+
+// With sixteen colours the bright ones are the terminal's own bright
+// colours: the message bar's text is bright white, not bold light grey.
+TEST(TerminalTypes, SixteenColoursShowBrightAsTheTerminalsBrightColours) {
+    // The type is compiled for the run, as not every system has it: xterm
+    // with colours 8 to 15 set as its bright ones (SGR 90 to 97, 100 to 107).
+    const std::string types = pty::make_empty_directory();
+    ASSERT_FALSE(types.empty());
+    struct Removed {
+        std::string path;
+        ~Removed() { std::filesystem::remove_all(path); }
+    } removed{types};
+    {
+        std::ofstream source(types + "/sixteen.ti");
+        source << "xterm-16color|xterm with sixteen colours,\n"
+                  "\tcolors#16, pairs#256,\n"
+                  "\tsetaf=\\E[%?%p1%{8}%<%t3%p1%d%e9%p1%{8}%-%d%;m,\n"
+                  "\tsetab=\\E[%?%p1%{8}%<%t4%p1%d%e10%p1%{8}%-%d%;m,\n"
+                  "\tuse=xterm,\n";
+    }
+    const std::string compile = "tic -o '" + types + "' '" + types + "/sixteen.ti'";
+    ASSERT_EQ(std::system(compile.c_str()), 0) << compile;
+    pty::Options options;
+    options.term = "xterm-16color";
+    options.environment = {"TERMINFO=" + types};
+    pty::Session s(options);
+    ASSERT_TRUE(start_at_prompt(s));
+    s.type("nosuch.syx\r");
+    ASSERT_TRUE(s.wait_for_text(24, "Could not open input file.")) << s.dump();
+    ASSERT_TRUE(s.settle());
+    const pty::Cell text = s.cell(28, 24);
+    EXPECT_EQ(text.foreground, bright_white);
+    EXPECT_EQ(text.background, red);
+    EXPECT_FALSE(text.bold);
+    expect_colours(s, 1, 23, black, red);
+}
+
+// The ANSI type wraps at the margin without waiting there, so writing its
+// bottom-right cell would scroll the screen. On a terminal taller than the
+// screen that cell is below it: the frame's bottom-right corner is drawn.
+TEST(TerminalTypes, BelowTheScreenTheCornerOfATypeThatScrollsAtItsLastCellIsDrawn) {
+    pty::Options options;
+    options.term = "ansi";
+    options.rows = 30;
+    pty::Session s(options);
+    ASSERT_TRUE(start_at_banner(s));
+    expect_glyph(s, 1, 25, U'\u2514');
+    expect_glyph(s, 79, 25, U'\u2500');
+    expect_glyph(s, 80, 25, U'\u2518');
+    expect_colours(s, 80, 25, black, blue);
+    expect_glyph(s, 80, 24, U'\u2502');
 }
 
 TEST(TerminalTypes, TheLinuxConsoleIsClearedAtTheEnd) {

@@ -42,4 +42,24 @@ TEST(TypedAhead, ABurstOfKeysCostsOneUpdate) {
     EXPECT_EQ(s.cursor_row(), row + 2);
 }
 
+// Keys typed while the terminal has still to answer the program's question
+// at the start are kept, in order, whether they came before the answer or
+// after it.
+TEST(TypedAhead, KeysTypedBeforeTheTerminalAnswersAreKeptInOrder) {
+    pty::Session s;
+    ASSERT_TRUE(s.start());
+    // Nothing of the program's output is taken in yet, so the emulator has
+    // not answered: these keys are on the line ahead of its answer.
+    s.send_bytes("xab");
+    // Taking in the question answers it; one more key comes after that.
+    ASSERT_TRUE(s.wait_until([&] { return s.output().find("\033[6n") != std::string::npos; }));
+    s.send_bytes("c");
+    ASSERT_TRUE(s.wait_for_text(11, "Enter name of input file: ")) << s.dump();
+    ASSERT_TRUE(s.settle());
+    // "x" left the banner; the rest is the name, the cursor after it.
+    EXPECT_EQ(s.text_at(11, 11, 32), "Enter name of input file: abc   ") << s.dump();
+    EXPECT_EQ(s.cursor_column(), 40);
+    EXPECT_EQ(s.cursor_row(), 11);
+}
+
 }  // namespace
