@@ -216,6 +216,53 @@ TEST(Layers, NothingIncludesTheTwoPrograms) {
     EXPECT_EQ(table.any, std::set<std::string>{"tests"});
 }
 
+// The README's table of the layers ("| flow/ | vellumtone | output/, ... |"
+// under "### Architecture"): for each folder named in a row's first cell, the
+// folders of its third cell; "nothing", "anything" ("*") and "any layer but
+// the two tops" (what flow/ may include) as they say.
+std::map<std::string, std::set<std::string>> readme_layers(const std::string& readme,
+                                                           const LayerTable& table) {
+    std::map<std::string, std::set<std::string>> layers;
+    const auto start = readme.find("### Architecture");
+    if (start == std::string::npos) return layers;
+    std::istringstream in(readme.substr(start));
+    bool in_table = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("|", 0) != 0) {
+            if (in_table) break;
+            continue;
+        }
+        in_table = true;
+        std::vector<std::string> cells;
+        std::istringstream row(line.substr(1));
+        for (std::string cell; std::getline(row, cell, '|');) cells.push_back(trimmed(cell));
+        if (cells.size() < 3 || cells[0].empty() || cells[0].back() != '/') continue;
+        std::set<std::string> may;
+        if (cells[2] == "anything") {
+            may.insert("*");
+        } else if (cells[2] == "any layer but the two tops") {
+            may = table.allowed.at("flow");  // what a top may include
+        } else if (cells[2] != "nothing") {
+            std::istringstream folders(cells[2]);
+            for (std::string folder; std::getline(folders, folder, ',');)
+                may.insert(trimmed(folder.substr(0, folder.find('/'))));
+        }
+        std::istringstream names(cells[0]);
+        for (std::string name; std::getline(names, name, ',');)
+            layers[trimmed(name.substr(0, name.find('/')))] = may;
+    }
+    return layers;
+}
+
+// The README's architecture says what the table says, row for row.
+TEST(Layers, TheReadmeSaysWhatTheTableSays) {
+    const fs::path root = VELLUMTONE_SOURCE_DIR;
+    const LayerTable table = read_table(read_text(root / "tests/architecture/layers.txt"));
+    std::map<std::string, std::set<std::string>> expected = table.allowed;
+    for (const std::string& folder : table.any) expected[folder] = {"*"};
+    EXPECT_EQ(readme_layers(read_text(root / "README.md"), table), expected);
+}
+
 void write_text(const fs::path& path, const std::string& text) {
     fs::create_directories(path.parent_path());
     std::ofstream(path) << text;
