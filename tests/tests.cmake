@@ -19,7 +19,7 @@ add_library(vellumtone_test_support STATIC
     tests/support/scenario.cpp
     tests/support/wild_files.cpp)
 target_include_directories(vellumtone_test_support PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(vellumtone_test_support PUBLIC vellumtone_core GTest::gtest)
+target_link_libraries(vellumtone_test_support PUBLIC vellumtone_flow vellumtone_core GTest::gtest)
 target_compile_definitions(vellumtone_test_support PUBLIC
     VELLUMTONE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     VELLUMTONE_BINARY_DIR="${CMAKE_BINARY_DIR}")
