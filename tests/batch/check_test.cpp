@@ -360,7 +360,9 @@ TEST(BatchFixChecksums, AFailedWriteLeavesNoTemporaryFileBesideTheOutput) {
         EXPECT_EQ(run.err,
                   "vellumtone-sheets: out.syx: Could not write the mended copy: File too large\n");
         EXPECT_EQ(folder_entries(folder.path), entries) << "a file left beside out.syx";
-        if (out_exists) EXPECT_EQ(run_sheets::read_file(folder.path + "/out.syx"), "\x01\x02\x03");
+        if (out_exists) {
+            EXPECT_EQ(run_sheets::read_file(folder.path + "/out.syx"), "\x01\x02\x03");
+        }
     }
 }
 

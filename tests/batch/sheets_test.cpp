@@ -666,6 +666,64 @@ TEST(BatchSheets, JsonMembersKeepTheirNamesAndOrder) {
     EXPECT_EQ(values, expected);
 }
 
+// A file name is bytes: what of it is not UTF-8 becomes U+FFFD, one for each
+// byte of a sequence that cannot be (as Python's decoder replaces them), so
+// that the JSON is UTF-8 and Python's json module reads it; the UTF-8 around
+// it and the edges that are still UTF-8 stay as they are.
+TEST(BatchSheets, JsonOfAFileNameThatIsNotUtf8IsStillUtf8) {
+    Folder folder;
+    const dumps::Bytes brass = dumps::one_single(demo_brass());
+    struct Case {
+        const char* what;
+        const char* bytes;  // between "a" and "b.syx"
+        const char* file;   // as Python's json.dumps gives the name read back
+    };
+    const Case cases[] = {
+        {"lone high surrogate U+D800", "\xED\xA0\x80", "\\ufffd\\ufffd\\ufffd"},
+        {"lone low surrogate U+DFFF", "\xED\xBF\xBF", "\\ufffd\\ufffd\\ufffd"},
+        {"overlong NUL in two bytes", "\xC0\x80", "\\ufffd\\ufffd"},
+        {"overlong DEL in two bytes", "\xC1\xBF", "\\ufffd\\ufffd"},
+        {"overlong ESC in three bytes", "\xE0\x80\x9B", "\\ufffd\\ufffd\\ufffd"},
+        {"overlong U+0085 in three bytes", "\xE0\x82\x85", "\\ufffd\\ufffd\\ufffd"},
+        {"overlong U+009B in four bytes", "\xF0\x80\x82\x9B", "\\ufffd\\ufffd\\ufffd\\ufffd"},
+        {"U+110000", "\xF4\x90\x80\x80", "\\ufffd\\ufffd\\ufffd\\ufffd"},
+        {"a lead byte past U+10FFFF", "\xF5\x80\x80\x80", "\\ufffd\\ufffd\\ufffd\\ufffd"},
+        {"U+D7FF, below the surrogates", "\xED\x9F\xBF", "\\ud7ff"},
+        {"U+E000, above the surrogates", "\xEE\x80\x80", "\\ue000"},
+        {"U+10FFFF, the last", "\xF4\x8F\xBF\xBF", "\\udbff\\udfff"},
+        {"U+0800, the first of three bytes", "\xE0\xA0\x80", "\\u0800"},
+        {"U+10000, the first of four bytes", "\xF0\x90\x80\x80", "\\ud800\\udc00"},
+    };
+    std::vector<std::string> args = {"--format", "json"};
+    std::string expected;
+    for (const Case& c : cases) {
+        std::string name = "a";  // joined by append: GCC 12 warns of an overlap in a + chain
+        name.append(c.bytes).append("b.syx");
+        args.push_back(name);
+        folder.file(args.back(), brass);
+        expected += std::string(c.what) + ": \"a" + c.file + "b.syx\"\n";
+    }
+    ProgramRun run = sheets(args, {folder.path});
+    ASSERT_EQ(run.status, 0) << run.err;
+    // Each line on its own: decoded as UTF-8 with no error allowed, then read
+    // as JSON; its file name, or what went wrong.
+    const std::string json = folder.path + "/out.json";
+    std::ofstream(json, std::ios::binary) << run.out;
+    std::string script =
+        "import json, sys\n"
+        "whats = sys.argv[2:]\n"
+        "for what, line in zip(whats, open(sys.argv[1], 'rb')):\n"
+        "    try:\n"
+        "        print(what + ': ' + json.dumps(json.loads(line.decode('utf-8'))['file']))\n"
+        "    except ValueError as e:\n"
+        "        print(what + ': ' + type(e).__name__ + ' ' + str(e))\n";
+    std::vector<std::string> python = {"-c", script, json};
+    for (const Case& c : cases) python.push_back(c.what);
+    ProgramRun read = run_program("python3", python);
+    EXPECT_EQ(read.status, 0) << read.err;
+    EXPECT_EQ(read.out, expected);
+}
+
 TEST(BatchSheets, OutputIsNeverAnInputFile) {
     Folder folder;
     dumps::Bytes bytes = dumps::one_single(demo_brass());

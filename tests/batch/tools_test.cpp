@@ -195,6 +195,80 @@ TEST(BatchCsv, MultisWithTheirSinglesNamesAndMixedInputSplit) {
     EXPECT_NE(rows[2].find(",31,D8,"), std::string::npos);
 }
 
+// RFC 4180: a field with a double quote in it is quoted and its quotes
+// doubled, though it holds no comma, line end or outer blank; a field with
+// none of these stands bare.
+TEST(BatchCsv, AQuoteInANameQuotesTheField) {
+    Folder folder;
+    std::vector<SingleRecord> singles = distinct_singles(0);
+    rename(singles[0], "Say \"Hey\"!");
+    rename(singles[1], "12\" Record");
+    rename(singles[2], "\"\"\"\"\"\"\"\"\"\"");
+    rename(singles[3], "Plain_Name");
+    std::string bank = folder.file("bank.syx", dumps::single_bank(singles));
+    ProgramRun csv = sheets({"--format", "csv", "--select", "A1-A4", bank});
+    ASSERT_EQ(csv.status, 0) << csv.err;
+    const std::vector<std::string> rows = lines_of(csv.out);
+    ASSERT_EQ(rows.size(), 5u);
+    const std::string fields[] = {
+        ",A1,\"Say \"\"Hey\"\"!\",",
+        ",A2,\"12\"\" Record\",",
+        ",A3,\"" + std::string(20, '"') + "\",",  // ten quotes, each doubled
+        ",A4,Plain_Name,",
+    };
+    for (std::size_t i = 0; i < std::size(fields); ++i)
+        EXPECT_NE(rows[i + 1].find(fields[i]), std::string::npos)
+            << "wants " << fields[i] << "\n  row " << rows[i + 1].substr(0, 80);
+
+    ProgramRun json = sheets({"--format", "json", "--select", "A1-A4", bank});
+    EXPECT_EQ(python_compare(folder, csv.out, json.out), "rows 4\n");
+}
+
+// A patch whose last byte is not its checksum: the stored byte is in
+// checksum_stored, the one the other bytes give in checksum_computed, the
+// last two columns of singles and of multis alike.
+TEST(BatchCsv, StoredAndComputedChecksumsEachInTheirOwnColumn) {
+    Folder folder;
+    std::vector<SingleRecord> singles = distinct_singles(0);
+    std::vector<MultiRecord> multis = dumps::numbered_multis();
+    const int single_sum = singles[6].back();  // sealed: the right checksum
+    const int multi_sum = multis[2].back();
+    singles[6].back() = static_cast<std::uint8_t>((single_sum + 0x15) & 0x7F);
+    multis[2].back() = static_cast<std::uint8_t>((multi_sum + 0x2A) & 0x7F);
+    const int single_stored = singles[6].back();
+    const int multi_stored = multis[2].back();
+    folder.file("singles.syx", dumps::single_bank(singles));
+    folder.file("multis.syx", dumps::multi_bank(multis));
+    struct Case {
+        std::string file, slot;
+        int stored, computed;
+    };
+    const Case cases[] = {
+        {"singles.syx", "A7", single_stored, single_sum},
+        {"singles.syx", "A6", singles[5].back(), singles[5].back()},
+        {"multis.syx", "A3", multi_stored, multi_sum},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file + " " + c.slot);
+        ProgramRun csv = sheets({"--format", "csv", "--select", c.slot, c.file}, {folder.path});
+        ASSERT_EQ(csv.status, 0) << csv.err;
+        const std::vector<std::string> rows = lines_of(csv.out);
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_NE(rows[0].find(",checksum_stored,checksum_computed\r"), std::string::npos);
+        std::string end = ",";  // joined by append: GCC 12 warns of an overlap in a + chain
+        end.append(std::to_string(c.stored)).append(",").append(std::to_string(c.computed));
+        end.append("\r");
+        ASSERT_GE(rows[1].size(), end.size());
+        EXPECT_EQ(rows[1].substr(rows[1].size() - end.size()), end) << "stored then computed";
+
+        ProgramRun json = sheets({"--format", "json", "--select", c.slot, c.file}, {folder.path});
+        EXPECT_NE(json.out.find("\"checksum\":{\"stored\":" + std::to_string(c.stored) +
+                                ",\"computed\":" + std::to_string(c.computed) + "}"),
+                  std::string::npos);
+        EXPECT_EQ(python_compare(folder, csv.out, json.out), "rows 1\n");
+    }
+}
+
 // A bank and a copy of it with three parameters and one name changed.
 struct EditedBank {
     std::vector<SingleRecord> before = distinct_singles(10);
@@ -459,6 +533,76 @@ TEST(BatchFind, NamesByTextOrGlobWithoutRegardToCase) {
     EXPECT_EQ(missing.status, 2);
     EXPECT_EQ(missing.out, "b1.syx: record 1 (32 singles), A3 \"Peace\"\n");
     EXPECT_NE(missing.err.find("none.syx: Could not open input file"), std::string::npos);
+}
+
+// One bank whose names try the edges of --find: a bracket glob and the name
+// that is its text, a name with a slash, the whole alphabet in both cases,
+// and the ASCII signs that lie 0x20 below others.
+struct FindFolder {
+    Folder folder;
+    FindFolder() {
+        std::vector<SingleRecord> bank = distinct_singles(0);
+        const char* names[] = {"Bottle",     "cottle",     "[bc]ottle", "Rim/Snare",
+                               "ABCDEFGHIJ", "KLMNOPQRST", "UVWXYZ",    "abcdefghij",
+                               "klmnopqrst", "uvwxyz",     "A@B^"};
+        for (std::size_t i = 0; i < std::size(names); ++i) rename(bank[i], names[i]);
+        folder.file("bank.syx", dumps::single_bank(bank));
+    }
+    struct Case {
+        const char* text;
+        int status;
+        std::string out;
+    };
+    void expect(const Case& c) const {
+        SCOPED_TRACE(std::string("--find ") + c.text);
+        ProgramRun run = sheets({"--find", c.text, "bank.syx"}, {folder.path});
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, "");
+    }
+};
+
+constexpr const char* in_bank = "bank.syx: record 1 (32 singles), ";
+
+TEST(BatchFind, AGlobOfBracketsAloneIsAGlob) {
+    const FindFolder find;
+    const std::string in = in_bank;
+    const FindFolder::Case cases[] = {
+        // The set matches one letter of the name, not the brackets' text.
+        {"[bc]ottle", 0, in + "A1 \"Bottle\"\n" + in + "A2 \"cottle\"\n"},
+        {"[B]ottle", 0, in + "A1 \"Bottle\"\n"},
+        {"[!c]ottle", 0, in + "A1 \"Bottle\"\n"},
+        {"[xy]ottle", 1, ""},
+    };
+    for (const FindFolder::Case& c : cases) find.expect(c);
+}
+
+TEST(BatchFind, CaseFoldingCoversEveryLetterAToZ) {
+    const FindFolder find;
+    const std::string in = in_bank;
+    const FindFolder::Case cases[] = {
+        {"abcdefghij", 0, in + "A5 \"ABCDEFGHIJ\"\n" + in + "A8 \"abcdefghij\"\n"},
+        {"KLMNOPQRST", 0, in + "A6 \"KLMNOPQRST\"\n" + in + "B1 \"klmnopqrst\"\n"},
+        {"uvwxyz", 0, in + "A7 \"UVWXYZ\"\n" + in + "B2 \"uvwxyz\"\n"},
+        {"UVWXYZ", 0, in + "A7 \"UVWXYZ\"\n" + in + "B2 \"uvwxyz\"\n"},
+        {"*Z", 0, in + "A7 \"UVWXYZ\"\n" + in + "B2 \"uvwxyz\"\n"},
+        {"a*J", 0, in + "A5 \"ABCDEFGHIJ\"\n" + in + "A8 \"abcdefghij\"\n"},
+        // Only letters: @ and ^ are not ` and ~.
+        {"a`b~", 1, ""},
+        {"A@B^", 0, in + "B3 \"A@B^\"\n"},
+    };
+    for (const FindFolder::Case& c : cases) find.expect(c);
+}
+
+// A patch name is no path: a slash in it is a character like any other.
+TEST(BatchFind, GlobWildcardsMatchASlashInAName) {
+    const FindFolder find;
+    const std::string rim = std::string(in_bank) + "A4 \"Rim/Snare\"\n";
+    const FindFolder::Case cases[] = {
+        {"*snare", 0, rim}, {"rim?snare", 0, rim},   {"r*e", 0, rim},
+        {"rim/*", 0, rim},  {"rim[/]snare", 0, rim}, {"/snare", 0, rim},
+    };
+    for (const FindFolder::Case& c : cases) find.expect(c);
 }
 
 TEST(BatchDuplicates, SameSoundUnderOtherNamesGroupedAcrossFiles) {

@@ -1,11 +1,15 @@
-// The titles of print jobs and the messages of a run to a print queue.
+// The titles of print jobs and the messages of a run to a print queue; runs
+// to the queue of a stand-in for libcups.
 #include "output/print_job.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "platform/print_system.h"
+#include "platform/stream.h"
+#include "tests/support/scenario.h"
 
 namespace {
 
@@ -99,6 +103,120 @@ TEST(PrintJob, AMessageFitsTheMessageBar) {
                          std::string(13, 'r') + "...");
     EXPECT_EQ(shown.size(), 78u);
     EXPECT_EQ(print_job_message(answer, 0).size(), 19 + 100 + 19 + 100 + 1u);
+}
+
+// Runs to the stand-in for libcups: its queue Fake, and FAKE_CUPS for what
+// goes wrong. The environment's default destination is cleared.
+class PrintJobToFakeQueue : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : {"LPDEST", "PRINTER", "FAKE_CUPS"}) {
+            const char* value = std::getenv(name);
+            saved.push_back({name, value != nullptr, value != nullptr ? value : ""});
+            ::unsetenv(name);
+        }
+        ::setenv("FAKE_CUPS_SPOOL", spool.c_str(), 1);
+        print_system_use_library(VELLUMTONE_FAKE_CUPS);
+    }
+    void TearDown() override {
+        print_system_use_library("libcups.so.2");
+        ::unsetenv("FAKE_CUPS_SPOOL");
+        for (const Saved& s : saved)
+            if (s.set)
+                ::setenv(s.name, s.value.c_str(), 1);
+            else
+                ::unsetenv(s.name);
+        stream_close_all();
+    }
+    std::string spooled(const char* suffix = "") const {
+        const auto bytes = scenario::read_file(spool + suffix);
+        return std::string(bytes.begin(), bytes.end());
+    }
+    struct Saved {
+        const char* name;
+        bool set;
+        std::string value;
+    };
+    std::vector<Saved> saved;
+    scenario::TempDir spool_dir;
+    std::string spool = spool_dir.path() + "/job";
+};
+
+// With no default destination, PRINTER=lp names none (lp reads it so): the
+// message is lp's "no default destination", not a missing queue "lp".
+TEST_F(PrintJobToFakeQueue, PrinterLpWithNoDefaultQueueSaysThereIsNoDefaultPrinter) {
+    ::setenv("FAKE_CUPS", "no-default", 1);
+    struct Case {
+        const char* lpdest;  // null: not set
+        const char* printer;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, "Could not access the printer: the print system has no default printer"},
+        {nullptr, "lp", "Could not access the printer: the print system has no default printer"},
+        {"", "", "Could not access the printer: the print system has no default printer"},
+        {nullptr, "Office", "Could not print to Office: the print system has no such queue"},
+        {"Desk", "lp", "Could not print to Desk: the print system has no such queue"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("LPDEST=") + (c.lpdest ? c.lpdest : "(none)") +
+                     " PRINTER=" + (c.printer ? c.printer : "(none)"));
+        for (const auto& [name, value] : {std::pair{"LPDEST", c.lpdest}, {"PRINTER", c.printer}})
+            if (value != nullptr)
+                ::setenv(name, value, 1);
+            else
+                ::unsetenv(name);
+        std::string problem;
+        EXPECT_EQ(print_job_open(nullptr, problem), nullptr);
+        EXPECT_EQ(problem, c.problem);
+    }
+    // The queue named is still there.
+    std::string problem;
+    Stream* named = print_job_open("Fake", problem);
+    EXPECT_NE(named, nullptr) << problem;
+}
+
+// A job whose document does not wholly reach the print system is a failure
+// with the reason, and the job is cancelled: never "Sent to ... as job N".
+// The document goes in pieces of 64 KiB: a failure in the first of several
+// counts as well.
+TEST_F(PrintJobToFakeQueue, AJobWhoseWriteFailsIsAFailureNotSent) {
+    struct Case {
+        const char* mode;
+        std::size_t size;
+        bool sent;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"write-fails", 1000, false, "Could not print to Fake: Broken pipe"},
+        {"write-fails", 200 * 1024, false, "Could not print to Fake: Broken pipe"},
+        {"finish-fails", 1000, false, "Could not print to Fake: Internal Server Error"},
+        {"accept", 200 * 1024, true, "Sent to Fake as job 42"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + ", " + std::to_string(c.size) + " bytes");
+        ::setenv("FAKE_CUPS", c.mode, 1);
+        for (const char* suffix : {"", ".title", ".cancelled"})
+            std::remove((spool + suffix).c_str());
+        std::string problem;
+        Stream* stream = print_job_open("", problem);
+        ASSERT_NE(stream, nullptr) << problem;
+        std::string document(c.size, 'x');
+        for (std::size_t at = 0; at < c.size; at += 81) document[at] = '\n';
+        stream_write(stream, document);
+        std::string message;
+        EXPECT_EQ(print_job_send(stream, "a.syx: 3 singles", message), c.sent);
+        EXPECT_EQ(message, c.message);
+        EXPECT_EQ(spooled(".cancelled"), c.sent ? "" : "42");
+        if (c.sent) {
+            std::string expected;  // the line feeds as the print file has them
+            for (char ch : document)
+                expected += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+            const std::string arrived = spooled();
+            EXPECT_EQ(arrived.size(), expected.size());
+            EXPECT_TRUE(arrived == expected) << "the document arrived changed";
+        }
+    }
 }
 
 }  // namespace

@@ -207,6 +207,58 @@ TEST_F(Devices, EachMistakeIsToldWithItsLineAndChangesNothing) {
     EXPECT_STREQ(devices_lookup("LPT2").path, "/dev/usb/lp1");
 }
 
+// The print system takes queue names of up to 127 characters: one of 127
+// is set, one of 128 is told and changes nothing.
+TEST_F(Devices, AQueueNameOfTheLongestLengthIsTakenAndOneLongerIsNot) {
+    const std::string longest = "Q" + std::string(125, 'u') + "Z";
+    ASSERT_EQ(longest.size(), 127u);
+    std::vector<std::string> messages;
+    devices_apply("devices", "LPT2 = printer:" + longest, messages);
+    EXPECT_EQ(messages, std::vector<std::string>{});
+    ASSERT_EQ(devices_lookup("LPT2").kind, Destination::Kind::queue);
+    EXPECT_STREQ(devices_lookup("LPT2").queue, longest.c_str());
+
+    devices_apply("devices", "LPT3 = printer:" + longest + "x", messages);
+    EXPECT_EQ(messages, std::vector<std::string>{
+                            "devices line 1: \"Quuuuuuuuuuuuu...\" cannot name a print queue"});
+    EXPECT_EQ(devices_lookup("LPT3").kind, Destination::Kind::device);
+    EXPECT_STREQ(devices_lookup("LPT3").path, "/dev/lp2");
+}
+
+// A name set twice is told at its second line, whichever kinds the lines
+// are; the first line's setting stays.
+TEST_F(Devices, ANameGivenTwiceIsToldAtItsSecondLineForQueuesAsForDevices) {
+    struct Case {
+        const char* text;
+        const char* message;
+        const char* name;
+        Destination::Kind kind;
+        const char* target;  // the path or the queue the first line set
+    };
+    const Case cases[] = {
+        {"LPT1 = printer:First\nLPT1 = printer:Second", "devices line 2: LPT1 is set on line 1",
+         "LPT1", Destination::Kind::queue, "First"},
+        {"LPT2 = printer\nlpt2 = PRINTER:Other", "devices line 2: LPT2 is set on line 1", "LPT2",
+         Destination::Kind::queue, ""},
+        {"LPT3 = printer:Desk\n\n# again\nLPT3 = printer", "devices line 4: LPT3 is set on line 1",
+         "LPT3", Destination::Kind::queue, "Desk"},
+        {"COM1 = /dev/ttyUSB0\nCOM1 = printer:Desk", "devices line 2: COM1 is set on line 1",
+         "COM1", Destination::Kind::device, "/dev/ttyUSB0"},
+        {"COM2 = printer:Desk\nCOM2 = /dev/ttyUSB1", "devices line 2: COM2 is set on line 1",
+         "COM2", Destination::Kind::queue, "Desk"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        devices_reset();
+        std::vector<std::string> messages;
+        devices_apply("devices", c.text, messages);
+        EXPECT_EQ(messages, std::vector<std::string>{c.message});
+        const Destination d = devices_lookup(c.name);
+        EXPECT_EQ(d.kind, c.kind);
+        EXPECT_STREQ(d.kind == Destination::Kind::queue ? d.queue : d.path, c.target);
+    }
+}
+
 // A message names a long file by its end, so that it still fits the bar.
 TEST_F(Devices, AMessageOfALongFileNameFitsTheMessageBar) {
     const std::string file = "/home/someone/" + std::string(60, 'x') + "/vellumtone/devices";

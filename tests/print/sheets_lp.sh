@@ -3,7 +3,8 @@
 # bank, two to a page, to the default destination as one job whose spooled
 # document is byte for byte what --printer writes, printed as a PDF of two
 # pages under the job's title; a queue by name; a queue that rejects jobs and
-# a scheduler that is gone, each an error that says why.
+# a scheduler that is gone, each an error that says why; then no default
+# destination.
 # Arguments: vellumtone-sheets' path, the build folder.
 set -euo pipefail
 source "$(dirname "$0")/scheduler.bash"
@@ -63,6 +64,22 @@ cupsaccept "$queue"
 LPDEST=Nowhere expect_error "Could not print to Nowhere: the print system has no such queue" \
     --lp "$examples/demo_brass.syx"
 echo "ok: a queue that is not there, and one that rejects jobs"
+
+# A scheduler with no default destination (a second queue made the default
+# and taken away again; the first stays, and is no default). PRINTER=lp
+# names none, as lp reads it: the message is that there is no default
+# printer, as lp says "No default destination", not that a queue "lp" is
+# missing.
+lpadmin -p Passing_Default -E -v cups-pdf:/unused
+lpadmin -d Passing_Default
+lpadmin -x Passing_Default
+if lp -s "$examples/demo_brass.syx" 2>/dev/null; then fail "lp still finds a default destination"; fi
+for printer in "" lp; do
+    PRINTER=$printer expect_error \
+        "Could not access the printer: the print system has no default printer" \
+        --lp "$examples/demo_brass.syx"
+done
+echo "ok: no default destination, PRINTER=lp or not set"
 
 jobs_before=$(ls "$spool" | grep "^d")
 stop_scheduler
