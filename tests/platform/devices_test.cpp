@@ -213,12 +213,12 @@ TEST_F(Devices, AQueueNameOfTheLongestLengthIsTakenAndOneLongerIsNot) {
     const std::string longest = "Q" + std::string(125, 'u') + "Z";
     ASSERT_EQ(longest.size(), 127u);
     std::vector<std::string> messages;
-    devices_apply("devices", "LPT2 = printer:" + longest, messages);
+    devices_apply("devices", "LPT2 = printer:" + longest, message_bar_room, messages);
     EXPECT_EQ(messages, std::vector<std::string>{});
     ASSERT_EQ(devices_lookup("LPT2").kind, Destination::Kind::queue);
     EXPECT_STREQ(devices_lookup("LPT2").queue, longest.c_str());
 
-    devices_apply("devices", "LPT3 = printer:" + longest + "x", messages);
+    devices_apply("devices", "LPT3 = printer:" + longest + "x", message_bar_room, messages);
     EXPECT_EQ(messages, std::vector<std::string>{
                             "devices line 1: \"Quuuuuuuuuuuuu...\" cannot name a print queue"});
     EXPECT_EQ(devices_lookup("LPT3").kind, Destination::Kind::device);
@@ -251,7 +251,7 @@ TEST_F(Devices, ANameGivenTwiceIsToldAtItsSecondLineForQueuesAsForDevices) {
         SCOPED_TRACE(c.text);
         devices_reset();
         std::vector<std::string> messages;
-        devices_apply("devices", c.text, messages);
+        devices_apply("devices", c.text, message_bar_room, messages);
         EXPECT_EQ(messages, std::vector<std::string>{c.message});
         const Destination d = devices_lookup(c.name);
         EXPECT_EQ(d.kind, c.kind);
