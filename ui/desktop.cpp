@@ -2,14 +2,22 @@
 
 #include <cstdint>
 
+#include "console/console.h"
+#include "console/screen.h"
 #include "console/window.h"
 #include "platform/process.h"
 #include "platform/stream.h"
 
-ScreenState screen_state{};
 TextWindow* desktop_window = nullptr;
 
 namespace {
+
+// The user's screen and text state as they were before the desktop opened.
+struct ScreenState {
+    TextState state;
+    ScreenCells screen;
+};
+ScreenState screen_state{};
 
 constexpr std::uint16_t desktop_attribute = 0x1E;        // yellow on blue
 constexpr std::uint16_t desktop_frame_attribute = 0x10;  // black on blue

@@ -3,18 +3,8 @@
 // when the program ends.
 #pragma once
 
-#include "console/console.h"
-#include "console/screen.h"
-
 struct TextWindow;
 
-struct ScreenState {
-    TextState state;
-    ScreenCells screen;
-};
-
-// The user's screen and text state as they were before the desktop opened.
-extern ScreenState screen_state;
 // The desktop window; null before it opens.
 extern TextWindow* desktop_window;
 
