@@ -50,10 +50,16 @@
 #include "console/window.h"
 #include "platform/process.h"
 #include "platform/signals.h"
+#include "platform/test_delay.h"
 
 namespace {
 
 constexpr int escape_delay_ms = 25;
+// How long a stream may keep the program waiting before the bar says so: a
+// second, which a test may shorten with VELLUMTONE_TEST_WAITING_NOTICE_MS
+// (platform/test_delay.h), read at the start.
+constexpr int waiting_notice_default_ms = 1000;
+int waiting_notice_ms = waiting_notice_default_ms;
 // The screen is shown whole from 25 rows; at 24 its bottom row, the lower
 // edge of the desktop's frame, is left out. Smaller terminals get a notice.
 constexpr int least_rows = screen_rows - 1;
@@ -1200,6 +1206,8 @@ int terminal_start() {
     program_modes.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
     program_modes.c_cc[VMIN] = 1;
     program_modes.c_cc[VTIME] = 0;
+    waiting_notice_ms =
+        test_delay_ms("VELLUMTONE_TEST_WAITING_NOTICE_MS", waiting_notice_default_ms);
     if (signals_install() != 0) {
         std::fprintf(stderr, "vellumtone: cannot set up signal handling: %s.\n",
                      std::strerror(errno));
@@ -1262,9 +1270,6 @@ bool terminal_write_all(int fd, const char* bytes, std::size_t length,
     }
     return true;
 }
-
-// How long a stream may keep the program waiting before the bar says so.
-constexpr int waiting_notice_ms = 1000;
 
 StreamWait terminal_wait_for_stream(int fd, short events, const char* what) {
     if (!running || shutting_down) return StreamWait::give_up;

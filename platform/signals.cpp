@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/time.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <initializer_list>
 
 #include "platform/stream.h"
+#include "platform/test_delay.h"
 
 namespace {
 
@@ -69,10 +71,14 @@ void on_fatal(int signal_number) {
 // The signal that asked for the end, once one has.
 volatile sig_atomic_t end_signal = 0;
 
-// How long the orderly end may take to begin, in seconds: the key wait
-// acts on the request at once, but the program may be held up in a read or
-// write that does not return (a named pipe that nobody feeds or drains).
-constexpr unsigned end_deadline_seconds = 1;
+// How long the orderly end may take to begin: the key wait acts on the
+// request at once, but the program may be held up in a read or write that
+// does not return (a named pipe that nobody feeds or drains). A second,
+// which a test may shorten with VELLUMTONE_TEST_END_DEADLINE_MS
+// (platform/test_delay.h), read when the handlers are installed. The
+// handler arms it with setitimer, the call alarm makes, on the same timer.
+constexpr int end_deadline_default_ms = 1000;
+itimerval end_deadline{};
 
 void on_event(int signal_number) {
     const int saved_errno = errno;
@@ -90,7 +96,7 @@ void on_event(int signal_number) {
             pending_end = 1;
             if (end_signal == 0) {
                 end_signal = signal_number;
-                ::alarm(end_deadline_seconds);
+                ::setitimer(ITIMER_REAL, &end_deadline, nullptr);
             }
             break;
     }
@@ -143,6 +149,10 @@ void signals_set_restore(const char* bytes, int out_fd) {
 }
 
 int signals_install() {
+    const int deadline_ms =
+        test_delay_ms("VELLUMTONE_TEST_END_DEADLINE_MS", end_deadline_default_ms);
+    end_deadline.it_value.tv_sec = deadline_ms / 1000;
+    end_deadline.it_value.tv_usec = deadline_ms % 1000 * 1000;
     if (wake_pipe[0] < 0 && ::pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return -1;
 
     stack_t stack{};

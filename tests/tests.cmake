@@ -96,7 +96,8 @@ vellumtone_test_program(test_scenario
 vellumtone_test_program(test_platform
     tests/platform/devices_test.cpp
     tests/platform/folders_test.cpp
-    tests/platform/stream_test.cpp)
+    tests/platform/stream_test.cpp
+    tests/platform/test_delay_test.cpp)
 
 # vellumtone-sheets: its option parser called in the test, and the built
 # command run.
@@ -147,7 +148,6 @@ endif()
 # tmux runs each script with the built program; lib.bash holds their shared
 # steps. A script takes a few seconds at most and each of its waits gives up
 # after 10; one that takes longer by design has a limit of its own.
-set(tmux_limit_stress_blocked_io 30)  # four ends, each after a one-second deadline
 foreach(name
         bank_grid
         inside_screen

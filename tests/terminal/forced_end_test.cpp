@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 
 #include "platform/signals.h"
@@ -46,6 +47,8 @@ TEST(ForcedEnd, PutsASerialPortsSettingsBackWhileItsWriteIsStuck) {
     if (child == 0) {
         ::close(master);
         ::close(ready[0]);
+        // The deadline shortened from its second, as the tests may.
+        ::setenv("VELLUMTONE_TEST_END_DEADLINE_MS", "50", 1);
         if (signals_install() != 0) _exit(120);
         Stream* stream = stream_open_device(name, nullptr);
         if (stream == nullptr) _exit(121);

@@ -245,8 +245,8 @@ TEST(OwnTerminalAsDumpFile, IsRefusedAsAFileThatDoesNotOpen) {
 
 // A dump file or a print file that stops moving: a named pipe held open at
 // both ends by the test, so that it neither gives nor takes bytes. After a
-// second a bar says what the program waits for; Esc gives the file up, and
-// Ctrl-C ends the program, as everywhere.
+// while (a second, shortened here) a bar says what the program waits for;
+// Esc gives the file up, and Ctrl-C ends the program, as everywhere.
 struct Stall {
     const char* name;
     bool print;        // the print file stalls, not the dump file
@@ -261,7 +261,9 @@ class StalledFile : public ::testing::TestWithParam<Stall> {};
 
 TEST_P(StalledFile, LeavesTheKeyboardWorking) {
     const Stall& stall = GetParam();
-    pty::Session s(with_earlier_screen());
+    pty::Options options = with_earlier_screen();
+    options.environment = {pty::short_waiting_notice};
+    pty::Session s(options);
     write_dump(s, "bank.syx", numbered_bank());
     const std::string pipe = s.directory() + "/pipe";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
@@ -314,8 +316,9 @@ TEST_P(EndlessFile, LeavesTheKeyboardWorking) {
     const std::string keys = GetParam();
     pty::Session s(with_earlier_screen());
     ASSERT_TRUE(open_dump(s, "/dev/zero"));
-    // Well into the read: the program is busy, not waiting.
-    ASSERT_TRUE(s.wait_until([&] { return s.cpu_seconds_so_far() > 0.2; }, 10000));
+    // Well into the read: the program is busy, not waiting, and has read
+    // far more than any dump file holds.
+    ASSERT_TRUE(s.wait_until([&] { return s.bytes_read() > (4 << 20); }, 10000));
     s.type(keys);
     if (keys == "\x1b") {
         ASSERT_TRUE(wait_for_screen(s, "File doesn't match MIDIEX format."));

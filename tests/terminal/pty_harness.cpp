@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -90,6 +91,7 @@ Session::~Session() {
     if (master_ >= 0) ::close(master_);
     if (slave_ >= 0) ::close(slave_);
     if (error_pipe_ >= 0) ::close(error_pipe_);
+    if (pid_fd_ >= 0) ::close(pid_fd_);
     vterm_free(vt_);
     if (own_directory_) {
         std::error_code ignored;
@@ -169,6 +171,9 @@ bool Session::start() {
         _exit(127);
     }
     ::close(error_fds[1]);
+    // Becomes readable when the program ends, which then wakes the waits
+    // (-1 where the kernel has no pidfds: they look every few milliseconds).
+    pid_fd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
     error_pipe_ = error_fds[0];
     ::fcntl(error_pipe_, F_SETFL, O_NONBLOCK);
     ::fcntl(master_, F_SETFL, O_NONBLOCK);
@@ -234,9 +239,11 @@ void Session::signal(int signal_number) {
 }
 
 void Session::pump(int timeout_ms) {
-    if (master_ < 0) return;
-    pollfd in{master_, POLLIN, 0};
-    if (::poll(&in, 1, timeout_ms) <= 0) return;
+    // Output, or the program's end, ends the wait.
+    pollfd watched[2] = {{master_, POLLIN, 0}, {ended_ ? -1 : pid_fd_, POLLIN, 0}};
+    if (::poll(watched, 2, timeout_ms) <= 0) return;
+    if (watched[1].revents != 0) reap(false);
+    if (watched[0].revents == 0) return;
     char buffer[8192];
     for (;;) {
         const ssize_t n = ::read(master_, buffer, sizeof(buffer));
@@ -513,6 +520,22 @@ double Session::cpu_seconds_so_far() const {
         }
     }
     return static_cast<double>(user + system) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+long long Session::context_switches() const {
+    std::istringstream lines(read_proc(pid_, "status"));
+    std::string line;
+    long long total = 0;
+    int found = 0;
+    while (std::getline(lines, line)) {
+        for (const char* name : {"voluntary_ctxt_switches:", "nonvoluntary_ctxt_switches:"}) {
+            if (line.rfind(name, 0) == 0) {
+                total += std::atoll(line.c_str() + std::strlen(name));
+                ++found;
+            }
+        }
+    }
+    return found == 2 ? total : -1;
 }
 
 bool same_modes(const termios& a, const termios& b) {

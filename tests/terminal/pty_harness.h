@@ -126,6 +126,9 @@ public:
     std::size_t bytes_written() const { return bytes_from_program_; }
     // The write calls the running program has made so far (-1: not known).
     long long write_calls() const { return io_counter("syscw:"); }
+    // Bytes the running program has read so far, from every file and the
+    // terminal (-1: not known).
+    long long bytes_read() const { return io_counter("rchar:"); }
     // Every byte the program has written to the terminal so far.
     const std::string& output() const { return output_; }
     const std::string& directory() const { return options_.directory; }
@@ -137,6 +140,10 @@ public:
 
     // Processor time the running program has used so far, in seconds.
     double cpu_seconds_so_far() const;
+    // The times the running program has gone to sleep or been put aside for
+    // another process so far (-1: not known); it stands still while the
+    // program sleeps.
+    long long context_switches() const;
 
 private:
     void pump(int timeout_ms);
@@ -156,6 +163,7 @@ private:
     int master_ = -1;
     int slave_ = -1;
     int error_pipe_ = -1;
+    int pid_fd_ = -1;
     std::string error_text_;
     pid_t pid_ = -1;
     bool ended_ = false;
@@ -185,6 +193,11 @@ private:
 
     static int on_termprop(VTermProp prop, VTermValue* value, void* user);
 };
+
+// A setting for Options::environment that shortens the program's second
+// before the bar tells of a read or write that is stuck
+// (platform/test_delay.h), for a test that would sit through it.
+inline const std::string short_waiting_notice = "VELLUMTONE_TEST_WAITING_NOTICE_MS=20";
 
 // Termios modes compared field by field, for assertions.
 bool same_modes(const termios& a, const termios& b);

@@ -273,6 +273,7 @@ TEST(Ending, ALineLostInTheMiddleOfAKeysBytesEndsTheProgram) {
 TEST(Ending, ASignalEndsTheProgramHeldUpInARead) {
     pty::Options options;
     options.earlier_screen = earlier_screen;
+    options.environment = {pty::short_waiting_notice};
     pty::Session s(options);
     const std::string pipe = s.directory() + "/pipe.syx";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
@@ -300,6 +301,7 @@ TEST(Ending, ASignalEndsTheProgramHeldUpInARead) {
 TEST(Printing, APipeWhoseReaderGoesAwayIsAFailedWriteNotTheEnd) {
     pty::Options options;
     options.earlier_screen = earlier_screen;
+    options.environment = {pty::short_waiting_notice};
     pty::Session s(options);
     // A bank of 32 singles with empty names: more sheets than the pipe holds.
     std::string bank = {'\xF0', '\x40', '\x00', '\x21', '\x00', '\x03', '\x00', '\x00'};
@@ -492,12 +494,18 @@ TEST(TerminalTypes, TheLinuxConsoleIsClearedAtTheEnd) {
     EXPECT_TRUE(pty::same_modes(s.modes(), s.modes_before_start()));
 }
 
-// Waiting at the prompt is a blocking wait: no processor time goes by.
+// Waiting at the prompt is a blocking wait: the program sleeps in a poll
+// without a time limit (settle sees to that at both ends of the window) and
+// nothing wakes it, so it is never scheduled in between and no processor
+// time goes by.
 TEST(Idle, TheProgramUsesNoProcessorTimeWhileItWaits) {
     pty::Session s;
     ASSERT_TRUE(start_at_prompt(s));
     const double before = s.cpu_seconds_so_far();
-    EXPECT_FALSE(s.wait_until([] { return false; }, 2000));
+    const long long switches = s.context_switches();
+    ASSERT_GE(switches, 0);
+    EXPECT_FALSE(s.wait_until([] { return false; }, 300));
+    EXPECT_EQ(s.context_switches(), switches) << "the program woke while it waited";
     ASSERT_TRUE(s.settle());
     EXPECT_LT(s.cpu_seconds_so_far() - before, 0.05);
 }

@@ -26,7 +26,13 @@ wait_until "the held test's shell" test -s "$work/held"
     fail "the held test has no server, socket or folder"
 kill -KILL -- "-$held"
 
-gone() { ! kill -0 "$1" 2>/dev/null; }
+# Ended: no such process, or one that has ended and waits only to be reaped
+# by init (a zombie, which kill -0 still finds), which may take its time.
+gone() {
+    local state
+    state=$(sed 's/.*) \([A-Za-z]\).*/\1/' "/proc/$1/stat" 2>/dev/null) || return 0
+    [ "$state" = Z ]
+}
 wait_until "the held test's server to end" gone "$held_server"
 wait_until "its socket file to go" test ! -e "$held_socket"
 wait_until "its folder to go" test ! -e "$held_work"

@@ -11,6 +11,8 @@
 #   shell_term  TERM of the pane's shell and so of the program (tmux-256color)
 #   shell_lang  LANG of the pane's shell, none when empty (C.UTF-8)
 #   pane_title  a title given to the pane at the start, none when empty
+#   shell_env   more NAME=value settings for the pane's shell and so for the
+#               program, separated by blanks (none)
 
 export LC_ALL=C.UTF-8  # the pane's glyphs are one character each to bash
 
@@ -22,6 +24,7 @@ command -v tmux >/dev/null || {
 shell_term=${shell_term-tmux-256color}
 shell_lang=${shell_lang-C.UTF-8}
 pane_title=${pane_title-}
+shell_env=${shell_env-}
 
 program=$(realpath "$1")
 socket="vellumtone-$(basename "$0" .sh)-$$-$RANDOM"
@@ -43,9 +46,14 @@ trap cleanup EXIT
 # ctest ends a test at its time limit with SIGKILL, which runs no trap, and
 # kills the test's processes, but not the server, which left them. A watcher
 # of a session of its own, outside them, does the clean-up once the test's
-# shell is gone (it looks once a second).
+# shell is gone: it sleeps until the shell's process ends (a pidfd, which
+# becomes readable then), or where the kernel has no pidfds looks for the
+# shell every tenth of a second.
 clean_up_when_killed() {
-    (setsid sh -c 'while kill -0 "$1" 2>/dev/null; do sleep 1; done
+    (setsid sh -c 'python3 -c "if True:
+            import os, select, sys
+            select.select([os.pidfd_open(int(sys.argv[1]))], [], [])" "$1" 2>/dev/null ||
+            while kill -0 "$1" 2>/dev/null; do sleep 0.1; done
         tmux -L "$2" kill-server 2>/dev/null
         rm -f "$3"
         rm -rf "$4"' _ "$$" "$socket" "$socket_path" "$work" </dev/null >/dev/null 2>&1 &)
@@ -69,7 +77,7 @@ poll_until() {
     local deadline=$((SECONDS + 10))
     until "$@"; do
         [ $SECONDS -lt $deadline ] || return 1
-        sleep 0.05
+        sleep 0.01
     done
 }
 
@@ -140,45 +148,45 @@ expect_text() { wait_until "row $2 from column $1 to show [$3]" has_text "$@"; }
 # only the changes from cell to cell, across the ends of rows too, so every
 # row up to the one wanted is read.
 read_colours() {
-    local line i column r=0 fg=-1 bg=-1 bold=0 params rest p c shown
+    local line rest text r=0 fg=-1 bg=-1 bold=0 params p c k column shown csi=$'\e['
     local -a codes
     cell_colour=()
     while IFS= read -r line && [ $((r += 1)) -le "$1" ]; do
-        i=0
         column=1
-        while [ $i -lt ${#line} ]; do
-            if [ "${line:i:2}" = $'\e[' ]; then
-                rest=${line:i+2}
-                params=${rest%%m*}
-                i=$((i + 3 + ${#params}))
-                IFS=';' read -r -a codes <<<"${params:-0}"
-                p=0
-                while [ $p -lt ${#codes[@]} ]; do
-                    c=${codes[p]:-0}
-                    case $c in
-                        0) fg=-1 bg=-1 bold=0 ;;
-                        1) bold=1 ;;
-                        22) bold=0 ;;
-                        3[0-7]) fg=$((c - 30)) ;;
-                        39) fg=-1 ;;
-                        4[0-7]) bg=$((c - 40)) ;;
-                        49) bg=-1 ;;
-                        9[0-7]) fg=$((c - 90 + 8)) ;;
-                        10[0-7]) bg=$((c - 100 + 8)) ;;
-                        38) fg=${codes[p + 2]}; p=$((p + 2)) ;;
-                        48) bg=${codes[p + 2]}; p=$((p + 2)) ;;
-                    esac
-                    p=$((p + 1))
-                done
-                continue
-            fi
-            if [ $r = "$1" ]; then
+        rest=$line
+        while [ -n "$rest" ]; do
+            # The text up to the next SGR sequence, in the colours set so far.
+            text=${rest%%"$csi"*}
+            if [ $r = "$1" ] && [ -n "$text" ]; then
                 shown=$fg
                 [ $bold = 1 ] && [ "$fg" -ge 0 ] && [ "$fg" -lt 8 ] && shown=$((fg + 8))
-                cell_colour[column]="$shown/$bg"
+                for ((k = 0; k < ${#text}; k++)); do cell_colour[column + k]="$shown/$bg"; done
             fi
-            column=$((column + 1))
-            i=$((i + 1))
+            column=$((column + ${#text}))
+            rest=${rest:${#text}}
+            [ -n "$rest" ] || break
+            rest=${rest:2}
+            params=${rest%%m*}
+            rest=${rest:${#params}+1}
+            IFS=';' read -r -a codes <<<"${params:-0}"
+            p=0
+            while [ $p -lt ${#codes[@]} ]; do
+                c=${codes[p]:-0}
+                case $c in
+                    0) fg=-1 bg=-1 bold=0 ;;
+                    1) bold=1 ;;
+                    22) bold=0 ;;
+                    3[0-7]) fg=$((c - 30)) ;;
+                    39) fg=-1 ;;
+                    4[0-7]) bg=$((c - 40)) ;;
+                    49) bg=-1 ;;
+                    9[0-7]) fg=$((c - 90 + 8)) ;;
+                    10[0-7]) bg=$((c - 100 + 8)) ;;
+                    38) fg=${codes[p + 2]}; p=$((p + 2)) ;;
+                    48) bg=${codes[p + 2]}; p=$((p + 2)) ;;
+                esac
+                p=$((p + 1))
+            done
         done
     done < <(capture_colours)
 }
@@ -211,7 +219,7 @@ expect_colours() {
 # folder (its home too, with no system devices file).
 start_shell() {
     t -f /dev/null new-session -d -x "${1:-80}" -y "${2:-25}" -c "$work" \
-        "env -i PATH=/usr/bin:/bin HOME=$work XDG_CONFIG_DIRS=$work/no-system-config HISTFILE=/dev/null ${shell_lang:+LANG=$shell_lang }TERM=$shell_term PS1='$ ' \
+        "env -i PATH=/usr/bin:/bin HOME=$work XDG_CONFIG_DIRS=$work/no-system-config HISTFILE=/dev/null ${shell_lang:+LANG=$shell_lang }${shell_env:+$shell_env }TERM=$shell_term PS1='$ ' \
             bash --norc --noprofile"
     t set-option -g window-size manual
     socket_path=$(t display-message -p '#{socket_path}')

@@ -6,8 +6,10 @@
 # Arguments: the program's path, the build folder.
 set -euo pipefail
 # A terminal of the type screen, no language set, and a title of the pane's
-# own.
+# own; the notice of the wait comes without the program's second of
+# patience.
 shell_term=screen shell_lang='' pane_title=stress-title
+shell_env=VELLUMTONE_TEST_WAITING_NOTICE_MS=20
 source "$(dirname "$0")/lib.bash"
 
 start_shell 80 25

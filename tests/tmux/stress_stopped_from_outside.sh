@@ -19,6 +19,19 @@ state() { sed 's/.*) \([A-Za-z]\).*/\1/' "/proc/$pid/stat"; }
 stopped() { [ "$(state)" = T ]; }
 # Bytes the program has written so far.
 written() { sed -n 's/^wchar: //p' "/proc/$pid/io"; }
+# The program sleeps in a poll without a time limit: its wait for a key (not
+# the short wait for the rest of an escape sequence).
+in_key_wait() {
+    local call third
+    read -r call _ _ third _ <"/proc/$pid/syscall" || return 1
+    case $(uname -m):$call in
+        x86_64:7) [ $((third & 0xffffffff)) = $((0xffffffff)) ] ;;  # poll(fds, n, -1)
+        x86_64:271 | aarch64:73) [ $((third)) = 0 ] ;;              # ppoll(fds, n, NULL, ...)
+        *) return 1 ;;
+    esac
+}
+# Stopped, or back in the wait for a key.
+stopped_or_waiting() { stopped || in_key_wait; }
 
 for round in 1 2; do
     kill -TSTP "$pid"
@@ -35,8 +48,9 @@ for round in 1 2; do
     type_line fg
     wait_show '#{alternate_on}' 1
     wait_for "STRESS 32"
-    # A stop taken again at the next key wait would come at once.
-    sleep 0.5
+    # A stop taken again at the next key wait would come at once: by the
+    # time the program sleeps in that wait, it would have stopped.
+    wait_until "the program to wait for a key (round $round)" stopped_or_waiting
     ! stopped || fail "the program stopped again after fg (round $round)"
     [ "$(show '#{alternate_on}')" = 1 ] || fail "the alternate screen was left after fg (round $round)"
 
