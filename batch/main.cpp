@@ -408,6 +408,12 @@ int open_output(const BatchOptions& options, const std::vector<FileIdentity>& in
                     "; nothing written");
         return -1;
     }
+    if (stream_is_own_descriptor(fd)) {
+        ::close(fd);
+        print_error(std::string(program_name) + ": " + name +
+                    ": is in use by the program itself; nothing written");
+        return -1;
+    }
     struct stat st;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0) {
         print_error(std::string(program_name) + ": " + name +
@@ -435,7 +441,7 @@ std::string job_file_label(const std::vector<std::string>& files) {
 int print_to_queue(const BatchOptions& options) {
     const PrintAnswer found = print_system_find(options.queue);
     if (found.status != PrintStatus::ok) {
-        print_error(std::string(program_name) + ": " + print_job_message(found, 0));
+        print_error(std::string(program_name) + ": " + print_job_message(found, false));
         return exit_file_error;
     }
     Stream* out = stream_open_memory_write();
@@ -455,10 +461,10 @@ int print_to_queue(const BatchOptions& options) {
                                               writer.multis, writer.first_name);
     const PrintAnswer sent = print_system_submit(found.queue, title, bytes);
     if (sent.status != PrintStatus::ok) {
-        print_error(std::string(program_name) + ": " + print_job_message(sent, 0));
+        print_error(std::string(program_name) + ": " + print_job_message(sent, false));
         return exit_file_error;
     }
-    std::fputs((print_job_message(sent, 0) + "\n").c_str(), stdout);
+    std::fputs((print_job_message(sent, false) + "\n").c_str(), stdout);
     return status;
 }
 

@@ -967,9 +967,10 @@ void take_input_seen(const pollfd& watched) {
     }
 }
 
-// The bar that says what the program waits for, as a message bar looks.
+// The bar that says what the program waits for, as a message bar looks and
+// in its width; a long name is cut so that "Esc cancels" still shows.
 TextWindow* show_waiting_notice(const char* what) {
-    constexpr std::size_t room = screen_columns - 2;
+    constexpr std::size_t room = message_bar_width;
     std::string text =
         std::string("Waiting for ") + (what[0] != '\0' ? what : "the output") + "; Esc cancels";
     if (text.size() > room) {

@@ -6,13 +6,16 @@
 
 #include "console/window.h"
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cstddef>
 #include <cstring>
 #include <new>
 
+#include "console/cp437.h"
 #include "console/screen.h"
+#include "console/utf8.h"
 
 TextWindow* window_stack_top = nullptr;
 
@@ -138,9 +141,42 @@ void center_line(const char* text, std::int16_t row_offset) {
     con_write(text);
 }
 
+namespace {
+
+// The whole texts of the messages cut to fit the bar, in UTF-8, each once.
+std::vector<std::string> cut_messages;
+
+// The text of a message as the bar shows it: whole when it fits, else its
+// start and "..." (a message begins with what failed; names and reasons,
+// which may be long, come after). A message whose text was cut is kept
+// whole, to be told when the program has ended.
+std::string fitted_message(const char* text) {
+    std::string shown = text;
+    if (shown.size() <= message_bar_width) return shown;
+    std::string whole;
+    for (const char code : shown) {
+        const auto byte = static_cast<std::uint8_t>(code);
+        if (byte >= 0x20 && byte < 0x7F)
+            whole += code;
+        else
+            utf8_append(whole, cp437_to_unicode(byte));
+    }
+    if (std::find(cut_messages.begin(), cut_messages.end(), whole) == cut_messages.end())
+        cut_messages.push_back(whole);
+    shown.resize(message_bar_width - 3);
+    return shown + "...";
+}
+
+}  // namespace
+
+const std::vector<std::string>& messages_cut_short() {
+    return cut_messages;
+}
+
 void show_message(const char* text) {
+    const std::string shown = fitted_message(text);
     TextWindow* message = open_window(1, 23, 80, 25, 1, 0x4F, 2, 0x40);
-    center_line(text, 0);
+    center_line(shown.c_str(), 0);
     con_read_key();
     close_window(message);
 }

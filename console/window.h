@@ -3,10 +3,12 @@
 // screen, the attribute, the current window and the cursor of before it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "console/console.h"
-#include "console/screen.h"
 
 struct TextWindow {
     TextWindow* below;         // the window that was on top when this one opened
@@ -31,10 +33,18 @@ int find_window(const TextWindow* handle, const TextWindow* start);
 // Writes the text centred on the row `row_offset` rows below the cursor's row,
 // in the top window.
 void center_line(const char* text, std::int16_t row_offset);
+// The most characters of a message that the bar shows: its row has 78
+// cells, but a text that reached the last one would wrap the cursor and
+// scroll the one-row text area blank.
+constexpr std::size_t message_bar_width = 77;
 // Pops up a one-line message on screen rows 23 to 25 and waits for any key.
+// The text is in the screen's character codes; one longer than the bar is
+// shown cut, with "..." at its end, and kept whole for messages_cut_short.
 void show_message(const char* text);
-// The message bar's text stands in the columns inside its frame.
-constexpr int message_bar_room = screen_columns - 2;
+// The whole texts, in UTF-8, of every message shown cut so far, each once,
+// in the order first shown: the program tells them on standard error once
+// the terminal is given back.
+const std::vector<std::string>& messages_cut_short();
 // The code page 437 characters of one frame style.
 struct FrameGlyphs {
     std::uint8_t top_left, top, top_right, side, bottom_left, bottom, bottom_right;

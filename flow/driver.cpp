@@ -4,12 +4,15 @@
 #include "flow/driver.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
 #include "console/keyboard.h"
+#include "console/utf8.h"
 #include "console/window.h"
 #include "dumpfile/checksum.h"
 #include "dumpfile/patch_store.h"
@@ -61,6 +64,13 @@ struct DumpFile {
     std::string path;
 };
 
+// "Could not open input file." with the name and why, for the dump file
+// that did not open: errno as stream_open_read left it.
+std::string not_opened_message(const std::string& name) {
+    const std::string reason = errno == ENOTTY ? "it is a terminal" : std::strerror(errno);
+    return "Could not open input file. " + glyph_codes(name) + ": " + glyph_codes(reason);
+}
+
 // Asks for the dump file's name until one opens into dump_stream; an empty
 // name ends the program. The prompt starts holding `name`; a name that does
 // not open comes back in the next prompt, to be mended rather than typed
@@ -89,7 +99,7 @@ DumpFile ask_for_dump_file(std::string name) {
             stream_set_description(dump_stream, "the input file " + name);
             return {name, path};
         }
-        show_message("Could not open input file.");
+        show_message(not_opened_message(name).c_str());
     }
 }
 
@@ -102,7 +112,7 @@ DumpFile open_named_file(const std::string& name) {
         stream_set_description(dump_stream, "the input file " + name);
         return {name, name};
     }
-    show_message("Could not open input file.");
+    show_message(not_opened_message(name).c_str());
     return ask_for_dump_file(name);
 }
 

@@ -1,6 +1,7 @@
 // The program's entry: answer --help and --version, or take over the
 // terminal, which says itself what is missing when there is none to run in,
 // and hand control to the program driver with the files named.
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -17,6 +18,25 @@
 #include "platform/process.h"
 #include "platform/stream.h"
 #include "ui/desktop.h"
+
+namespace {
+
+// Gives the terminal back, then tells on standard error the whole text of
+// every message that the bar showed cut. Takes no memory: the end after an
+// allocation that failed comes here too.
+void give_terminal_back() {
+    terminal_stop();
+    static constexpr char prefix[] = "vellumtone: ";
+    static constexpr char line_end[] = "\n";
+    for (const std::string& text : messages_cut_short()) {
+        iovec parts[3] = {{const_cast<char*>(prefix), sizeof(prefix) - 1},
+                          {const_cast<char*>(text.data()), text.size()},
+                          {const_cast<char*>(line_end), 1}};
+        if (::writev(STDERR_FILENO, parts, 3) < 0) break;
+    }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     // Out of memory anywhere gives the terminal back first, then says so.
@@ -48,10 +68,10 @@ int main(int argc, char** argv) {
     con_reset();
     // The devices files are read once, at start; their mistakes are told
     // once the screen is up.
-    const std::vector<std::string> device_mistakes = devices_load(message_bar_room);
+    const std::vector<std::string> device_mistakes = devices_load();
     if (terminal_start() != 0) return 1;
     con_attach_device(terminal_device());
-    process_set_end_hook(terminal_stop);
+    process_set_end_hook(give_terminal_back);
     terminal_set_shutdown(end_program);
     stream_set_waiter(terminal_wait_for_stream);
     run_program(device_mistakes, line.files);

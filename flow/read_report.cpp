@@ -62,6 +62,6 @@ std::vector<std::string> end_messages(const ReadReport& report) {
         }
         joined += part;
     }
-    if (joined.size() <= message_bar_room) return joined.empty() ? parts : std::vector{joined};
+    if (joined.size() <= message_bar_width) return joined.empty() ? parts : std::vector{joined};
     return parts;
 }

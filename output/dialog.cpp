@@ -4,11 +4,14 @@
 #include "output/dialog.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
 #include "console/keyboard.h"
+#include "console/utf8.h"
 #include "console/window.h"
 #include "dumpfile/reader.h"
 #include "output/print_job.h"
@@ -53,12 +56,22 @@ std::int16_t open_port(int device) {
         show_message(problem.c_str());
         return output_to_screen;
     }
-    output_state.stream = devices_open(name);
+    OpenError error = OpenError::failed;
+    output_state.stream = devices_open(name, dump_stream, &error);
     if (output_state.stream != nullptr) {
         stream_set_description(output_state.stream, "the print device " + std::string(name));
         return output_to_print;
     }
-    show_message("Could not access the printer");
+    const std::string reason = error == OpenError::is_input_file ? "it is the input file"
+                               : error == OpenError::is_terminal ? "it is the terminal"
+                               : error == OpenError::is_own_descriptor
+                                   ? "it is in use by the program itself"
+                               : error == OpenError::not_device ? "it is a file, not a device"
+                                                                : std::strerror(errno);
+    const std::string path = destination.path != nullptr ? destination.path : "";
+    show_message(("Could not access the printer " + std::string(name) + " (" + glyph_codes(path) +
+                  "): " + glyph_codes(reason))
+                     .c_str());
     return output_to_screen;
 }
 
@@ -116,9 +129,16 @@ PrintFile open_print_file(const std::string& name) {
         stream_set_description(output_state.stream, "the print file " + name);
         return PrintFile::opened;
     }
-    show_message(error == OpenError::is_input_file ? "Print file is the input file"
-                 : error == OpenError::is_terminal ? "Print file is the terminal"
-                                                   : "Could not open print file");
+    if (error == OpenError::failed) {
+        const std::string reason = std::strerror(errno);
+        show_message(("Could not open print file " + glyph_codes(name) + ": " + glyph_codes(reason))
+                         .c_str());
+    } else {
+        show_message(error == OpenError::is_input_file ? "Print file is the input file"
+                     : error == OpenError::is_terminal
+                         ? "Print file is the terminal"
+                         : "Print file is in use by the program itself");
+    }
     return PrintFile::ask_again;
 }
 

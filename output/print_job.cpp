@@ -6,7 +6,6 @@
 
 #include "console/cp437.h"
 #include "console/utf8.h"
-#include "console/window.h"
 #include "platform/print_system.h"
 #include "platform/stream.h"
 
@@ -46,12 +45,11 @@ constexpr std::size_t shown_queue_limit = 24;
     return std::to_string(count) + " " + kind + (count == 1 ? "" : "s");
 }
 
-// A message that fits `width` characters (0: any), cut with "...". The
-// scheduler's words may hold anything: a control byte shows as "?".
-[[gnu::cold]] std::string fit(std::string text, std::size_t width) {
+// A message as it may be shown: the scheduler's words may hold anything,
+// and a control byte shows as "?".
+[[gnu::cold]] std::string fit(std::string text) {
     for (char& c : text)
         if (static_cast<unsigned char>(c) < ' ' || c == 0x7F) c = '?';
-    if (width != 0 && text.size() > width) text = text.substr(0, width - 3) + "...";
     return text;
 }
 
@@ -61,7 +59,7 @@ constexpr std::size_t shown_queue_limit = 24;
     problem.clear();
     const PrintAnswer answer = print_system_find(queue != nullptr ? queue : "");
     if (answer.status != PrintStatus::ok) {
-        problem = print_job_message(answer, message_bar_room);
+        problem = print_job_message(answer, true);
         return nullptr;
     }
     Stream* stream = stream_open_memory_write();
@@ -83,7 +81,7 @@ bool print_job_collects(const Stream* stream) {
     stream_close(stream);
     job_stream = nullptr;
     const PrintAnswer answer = print_system_submit(job_queue, title, bytes);
-    message = print_job_message(answer, message_bar_room);
+    message = print_job_message(answer, true);
     return answer.status == PrintStatus::ok;
 }
 
@@ -112,32 +110,30 @@ bool print_job_collects(const Stream* stream) {
     return title;
 }
 
-[[gnu::cold]] std::string print_job_message(const PrintAnswer& answer, std::size_t width) {
+[[gnu::cold]] std::string print_job_message(const PrintAnswer& answer, bool for_bar) {
     std::string queue = answer.queue;
-    if (width != 0 && queue.size() > shown_queue_limit)
+    if (for_bar && queue.size() > shown_queue_limit)
         queue = queue.substr(0, shown_queue_limit - 3) + "...";
     const std::string to_queue = "Could not print to " + queue + ": ";
     const std::string printer = "Could not access the printer";
     switch (answer.status) {
         case PrintStatus::ok:
-            return fit("Sent to " + queue + " as job " + std::to_string(answer.job), width);
+            return fit("Sent to " + queue + " as job " + std::to_string(answer.job));
         case PrintStatus::no_library:
-            // LPT1 without a queue named says what it always said.
-            return queue.empty() ? printer : fit(to_queue + "libcups is not installed", width);
+            // LPT1 without a queue named says what it always said, and why.
+            return fit((queue.empty() ? printer + ": " : to_queue) + "libcups is not installed");
         case PrintStatus::no_answer:
-            return fit(
-                (queue.empty() ? printer + ": " : to_queue) + "the print system does not answer",
-                width);
+            return fit((queue.empty() ? printer + ": " : to_queue) +
+                       "the print system does not answer");
         case PrintStatus::no_default:
-            return fit(printer + ": the print system has no default printer", width);
+            return fit(printer + ": the print system has no default printer");
         case PrintStatus::no_queue:
-            return fit(to_queue + "the print system has no such queue", width);
+            return fit(to_queue + "the print system has no such queue");
         case PrintStatus::not_accepting:
             return fit(to_queue + "it rejects jobs" +
-                           (answer.reason.empty() ? std::string() : " (" + answer.reason + ")"),
-                       width);
+                       (answer.reason.empty() ? std::string() : " (" + answer.reason + ")"));
         case PrintStatus::refused:
             break;
     }
-    return fit(to_queue + (answer.reason.empty() ? "the job was refused" : answer.reason), width);
+    return fit(to_queue + (answer.reason.empty() ? "the job was refused" : answer.reason));
 }

@@ -28,5 +28,7 @@ bool print_job_send(Stream* stream, const std::string& title, std::string& messa
 std::string print_job_title(std::string_view file, int singles, int multis,
                             std::string_view only_name);
 // The message for a queue that could not take a job, or for an accepted one
-// ("Sent to PDF as job 3"), at most `width` characters (0: any length).
-std::string print_job_message(const PrintAnswer& answer, std::size_t width);
+// ("Sent to PDF as job 3"), whole: the message bar cuts what does not fit.
+// For the bar (`for_bar`) a long queue name is shortened, so that the
+// reason after it still shows.
+std::string print_job_message(const PrintAnswer& answer, bool for_bar);

@@ -5,9 +5,12 @@
 #include "output/run.h"
 
 #include <cassert>
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "console/console.h"
+#include "console/utf8.h"
 #include "console/window.h"
 #include "dumpfile/multi.h"
 #include "dumpfile/single.h"
@@ -111,8 +114,11 @@ void output_selected(RecordKind kind) {
         }
         // A full disk or a printer that went away must not pass for success.
         int closed = stream_close(output_state.stream);
+        const std::string reason = closed != 0 ? std::strerror(errno) : "";
         output_state.stream = nullptr;
-        if (closed != 0) show_message("Output could not be written completely");
+        if (closed != 0)
+            show_message(
+                ("Output could not be written completely: " + glyph_codes(reason)).c_str());
     } else if (destination == output_to_screen) {
         show_sheets(kind, selected);
     }

@@ -155,17 +155,12 @@ speed_t speed_code(unsigned bits_per_second) {
     return shown + "\"";
 }
 
-// "FILE line N: PROBLEM" in `width` characters; a long file name loses its
-// start.
-[[gnu::cold]] std::string message(std::string_view file, int line, const std::string& problem,
-                                  std::size_t width) {
+// "FILE line N: PROBLEM", whole: the message bar cuts what does not fit.
+[[gnu::cold]] std::string message(std::string_view file, int line, const std::string& problem) {
     std::string where = line > 0 ? " line " + std::to_string(line) + ": " : std::string(": ");
     std::string name(file);
     for (char& c : name)
         if (static_cast<unsigned char>(c) < ' ' || c == 0x7F) c = '?';
-    const std::size_t room =
-        width > where.size() + problem.size() ? width - where.size() - problem.size() : 0;
-    if (name.size() > room) name = room > 3 ? "..." + name.substr(name.size() - (room - 3)) : "";
     return name + where + problem;
 }
 
@@ -241,7 +236,7 @@ speed_t speed_code(unsigned bits_per_second) {
 
 // Reads a whole devices file; false with a message when it is there but
 // cannot be read. A file that is not there gives true and no text.
-bool read_devices_file(const std::string& path, std::string& text, std::size_t message_width,
+bool read_devices_file(const std::string& path, std::string& text,
                        std::vector<std::string>& messages) {
     text.clear();
     int fd;
@@ -250,13 +245,13 @@ bool read_devices_file(const std::string& path, std::string& text, std::size_t m
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         if (errno == ENOENT || errno == ENOTDIR) return true;
-        messages.push_back(message(shown_path(path), 0, std::strerror(errno), message_width));
+        messages.push_back(message(shown_path(path), 0, std::strerror(errno)));
         return false;
     }
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        messages.push_back(message(shown_path(path), 0, "not a plain file", message_width));
+        messages.push_back(message(shown_path(path), 0, "not a plain file"));
         return false;
     }
     char buffer[4096];
@@ -264,15 +259,14 @@ bool read_devices_file(const std::string& path, std::string& text, std::size_t m
         ssize_t n = ::read(fd, buffer, sizeof(buffer));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-            messages.push_back(message(shown_path(path), 0, std::strerror(errno), message_width));
+            messages.push_back(message(shown_path(path), 0, std::strerror(errno)));
             ::close(fd);
             return false;
         }
         if (n == 0) break;
         text.append(buffer, static_cast<std::size_t>(n));
         if (text.size() > file_size_limit) {
-            messages.push_back(
-                message(shown_path(path), 0, "too large for a devices file", message_width));
+            messages.push_back(message(shown_path(path), 0, "too large for a devices file"));
             ::close(fd);
             return false;
         }
@@ -302,20 +296,29 @@ Destination devices_lookup(std::string_view name) {
     return {Destination::Kind::device, port->system_path, nullptr, 0};
 }
 
-Stream* devices_open(std::string_view name) {
+Stream* devices_open(std::string_view name, const Stream* protect, OpenError* error) {
+    OpenError ignored = OpenError::failed;
+    if (error == nullptr) error = &ignored;
+    *error = OpenError::failed;
     const Destination destination = devices_lookup(name);
-    if (destination.kind != Destination::Kind::device) return nullptr;
-    Stream* stream = stream_open_device(destination.path, nullptr);
+    if (destination.kind != Destination::Kind::device) {
+        errno = ENODEV;
+        return nullptr;
+    }
+    Stream* stream = stream_open_device(destination.path, protect, error);
     if (stream != nullptr && destination.speed != 0 &&
         !stream_set_line_speed(stream, speed_code(destination.speed))) {
+        const int why = errno;
         stream_close(stream);
+        errno = why;
+        *error = OpenError::failed;
         return nullptr;
     }
     return stream;
 }
 
 [[gnu::cold]] void devices_apply(std::string_view shown_name, std::string_view text,
-                                 std::size_t message_width, std::vector<std::string>& messages) {
+                                 std::vector<std::string>& messages) {
     std::array<int, 5> set_on{};  // the line that set each port, 0 for none
     int number = 0;
     while (!text.empty()) {
@@ -326,8 +329,7 @@ Stream* devices_open(std::string_view name) {
         line = trim(line.substr(0, line.find('#')));
         if (line.empty()) continue;
         const std::string problem = apply_line(line, set_on, number);
-        if (!problem.empty())
-            messages.push_back(message(shown_name, number, problem, message_width));
+        if (!problem.empty()) messages.push_back(message(shown_name, number, problem));
     }
 }
 
@@ -357,12 +359,12 @@ std::vector<std::string> devices_file_paths() {
     return paths;
 }
 
-std::vector<std::string> devices_load(std::size_t message_width) {
+std::vector<std::string> devices_load() {
     std::vector<std::string> messages;
     std::string text;
     for (const std::string& path : devices_file_paths())
-        if (read_devices_file(path, text, message_width, messages) && !text.empty())
-            devices_apply(shown_path(path), text, message_width, messages);
+        if (read_devices_file(path, text, messages) && !text.empty())
+            devices_apply(shown_path(path), text, messages);
     return messages;
 }
 

@@ -4,13 +4,12 @@
 // that a devices file names, or the print system's default destination.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-struct Stream;
+#include "platform/stream.h"
 
 // What a port name leads to: nothing, a device opened for appending text, or
 // a print queue, to which a printed run is sent as one job.
@@ -30,20 +29,23 @@ struct Destination {
 Destination devices_lookup(std::string_view name);
 // Opens the device behind a port name for appending text, with its line
 // speed set if one was given; null when the name leads to no device, or the
-// device is missing or refuses. Never creates a file.
-Stream* devices_open(std::string_view name);
+// device is missing or refuses, with *error saying why (errno, for Failed).
+// Never creates a file. The rule of stream_open_device holds: never a
+// regular file, the file `protect` is reading, the program's own terminal
+// or its own descriptors, by whatever path the devices file names them.
+Stream* devices_open(std::string_view name, const Stream* protect = nullptr,
+                     OpenError* error = nullptr);
 
 // Reads the devices files: the system's (each folder of XDG_CONFIG_DIRS,
 // /etc/xdg when unset, the first one counting most), then the user's
 // ($XDG_CONFIG_HOME/vellumtone/devices, ~/.config/vellumtone/devices when
 // unset), so that a line of the user's wins. A file that is not there is no
-// mistake. Returns one message per mistake, naming the file and the line in
-// at most `message_width` characters (a long file name loses its start); the
-// name of a wrong line keeps what it had.
-std::vector<std::string> devices_load(std::size_t message_width);
+// mistake. Returns one message per mistake, naming the file and the line;
+// the name of a wrong line keeps what it had.
+std::vector<std::string> devices_load();
 // Applies the text of one devices file, `shown_name` being how messages name
-// it; appends a message for each mistake, as devices_load does.
-void devices_apply(std::string_view shown_name, std::string_view text, std::size_t message_width,
+// it; appends a message for each mistake.
+void devices_apply(std::string_view shown_name, std::string_view text,
                    std::vector<std::string>& messages);
 // The devices files in the order they are read.
 std::vector<std::string> devices_file_paths();

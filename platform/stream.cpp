@@ -13,6 +13,7 @@
 // waiter, which keeps the keyboard working meanwhile.
 #include "platform/stream.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -24,6 +25,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -167,6 +169,61 @@ bool is_protected(const struct stat& st, const Stream* protect) {
     struct stat input;
     return protect != nullptr && protect->fd >= 0 && ::fstat(protect->fd, &input) == 0 &&
            same_file(st, input);
+}
+
+// Whether the file `st` describes is open at a descriptor that the program
+// holds for itself (its signal wake pipe, the dump file, the terminal it
+// opened), other than `except`, the opening being checked. Those are the
+// descriptors marked close-on-exec: every one the program opens is, and none
+// that a parent handed down (a shell's 3>file, standard output sent to a
+// file) is, so a user may still name those.
+bool is_own_descriptor(const struct stat& st, int except) {
+    auto held_here = [&](int fd) {
+        struct stat open_file;
+        const int flags = fd == except ? -1 : ::fcntl(fd, F_GETFD);
+        return flags >= 0 && (flags & FD_CLOEXEC) != 0 && ::fstat(fd, &open_file) == 0 &&
+               same_file(st, open_file);
+    };
+    if (DIR* folder = ::opendir("/proc/self/fd"); folder != nullptr) {
+        const int own = ::dirfd(folder);
+        bool found = false;
+        while (const dirent* entry = ::readdir(folder)) {
+            char* end = nullptr;
+            const long fd = std::strtol(entry->d_name, &end, 10);
+            if (end != entry->d_name && *end == 0 && fd != own && held_here(static_cast<int>(fd))) {
+                found = true;
+                break;
+            }
+        }
+        ::closedir(folder);
+        return found;
+    }
+    // Without /proc: the descriptors a program of this size holds.
+    for (int fd = 0; fd < 256; ++fd)
+        if (held_here(fd)) return true;
+    return false;
+}
+
+// The same-file rule that guards every writer: the dump file being read
+// (`protect`), the program's own terminal and the program's own descriptors
+// are never written to, by whatever path they are named. `opened` is the
+// descriptor that the name was opened as, or -1 when asked before the open.
+OpenError refused_target(const struct stat& st, int opened, const Stream* protect) {
+    if (is_protected(st, protect)) return OpenError::is_input_file;
+    const dev_t terminal = opened >= 0           ? terminal_device_of(opened)
+                           : S_ISCHR(st.st_mode) ? st.st_rdev
+                                                 : 0;
+    if (is_own_terminal(terminal)) return OpenError::is_terminal;
+    if (is_own_descriptor(st, opened)) return OpenError::is_own_descriptor;
+    return OpenError::none;
+}
+
+// Closes a descriptor that will not be used, keeping errno for the message
+// that tells why.
+void close_keeping_errno(int fd) {
+    const int why = errno;
+    ::close(fd);
+    errno = why;
 }
 
 Stream* add_stream(StreamKind kind, int fd, bool owns_fd) {
@@ -335,14 +392,12 @@ Stream* stream_open_text_file(const char* name, const Stream* protect, OpenError
     // terminal).
     struct stat named;
     if (name != nullptr && ::stat(name, &named) == 0) {
-        if (is_protected(named, protect))
-            result = OpenError::is_input_file;
-        else if (S_ISCHR(named.st_mode) && is_own_terminal(named.st_rdev))
-            result = OpenError::is_terminal;
-        if (result != OpenError::failed) {
+        result = refused_target(named, -1, protect);
+        if (result != OpenError::none) {
             if (error != nullptr) *error = result;
             return nullptr;
         }
+        result = OpenError::failed;
     }
     // Opened without O_TRUNC: the file is cut only once it is known not to be
     // the file being read, whatever path (a link, ./name, a full path) names
@@ -352,15 +407,13 @@ Stream* stream_open_text_file(const char* name, const Stream* protect, OpenError
     if (fd >= 0) {
         struct stat st;
         if (::fstat(fd, &st) != 0) {
-            ::close(fd);
-        } else if (is_protected(st, protect)) {
-            ::close(fd);
-            result = OpenError::is_input_file;
-        } else if (is_own_terminal(terminal_device_of(fd))) {
-            ::close(fd);
-            result = OpenError::is_terminal;
+            close_keeping_errno(fd);
+        } else if (const OpenError refused = refused_target(st, fd, protect);
+                   refused != OpenError::none) {
+            close_keeping_errno(fd);
+            result = refused;
         } else if (!append && S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0) {
-            ::close(fd);
+            close_keeping_errno(fd);
         } else {
             stream = add_stream(StreamKind::file_write, fd, true);
             if (stream != nullptr) result = OpenError::none;
@@ -370,14 +423,46 @@ Stream* stream_open_text_file(const char* name, const Stream* protect, OpenError
     return stream;
 }
 
-Stream* stream_open_device(const char* path, OpenError* error) {
-    if (error != nullptr) *error = OpenError::failed;
-    if (path == nullptr) return nullptr;
+Stream* stream_open_device(const char* path, const Stream* protect, OpenError* error) {
+    auto fail = [error](OpenError why) -> Stream* {
+        if (error != nullptr) *error = why;
+        return nullptr;
+    };
+    if (path == nullptr) {
+        errno = ENOENT;
+        return fail(OpenError::failed);
+    }
+    // Asked of what the path names before it is opened, and again of what
+    // was opened: a device is a character device or a named pipe, never a
+    // file, which is the print file's business, nor a disk (ENODEV).
+    auto refused = [protect](const struct stat& st, int opened) {
+        OpenError why = refused_target(st, opened, protect);
+        if (why == OpenError::none && S_ISREG(st.st_mode)) why = OpenError::not_device;
+        if (why == OpenError::none && !S_ISCHR(st.st_mode) && !S_ISFIFO(st.st_mode)) {
+            errno = ENODEV;
+            why = OpenError::failed;
+        }
+        return why;
+    };
+    struct stat st;
+    if (::stat(path, &st) == 0 && !S_ISDIR(st.st_mode))
+        if (const OpenError why = refused(st, -1); why != OpenError::none) return fail(why);
     // Never O_CREAT: a device that is not there stays not there.
     int fd = open_without_waiting(path, O_WRONLY | O_APPEND | O_NOCTTY);
-    if (fd < 0) return nullptr;
+    if (fd < 0) return fail(OpenError::failed);
+    if (::fstat(fd, &st) != 0) {
+        close_keeping_errno(fd);
+        return fail(OpenError::failed);
+    }
+    if (const OpenError why = refused(st, fd); why != OpenError::none) {
+        close_keeping_errno(fd);
+        return fail(why);
+    }
     Stream* stream = add_stream(StreamKind::file_write, fd, true);
-    if (stream == nullptr) return nullptr;
+    if (stream == nullptr) {
+        errno = ENOMEM;
+        return fail(OpenError::failed);
+    }
     if (::isatty(fd) == 1 && ::tcgetattr(fd, &stream->saved_termios) == 0) {
         // The stream already sends CR LF: the line's own output processing
         // would make it CR CR LF. CLOCAL: nothing waits for a carrier.
@@ -387,12 +472,19 @@ Stream* stream_open_device(const char* path, OpenError* error) {
         stream->restore_termios = true;
         remember_device(fd, stream->saved_termios);
         if (::tcsetattr(fd, TCSANOW, &raw) != 0) {
+            const int why = errno;
             stream_close(stream);
-            return nullptr;
+            errno = why;
+            return fail(OpenError::failed);
         }
     }
     if (error != nullptr) *error = OpenError::none;
     return stream;
+}
+
+bool stream_is_own_descriptor(int fd) {
+    struct stat st;
+    return fd >= 0 && ::fstat(fd, &st) == 0 && is_own_descriptor(st, fd);
 }
 
 bool stream_set_line_speed(Stream* stream, unsigned speed_code) {

@@ -41,10 +41,13 @@ void stream_set_description(Stream* stream, const std::string& what);
 
 // Result of opening an output stream.
 enum class OpenError : std::uint8_t {
-    none,           // opened
-    failed,         // does not exist, is not allowed, or could not be opened
-    is_input_file,  // names the file given as `protect` (same device and inode)
-    is_terminal,    // names the terminal of this process, by whatever path
+    none,               // opened
+    failed,             // does not exist, is not allowed, or could not be opened
+    is_input_file,      // names the file given as `protect` (same device and inode)
+    is_terminal,        // names the terminal of this process, by whatever path
+    is_own_descriptor,  // names a file the program holds open for itself (its
+                        // wake pipe: /dev/fd/4, /proc/self/fd/3)
+    not_device,         // a device path that names a regular file
 };
 
 // What opening a file for writing does to a file that is there already.
@@ -57,16 +60,25 @@ enum class ExistingFile : std::uint8_t {
 // appended to, with ExistingFile::append). Never opens (nor cuts) the file
 // that `protect` is reading, whatever path names it, and never the terminal
 // of the process's standard streams (/dev/tty, /dev/stdout, its own /dev/pts
-// name, ...): bytes of patch names written there would act as controls. Both
-// are checked before the open, so that a file that cannot be opened for
-// writing is still told as what it is.
+// name, ...): bytes of patch names written there would act as controls; nor
+// a file the program holds open for itself (IsOwnDescriptor). These are
+// checked before the open, so that a file that cannot be opened for writing
+// is still told as what it is. On Failed, errno says why.
 Stream* stream_open_text_file(const char* name, const Stream* protect, OpenError* error,
                               ExistingFile existing = ExistingFile::cut);
 // Opens an existing device (such as /dev/lp0 or /dev/ttyS0) for appending
 // text. Never creates a file and never waits for a carrier. A terminal device
 // has its own output processing turned off while open, and its settings put
-// back on close.
-Stream* stream_open_device(const char* path, OpenError* error);
+// back on close. A device is a character device or a named pipe: a regular
+// file is refused (NotDevice), a disk is Failed with ENODEV, and so are the
+// file `protect` is reading, the program's own terminal and its own
+// descriptors refused, by whatever path named. On Failed, errno says why.
+Stream* stream_open_device(const char* path, const Stream* protect, OpenError* error);
+// Whether the file open at `fd`, an opening of a name that a user gave as
+// an output, is a file the program holds open for itself at another of its
+// descriptors (those it opened, close-on-exec: never one its parent handed
+// down, such as a shell's 3>file).
+bool stream_is_own_descriptor(int fd);
 // Sets the line speed of a device opened with stream_open_device, given as a
 // termios speed code (B9600, ...). True when set, and for a device that is
 // not a terminal, which has no line speed; false when the terminal refused.

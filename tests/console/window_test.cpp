@@ -318,19 +318,47 @@ TEST_F(Messages, MessageBarWaitsForAKeyAndPutsTheScreenBack) {
     EXPECT_TRUE(same_state(state(), state_before));
 }
 
-TEST_F(Messages, MessagesOf78CharactersOrMoreLeaveTheBarEmpty) {
-    for (std::size_t length : {78u, 79u, 120u}) {
-        SCOPED_TRACE(length);
-        script = Script{};
-        keys({enter});
-        show_message(std::string(length, 'M').c_str());
-        ASSERT_EQ(script.screens_at_wait.size(), 1u) << "the bar waits for a key";
-        const ScreenCells& bar = script.screens_at_wait[0];
-        EXPECT_EQ(text_at(bar, 2, 24, 78), std::string(78, ' '));
-        EXPECT_EQ(bar[cell_offset(79, 24) + 1], 0x4F);
-        EXPECT_EQ(text_at(bar, 1, 23, 80).find('M'), std::string::npos);
-        EXPECT_EQ(keys_taken(), 1u);
+// The bar shows up to 77 characters: a text reaching the row's last cell
+// would wrap and scroll the one-row area blank. A longer message shows its
+// first 74 characters and "...", from the bar's first column, and is kept
+// whole (in UTF-8), once, for the end of the program.
+TEST_F(Messages, MessagesTooLongForTheBarShowTheirStartAndAreKeptWhole) {
+    struct Case {
+        std::string text;
+        std::string shown;  // the bar's 78 columns
+        bool cut;
+    };
+    const std::string long_name = "Could not open input file. " + std::string(60, 'n') + "\x82.syx";
+    const Case cases[] = {
+        {std::string(77, 'M'), std::string(77, 'M') + " ", false},
+        {std::string(78, 'M'), std::string(74, 'M') + "... ", true},
+        {std::string(120, 'M'), std::string(74, 'M') + "... ", true},
+        {long_name, long_name.substr(0, 74) + "... ", true},
+    };
+    const std::size_t before = messages_cut_short().size();
+    std::size_t cut = 0;
+    for (int round = 0; round < 2; ++round) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.text.size());
+            script = Script{};
+            keys({enter});
+            show_message(c.text.c_str());
+            ASSERT_EQ(script.screens_at_wait.size(), 1u) << "the bar waits for a key";
+            const ScreenCells& bar = script.screens_at_wait[0];
+            EXPECT_EQ(text_at(bar, 2, 24, 78), c.shown);
+            EXPECT_EQ(bar[cell_offset(2, 24) + 1], 0x4F);
+            EXPECT_EQ(text_at(bar, 1, 23, 3), "\xC9\xCD\xCD") << "the frame stands";
+            EXPECT_EQ(keys_taken(), 1u);
+            if (round == 0 && c.cut) ++cut;
+        }
     }
+    // Each cut message once, whole, in the order shown; é as UTF-8.
+    const std::vector<std::string>& kept = messages_cut_short();
+    ASSERT_EQ(kept.size(), before + cut) << "a message shown twice is kept once";
+    EXPECT_EQ(kept[before], std::string(78, 'M'));
+    EXPECT_EQ(kept[before + 1], std::string(120, 'M'));
+    EXPECT_EQ(kept[before + 2],
+              "Could not open input file. " + std::string(60, 'n') + "\xC3\xA9.syx");
 }
 
 TEST_F(Messages, KeyWithoutCharacterDismissesAndItsScanCodeComesNext) {

@@ -267,7 +267,13 @@ TEST_F(Dialog, MissingDeviceFallsBackToTheScreenAndCreatesNothing) {
         EXPECT_TRUE(r.ended);
         ASSERT_EQ(r.waits.size(), 2u + spaces + 1 + 1 + 1 + 1);
         const Snapshot& message = r.waits[r.waits.size() - 2];
-        EXPECT_EQ(message_text(message), "Could not access the printer");
+        // The port, its path and why, after the words it always had; the
+        // bar shows the start of what does not fit.
+        const std::string whole = std::string("Could not access the printer ") +
+                                  device_names[static_cast<std::size_t>(spaces)].data() + " (" +
+                                  missing[static_cast<std::size_t>(spaces)] +
+                                  "): No such file or directory";
+        EXPECT_EQ(message_text(message), whole.size() <= 77 ? whole : whole.substr(0, 74) + "...");
         EXPECT_EQ(field(message, 1, 6), "Print ");  // the dialog is still open
         EXPECT_EQ(text_at(message, 8, 14, 17), "File name: <none>");
         EXPECT_TRUE(shows_sheet(r.waits.back()));
@@ -290,7 +296,7 @@ TEST_F(Dialog, MissingSystemPrinterIsNotCreated) {
     };
     const Case cases[] = {
         {"libcups.so.2", "Could not access the printer: the print system does not answer"},
-        {"libcups-not-installed.so.2", "Could not access the printer"},
+        {"libcups-not-installed.so.2", "Could not access the printer: libcups is not installed"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.library);
@@ -394,7 +400,8 @@ TEST_F(Dialog, PrintFileThatCannotBeOpenedAsksForTheNameAgain) {
     EXPECT_TRUE(r.ended);
     EXPECT_FALSE(r.out_of_keys);
     ASSERT_EQ(r.waits.size(), keys.strokes.size());
-    EXPECT_EQ(message_text(r.waits[message + 1]), "Could not open print file");
+    EXPECT_EQ(message_text(r.waits[message + 1]),
+              "Could not open print file no/such/folder.txt: No such file or directory");
     EXPECT_EQ(file_name_field(r.waits[message + 2], typed.size()), typed)
         << scenario::dump(r.waits[message + 2]);
     EXPECT_TRUE(shows_sheet(r.waits.back()));

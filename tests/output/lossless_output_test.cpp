@@ -161,7 +161,8 @@ Result print_bank_to(const std::string& folder, const std::string& print_name,
 TEST_F(LosslessOutput, PrintRunToAFullDeviceIsReported) {
     std::size_t message = 0;
     Result r = print_bank_to(dir, "/dev/full", &message);
-    EXPECT_EQ(message_text(before_key(r, message)), "Output could not be written completely");
+    EXPECT_EQ(message_text(before_key(r, message)),
+              "Output could not be written completely: No space left on device");
     EXPECT_EQ(text_at(before_key(r, message + 2), 2, 2, 10), "AFTERWARDS");
 }
 
@@ -174,7 +175,8 @@ TEST_F(LosslessOutput, PrintRunOntoAFileSystemThatFillsUpIsReportedAndKeepsWhatF
 
     std::size_t message = 0;
     Result r = print_bank_to(dir, "disk/sheets.txt", &message);
-    EXPECT_EQ(message_text(before_key(r, message)), "Output could not be written completely");
+    EXPECT_EQ(message_text(before_key(r, message)),
+              "Output could not be written completely: No space left on device");
     EXPECT_EQ(text_at(before_key(r, message + 2), 2, 2, 10), "AFTERWARDS");
 
     const dumps::Bytes got = scenario::read_file(disk + "/sheets.txt");
@@ -208,7 +210,9 @@ TEST_F(LosslessOutput, OpeningAMissingDeviceCreatesNoFileInDevOrTheWorkingFolder
         EXPECT_TRUE(r.ended);
         EXPECT_FALSE(r.out_of_keys);
         ASSERT_EQ(r.waits.size(), keys.strokes.size());
-        EXPECT_EQ(message_text(before_key(r, message)), "Could not access the printer");
+        EXPECT_EQ(message_text(before_key(r, message)),
+                  std::string("Could not access the printer ") + device_names[device].data() +
+                      " (" + system_paths[device] + "): No such file or directory");
         EXPECT_EQ(text_at(before_key(r, message + 1), 2, 2, 10), "ONE SINGLE");
         EXPECT_FALSE(scenario::file_exists(system_paths[device]));
         EXPECT_EQ(listing("/dev"), dev_before);

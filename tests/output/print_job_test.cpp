@@ -61,7 +61,8 @@ TEST(PrintJob, MessagesNameTheQueueAndTheReason) {
     };
     const Case cases[] = {
         {PrintStatus::ok, "PDF", "", 7, "Sent to PDF as job 7"},
-        {PrintStatus::no_library, "", "", 0, "Could not access the printer"},
+        {PrintStatus::no_library, "", "", 0,
+         "Could not access the printer: libcups is not installed"},
         {PrintStatus::no_library, "Office", "", 0,
          "Could not print to Office: libcups is not installed"},
         {PrintStatus::no_answer, "", "Bad file descriptor", 0,
@@ -87,22 +88,22 @@ TEST(PrintJob, MessagesNameTheQueueAndTheReason) {
         answer.queue = c.queue;
         answer.reason = c.reason;
         answer.job = c.job;
-        EXPECT_EQ(print_job_message(answer, 78), c.message);
-        EXPECT_EQ(print_job_message(answer, 0), c.message);
+        EXPECT_EQ(print_job_message(answer, true), c.message);
+        EXPECT_EQ(print_job_message(answer, false), c.message);
     }
 }
 
-// The message bar holds 78 characters, and shows nothing of a longer text.
-TEST(PrintJob, AMessageFitsTheMessageBar) {
+// A message is whole, for the message bar to cut: there a long queue name
+// is shortened so that the reason after it still shows.
+TEST(PrintJob, AMessageForTheBarShortensALongQueueNameAndKeepsTheReasonWhole) {
     PrintAnswer answer;
     answer.status = PrintStatus::not_accepting;
     answer.queue = std::string(100, 'Q');
     answer.reason = std::string(100, 'r');
-    const std::string shown = print_job_message(answer, 78);
+    const std::string shown = print_job_message(answer, true);
     EXPECT_EQ(shown, "Could not print to " + std::string(21, 'Q') + "...: it rejects jobs (" +
-                         std::string(13, 'r') + "...");
-    EXPECT_EQ(shown.size(), 78u);
-    EXPECT_EQ(print_job_message(answer, 0).size(), 19 + 100 + 19 + 100 + 1u);
+                         std::string(100, 'r') + ")");
+    EXPECT_EQ(print_job_message(answer, false).size(), 19 + 100 + 19 + 100 + 1u);
 }
 
 // Runs to the stand-in for libcups: its queue Fake, and FAKE_CUPS for what

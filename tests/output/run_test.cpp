@@ -210,7 +210,8 @@ TEST_F(OutputRun, FailedPrintRunIsReported) {
     EXPECT_TRUE(r.ended);
     EXPECT_FALSE(r.out_of_keys);
     ASSERT_FALSE(r.waits.empty());
-    EXPECT_EQ(message_text(r.waits.back()), "Output could not be written completely");
+    EXPECT_EQ(message_text(r.waits.back()),
+              "Output could not be written completely: No space left on device");
 }
 
 TEST_F(OutputRun, SuccessfulPrintRunEndsWithoutAMessage) {

@@ -3,6 +3,7 @@
 // point the names elsewhere.
 #include "platform/devices.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <sys/stat.h>
@@ -13,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "console/window.h"
 #include "platform/stream.h"
 #include "tests/support/scenario.h"
 
@@ -98,18 +98,58 @@ TEST_F(Devices, PointingOneNameLeavesTheOthersAndResetPutsItBack) {
     EXPECT_STREQ(devices_lookup("COM2").path, "/dev/ttyS1");
 }
 
-// The port is opened for appending text: what was there stays, and each
-// line feed written arrives as CR LF.
-TEST_F(Devices, OpeningAPortAppendsTextToWhatStandsBehindIt) {
+// The port is opened for text: each line feed written arrives as CR LF.
+TEST_F(Devices, OpeningAPortWritesTextToTheDeviceBehindIt) {
     const std::string path = dir + "/port";
-    scenario::write_file(path, {'o', 'l', 'd', '\n'});
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
     ASSERT_TRUE(devices_point_at("LPT2", path.c_str()));
     Stream* port = devices_open("LPT2");
     ASSERT_NE(port, nullptr);
     stream_write(port, std::string("sheet\n\f"));
     EXPECT_EQ(stream_close(port), 0);
-    const auto bytes = scenario::read_file(path);
-    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "old\nsheet\r\n\f");
+    char got[16] = {};
+    EXPECT_EQ(::read(reader, got, sizeof(got)), 8);
+    EXPECT_EQ(std::string(got), "sheet\r\n\f");
+    ::close(reader);
+}
+
+// A devices file's path that names the dump file (its own path, a symbolic
+// link, a hard link) is the input file, and any other regular file is no
+// device: neither is opened, and the file keeps its bytes.
+TEST_F(Devices, APortNamingTheDumpFileOrAnyRegularFileIsRefused) {
+    const std::string dump = dir + "/bank.syx";
+    const std::vector<std::uint8_t> bytes = {0xF0, 0x40, 0x00, 0x21, 0xF7};
+    scenario::write_file(dump, bytes);
+    ASSERT_EQ(::symlink(dump.c_str(), (dir + "/alias.syx").c_str()), 0);
+    ASSERT_EQ(::link(dump.c_str(), (dir + "/hard.syx").c_str()), 0);
+    const std::string other = dir + "/notes.txt";
+    scenario::write_file(other, {'o', 'l', 'd'});
+    Stream* reader = stream_open_read(dump.c_str());
+    ASSERT_NE(reader, nullptr);
+    struct Case {
+        std::string path;
+        OpenError error;
+    };
+    const Case cases[] = {
+        {dump, OpenError::is_input_file},
+        {dir + "/alias.syx", OpenError::is_input_file},
+        {dir + "/hard.syx", OpenError::is_input_file},
+        {other, OpenError::not_device},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::vector<std::string> messages;
+        devices_apply("devices", "LPT3 = " + c.path, messages);
+        ASSERT_EQ(messages, std::vector<std::string>{});
+        OpenError error = OpenError::none;
+        EXPECT_EQ(devices_open("LPT3", reader, &error), nullptr);
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(scenario::read_file(dump), bytes);
+        EXPECT_EQ(scenario::read_file(other), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
+        EXPECT_EQ(stream_open_count(), 1);
+    }
 }
 
 TEST_F(Devices, AMissingDeviceIsNotOpenedAndNotCreated) {
@@ -144,7 +184,7 @@ TEST_F(Devices, EachKindOfLineSetsItsName) {
     for (const Case& c : cases) {
         devices_reset();
         std::vector<std::string> messages;
-        devices_apply("devices", c.line, message_bar_room, messages);
+        devices_apply("devices", c.line, messages);
         EXPECT_TRUE(messages.empty()) << c.line << ": " << (messages.empty() ? "" : messages[0]);
         const Destination d = devices_lookup(c.name);
         EXPECT_EQ(d.kind, c.kind) << c.line;
@@ -177,7 +217,7 @@ TEST_F(Devices, EachMistakeIsToldWithItsLineAndChangesNothing) {
         "COM1 = printer:\x1b[2J\n"        // 17: a control byte shows as ?
         "LPT2 = /dev/usb/lp1 # the last line, no line feed";
     std::vector<std::string> messages;
-    devices_apply("~/.config/vellumtone/devices", text, message_bar_room, messages);
+    devices_apply("~/.config/vellumtone/devices", text, messages);
     const std::vector<std::string> expected = {
         "~/.config/vellumtone/devices line 3: \"LPT4\" is no port: LPT1-3, COM1 or COM2",
         "~/.config/vellumtone/devices line 4: no \"=\": write NAME = printer or a path",
@@ -213,12 +253,12 @@ TEST_F(Devices, AQueueNameOfTheLongestLengthIsTakenAndOneLongerIsNot) {
     const std::string longest = "Q" + std::string(125, 'u') + "Z";
     ASSERT_EQ(longest.size(), 127u);
     std::vector<std::string> messages;
-    devices_apply("devices", "LPT2 = printer:" + longest, message_bar_room, messages);
+    devices_apply("devices", "LPT2 = printer:" + longest, messages);
     EXPECT_EQ(messages, std::vector<std::string>{});
     ASSERT_EQ(devices_lookup("LPT2").kind, Destination::Kind::queue);
     EXPECT_STREQ(devices_lookup("LPT2").queue, longest.c_str());
 
-    devices_apply("devices", "LPT3 = printer:" + longest + "x", message_bar_room, messages);
+    devices_apply("devices", "LPT3 = printer:" + longest + "x", messages);
     EXPECT_EQ(messages, std::vector<std::string>{
                             "devices line 1: \"Quuuuuuuuuuuuu...\" cannot name a print queue"});
     EXPECT_EQ(devices_lookup("LPT3").kind, Destination::Kind::device);
@@ -251,7 +291,7 @@ TEST_F(Devices, ANameGivenTwiceIsToldAtItsSecondLineForQueuesAsForDevices) {
         SCOPED_TRACE(c.text);
         devices_reset();
         std::vector<std::string> messages;
-        devices_apply("devices", c.text, message_bar_room, messages);
+        devices_apply("devices", c.text, messages);
         EXPECT_EQ(messages, std::vector<std::string>{c.message});
         const Destination d = devices_lookup(c.name);
         EXPECT_EQ(d.kind, c.kind);
@@ -259,15 +299,14 @@ TEST_F(Devices, ANameGivenTwiceIsToldAtItsSecondLineForQueuesAsForDevices) {
     }
 }
 
-// A message names a long file by its end, so that it still fits the bar.
-TEST_F(Devices, AMessageOfALongFileNameFitsTheMessageBar) {
+// A message names a long file whole: the message bar cuts what does not fit
+// it and tells the whole text at the end.
+TEST_F(Devices, AMessageOfALongFileNameIsWhole) {
     const std::string file = "/home/someone/" + std::string(60, 'x') + "/vellumtone/devices";
     std::vector<std::string> messages;
-    devices_apply(file, "\n\n\n\n\n\n\n\n\n\n\n\nLPT9 = printer", message_bar_room, messages);
+    devices_apply(file, "\n\n\n\n\n\n\n\n\n\n\n\nLPT9 = printer", messages);
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].size(), 78u);
-    EXPECT_EQ(messages[0],
-              "...xxxxxxx/vellumtone/devices line 13: \"LPT9\" is no port: LPT1-3, COM1 or COM2");
+    EXPECT_EQ(messages[0], file + " line 13: \"LPT9\" is no port: LPT1-3, COM1 or COM2");
 }
 
 // The files and the order they are read in: the folders of XDG_CONFIG_DIRS,
@@ -317,7 +356,7 @@ TEST_F(DevicesFiles, TheUsersFileWinsOverTheSystemsAndTheFirstSystemFolderOverTh
     write_devices(dir + "/second", "LPT1 = printer:Second\nLPT2 = printer:Second\nCOM1 = /dev/s\n");
     write_devices(dir + "/first", "LPT1 = printer:First\nLPT2 = printer:First\n");
     write_devices(dir + "/home/.config", "LPT1 = printer:Users\nLPT9 = printer\n");
-    const std::vector<std::string> messages = devices_load(message_bar_room);
+    const std::vector<std::string> messages = devices_load();
     EXPECT_EQ(messages, std::vector<std::string>{
                             "~/.config/vellumtone/devices line 2: \"LPT9\" is no port: LPT1-3, "
                             "COM1 or COM2"});
@@ -336,12 +375,12 @@ TEST_F(DevicesFiles, TheUsersFileWinsOverTheSystemsAndTheFirstSystemFolderOverTh
 // No file is no mistake; a file that is there but cannot be read is one.
 TEST_F(DevicesFiles, AMissingFileIsNothingAndAnUnreadableOneIsTold) {
     ::setenv("XDG_CONFIG_DIRS", (dir + "/none").c_str(), 1);
-    EXPECT_TRUE(devices_load(message_bar_room).empty());
+    EXPECT_TRUE(devices_load().empty());
     ::mkdir((dir + "/home").c_str(), 0755);
     ::mkdir((dir + "/home/.config").c_str(), 0755);
     ::mkdir((dir + "/home/.config/vellumtone").c_str(), 0755);
     ::mkdir((dir + "/home/.config/vellumtone/devices").c_str(), 0755);
-    EXPECT_EQ(devices_load(message_bar_room),
+    EXPECT_EQ(devices_load(),
               std::vector<std::string>{"~/.config/vellumtone/devices: not a plain file"});
 }
 
@@ -356,7 +395,7 @@ TEST_F(Devices, AGivenLineSpeedIsSetOnTheSerialLine) {
     ASSERT_EQ(::tcgetattr(slave, &before), 0);
     ASSERT_NE(cfgetospeed(&before), B2400);
     std::vector<std::string> messages;
-    devices_apply("devices", "COM1 = " + std::string(name) + " 2400", message_bar_room, messages);
+    devices_apply("devices", "COM1 = " + std::string(name) + " 2400", messages);
     ASSERT_TRUE(messages.empty());
     Stream* port = devices_open("COM1");
     ASSERT_NE(port, nullptr);

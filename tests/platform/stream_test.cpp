@@ -11,8 +11,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "tests/support/pty_peer.h"
 #include "tests/support/scenario.h"
@@ -197,7 +199,7 @@ TEST_F(StreamTest, FailedWriteMakesCloseReportFailure) {
     stream_write(file, "sheet\n");
     EXPECT_EQ(stream_close(file), -1);
 
-    Stream* device = stream_open_device("/dev/full", &error);
+    Stream* device = stream_open_device("/dev/full", nullptr, &error);
     ASSERT_NE(device, nullptr);
     for (int i = 0; i < 3000; ++i) stream_write(device, "line\n");  // fails while writing
     stream_write(device, "\f");
@@ -231,21 +233,119 @@ TEST_F(StreamTest, PipeWithoutReaderIsAFailedWriteNotASignal) {
 TEST_F(StreamTest, DeviceOpenNeverCreatesAFile) {
     std::string path = dir + "/lp0";
     OpenError error = OpenError::none;
-    EXPECT_EQ(stream_open_device(path.c_str(), &error), nullptr);
+    EXPECT_EQ(stream_open_device(path.c_str(), nullptr, &error), nullptr);
     EXPECT_EQ(error, OpenError::failed);
     EXPECT_FALSE(scenario::file_exists(path));
     EXPECT_EQ(stream_open_count(), 0);
 }
 
-TEST_F(StreamTest, DeviceOpenAppends) {
+// A device is a character device or a named pipe: a regular file is the
+// print file's business, and a device path naming one is refused, the file
+// left as it was. A named pipe gets the text as a device does.
+TEST_F(StreamTest, DeviceOpenRefusesARegularFileAndWritesTextToANamedPipe) {
     std::string path = dir + "/printer";
     scenario::write_file(path, {'o', 'l', 'd'});
-    OpenError error = OpenError::failed;
-    Stream* s = stream_open_device(path.c_str(), &error);
+    OpenError error = OpenError::none;
+    EXPECT_EQ(stream_open_device(path.c_str(), nullptr, &error), nullptr);
+    EXPECT_EQ(error, OpenError::not_device);
+    EXPECT_EQ(file_text(path), "old");
+    EXPECT_EQ(stream_open_count(), 0);
+    // A folder is no device either, and says so.
+    error = OpenError::none;
+    errno = 0;
+    EXPECT_EQ(stream_open_device(dir.c_str(), nullptr, &error), nullptr);
+    EXPECT_EQ(error, OpenError::failed);
+    EXPECT_EQ(errno, EISDIR);
+
+    const std::string fifo = dir + "/fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    error = OpenError::failed;
+    Stream* s = stream_open_device(fifo.c_str(), nullptr, &error);
     ASSERT_NE(s, nullptr);
+    EXPECT_EQ(error, OpenError::none);
     stream_write(s, "\nnew\f");
     EXPECT_EQ(stream_close(s), 0);
-    EXPECT_EQ(file_text(path), "old\r\nnew\f");
+    char got[16] = {};
+    EXPECT_EQ(::read(reader, got, sizeof(got)), 6);
+    EXPECT_EQ(std::string(got), "\r\nnew\f");
+    ::close(reader);
+}
+
+// The dump file named as a device, by any path (its own, a symbolic link, a
+// hard link, through "."), is the input file: nothing is written to it. So
+// is a named pipe the dump is read from.
+TEST_F(StreamTest, DeviceOpenNeverOpensTheProtectedInputByAnyName) {
+    const std::string input = dir + "/bank.syx";
+    const std::vector<std::uint8_t> dump = {0xF0, 0x40, 0x00, 0x21, 0xF7};
+    scenario::write_file(input, dump);
+    ASSERT_EQ(::symlink(input.c_str(), (dir + "/alias.syx").c_str()), 0);
+    ASSERT_EQ(::link(input.c_str(), (dir + "/hard.syx").c_str()), 0);
+    Stream* reader = stream_open_read(input.c_str());
+    ASSERT_NE(reader, nullptr);
+    for (std::string path : {input, dir + "/alias.syx", dir + "/hard.syx", dir + "/./bank.syx"}) {
+        OpenError error = OpenError::none;
+        EXPECT_EQ(stream_open_device(path.c_str(), reader, &error), nullptr) << path;
+        EXPECT_EQ(error, OpenError::is_input_file) << path;
+        EXPECT_EQ(scenario::read_file(input), dump) << path;
+    }
+    EXPECT_EQ(stream_open_count(), 1);
+
+    const std::string fifo = dir + "/dump.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(::symlink(fifo.c_str(), (dir + "/fifo-alias").c_str()), 0);
+    const int writer_side = ::open(fifo.c_str(), O_RDWR);  // keeps the pipe open both ways
+    ASSERT_GE(writer_side, 0);
+    Stream* piped = stream_open_read(fifo.c_str());
+    ASSERT_NE(piped, nullptr);
+    OpenError error = OpenError::none;
+    EXPECT_EQ(stream_open_device((dir + "/fifo-alias").c_str(), piped, &error), nullptr);
+    EXPECT_EQ(error, OpenError::is_input_file);
+    ::close(writer_side);
+}
+
+// No descriptor the program holds for itself (its wake pipe, say: opened
+// close-on-exec, as all of the program's are) is a print target, by
+// /dev/fd/N or /proc/self/fd/N, as a print file or as a device. A
+// descriptor handed down by the parent (not close-on-exec, as a shell's
+// 3>file) may still be named.
+TEST_F(StreamTest, NoOwnDescriptorIsAPrintTarget) {
+    int own[2];
+    ASSERT_EQ(::pipe2(own, O_CLOEXEC | O_NONBLOCK), 0);
+    for (int fd : own) {
+        for (const std::string prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+            const std::string path = prefix + std::to_string(fd);
+            SCOPED_TRACE(path);
+            OpenError error = OpenError::none;
+            EXPECT_EQ(stream_open_text_file(path.c_str(), nullptr, &error), nullptr);
+            EXPECT_EQ(error, OpenError::is_own_descriptor);
+            error = OpenError::none;
+            EXPECT_EQ(stream_open_device(path.c_str(), nullptr, &error), nullptr);
+            EXPECT_EQ(error, OpenError::is_own_descriptor);
+        }
+    }
+    char byte;
+    EXPECT_EQ(::read(own[0], &byte, 1), -1) << "something reached the pipe";
+    const int reopened = ::open(("/proc/self/fd/" + std::to_string(own[1])).c_str(), O_WRONLY);
+    ASSERT_GE(reopened, 0);
+    EXPECT_TRUE(stream_is_own_descriptor(reopened));
+    ::close(reopened);
+    EXPECT_EQ(stream_open_count(), 0);
+
+    int handed_down[2];
+    ASSERT_EQ(::pipe2(handed_down, O_NONBLOCK), 0);
+    const std::string path = "/dev/fd/" + std::to_string(handed_down[1]);
+    OpenError error = OpenError::failed;
+    Stream* s = stream_open_device(path.c_str(), nullptr, &error);
+    ASSERT_NE(s, nullptr) << path;
+    EXPECT_EQ(error, OpenError::none);
+    stream_write(s, "sheet\n");
+    EXPECT_EQ(stream_close(s), 0);
+    char got[16] = {};
+    EXPECT_EQ(::read(handed_down[0], got, sizeof(got)), 7);
+    EXPECT_EQ(std::string(got), "sheet\r\n");
+    for (int fd : {own[0], own[1], handed_down[0], handed_down[1]}) ::close(fd);
 }
 
 TEST_F(StreamTest, TerminalDeviceGetsCarriageReturnOnceAndItsSettingsBack) {
@@ -259,7 +359,7 @@ TEST_F(StreamTest, TerminalDeviceGetsCarriageReturnOnceAndItsSettingsBack) {
     ASSERT_TRUE(before.c_oflag & ONLCR);
 
     OpenError error = OpenError::failed;
-    Stream* s = stream_open_device(name, &error);
+    Stream* s = stream_open_device(name, nullptr, &error);
     ASSERT_NE(s, nullptr);
     termios during{};
     ASSERT_EQ(::tcgetattr(slave, &during), 0);

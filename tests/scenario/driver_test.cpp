@@ -87,13 +87,18 @@ TEST(Driver, AMistypedNameComesBackToBeMended) {
     Result r = run(keys, folder.path);
 
     ASSERT_EQ(r.waits.size(), keys.strokes.size());
-    const Canvas not_opened = message_screen(26, "Could not open input file.");
-    EXPECT_TRUE(same_screen(not_opened, r.waits[first_message]));
+    // The words it always had, then the name and why: 57 and 58 characters,
+    // centred in the bar's 78 columns.
+    const Canvas goo_not_opened =
+        message_screen(10, "Could not open input file. goo: No such file or directory");
+    const Canvas good_not_opened =
+        message_screen(10, "Could not open input file. good: No such file or directory");
+    EXPECT_TRUE(same_screen(goo_not_opened, r.waits[first_message]));
     EXPECT_TRUE(
         same_screen(prompt_screen().text(37, 11, "goo", popup_text), r.waits[second_prompt]))
         << "second prompt";
     EXPECT_EQ(cursor_screen_column(r.waits[second_prompt]), 40);
-    EXPECT_TRUE(same_screen(not_opened, r.waits[second_message]));
+    EXPECT_TRUE(same_screen(good_not_opened, r.waits[second_message]));
     EXPECT_TRUE(
         same_screen(prompt_screen().text(37, 11, "good", popup_text), r.waits[third_prompt]))
         << "third prompt";

@@ -80,8 +80,7 @@ TEST(ReadReport, TheEndOfTheFileTellsTheRestInOneMessage) {
         for (const SkippedPart& p : c.parts) note_part(report, p);
         for (const ScannedRecord& r : c.records) note_record(report, r);
         EXPECT_EQ(end_messages(report), c.messages);
-        for (const std::string& m : end_messages(report))
-            EXPECT_LE(m.size(), std::size_t{message_bar_room});
+        for (const std::string& m : end_messages(report)) EXPECT_LE(m.size(), message_bar_width);
     }
 }
 

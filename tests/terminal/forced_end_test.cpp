@@ -50,7 +50,7 @@ TEST(ForcedEnd, PutsASerialPortsSettingsBackWhileItsWriteIsStuck) {
         // The deadline shortened from its second, as the tests may.
         ::setenv("VELLUMTONE_TEST_END_DEADLINE_MS", "50", 1);
         if (signals_install() != 0) _exit(120);
-        Stream* stream = stream_open_device(name, nullptr);
+        Stream* stream = stream_open_device(name, nullptr, nullptr);
         if (stream == nullptr) _exit(121);
         ::close(ready[1]);  // the port is open, its output processing off
         // Far more than the line holds: the write waits in the kernel.

@@ -121,9 +121,12 @@ TEST(Prompt, AsksForTheFileAndReportsOneThatDoesNotOpen) {
     s.key(VTERM_KEY_ENTER);
     ASSERT_TRUE(s.wait_for_text(24, "Could not open input file.")) << s.dump();
     ASSERT_TRUE(s.settle());
-    // Centred in the 78 columns of the bar: 26 characters from column 28.
-    EXPECT_EQ(s.text_at(28, 24, 26), "Could not open input file.");
-    const pty::Cell text = s.cell(28, 24);
+    // The words it always had, then the name and why; centred in the 78
+    // columns of the bar: 64 characters from column 9.
+    EXPECT_EQ(s.text_at(9, 24, 64),
+              "Could not open input file. nosuch.syx: No such file or directory");
+    EXPECT_EQ(s.text_at(2, 24, 7), std::string(7, ' '));
+    const pty::Cell text = s.cell(9, 24);
     EXPECT_EQ(text.foreground, bright_white);
     EXPECT_EQ(text.background, red);
     EXPECT_FALSE(text.bold);
