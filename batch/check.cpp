@@ -13,7 +13,8 @@
 // offset. What the walk takes whatever it holds is looked at here: the
 // channel, memory and patch number or block selector of the head, the byte
 // that closes the record, every patch's checksum, its data bytes and the
-// fields whose values lie outside the instrument's ranges.
+// fields whose values lie outside the instrument's ranges, which the layout
+// tables give beside the decoders (dumpfile/layout.h).
 #include <cstdio>
 #include <string>
 
@@ -26,67 +27,7 @@
 
 namespace {
 
-// Head bytes that the walk takes whatever they hold.
-constexpr int head_channel = 2;  // the MIDI channel, 0 to 15
-constexpr int head_memory = 6;   // 0 internal, 1 card
-constexpr int largest_channel = 0x0F;
 constexpr std::uint8_t largest_data_byte = 0x7F;
-
-// The ranges of the fields that the instrument keeps within less than their
-// bits could hold, as stored. They are its parameters' ranges as the record
-// layout stores them and the sheets show them: a value shown -50 to +50 is
-// stored 0 to 100, a volume shown 1 to 100 is stored 0 to 99, a transpose
-// shown -24 to +24 is stored 0 to 48, a coarse frequency with key track shown
-// -24 to +24 is stored 60 to 108; the fourth value of a two-bit field whose
-// name table has three names ("???" on the sheets) is one it never sends.
-// Every patch of the dumps taken from instruments lies within them. Fields
-// not listed use every value their bits can hold (waves, curves, key zones,
-// channels, single assignments, a fixed coarse key), and bits that no field
-// reads are not looked at, since the instrument sets some of them (the play
-// mode in a multi's channel and poly bytes).
-struct Range {
-    std::string_view field;                // its name in the layout table
-    int low, high;                         // as stored, in the field's bits
-    std::string_view low_text, high_text;  // as the sheets show them
-};
-
-constexpr Range single_ranges[] = {
-    {"volume", 0, 99, "1", "100"},
-    {"poly_mode", 0, 2, "PL1", "SOLO"},
-    {"am_s1s2", 0, 2, "OFF", "2->1"},
-    {"am_s3s4", 0, 2, "OFF", "4->3"},
-    {"prs_freq", 0, 100, "-50", "50"},
-    {"vibrato_depth", 0, 100, "-50", "50"},
-    {"vibrato_prs_depth", 0, 100, "-50", "50"},
-    {"pitch_bend", 0, 12, "0", "12"},
-    {"vibrato_speed", 0, 100, "0", "100"},
-    {"wheel_assign", 0, 1, "DEP", "SPD"},
-    {"autobend_depth", 0, 100, "-50", "50"},
-    {"autobend_time", 0, 100, "0", "100"},
-    {"autobend_vel_depth", 0, 100, "-50", "50"},
-    {"autobend_ks_time", 0, 100, "-50", "50"},
-    {"fine", 0, 100, "-50", "50"},
-    {"env_level", 0, 100, "0", "100"},
-    {"env_delay", 0, 100, "0", "100"},
-    {"env_attack", 0, 100, "0", "100"},
-    {"env_decay", 0, 100, "0", "100"},
-    {"env_sustain", 0, 100, "0", "100"},
-    {"env_release", 0, 100, "0", "100"},
-    {"vel_env_level", 0, 100, "-50", "50"},
-    {"prs_env_level", 0, 100, "-50", "50"},
-    {"ks_env_level", 0, 100, "-50", "50"},
-    {"vel_env_time", 0, 100, "-50", "50"},
-    {"ks_env_time", 0, 100, "-50", "50"},
-    {"ks_freq", 0, 100, "-50", "50"},
-};
-// With key track; a fixed coarse key may be any note.
-constexpr Range coarse_key_track = {"coarse", 60, 108, "-24", "24"};
-
-constexpr Range multi_ranges[] = {
-    {"volume", 0, 99, "1", "100"},     {"velocity_switch", 0, 2, "ALL", "LOUD"},
-    {"transpose", 0, 48, "-24", "24"}, {"tune", 0, 100, "-50", "50"},
-    {"level", 0, 100, "0", "100"},     {"output", 0, 2, "R", "L"},
-};
 
 // "S2 ", "Section 3 ": where a field of source or section s is.
 std::string unit_name(const char* prefix, int s) {
@@ -104,14 +45,6 @@ int stored_bits(const RecordField<Record>& f, const Record& r, int s) {
     return (r[f.byte_of(s)] >> first) & ((1 << count) - 1);
 }
 
-template <typename Record>
-const RecordField<Record>* find_field(std::span<const RecordField<Record>> table,
-                                      std::string_view name) {
-    for (const RecordField<Record>& f : table)
-        if (f.name == name) return &f;
-    return nullptr;
-}
-
 // Writes the problems of one file.
 class FileChecker {
 public:
@@ -125,7 +58,7 @@ public:
         line(file_ + ": byte " + std::to_string(part.offset) + ": " + part_text(part));
     }
 
-    void record(const RecordWalk& walk, RecordKind kind) {
+    void record(const RecordWalk& walk, RecordKind kind, const PatchStore& store) {
         const ScannedRecord& r = walk.record;
         const bool multi = is_multi_kind(kind);
         const bool bank = is_bank_kind(kind);
@@ -140,10 +73,10 @@ public:
             std::string where = place_ + ", ";
             if (bank) where += slot_name(slot) + " ";
             if (multi) {
-                const MultiRecord& m = patch_store.multis[slot];
+                const MultiRecord& m = store.multis[slot];
                 patch(where + '"' + shown_patch_name(multi::name(m)) + '"', m, true);
             } else {
-                const SingleRecord& s = patch_store.singles[slot];
+                const SingleRecord& s = store.singles[slot];
                 patch(where + '"' + shown_patch_name(single::name(s)) + '"', s, false);
             }
         }
@@ -166,8 +99,9 @@ private:
         if (h[head_memory] > 1)
             line(place_ + ": memory byte " + hex_byte(h[head_memory]) +
                  ", not 0x00 (internal) or 0x01 (card)");
-        const int number = h[header_number];
-        if (kind == RecordKind::SingleBank && number != 0x00 && number != 0x20)
+        const int number = h[head_number];
+        if (kind == RecordKind::SingleBank && number != singles_block_i &&
+            number != singles_block_small_i)
             line(place_ + ": block selector " + hex_byte(number) +
                  ", not 0x00 (singles I) or 0x20 (singles i)");
         else if ((kind == RecordKind::OneSingle || kind == RecordKind::OneMulti) &&
@@ -193,36 +127,45 @@ private:
     }
 
     void fields(const std::string& where, const SingleRecord& r, bool) {
-        for (const Range& range : single_ranges) {
-            if (const single::Field* f = find_field(single::patch_fields, range.field)) {
-                value(where, "", *f, r, 0, range, false);
-                continue;
-            }
-            const single::Field* f = find_field(single::source_fields, range.field);
-            for (int s = 0; f != nullptr && s < single::source_total; ++s)
-                value(where, unit_name("S", s), *f, r, s, range, false);
-        }
-        const single::Field* coarse = find_field(single::source_fields, "coarse");
-        for (int s = 0; coarse != nullptr && s < single::source_total; ++s)
-            if (single::key_track(r, s))
-                value(where, unit_name("S", s), *coarse, r, s, coarse_key_track, false);
+        fields(where, r, single::patch_fields, single::source_fields, single::source_total, "S",
+               false);
     }
 
     void fields(const std::string& where, const MultiRecord& r, bool) {
-        for (const Range& range : multi_ranges) {
-            if (const multi::Field* f = find_field(multi::patch_fields, range.field)) {
-                value(where, "", *f, r, 0, range, true);
-                continue;
-            }
-            const multi::Field* f = find_field(multi::section_fields, range.field);
-            for (int s = 0; f != nullptr && s < multi::section_total; ++s)
-                value(where, unit_name("Section ", s), *f, r, s, range, true);
+        fields(where, r, multi::patch_fields, multi::section_fields, multi::section_total,
+               "Section ", true);
+    }
+
+    // The fields that have a range, in the order of the layout: those of the
+    // whole patch, those of each source or section, and last the ranges
+    // that hold only in some case.
+    template <typename Record>
+    void fields(const std::string& where, const Record& r,
+                std::span<const RecordField<Record>> patch_table,
+                std::span<const RecordField<Record>> unit_table, int units, const char* prefix,
+                bool multi) {
+        for (const bool when : {false, true}) {
+            for (const RecordField<Record>& f : patch_table)
+                if (has_range(f, when) && (!when || f.range_applies(r, 0)))
+                    value(where, "", f, r, 0, multi);
+            for (const RecordField<Record>& f : unit_table)
+                for (int s = 0; has_range(f, when) && s < units; ++s)
+                    if (!when || f.range_applies(r, s))
+                        value(where, unit_name(prefix, s), f, r, s, multi);
         }
+    }
+
+    // Whether the field has a range: one that always holds, or with `when`,
+    // one that holds only in some case.
+    template <typename Record>
+    static bool has_range(const RecordField<Record>& f, bool when) {
+        return f.range.given() && (f.range_applies != nullptr) == when;
     }
 
     template <typename Record>
     void value(const std::string& where, const std::string& unit, const RecordField<Record>& f,
-               const Record& r, int s, const Range& range, bool multi) {
+               const Record& r, int s, bool multi) {
+        const FieldRange& range = f.range;
         const int stored = stored_bits(f, r, s);
         if (stored >= range.low && stored <= range.high) return;
         line(where + ": " + unit + std::string(diff_label(multi, f.name)) + " " +
@@ -237,24 +180,16 @@ int write_check(const BatchOptions& options, std::string& out, const FileReporte
     int status = 0;
     bool problems = false;
     for (const std::string& file : options.files) {
-        if (!open_dump_file(file, &reporter)) {
-            status = 1;
-            continue;
-        }
-        const std::string name = shown_file_name(file);
-        FileChecker checker(out, name);
-        RecordWalk walk;
-        walk.on_skipped = [&](const SkippedPart& part) { checker.skipped(part); };
-        for (;;) {
-            const RecordKind kind = next_record(walk);
-            if (kind == RecordKind::NoRecord) break;
-            checker.record(walk, kind);
-        }
-        close_dump_file();
-        if (walk.read == 0) {
-            reporter.message(name + ": File doesn't match MIDIEX format.");
-            status = 1;
-        }
+        FileChecker checker(out, shown_file_name(file));
+        FileReporter checking;
+        checking.message = reporter.message;
+        checking.skipped = [&](const std::string&, const SkippedPart& part) {
+            checker.skipped(part);
+        };
+        checking.record = [&](const std::string&, const RecordWalk& walk, RecordKind kind,
+                              const PatchStore& store) { checker.record(walk, kind, store); };
+        PatchStore store{};
+        if (walk_dump_file(file, store, &checking, {}) == LoadResult::failed) status = 1;
         if (checker.problems > 0) problems = true;
     }
     if (status == 0 && problems) status = exit_problems;

@@ -110,7 +110,7 @@ void single_row(std::string& out, const PatchSet& set, const LoadedPatch& p) {
     for (const single::Field& f : single::patch_fields) row.value(f.value(r, 0));
     for (int s = 0; s < single::source_total; ++s) {
         row.text(single::source_in_use(r, s) ? "true" : "false");
-        row.number(single::wave_number(r, s) + 1);
+        row.number(single::wave_select(r, s));
         row.text(std::string(1, single::wave_kind(r, s)));
         for (const single::Field& f : single::source_fields) row.value(f.value(r, s));
     }

@@ -112,7 +112,7 @@ std::vector<Param> single_params(const SingleRecord& r) {
         params.push_back({f.name, -1, f.value(r, 0)});
     for (int s = 0; s < single::source_total; ++s)
         for (const single::Field& f : single::source_fields) {
-            if (f.name == "wave_low") params.push_back({"wave", s, single::wave_number(r, s) + 1});
+            if (f.name == "wave_low") params.push_back({"wave", s, single::wave_select(r, s)});
             if (!part_of_wave(f.name)) params.push_back({f.name, s, f.value(r, s)});
         }
     return params;
@@ -307,6 +307,11 @@ int write_diff(const BatchOptions& options, std::string& out, const FileReporter
     for (int i = 0; i < 2; ++i)
         if (load_patches(sides[i].file, sets[i], &reporter) == LoadResult::failed)
             return exit_trouble;
+    return write_set_diff(options, sides, sets, out, reporter);
+}
+
+int write_set_diff(const BatchOptions& options, const DiffSide sides[2], const PatchSet sets[2],
+                   std::string& out, const FileReporter& reporter) {
     const bool json = options.format == SheetFormat::json;
 
     if (sides[0].slot >= 0 || sides[1].slot >= 0 ||

@@ -13,38 +13,34 @@
 // The copy is written to a new file beside OUT and renamed over it, so that a
 // failed write leaves OUT as it was; OUT is never one of the input files, by
 // whatever path it is named.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "batch/tools.h"
 #include "console/safe_text.h"
+#include "dumpfile/checksum.h"
 #include "dumpfile/dump_parts.h"
 #include "dumpfile/layout.h"
 #include "dumpfile/midi_file.h"
 #include "dumpfile/multi.h"
 #include "dumpfile/single.h"
+#include "platform/file_write.h"
 #include "platform/stream.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// The whole of the open dump stream.
-Bytes read_all() {
+// The whole of an open dump stream.
+Bytes read_all(Stream* stream) {
     Bytes bytes;
     std::uint8_t piece[64 * 1024];
     for (;;) {
-        const std::size_t got = stream_read(dump_stream, piece, 1, sizeof(piece));
+        const std::size_t got = stream_read(stream, piece, 1, sizeof(piece));
         bytes.insert(bytes.end(), piece, piece + got);
         if (got < sizeof(piece)) return bytes;
     }
@@ -86,72 +82,42 @@ std::vector<std::uint64_t> data_offsets(const Bytes& bytes,
     return data;
 }
 
-// Writes `bytes` to `name`: a new file beside it, renamed over it; or, for
-// an existing device or pipe, straight into it. False with the reason in
-// `error`.
-bool write_copy(const std::string& name, const Bytes& bytes, std::string& error) {
-    auto write_all = [&](int fd) {
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return false;
-            done += static_cast<std::size_t>(n);
-        }
-        return true;
-    };
-    struct stat st;
-    const bool exists = ::stat(name.c_str(), &st) == 0;
-    if (exists && !S_ISREG(st.st_mode)) {
-        const int fd = ::open(name.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0) {
-            error = std::strerror(errno);
-            return false;
-        }
-        if (::isatty(fd) == 1) {
-            ::close(fd);
-            error = "it is a terminal";
-            return false;
-        }
-        const bool written = write_all(fd);
-        const int write_errno = errno;
-        if (::close(fd) != 0 || !written) {
-            error = std::strerror(written ? errno : write_errno);
-            return false;
-        }
-        return true;
-    }
+// The mended copy of a file: its bytes with the wrong checksums set right,
+// and the lines that tell each one.
+struct Mending {
+    const Bytes& bytes;
+    const std::vector<std::uint64_t>& offsets;  // of the file's system-exclusive bytes
+    const std::string& shown;                   // the file's name as shown
+    Bytes fixed;
+    std::string report;
+    int mended = 0;
+    bool placed = true;  // every checksum byte was found in the file
 
-    // An existing file keeps its place (a link is followed) and its mode; a
-    // new one gets the mode the umask leaves.
-    std::string target = name;
-    mode_t mode = 0;
-    if (exists) {
-        char resolved[PATH_MAX];
-        if (::realpath(name.c_str(), resolved) != nullptr) target = resolved;
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
+    // Sets right the wrong checksums of the record just read into `store`.
+    void record(const RecordWalk& walk, RecordKind kind, const PatchStore& store) {
+        const std::vector<std::uint64_t> data =
+            data_offsets(bytes, offsets, walk.record.offset, walk.record.data_size);
+        const std::size_t size = is_multi_kind(kind) ? multi_size : single_size;
+        for (int slot = 0; slot < (is_bank_kind(kind) ? slot_count : 1); ++slot) {
+            const SlotChecksums sums = slot_checksums(kind, store, slot);
+            if (sums.right()) continue;
+            const std::size_t index = (slot + 1) * size - 1;
+            // The byte found must be the one the walk read, or nothing is written.
+            if (data.empty() || bytes[data[index]] != sums.stored) {
+                placed = false;
+                continue;
+            }
+            fixed[data[index]] = sums.computed;
+            ++mended;
+            report += shown + ": record " + std::to_string(walk.record.number) + " (" +
+                      std::string(record_kind_words(kind).contents) + "), ";
+            if (is_bank_kind(kind)) report += slot_name(slot) + " ";
+            report += '"' + shown_patch_name(slot_patch_name(kind, store, slot)) + "\": checksum " +
+                      hex_byte(sums.stored) + " set to " + hex_byte(sums.computed) + " (byte " +
+                      std::to_string(data[index]) + ")\n";
+        }
     }
-    const std::size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string temporary = (slash == std::string::npos ? "" : folder) + "." + base + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) {
-        error = std::strerror(errno);
-        return false;
-    }
-    bool written = write_all(fd) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-    const int write_errno = errno;
-    if (::close(fd) != 0) written = false;
-    if (written && ::rename(temporary.c_str(), target.c_str()) == 0) return true;
-    error = std::strerror(written ? errno : write_errno);
-    ::unlink(temporary.c_str());
-    return false;
-}
+};
 
 }  // namespace
 
@@ -159,81 +125,49 @@ int fix_checksums(const BatchOptions& options, const FileReporter& reporter) {
     const std::string& file = options.files.front();
     const std::string name = shown_file_name(file);
     const std::string program = "vellumtone-sheets: ";
-    if (!open_dump_file(file, &reporter)) return 1;
-    const Bytes bytes = read_all();
-    close_dump_file();
+    Stream* input = open_dump_file(file, &reporter);
+    if (input == nullptr) return 1;
+    const Bytes bytes = read_all(input);
+    stream_close(input);
 
-    struct stat in, out;
-    if (::stat(file_open_path(file), &in) == 0 && ::stat(options.output.c_str(), &out) == 0 &&
-        in.st_dev == out.st_dev && in.st_ino == out.st_ino) {
+    FileId in;
+    FileId out;
+    if (stream_file_id(file_open_path(file), &in) && stream_file_id(options.output.c_str(), &out) &&
+        in == out) {
         reporter.message(program + options.output + ": is the input file " + name +
                          "; nothing written");
         return 1;
     }
 
-    std::string report;
     std::string shown;
     append_name_for_terminal(shown, name);
-    Bytes fixed = bytes;
-    int mended = 0;
     const std::vector<std::uint64_t> offsets = sysex_offsets(bytes);
-    dump_stream = stream_open_memory_read(bytes.data(), bytes.size());
-    RecordWalk walk;
-    if (reporter.skipped)
-        walk.on_skipped = [&](const SkippedPart& part) { reporter.skipped(name, part); };
-    bool placed = true;
-    for (;;) {
-        const RecordKind kind = next_record(walk);
-        if (kind == RecordKind::NoRecord) break;
-        const bool multi = is_multi_kind(kind);
-        const bool bank = is_bank_kind(kind);
-        const std::size_t size = multi ? multi_size : single_size;
-        const std::vector<std::uint64_t> data =
-            data_offsets(bytes, offsets, walk.record.offset, walk.record.data_size);
-        for (int slot = 0; slot < (bank ? slot_count : 1); ++slot) {
-            const bool right = multi ? checksum_right(patch_store.multis[slot])
-                                     : checksum_right(patch_store.singles[slot]);
-            if (right) continue;
-            const std::uint8_t stored = multi ? stored_checksum(patch_store.multis[slot])
-                                              : stored_checksum(patch_store.singles[slot]);
-            const std::uint8_t computed = multi ? computed_checksum(patch_store.multis[slot])
-                                                : computed_checksum(patch_store.singles[slot]);
-            const std::size_t index = (slot + 1) * size - 1;
-            // The byte found must be the one the walk read, or nothing is written.
-            if (data.empty() || bytes[data[index]] != stored) {
-                placed = false;
-                continue;
-            }
-            fixed[data[index]] = computed;
-            ++mended;
-            report += shown + ": record " + std::to_string(walk.record.number) + " (" +
-                      std::string(record_kind_words(kind).contents) + "), ";
-            if (bank) report += slot_name(slot) + " ";
-            report += '"' +
-                      shown_patch_name(multi ? multi::name(patch_store.multis[slot])
-                                             : single::name(patch_store.singles[slot])) +
-                      "\": checksum " + hex_byte(stored) + " set to " + hex_byte(computed) +
-                      " (byte " + std::to_string(data[index]) + ")\n";
-        }
-    }
-    close_dump_file();
-    if (walk.read == 0) {
-        reporter.message(name + ": File doesn't match MIDIEX format.");
-        return 1;
-    }
-    if (!placed) {
+    Mending mending{bytes, offsets, shown, bytes, {}, 0, true};
+    FileReporter walking;
+    walking.message = reporter.message;
+    walking.skipped = reporter.skipped;
+    walking.record = [&](const std::string&, const RecordWalk& walk, RecordKind kind,
+                         const PatchStore& store) { mending.record(walk, kind, store); };
+    Stream* memory = stream_open_memory_read(bytes.data(), bytes.size());
+    PatchStore store{};
+    const LoadResult read = walk_dump_stream(memory, name, store, &walking, {});
+    stream_close(memory);
+    if (read == LoadResult::failed) return 1;
+    if (!mending.placed) {
         reporter.message(program + name +
                          ": a checksum byte could not be found in the file; nothing written");
         return 1;
     }
 
     std::string error;
-    if (!write_copy(options.output, fixed, error)) {
+    if (!file_write_replacing(options.output, mending.fixed, error)) {
         reporter.message(program + options.output + ": Could not write the mended copy: " + error);
         return 1;
     }
     std::string shown_output;
     append_name_for_terminal(shown_output, options.output);
+    const int mended = mending.mended;
+    std::string report = mending.report;
     report += mended == 0 ? "no checksum was wrong; " + shown_output + " is a copy of " + shown
                           : std::to_string(mended) + (mended == 1 ? " checksum" : " checksums") +
                                 " set right in " + shown_output;

@@ -224,7 +224,7 @@ void append_single_json(std::string& out, const PatchPlace& place, const SingleR
         JsonObject src(out);
         src.member("source", s + 1);
         src.member("in_use", single::source_in_use(r, s));
-        src.member("wave", single::wave_number(r, s) + 1);
+        src.member("wave", single::wave_select(r, s));
         src.member("wave_kind", std::string(1, single::wave_kind(r, s)));
         for (const single::Field& f : single::source_fields) src.field(f, r, s);
     }

@@ -13,8 +13,6 @@
 //
 // File names are bytes that anybody may choose. Written to a terminal (the
 // head lines of --list, every message), their control bytes show as glyphs.
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,10 +23,11 @@
 #include <vector>
 
 #include "batch/json.h"
+#include "batch/messages.h"
+#include "batch/midi_commands.h"
 #include "batch/options.h"
 #include "batch/patches.h"
 #include "batch/tools.h"
-#include "console/console.h"
 #include "console/safe_text.h"
 #include "dumpfile/checksum.h"
 #include "dumpfile/dump_parts.h"
@@ -54,66 +53,40 @@ constexpr int exit_partly_read = 3;
 
 constexpr int exit_pipe_closed = 128 + SIGPIPE;
 
-// Writes a message line on standard error; a file name in it cannot act on
-// the terminal there.
-void print_error(const std::string& text) {
-    std::string line;
-    if (::isatty(STDERR_FILENO) == 1)
-        append_name_for_terminal(line, text);
-    else
-        line = text;
-    line += '\n';
-    std::fputs(line.c_str(), stderr);
-}
-
-struct FileIdentity {
-    dev_t device;
-    ino_t inode;
-    mode_t kind;  // S_IFREG or S_IFIFO
+// A file that is read, for the rule that the output is never one of them:
+// which file it is, and its name for the message.
+struct InputFile {
+    FileId id;
     std::string name;
 };
 
-// Only regular files and named pipes are one file under several names: each
-// opening of a device such as /dev/null or a terminal is a device of its own.
-bool has_identity(const struct stat& st) {
-    return S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode);
-}
-
-// The device and inode of every input that exists, whatever path names it.
-std::vector<FileIdentity> input_identities(const std::vector<std::string>& files) {
-    std::vector<FileIdentity> identities;
+// Every input that exists, whatever path names it.
+std::vector<InputFile> input_files(const std::vector<std::string>& files) {
+    std::vector<InputFile> inputs;
     for (const std::string& file : files) {
-        struct stat st;
-        if (::stat(file_open_path(file), &st) == 0 && has_identity(st))
-            identities.push_back({st.st_dev, st.st_ino, static_cast<mode_t>(st.st_mode & S_IFMT),
-                                  shown_file_name(file)});
+        FileId id;
+        if (stream_file_id(file_open_path(file), &id))
+            inputs.push_back({id, shown_file_name(file)});
     }
-    return identities;
+    return inputs;
 }
 
-const FileIdentity* same_file(const std::vector<FileIdentity>& inputs, int fd) {
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !has_identity(st)) return nullptr;
-    for (const FileIdentity& input : inputs)
-        if (input.device == st.st_dev && input.inode == st.st_ino &&
-            input.kind == (st.st_mode & S_IFMT))
-            return &input;
-    return nullptr;
+std::vector<FileId> ids_of(const std::vector<InputFile>& inputs) {
+    std::vector<FileId> ids;
+    for (const InputFile& input : inputs) ids.push_back(input.id);
+    return ids;
 }
 
 // The checksums of the record read last for the head line of --list: empty
 // when they are right, else the patches that fail (a bank) or the stored
 // and computed checksum (a one-patch record).
-std::string list_checksum_text(RecordKind kind) {
-    const std::string status = checksum_status(kind, std::string::npos);
+std::string list_checksum_text(RecordKind kind, const PatchStore& store) {
+    const std::string status = checksum_status(kind, store, std::string::npos);
     if (status.empty() || is_bank_kind(kind)) return status.empty() ? status : "; " + status;
-    const bool multi = is_multi_kind(kind);
-    const int stored =
-        multi ? stored_checksum(patch_store.multis[0]) : stored_checksum(patch_store.singles[0]);
-    const int computed = multi ? computed_checksum(patch_store.multis[0])
-                               : computed_checksum(patch_store.singles[0]);
+    const SlotChecksums sums = slot_checksums(kind, store, 0);
     char values[48];
-    std::snprintf(values, sizeof(values), " (stored 0x%02X, computed 0x%02X)", stored, computed);
+    std::snprintf(values, sizeof(values), " (stored 0x%02X, computed 0x%02X)", sums.stored,
+                  sums.computed);
     return "; " + status + values;
 }
 
@@ -142,8 +115,13 @@ public:
         text_.clear();
     }
 
-    void write(const std::string& file, int record, RecordKind kind) {
+    // Writes the sheets of the record read into `store` of the slots that
+    // `flags` select.
+    void write(const std::string& file, int record, RecordKind kind, const PatchStore& store,
+               const SelectionFlags& flags) {
         if (failed()) return;
+        store_ = &store;
+        flags_ = &flags;
         if (options_.printer) count_printed(file, kind);
         if (options_.list)
             write_list(file, record, kind);
@@ -162,20 +140,21 @@ private:
     bool first_ = true;  // nothing written yet
     std::string text_;   // written out in pieces of about flush_size bytes
     SheetLines lines_;   // the sheet being written, its strings used again
+    // The record being written and its selection.
+    const PatchStore* store_ = nullptr;
+    const SelectionFlags* flags_ = nullptr;
 
     static constexpr std::size_t flush_size = 64 * 1024;
 
     template <typename Each>
     void for_selected(Each each) {
         for (int slot = 0; slot < slot_count && !failed(); ++slot)
-            if (selection_flags[slot] != 0) each(slot);
+            if ((*flags_)[slot] != 0) each(slot);
     }
 
     void count_printed(const std::string& file, RecordKind kind) {
         for_selected([&](int slot) {
-            if (singles + multis == 0)
-                first_name = is_multi_kind(kind) ? multi::name(patch_store.multis[slot])
-                                                 : single::name(patch_store.singles[slot]);
+            if (singles + multis == 0) first_name = slot_patch_name(kind, *store_, slot);
             ++(is_multi_kind(kind) ? multis : singles);
             if (printed_files.empty() || printed_files.back() != file)
                 printed_files.push_back(file);
@@ -196,9 +175,7 @@ private:
             target = stream_open_memory_write();
             stream_set_binary(target);
         }
-        output_state.stream = target;
-        output_state.per_page = static_cast<std::int16_t>(options_.per_page);
-        print_selected(kind);
+        print_selected(kind, *store_, *flags_, target, options_.per_page);
         if (terminal_) {
             append_printed_for_terminal(text_, stream_memory_contents(target));
             stream_close(target);
@@ -211,9 +188,9 @@ private:
     void write_plain(RecordKind kind) {
         for_selected([&](int slot) {
             if (is_multi_kind(kind))
-                multi_sheet_lines(patch_store.multis[slot], lines_);
+                multi_sheet_lines(store_->multis[slot], lines_);
             else
-                single_sheet_lines(patch_store.singles[slot], lines_);
+                single_sheet_lines(store_->singles[slot], lines_);
             std::size_t count = lines_.size();
             while (count > 0 && lines_[count - 1].empty()) --count;
             if (!first_) text_ += '\n';
@@ -234,9 +211,8 @@ private:
     // nothing when none of them is among the files' patches.
     std::string sections_of(int slot) const {
         SectionSingles names;
-        const MultiRecord& r = patch_store.multis[slot];
-        if (single_names == nullptr ||
-            !section_singles(*single_names, patch_store.header, r, names))
+        const MultiRecord& r = store_->multis[slot];
+        if (single_names == nullptr || !section_singles(*single_names, store_->header, r, names))
             return {};
         return sections_line(r, names);
     }
@@ -245,16 +221,15 @@ private:
         for_selected([&](int slot) {
             PatchPlace place{file, record, kind, slot};
             SectionSingles names;
-            const MultiRecord& r = patch_store.multis[slot];
+            const MultiRecord& r = store_->multis[slot];
             if (is_multi_kind(kind))
-                append_multi_json(
-                    text_, place, r,
-                    single_names != nullptr &&
-                            section_singles(*single_names, patch_store.header, r, names)
-                        ? &names
-                        : nullptr);
+                append_multi_json(text_, place, r,
+                                  single_names != nullptr &&
+                                          section_singles(*single_names, store_->header, r, names)
+                                      ? &names
+                                      : nullptr);
             else
-                append_single_json(text_, place, patch_store.singles[slot]);
+                append_single_json(text_, place, store_->singles[slot]);
             text_ += '\n';
             flush_when_full();
         });
@@ -271,14 +246,13 @@ private:
             text_ += file;
         text_ += ", record " + std::to_string(record) + ": ";
         text_ += record_kind_words(kind).listed;
-        text_ += list_checksum_text(kind);
+        text_ += list_checksum_text(kind, *store_);
         text_ += '\n';
         std::vector<std::string> lines;
         if (is_bank_kind(kind))
-            lines = bank_grid_lines(kind);
+            lines = bank_grid_lines(kind, *store_);
         else
-            lines.push_back(is_multi_kind(kind) ? multi::name(patch_store.multis[0])
-                                                : single::name(patch_store.singles[0]));
+            lines.push_back(slot_patch_name(kind, *store_, 0));
         for (const std::string& line : lines) {
             append_glyphs(text_, line);
             text_ += '\n';
@@ -288,7 +262,7 @@ private:
                 const std::string sections = sections_of(slot);
                 if (sections.empty()) continue;
                 if (is_bank_kind(kind)) text_ += slot_name(slot) + ' ';
-                text_ += '"' + shown_patch_name(multi::name(patch_store.multis[slot])) + "\" ";
+                text_ += '"' + shown_patch_name(multi::name(store_->multis[slot])) + "\" ";
                 text_ += sections + '\n';
             }
         flush_when_full();
@@ -302,7 +276,8 @@ void print_at(const std::string& name, std::uint64_t offset, const std::string& 
 
 // What is not right about the record just read: its closing byte, the
 // checksums of its patches.
-void report_record(const std::string& name, const RecordWalk& walk, RecordKind kind) {
+void report_record(const std::string& name, const RecordWalk& walk, RecordKind kind,
+                   const PatchStore& store) {
     const ScannedRecord& r = walk.record;
     const std::string record = "record " + std::to_string(r.number);
     if (r.closing == Closing::other)
@@ -313,17 +288,12 @@ void report_record(const std::string& name, const RecordWalk& walk, RecordKind k
         print_at(name, r.end, record + " has no closing byte 0xF7");
     const int patches = is_bank_kind(kind) ? slot_count : 1;
     for (int slot = 0; slot < patches; ++slot) {
-        if (slot_checksum_right(kind, slot)) continue;
-        const std::uint8_t stored = is_multi_kind(kind)
-                                        ? stored_checksum(patch_store.multis[slot])
-                                        : stored_checksum(patch_store.singles[slot]);
-        const std::uint8_t computed = is_multi_kind(kind)
-                                          ? computed_checksum(patch_store.multis[slot])
-                                          : computed_checksum(patch_store.singles[slot]);
+        const SlotChecksums sums = slot_checksums(kind, store, slot);
+        if (sums.right()) continue;
         print_at(name, r.offset,
                  record + (is_bank_kind(kind) ? ", patch " + slot_name(slot) : std::string()) +
-                     ": checksum wrong: stored " + hex_byte(stored) + ", computed " +
-                     hex_byte(computed));
+                     ": checksum wrong: stored " + hex_byte(sums.stored) + ", computed " +
+                     hex_byte(sums.computed));
     }
 }
 
@@ -343,29 +313,17 @@ FileReporter file_reporter() {
 // standard error of each part that it skips.
 LoadResult write_file(const std::string& file, const BatchOptions& options, RecordWriter& writer) {
     const std::string name = shown_file_name(file);
-    FileReporter reporter;
-    reporter.message = print_error;
-    if (!open_dump_file(file, &reporter)) return LoadResult::failed;
-    RecordWalk walk;
-    walk.on_skipped = [&name](const SkippedPart& part) {
-        print_at(name, part.offset, part_text(part));
-    };
-    while (!writer.failed()) {
-        const RecordKind kind = next_record(walk);
-        if (kind == RecordKind::NoRecord) break;
-        report_record(name, walk, kind);
+    const FileReporter reporter = file_reporter();
+    PatchStore store{};
+    return walk_dump_file(file, store, &reporter, [&](const RecordWalk& walk, RecordKind kind) {
+        SelectionFlags flags{};
         if (is_bank_kind(kind))
-            selection_flags = options.slots;
+            flags = options.slots;
         else
-            selection_flags[0] = 1;
-        writer.write(name, walk.records, kind);
-    }
-    close_dump_file();
-    if (walk.read == 0) {
-        print_error(name + ": File doesn't match MIDIEX format.");
-        return LoadResult::failed;
-    }
-    return walk.incomplete ? LoadResult::partly : LoadResult::read;
+            flags[0] = 1;
+        writer.write(name, walk.records, kind, store, flags);
+        return !writer.failed();
+    });
 }
 
 // Every file in turn; the exit status of what was read: 1 when a file could
@@ -385,43 +343,36 @@ int write_files(const BatchOptions& options, RecordWriter& writer) {
 }
 
 // Opens the output: the -o file, cut only once it is known not to be one of
-// the inputs, or standard output. -1 with the reason told on failure.
-int open_output(const BatchOptions& options, const std::vector<FileIdentity>& inputs) {
+// the inputs, or standard output. Null with the reason told on failure.
+Stream* open_output(const BatchOptions& options, const std::vector<InputFile>& inputs) {
     if (!options.has_output) {
-        if (const FileIdentity* input = same_file(inputs, STDOUT_FILENO)) {
-            print_error(std::string(program_name) + ": standard output is the input file " +
-                        input->name + "; nothing written");
-            return -1;
+        Stream* out = stream_open_descriptor(STDOUT_FILENO);
+        if (out == nullptr) {
+            print_error(std::string(program_name) + ": out of memory");
+            return nullptr;
         }
-        return STDOUT_FILENO;
+        if (const int input = stream_which_file(out, ids_of(inputs)); input >= 0) {
+            print_error(std::string(program_name) + ": standard output is the input file " +
+                        inputs[static_cast<std::size_t>(input)].name + "; nothing written");
+            stream_close(out);
+            return nullptr;
+        }
+        return out;
     }
     const std::string& name = options.output;
-    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        print_error(std::string(program_name) + ": " + name +
-                    ": Could not open output file: " + std::strerror(errno));
-        return -1;
-    }
-    if (const FileIdentity* input = same_file(inputs, fd)) {
-        ::close(fd);
-        print_error(std::string(program_name) + ": " + name + ": is the input file " + input->name +
-                    "; nothing written");
-        return -1;
-    }
-    if (stream_is_own_descriptor(fd)) {
-        ::close(fd);
+    int input = -1;
+    OpenError error = OpenError::failed;
+    Stream* out = stream_open_output(name.c_str(), ids_of(inputs), &error, &input);
+    if (error == OpenError::is_input_file && input >= 0)
+        print_error(std::string(program_name) + ": " + name + ": is the input file " +
+                    inputs[static_cast<std::size_t>(input)].name + "; nothing written");
+    else if (error == OpenError::is_own_descriptor)
         print_error(std::string(program_name) + ": " + name +
                     ": is in use by the program itself; nothing written");
-        return -1;
-    }
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0) {
+    else if (out == nullptr)
         print_error(std::string(program_name) + ": " + name +
                     ": Could not open output file: " + std::strerror(errno));
-        ::close(fd);
-        return -1;
-    }
-    return fd;
+    return out;
 }
 
 // How a print job names the files: the one file, or the first and how many
@@ -491,21 +442,14 @@ int main(int argc, char** argv) {
 
     // Output past the file size limit is a failed write, told as any other.
     std::signal(SIGXFSZ, SIG_IGN);
-    // The print writers clear the console's window; it needs its start state.
-    con_reset();
 
     if (options.lp) return print_to_queue(options);
+    if (is_midi_command(options)) return run_midi_command(options);
 
     if (options.tool == BatchTool::fix_checksums) return fix_checksums(options, file_reporter());
 
-    const std::vector<FileIdentity> inputs = input_identities(tool_input_files(options));
-    int fd = open_output(options, inputs);
-    if (fd < 0) return output_failure_status(options);
-    Stream* out = stream_open_descriptor(fd);
-    if (out == nullptr) {
-        print_error(std::string(program_name) + ": out of memory");
-        return exit_file_error;
-    }
+    Stream* out = open_output(options, input_files(tool_input_files(options)));
+    if (out == nullptr) return output_failure_status(options);
     // Only printer output has CR LF line ends.
     if (!options.printer) stream_set_binary(out);
 
@@ -513,7 +457,7 @@ int main(int argc, char** argv) {
     if (is_tool(options)) {
         status = run_tool(options, out, file_reporter());
     } else {
-        RecordWriter writer(options, out, ::isatty(fd) == 1);
+        RecordWriter writer(options, out, stream_is_terminal(out));
         SingleNames singles;
         if (!options.printer) {
             singles.add_files(options.files);
@@ -522,9 +466,8 @@ int main(int argc, char** argv) {
         status = write_files(options, writer);
     }
 
-    bool written = stream_close(out) == 0;
+    const bool written = stream_close(out) == 0;
     const int write_error = written ? 0 : errno;
-    if (options.has_output && ::close(fd) != 0) written = false;
     if (!written) {
         print_error(std::string(program_name) + ": " +
                     (options.has_output ? options.output : std::string("standard output")) +

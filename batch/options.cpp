@@ -76,6 +76,37 @@ const char* const help_text =
     "                    (every byte but the name and the checksum), in groups,\n"
     "                    across all the files. Status as --find\n"
     "                      vellumtone-sheets --duplicates *.syx\n"
+    "\n"
+    "Talking to the instrument over MIDI (a raw MIDI device such as\n"
+    "/dev/snd/midiC1D0, /dev/midiN, or a serial device):\n"
+    "  --ports           list the raw MIDI devices, each with its card's name\n"
+    "  --receive -o FILE ask the K1 for its patches and write them to FILE, each\n"
+    "                    reply checked (head, length, F7, every checksum) and asked\n"
+    "                    for again up to three more times; FILE is written only at\n"
+    "                    the end, so a failure or Ctrl-C leaves it as it was\n"
+    "                      vellumtone-sheets --receive -o k1.syx --memory both\n"
+    "  --send FILE       send FILE's records (or with --select the chosen patches\n"
+    "                    of its banks, as one-patch dumps) to the K1, paced; first\n"
+    "                    what they overwrite is received and kept beside FILE as\n"
+    "                    FILE.before-send-YYYY-MM-DD-HHMMSS.syx (or in the current\n"
+    "                    folder); stops at the first reply that is not complete\n"
+    "                    With --port P and one FILE: FILE against what the K1\n"
+    "                    holds in the places of its records, as --diff compares\n"
+    "                    two files\n"
+    "  --port P          the MIDI port: a device path or a card's name (UM-ONE);\n"
+    "                    else the devices file's MIDI line, else the first found\n"
+    "  --channel N|auto  the K1's MIDI channel, 1 to 16; auto (the default) asks\n"
+    "                    on each channel in turn until the K1 answers\n"
+    "  --memory M        internal (the default) or card; with --receive also both.\n"
+    "                    For --send the default is each record's own memory\n"
+    "  --only WHAT       with --receive: singles, multis, or patches by the K1's\n"
+    "                    names: IA-1 to ID-8, iA-1 to iD-8, MA-1 to MD-8 for multis\n"
+    "                    (IA-1,iB-3; ranges IA1-IA8), each asked for alone\n"
+    "  --pace B:MS[:MS]  send in pieces of B bytes MS milliseconds apart, and the\n"
+    "                    last MS between messages (16:70:50, what real K1s need);\n"
+    "                    off sends each message at once\n"
+    "  --no-backup       with --send: do not receive what the send overwrites\n"
+    "\n"
     "  -h, --help        show this help and exit\n"
     "  --version         show the version and exit\n"
     "\n"
@@ -84,7 +115,9 @@ const char* const help_text =
     "files are still read) or, with --lp, the print job was not accepted, 2 for a\n"
     "bad option, 3 when some part of a file was skipped (the sheets of the rest\n"
     "are written). --check, --diff, --find and --duplicates have their own, as\n"
-    "above.\n"
+    "above. --receive and --send: 0 done, 1 no answer, a reply that kept failing,\n"
+    "a dump the K1 did not store or a file that could not be read or written;\n"
+    "128 + the signal when interrupted.\n"
     "\n"
     "Example: vellumtone-sheets --select A1-A4 --printer -o sheets.txt bank.syx\n";
 
@@ -109,31 +142,6 @@ bool is_all(std::string_view text) {
     for (std::size_t i = 0; i < 3; ++i)
         if ((text[i] | 0x20) != "all"[i]) return false;
     return true;
-}
-
-// An option that takes a value: "--name VALUE" or "--name=VALUE" (and for a
-// short option also "-oVALUE"). Returns false when `arg` is not this option;
-// sets `missing` when it is but no value follows.
-bool take_value(std::string_view arg, std::string_view name, int argc, char** argv, int& index,
-                std::string& value, bool& missing) {
-    if (arg == name) {
-        if (index + 1 >= argc) {
-            missing = true;
-            return true;
-        }
-        value = argv[++index];
-        return true;
-    }
-    bool is_long = has_prefix(name, "--");
-    if (is_long && has_prefix(arg, name) && arg.size() > name.size() && arg[name.size()] == '=') {
-        value = std::string(arg.substr(name.size() + 1));
-        return true;
-    }
-    if (!is_long && has_prefix(arg, name) && arg.size() > name.size()) {
-        value = std::string(arg.substr(name.size()));
-        return true;
-    }
-    return false;
 }
 
 // The options that choose one of the commands of batch/tools.h.
@@ -169,6 +177,28 @@ bool csv_format(std::string_view value, BatchOptions& options) {
 }
 
 }  // namespace
+
+bool take_value(std::string_view arg, std::string_view name, int argc, char** argv, int& index,
+                std::string& value, bool& missing) {
+    if (arg == name) {
+        if (index + 1 >= argc) {
+            missing = true;
+            return true;
+        }
+        value = argv[++index];
+        return true;
+    }
+    bool is_long = has_prefix(name, "--");
+    if (is_long && has_prefix(arg, name) && arg.size() > name.size() && arg[name.size()] == '=') {
+        value = std::string(arg.substr(name.size() + 1));
+        return true;
+    }
+    if (!is_long && has_prefix(arg, name) && arg.size() > name.size()) {
+        value = std::string(arg.substr(name.size()));
+        return true;
+    }
+    return false;
+}
 
 int parse_slot_name(std::string_view text) {
     if (text.size() != 2) return -1;
@@ -216,6 +246,119 @@ bool parse_slot_list(std::string_view text, SelectionFlags& flags, std::string& 
     return true;
 }
 
+namespace {
+
+// What became of an argument that an option's reader looked at.
+enum class Taken : std::uint8_t { yes, not_this, error };
+
+// The options without a value: --list, --printer, the commands' own flags,
+// --lp and --lp=QUEUE.
+Taken take_flag(std::string_view arg, BatchOptions& options, std::string& error) {
+    if (arg == "--list") {
+        options.list = true;
+        return Taken::yes;
+    }
+    if (arg == "--printer") {
+        options.printer = true;
+        return Taken::yes;
+    }
+    if (const BatchTool tool = tool_flag(arg); tool != BatchTool::sheets)
+        return set_tool(options, tool, arg, error) ? Taken::yes : Taken::error;
+    if (arg == "--lp" || has_prefix(arg, "--lp=")) {
+        options.lp = true;
+        options.queue = std::string(arg.substr(arg.size() > 4 ? 5 : 4));
+        if (arg.size() > 4 && options.queue.empty()) {
+            error = "--lp=: the queue name is empty; --lp alone is the default destination";
+            return Taken::error;
+        }
+        return Taken::yes;
+    }
+    return Taken::not_this;
+}
+
+// The options with a value, given as the next argument or after "=":
+// --select, --format, --per-page, -o and --output, --find.
+Taken take_valued(std::string_view arg, int argc, char** argv, int& index, BatchOptions& options,
+                  bool& per_page_given, std::string& error) {
+    std::string value;
+    bool missing = false;
+    if (take_value(arg, "--select", argc, argv, index, value, missing)) {
+        options.select_given = true;
+        if (!missing && !parse_slot_list(value, options.slots, error)) {
+            error = "--select: " + error;
+            return Taken::error;
+        }
+    } else if (take_value(arg, "--format", argc, argv, index, value, missing)) {
+        if (value == "text") {
+            options.format = SheetFormat::text;
+        } else if (value == "json") {
+            options.format = SheetFormat::json;
+        } else if (csv_format(value, options)) {
+        } else if (!missing) {
+            error = "--format: '" + value + "' is not text, json, csv, csv-singles or csv-multis";
+            return Taken::error;
+        }
+    } else if (take_value(arg, "--per-page", argc, argv, index, value, missing)) {
+        if (value == "1" || value == "2") {
+            options.per_page = value[0] - '0';
+            per_page_given = true;
+        } else if (!missing) {
+            error = "--per-page: '" + value + "' is neither 1 nor 2";
+            return Taken::error;
+        }
+    } else if (take_value(arg, "-o", argc, argv, index, value, missing) ||
+               take_value(arg, "--output", argc, argv, index, value, missing)) {
+        if (!missing && value.empty()) {
+            error = std::string(arg.substr(0, 2) == "-o" ? "-o" : "--output") +
+                    ": the file name is empty";
+            return Taken::error;
+        }
+        options.has_output = true;
+        options.output = value;
+    } else if (take_value(arg, "--find", argc, argv, index, value, missing)) {
+        if (!missing && !set_tool(options, BatchTool::find, "--find", error)) return Taken::error;
+        options.find_text = value;
+    } else {
+        return Taken::not_this;
+    }
+    if (missing) {
+        error = "option '" + std::string(arg) + "' needs a value";
+        return Taken::error;
+    }
+    return Taken::yes;
+}
+
+// The rules between the options, once all are read.
+bool options_fit_together(BatchOptions& options, bool per_page_given, std::string& error) {
+    if (options.files.empty() && !is_midi_command(options)) {
+        error = "no input file";
+        return false;
+    }
+    if (options.list && (options.printer || options.format == SheetFormat::json)) {
+        error = "--list writes names only; it cannot be used with --printer or --format json";
+        return false;
+    }
+    if (options.lp && (options.list || options.format == SheetFormat::json)) {
+        error = "--lp prints text sheets; it cannot be used with --list or --format json";
+        return false;
+    }
+    if (options.lp && options.has_output) {
+        error = "--lp sends the sheets to a print queue; it cannot be used with -o";
+        return false;
+    }
+    if (options.printer && options.format == SheetFormat::json) {
+        error = "--printer writes text sheets; it cannot be used with --format json";
+        return false;
+    }
+    if (per_page_given && !options.printer && !options.lp) {
+        error = "--per-page pages printed output: use it with --printer or --lp";
+        return false;
+    }
+    return check_tool_options(options, error);
+}
+
+}  // namespace
+
 ParseResult parse_options(int argc, char** argv, BatchOptions& options, std::string& error) {
     options.slots.fill(1);
     bool only_files = false;
@@ -232,103 +375,21 @@ ParseResult parse_options(int argc, char** argv, BatchOptions& options, std::str
         }
         if (arg == "--help" || arg == "-h") return ParseResult::help;
         if (arg == "--version") return ParseResult::version;
-        if (arg == "--list") {
-            options.list = true;
+        if (bool failed = false; take_midi_option(arg, argc, argv, index, options, error, failed)) {
+            if (failed) return ParseResult::error;
             continue;
         }
-        if (arg == "--printer") {
-            options.printer = true;
-            continue;
-        }
-        if (const BatchTool tool = tool_flag(arg); tool != BatchTool::sheets) {
-            if (!set_tool(options, tool, arg, error)) return ParseResult::error;
-            continue;
-        }
-        if (arg == "--lp" || has_prefix(arg, "--lp=")) {
-            options.lp = true;
-            options.queue = std::string(arg.substr(arg.size() > 4 ? 5 : 4));
-            if (arg.size() > 4 && options.queue.empty()) {
-                error = "--lp=: the queue name is empty; --lp alone is the default destination";
-                return ParseResult::error;
-            }
-            continue;
-        }
-
-        std::string value;
-        bool missing = false;
-        if (take_value(arg, "--select", argc, argv, index, value, missing)) {
-            options.select_given = true;
-            if (!missing && !parse_slot_list(value, options.slots, error)) {
-                error = "--select: " + error;
-                return ParseResult::error;
-            }
-        } else if (take_value(arg, "--format", argc, argv, index, value, missing)) {
-            if (value == "text") {
-                options.format = SheetFormat::text;
-            } else if (value == "json") {
-                options.format = SheetFormat::json;
-            } else if (csv_format(value, options)) {
-            } else if (!missing) {
-                error =
-                    "--format: '" + value + "' is not text, json, csv, csv-singles or csv-multis";
-                return ParseResult::error;
-            }
-        } else if (take_value(arg, "--per-page", argc, argv, index, value, missing)) {
-            if (value == "1" || value == "2") {
-                options.per_page = value[0] - '0';
-                per_page_given = true;
-            } else if (!missing) {
-                error = "--per-page: '" + value + "' is neither 1 nor 2";
-                return ParseResult::error;
-            }
-        } else if (take_value(arg, "-o", argc, argv, index, value, missing) ||
-                   take_value(arg, "--output", argc, argv, index, value, missing)) {
-            if (!missing && value.empty()) {
-                error = std::string(arg.substr(0, 2) == "-o" ? "-o" : "--output") +
-                        ": the file name is empty";
-                return ParseResult::error;
-            }
-            options.has_output = true;
-            options.output = value;
-        } else if (take_value(arg, "--find", argc, argv, index, value, missing)) {
-            if (!missing && !set_tool(options, BatchTool::find, "--find", error))
-                return ParseResult::error;
-            options.find_text = value;
-        } else {
+        Taken taken = take_flag(arg, options, error);
+        if (taken == Taken::not_this)
+            taken = take_valued(arg, argc, argv, index, options, per_page_given, error);
+        if (taken == Taken::error) return ParseResult::error;
+        if (taken == Taken::not_this) {
             error = "unknown option '" + std::string(arg) + "'";
             return ParseResult::error;
         }
-        if (missing) {
-            error = "option '" + std::string(arg) + "' needs a value";
-            return ParseResult::error;
-        }
     }
-
-    if (options.files.empty()) {
-        error = "no input file";
-        return ParseResult::error;
-    }
-    if (options.list && (options.printer || options.format == SheetFormat::json)) {
-        error = "--list writes names only; it cannot be used with --printer or --format json";
-        return ParseResult::error;
-    }
-    if (options.lp && (options.list || options.format == SheetFormat::json)) {
-        error = "--lp prints text sheets; it cannot be used with --list or --format json";
-        return ParseResult::error;
-    }
-    if (options.lp && options.has_output) {
-        error = "--lp sends the sheets to a print queue; it cannot be used with -o";
-        return ParseResult::error;
-    }
-    if (options.printer && options.format == SheetFormat::json) {
-        error = "--printer writes text sheets; it cannot be used with --format json";
-        return ParseResult::error;
-    }
-    if (per_page_given && !options.printer && !options.lp) {
-        error = "--per-page pages printed output: use it with --printer or --lp";
-        return ParseResult::error;
-    }
-    if (!check_tool_options(options, error)) return ParseResult::error;
+    if (!options_fit_together(options, per_page_given, error)) return ParseResult::error;
+    if (!check_midi_options(options, error)) return ParseResult::error;
     if (options.lp) options.printer = true;
     return ParseResult::run;
 }

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "batch/midi_options.h"
 #include "dumpfile/patch_store.h"
 
 enum class SheetFormat : std::uint8_t {
@@ -35,6 +36,7 @@ struct BatchOptions {
     bool has_output = false;
     std::string output;  // -o: written instead of standard output
     std::vector<std::string> files;
+    MidiChoices midi;  // talking to the instrument
 };
 
 enum class ParseResult : std::uint8_t {
@@ -53,6 +55,21 @@ bool parse_slot_list(std::string_view text, SelectionFlags& flags, std::string& 
 // The rules of the commands' options, once all are read: false with `error`
 // set for options that cannot go together.
 bool check_tool_options(BatchOptions& options, std::string& error);
+
+// An option that takes a value: "--name VALUE" or "--name=VALUE" (and for a
+// short option also "-oVALUE"). Returns false when `arg` is not this option;
+// sets `missing` when it is but no value follows.
+bool take_value(std::string_view arg, std::string_view name, int argc, char** argv, int& index,
+                std::string& value, bool& missing);
+
+// The MIDI options (batch/midi_options.cpp): true when `arg` is one, with
+// `failed` and `error` set when its value is wrong.
+bool take_midi_option(std::string_view arg, int argc, char** argv, int& index,
+                      BatchOptions& options, std::string& error, bool& failed);
+// Whether the command talks to the instrument, and the rules of its options
+// once all are read.
+bool is_midi_command(const BatchOptions& options);
+bool check_midi_options(BatchOptions& options, std::string& error);
 
 ParseResult parse_options(int argc, char** argv, BatchOptions& options, std::string& error);
 

@@ -36,18 +36,10 @@ const char* file_open_path(const std::string& file) {
     return file == "-" ? "/dev/stdin" : file.c_str();
 }
 
-namespace {
-
-constexpr int head_memory = 6;  // 0 internal, 1 card
-constexpr std::uint8_t singles_group_i = 0x00;
-constexpr std::uint8_t singles_group_small_i = 0x20;
-
-}  // namespace
-
-bool open_dump_file(const std::string& file, const FileReporter* reporter) {
+Stream* open_dump_file(const std::string& file, const FileReporter* reporter) {
     errno = 0;
-    dump_stream = stream_open_read(file_open_path(file));
-    if (dump_stream != nullptr) return true;
+    Stream* stream = stream_open_read(file_open_path(file));
+    if (stream != nullptr) return stream;
     int error = errno;
     struct stat st;
     if (::stat(file_open_path(file), &st) == 0 && S_ISDIR(st.st_mode)) error = EISDIR;
@@ -58,49 +50,89 @@ bool open_dump_file(const std::string& file, const FileReporter* reporter) {
     if (reporter != nullptr && reporter->message)
         reporter->message(shown_file_name(file) + ": Could not open input file" +
                           (reason.empty() ? std::string(".") : ": " + reason));
-    return false;
+    return nullptr;
 }
 
-void close_dump_file() {
-    stream_close(dump_stream);
-    dump_stream = nullptr;
-}
-
-LoadResult load_patches(const std::string& file, PatchSet& set, const FileReporter* reporter) {
-    const int index = static_cast<int>(set.files.size());
-    const std::string name = shown_file_name(file);
-    set.files.push_back(name);
-    if (!open_dump_file(file, reporter)) return LoadResult::failed;
+LoadResult walk_dump_stream(Stream* stream, const std::string& name, PatchStore& store,
+                            const FileReporter* reporter, const EachRecord& each) {
     RecordWalk walk;
     if (reporter != nullptr && reporter->skipped)
         walk.on_skipped = [&](const SkippedPart& part) { reporter->skipped(name, part); };
-    for (;;) {
-        const RecordKind kind = next_record(walk);
-        if (kind == RecordKind::NoRecord) break;
-        if (reporter != nullptr && reporter->record) reporter->record(name, walk, kind);
-        const bool bank = is_bank_kind(kind);
-        const int slots = bank ? slot_count : 1;
-        for (int slot = 0; slot < slots; ++slot) {
-            LoadedPatch p;
-            p.file = index;
-            p.record = walk.records;
-            p.kind = kind;
-            p.slot = slot;
-            p.head = patch_store.header;
-            if (is_multi_kind(kind))
-                std::copy_n(patch_store.multis[slot].begin(), multi_size, p.bytes.begin());
-            else
-                p.bytes = patch_store.singles[slot];
-            set.patches.push_back(p);
-        }
+    const WalkEnd end = walk_records(walk, stream, store, [&](RecordKind kind) {
+        if (reporter != nullptr && reporter->record) reporter->record(name, walk, kind, store);
+        return !each || each(walk, kind);
+    });
+    switch (end) {
+        case WalkEnd::all_read:
+            return LoadResult::read;
+        case WalkEnd::partly_read:
+            return LoadResult::partly;
+        case WalkEnd::no_record:
+            break;
     }
-    close_dump_file();
-    if (walk.read == 0) {
-        if (reporter != nullptr && reporter->message)
-            reporter->message(name + ": File doesn't match MIDIEX format.");
-        return LoadResult::failed;
-    }
-    return walk.incomplete ? LoadResult::partly : LoadResult::read;
+    if (reporter != nullptr && reporter->message)
+        reporter->message(name + ": " + no_record_message);
+    return LoadResult::failed;
+}
+
+LoadResult walk_dump_file(const std::string& file, PatchStore& store, const FileReporter* reporter,
+                          const EachRecord& each) {
+    Stream* stream = open_dump_file(file, reporter);
+    if (stream == nullptr) return LoadResult::failed;
+    const LoadResult result =
+        walk_dump_stream(stream, shown_file_name(file), store, reporter, each);
+    stream_close(stream);
+    return result;
+}
+
+namespace {
+
+// Every record of the open dump stream into the set, as file number `index`
+// named `name`.
+LoadResult load_from_stream(Stream* stream, int index, const std::string& name, PatchSet& set,
+                            const FileReporter* reporter) {
+    PatchStore store{};
+    return walk_dump_stream(
+        stream, name, store, reporter, [&](const RecordWalk& walk, RecordKind kind) {
+            const int slots = is_bank_kind(kind) ? slot_count : 1;
+            for (int slot = 0; slot < slots; ++slot) {
+                LoadedPatch p;
+                p.file = index;
+                p.record = walk.records;
+                p.kind = kind;
+                p.slot = slot;
+                p.head = store.header;
+                if (is_multi_kind(kind))
+                    std::copy_n(store.multis[slot].begin(), multi_size, p.bytes.begin());
+                else
+                    p.bytes = store.singles[slot];
+                set.patches.push_back(p);
+            }
+            return true;
+        });
+}
+
+}  // namespace
+
+LoadResult load_patches(const std::string& file, PatchSet& set, const FileReporter* reporter) {
+    const int index = static_cast<int>(set.files.size());
+    set.files.push_back(shown_file_name(file));
+    Stream* stream = open_dump_file(file, reporter);
+    if (stream == nullptr) return LoadResult::failed;
+    const LoadResult result = load_from_stream(stream, index, set.files.back(), set, reporter);
+    stream_close(stream);
+    return result;
+}
+
+LoadResult load_patches_from_bytes(const std::string& name, std::span<const std::uint8_t> bytes,
+                                   PatchSet& set, const FileReporter* reporter) {
+    const int index = static_cast<int>(set.files.size());
+    set.files.push_back(name);
+    Stream* stream = stream_open_memory_read(bytes.data(), bytes.size());
+    if (stream == nullptr) return LoadResult::failed;
+    const LoadResult result = load_from_stream(stream, index, name, set, reporter);
+    stream_close(stream);
+    return result;
 }
 
 std::string shown_patch_name(std::string_view name) {
@@ -130,9 +162,9 @@ void SingleNames::add(const RecordHeader& head, RecordKind kind, int slot, const
     if (memory != 0 && memory != 1) return;
     if (kind != RecordKind::SingleBank) return;
     int assign = -1;
-    if (head[header_number] == singles_group_i)
+    if (head[head_number] == singles_block_i)
         assign = slot;
-    else if (head[header_number] == singles_group_small_i)
+    else if (head[head_number] == singles_block_small_i)
         assign = slot_count + slot;
     if (assign < 0 || known[memory][assign]) return;
     names[memory][assign] = single::name(r);
@@ -144,16 +176,13 @@ void SingleNames::add_files(const std::vector<std::string>& files) {
     for (const std::string& file : files) {
         struct stat st;
         if (file == "-" || ::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-        if (!open_dump_file(file, nullptr)) continue;
-        RecordWalk walk;
-        for (;;) {
-            const RecordKind kind = next_record(walk);
-            if (kind == RecordKind::NoRecord) break;
+        PatchStore store{};
+        walk_dump_file(file, store, nullptr, [&](const RecordWalk&, RecordKind kind) {
             if (kind == RecordKind::SingleBank)
                 for (int slot = 0; slot < slot_count; ++slot)
-                    add(patch_store.header, kind, slot, patch_store.singles[slot]);
-        }
-        close_dump_file();
+                    add(store.header, kind, slot, store.singles[slot]);
+            return true;
+        });
     }
 }
 

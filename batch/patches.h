@@ -51,7 +51,9 @@ const char* file_open_path(const std::string& file);
 struct FileReporter {
     std::function<void(const std::string& text)> message;
     std::function<void(const std::string& file, const SkippedPart& part)> skipped;
-    std::function<void(const std::string& file, const RecordWalk& walk, RecordKind kind)> record;
+    std::function<void(const std::string& file, const RecordWalk& walk, RecordKind kind,
+                       const PatchStore& store)>
+        record;
 };
 
 // How much of a file was read.
@@ -66,10 +68,27 @@ enum class LoadResult : std::uint8_t {
 // whatever the result.
 LoadResult load_patches(const std::string& file, PatchSet& set, const FileReporter* reporter);
 
-// Opens the file as the dump stream; false with the reason told to the
+// Called with each record read into the store; false ends the walk. An
+// empty one goes on to the end.
+using EachRecord = std::function<bool(const RecordWalk& walk, RecordKind kind)>;
+// The record walk of one file as every command takes it: the file opened
+// (or the reason it cannot be told), each record read into `store`, the
+// reporter (if any) told of each part passed over, of each record before
+// `each` has it, and of a file without a record; then the file closed.
+LoadResult walk_dump_file(const std::string& file, PatchStore& store, const FileReporter* reporter,
+                          const EachRecord& each);
+// The same over a dump stream already open, named `name` in messages.
+LoadResult walk_dump_stream(Stream* stream, const std::string& name, PatchStore& store,
+                            const FileReporter* reporter, const EachRecord& each);
+
+// The same as load_patches for bytes in memory (what an instrument sent),
+// named `name` in messages.
+LoadResult load_patches_from_bytes(const std::string& name, std::span<const std::uint8_t> bytes,
+                                   PatchSet& set, const FileReporter* reporter);
+
+// Opens the file as a dump stream; null with the reason told to the
 // reporter (if any).
-bool open_dump_file(const std::string& file, const FileReporter* reporter);
-void close_dump_file();
+Stream* open_dump_file(const std::string& file, const FileReporter* reporter);
 
 // The name as people read it: trailing blanks dropped, every byte outside
 // printable ASCII as its glyph in UTF-8.

@@ -29,7 +29,7 @@ bool check_tool_options(BatchOptions& options, std::string& error) {
     }
 
     const std::size_t files = options.files.size();
-    if (options.tool == BatchTool::diff && files != 2) {
+    if (options.tool == BatchTool::diff && files != 2 && !(options.midi.port_given && files == 1)) {
         error = "--diff compares two files: give A and B (a file, or FILE:SLOT for one patch)";
         return false;
     }

@@ -48,6 +48,9 @@ struct DiffSide {
     int slot = -1;
 };
 DiffSide diff_side(const std::string& arg);
+// --diff of two sides whose patches are read: what write_diff writes.
+int write_set_diff(const BatchOptions& options, const DiffSide sides[2], const PatchSet sets[2],
+                   std::string& out, const FileReporter& reporter);
 // The label of a field in diff lines: the sheet's ("Env Attack").
 std::string_view diff_label(bool multi, std::string_view field);
 // A display value as the diff and check lines show it: a number, ON or OFF

@@ -25,6 +25,7 @@ constexpr int code_ctrl_u = 21;
 constexpr int code_ctrl_w = 23;
 
 constexpr int scan_f1 = 0x3B;
+constexpr int scan_f2 = 0x3C;
 constexpr int scan_home = 0x47;
 constexpr int scan_up = 0x48;
 constexpr int scan_left = 0x4B;
@@ -142,6 +143,12 @@ LineExit edit_line(std::string& utf8, int limit, const LineKeys& keys) {
                     break;
                 case scan_f1:
                     if (keys.help != nullptr) keys.help();
+                    break;
+                case scan_f2:
+                    if (keys.f2_leaves) {
+                        utf8 = utf8_encode(text);
+                        return LineExit::f2;
+                    }
                     break;
                 default:
                     break;

@@ -29,7 +29,7 @@ constexpr int line_limit = 79;
 std::int16_t read_key();
 
 // How a line edited with edit_line was left.
-enum class LineExit : std::uint8_t { enter, up };
+enum class LineExit : std::uint8_t { enter, up, f2 };
 
 // What edit_line does beyond editing, for the caller to choose.
 struct LineKeys {
@@ -40,6 +40,8 @@ struct LineKeys {
     bool (*complete)(std::string& before, bool again) = nullptr;
     // F1: shows the help of the screen.
     void (*help)() = nullptr;
+    // F2 leaves the line (the file prompt's receive from the instrument).
+    bool f2_leaves = false;
 };
 
 // Edits `text` (UTF-8, kept as typed) like a shell's line, from the cursor's
@@ -50,6 +52,6 @@ struct LineKeys {
 // themselves; Left, Right, Home, End, Backspace, Delete; Ctrl-A and Ctrl-E to
 // the start and the end, Ctrl-K and Ctrl-U delete to the end and to the
 // start, Ctrl-W the word (or the part of a path) before the cursor; Esc
-// clears the line; Tab, Up and F1 as `keys` says. A key without a character
+// clears the line; Tab, Up, F1 and F2 as `keys` says. A key without a character
 // never types one. Ends with Enter (or Up) and leaves `text` as edited.
 LineExit edit_line(std::string& text, int limit, const LineKeys& keys);

@@ -8,6 +8,7 @@
 #include <cstddef>
 
 #include "console/device.h"
+#include "platform/midi_port.h"
 #include "platform/stream.h"
 
 // Takes over the terminal on standard input and output: the user's locale
@@ -32,6 +33,12 @@ void terminal_set_shutdown(void (*handler)());
 // stream up, and after a second a bar says what the program waits for
 // ("Waiting for the print device COM1; Esc cancels") until the wait is over.
 StreamWait terminal_wait_for_stream(int fd, short events, const char* what);
+
+// The waiter of a MIDI port (midi_set_waiter): shows the screen as it is,
+// then waits up to `timeout_ms` for the port or a key. Esc cancels the
+// exchange; Ctrl-C and the signals to end end the program as at any key
+// wait; other keys are dropped.
+PortResult terminal_wait_for_midi(int fd, short events, int timeout_ms);
 
 // Gives the terminal back as it was before terminal_start: the normal
 // screen, the cursor shown, the saved modes. Draws nothing more. Safe to call

@@ -19,7 +19,7 @@ std::string plural(std::uint64_t n, std::string_view one, std::string_view many)
 // The makers a K1 owner is likely to meet in the same files.
 std::string_view maker_name(std::uint8_t maker) {
     switch (maker) {
-        case 0x40:
+        case kawai_maker:
             return "Kawai";
         case 0x41:
             return "Roland";
@@ -100,25 +100,26 @@ const RecordKindWords& record_kind_words(RecordKind kind) {
 std::string message_text(const SkippedPart& part) {
     const bool many = part.count > 1;
     const std::string message = many ? "system-exclusive messages" : "a system-exclusive message";
-    if (part.head_length < 2 || part.head[1] == sysex_end)
+    if (part.head_length <= head_maker || part.head[head_maker] == sysex_end)
         return many ? "empty or cut system-exclusive messages"
                     : "an empty or cut system-exclusive message";
-    const std::uint8_t maker = part.head[1];
+    const std::uint8_t maker = part.head[head_maker];
     if (maker >= 0x80)
         return many ? "system-exclusive messages without a maker byte"
                     : "a system-exclusive message without a maker byte";
-    if (maker == 0x40) {
+    if (maker == kawai_maker) {
         const std::string kawai = many ? "Kawai messages" : "a Kawai message";
-        if (part.head_length < 6) return kawai;
-        if (part.head[4] != 0x00 || part.head[5] != 0x03)
-            return kawai + " for another instrument (group " + hex(part.head[4]) + ", machine " +
-                   hex(part.head[5]) + ")";
+        if (part.head_length <= head_machine) return kawai;
+        if (part.head[head_group] != synth_group || part.head[head_machine] != k1_machine)
+            return kawai + " for another instrument (group " + hex(part.head[head_group]) +
+                   ", machine " + hex(part.head[head_machine]) + ")";
         return (many ? "K1 messages that are not dumps" : "a K1 message that is not a dump") +
-               std::string(" (function ") + hex(part.head[3]) + ")";
+               std::string(" (function ") + hex(part.head[head_function]) + ")";
     }
+    // Maker 00 is followed by two more bytes of the maker's number.
     std::string id = hex(maker);
     if (maker == 0x00)
-        for (int i = 2; i < 4 && i < part.head_length; ++i)
+        for (int i = head_maker + 1; i < head_maker + 3 && i < part.head_length; ++i)
             id.append(" ").append(hex(part.head[i]));
     std::string text = message + " of maker " + id;
     const std::string_view name = maker_name(maker);

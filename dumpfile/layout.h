@@ -63,6 +63,38 @@ constexpr FieldBits field_bits(int first, int last) {
 }
 constexpr FieldBits whole_signed_byte = {0, 7, true};
 
+// The values a field takes on the instrument, where it keeps within less
+// than the field's bits could hold (--check tells values outside them):
+// lowest and highest as stored, and as the sheets show them. A value shown
+// -50 to +50 is stored 0 to 100, a volume shown 1 to 100 is stored 0 to 99, a
+// transpose shown -24 to +24 is stored 0 to 48, a coarse frequency with key
+// track shown -24 to +24 is stored 60 to 108; the fourth value of a two-bit
+// field whose name table has three names ("???" on the sheets) is one it
+// never sends. Every patch of the dumps taken from instruments lies within
+// them. A range may hold only where the field's range_applies says (the
+// coarse frequency: with key track; a fixed coarse key may be any note). Fields without one use
+// every value their bits can hold (waves, curves, key zones, channels, single
+// assignments), and bits that no field reads are not looked at, since the
+// instrument sets some of them (the play mode in a multi's channel and poly
+// bytes).
+struct FieldRange {
+    int low = 0;
+    int high = -1;  // below low: no range
+    std::string_view low_text;
+    std::string_view high_text;
+
+    constexpr bool given() const { return low <= high; }
+};
+
+// A range as stored and as shown; the ranges that many fields share.
+constexpr FieldRange field_range(int low, int high, std::string_view low_text,
+                                 std::string_view high_text) {
+    return {low, high, low_text, high_text};
+}
+constexpr FieldRange volume_range = field_range(0, 99, "1", "100");
+constexpr FieldRange zero_to_100 = field_range(0, 100, "0", "100");
+constexpr FieldRange centred = field_range(0, 100, "-50", "50");  // shown -50 to +50
+
 template <typename Record>
 struct RecordField {
     // Stable and fit for a JSON member or a CSV heading.
@@ -74,6 +106,11 @@ struct RecordField {
     FieldBits bits;
     // The display value; of source or section s for a repeated field.
     FieldValue (*value)(const Record& r, int s);
+    // What the instrument keeps the field within, and where a range holds
+    // only in some case, whether it holds for source or section s (null:
+    // always).
+    FieldRange range = {};
+    bool (*range_applies)(const Record& r, int s) = nullptr;
     // Bytes: patch_name_length for the name, else 1.
     int length = 1;
 
@@ -115,3 +152,12 @@ FieldValue named(const Record& r, int s) {
     const auto index = static_cast<std::size_t>(decoded<decoder>(r, s));
     return std::string(names[index & (names.size() - 1)]);
 }
+
+// The row of the name in a record's layout table: bytes 0 to 9 as text.
+template <typename Record>
+constexpr RecordField<Record> name_row = {.name = "name",
+                                          .offset = 0,
+                                          .repeat = Repeat::none,
+                                          .bits = field_bits(0, 7),
+                                          .value = shown<patch_name<Record>>,
+                                          .length = patch_name_length};

@@ -114,6 +114,56 @@ MidiOutput start_event_data(MidiFileDecoder& d) {
     return out;
 }
 
+// The status byte of an event, or under running status its first data byte.
+MidiOutput feed_status(MidiFileDecoder& d, std::uint8_t byte, std::uint64_t offset) {
+    d.status_offset = offset;
+    if (byte < 0x80) {
+        // Running status: the byte is the first data byte.
+        if (d.running == 0) return fail(d, MidiFault::bad_status, offset);
+        d.data_left = data_bytes_of(d.running) - 1;
+        if (d.data_left == 0)
+            next_event(d);
+        else
+            d.state = State::channel_data;
+    } else if (byte < sysex_start) {
+        d.running = byte;
+        d.data_left = data_bytes_of(byte);
+        d.state = State::channel_data;
+    } else if (byte == sysex_start || byte == sysex_end) {
+        if (d.after_end) return fail(d, MidiFault::sysex_after_end, offset);
+        d.event = byte;
+        d.end_of_track = false;
+        start_number(d, offset + 1);
+        d.state = State::length;
+    } else if (byte == meta_event) {
+        d.event = byte;
+        d.state = State::meta_type;
+    } else {
+        return fail(d, MidiFault::bad_status, offset);
+    }
+    return nothing();
+}
+
+// The first byte of an escape (an F7 event). One that begins with F0 is how
+// some sequencers store a whole system-exclusive message: its bytes are read
+// as one.
+MidiOutput feed_escape_first(MidiFileDecoder& d, std::uint8_t byte, std::uint64_t offset) {
+    --d.event_left;
+    if (byte == sysex_start) {
+        d.sysex_open = true;
+        if (d.event_left > 0)
+            d.state = State::sysex_data;
+        else
+            next_event(d);
+        return sysex_byte(byte, offset);
+    }
+    if (d.event_left > 0)
+        d.state = State::skipped_data;
+    else
+        next_event(d);
+    return nothing();
+}
+
 // A byte inside a track chunk, `left` already counting it as read.
 MidiOutput feed_track(MidiFileDecoder& d, std::uint8_t byte, std::uint64_t offset) {
     switch (d.state) {
@@ -129,32 +179,7 @@ MidiOutput feed_track(MidiFileDecoder& d, std::uint8_t byte, std::uint64_t offse
             }
             return nothing();
         case State::status:
-            d.status_offset = offset;
-            if (byte < 0x80) {
-                // Running status: the byte is the first data byte.
-                if (d.running == 0) return fail(d, MidiFault::bad_status, offset);
-                d.data_left = data_bytes_of(d.running) - 1;
-                if (d.data_left == 0)
-                    next_event(d);
-                else
-                    d.state = State::channel_data;
-            } else if (byte < sysex_start) {
-                d.running = byte;
-                d.data_left = data_bytes_of(byte);
-                d.state = State::channel_data;
-            } else if (byte == sysex_start || byte == sysex_end) {
-                if (d.after_end) return fail(d, MidiFault::sysex_after_end, offset);
-                d.event = byte;
-                d.end_of_track = false;
-                start_number(d, offset + 1);
-                d.state = State::length;
-            } else if (byte == meta_event) {
-                d.event = byte;
-                d.state = State::meta_type;
-            } else {
-                return fail(d, MidiFault::bad_status, offset);
-            }
-            return nothing();
+            return feed_status(d, byte, offset);
         case State::channel_data:
             if (--d.data_left == 0) next_event(d);
             return nothing();
@@ -175,22 +200,7 @@ MidiOutput feed_track(MidiFileDecoder& d, std::uint8_t byte, std::uint64_t offse
             }
             return sysex_byte(byte, offset);
         case State::escape_first:
-            // An escape that begins with F0 is how some sequencers store a
-            // whole system-exclusive message: its bytes are read as one.
-            --d.event_left;
-            if (byte == sysex_start) {
-                d.sysex_open = true;
-                if (d.event_left > 0)
-                    d.state = State::sysex_data;
-                else
-                    next_event(d);
-                return sysex_byte(byte, offset);
-            }
-            if (d.event_left > 0)
-                d.state = State::skipped_data;
-            else
-                next_event(d);
-            return nothing();
+            return feed_escape_first(d, byte, offset);
         case State::skipped_data:
             if (--d.event_left == 0) {
                 if (d.event == meta_event && d.end_of_track)

@@ -34,11 +34,6 @@ std::string_view velocity_switch_name(int velocity_switch) {
     return velocity_switch_names[velocity_switch & 3];
 }
 
-// Bytes 0-9: the name, cut at a zero byte; other bytes are kept as they are.
-std::string name(const MultiRecord& r) {
-    return patch_name(r);
-}
-
 // Byte 10 signed, shown + 1.
 int volume(const MultiRecord& r) {
     return static_cast<std::int8_t>(r[volume_byte]) + 1;
@@ -99,6 +94,18 @@ int level(const MultiRecord& r, int s) {
 bool section_off(const MultiRecord& r, int s) {
     return poly(r, s) == 1;
 }
+// Poly 0 is the voice reserve.
+bool voice_reserve(const MultiRecord& r, int s) {
+    return poly(r, s) == 0;
+}
+// Poly 2 to 15 are 1 to 14 voices.
+int voices(const MultiRecord& r, int s) {
+    return poly(r, s) - 1;
+}
+// The MIDI channel, 1 to 16.
+int midi_channel(const MultiRecord& r, int s) {
+    return receive_channel(r, s) + 1;
+}
 
 // Note name in 3 columns and octave (note / 12 - 2) in 2. Only notes 0 to
 // 127 have a name: anything else, which no dump holds, shows as "  ???".
@@ -142,22 +149,15 @@ FieldValue key_value(const MultiRecord& r, int s) {
     return start == std::string::npos ? std::string() : text.substr(start);
 }
 
-// Poly 0 is "VR"; 1 switches the section off and has no value; 2 to 15 are
-// 1 to 14 voices.
+// "VR", nothing for a section that is off, or the number of voices.
 FieldValue poly_value(const MultiRecord& r, int s) {
-    const int p = poly(r, s);
-    if (p == 0) return std::string("VR");
-    if (p == 1) return nullptr;
-    return p - 1;
-}
-
-// The MIDI channel, 1 to 16.
-FieldValue receive_channel_value(const MultiRecord& r, int s) {
-    return receive_channel(r, s) + 1;
+    if (voice_reserve(r, s)) return std::string("VR");
+    if (section_off(r, s)) return nullptr;
+    return voices(r, s);
 }
 
 constexpr Field patch_field_table[] = {
-    {"volume", volume_byte, Repeat::none, whole_signed_byte, shown<volume>},
+    {"volume", volume_byte, Repeat::none, whole_signed_byte, shown<volume>, volume_range},
 };
 
 constexpr Field section_field_table[] = {
@@ -166,25 +166,21 @@ constexpr Field section_field_table[] = {
     {"zone_low", zone_low_array, Repeat::byte, whole_signed_byte, key_value<zone_low>},
     {"zone_high", zone_high_array, Repeat::byte, whole_signed_byte, key_value<zone_high>},
     {"velocity_switch", channel_velocity_array, Repeat::byte, field_bits(4, 5),
-     named<velocity_switch, velocity_switch_names>},
+     named<velocity_switch, velocity_switch_names>, field_range(0, 2, "ALL", "LOUD")},
     {"poly", poly_output_array, Repeat::byte, field_bits(0, 3), poly_value},
     {"receive_channel", channel_velocity_array, Repeat::byte, field_bits(0, 3),
-     receive_channel_value},
-    {"transpose", transpose_array, Repeat::byte, whole_signed_byte, shown<transpose>},
-    {"tune", tune_array, Repeat::byte, whole_signed_byte, shown<tune>},
-    {"level", level_array, Repeat::byte, whole_signed_byte, shown<level>},
+     shown<midi_channel>},
+    {"transpose", transpose_array, Repeat::byte, whole_signed_byte, shown<transpose>,
+     field_range(0, 48, "-24", "24")},
+    {"tune", tune_array, Repeat::byte, whole_signed_byte, shown<tune>, centred},
+    {"level", level_array, Repeat::byte, whole_signed_byte, shown<level>, zero_to_100},
     {"output", poly_output_array, Repeat::byte, field_bits(4, 5),
-     named<output, section_output_names>},
+     named<output, section_output_names>, field_range(0, 2, "R", "L")},
 };
 
 }  // namespace
 
-constexpr Field name_field = {.name = "name",
-                              .offset = 0,
-                              .repeat = Repeat::none,
-                              .bits = field_bits(0, 7),
-                              .value = shown<name>,
-                              .length = patch_name_length};
+constexpr Field name_field = name_row<MultiRecord>;
 constexpr std::span<const Field> patch_fields = patch_field_table;
 constexpr std::span<const Field> section_fields = section_field_table;
 

@@ -41,8 +41,11 @@ constexpr std::array<std::string_view, 12> note_names = {"C ", "C#", "D ", "D#",
 std::string_view section_output_name(int output);
 std::string_view velocity_switch_name(int velocity_switch);
 
-// Name text: the ten name bytes, cut at a zero byte.
-std::string name(const MultiRecord& r);
+// Name text: the ten name bytes, cut at a zero byte; other bytes are kept
+// as they are.
+inline std::string name(const MultiRecord& r) {
+    return patch_name(r);
+}
 int volume(const MultiRecord& r);                             // byte 10, + 1
 int single_assign(const MultiRecord& r, int s);               // byte 11+s bits 0-5
 std::string single_assign_text(const MultiRecord& r, int s);  // "IA-1" .. "iD-8"
@@ -56,6 +59,11 @@ int transpose(const MultiRecord& r, int s);                   // byte 51+s signe
 int tune(const MultiRecord& r, int s);                        // byte 59+s signed, - 50
 int level(const MultiRecord& r, int s);                       // byte 67+s signed
 bool section_off(const MultiRecord& r, int s);                // poly is 1
+// As the sheet shows them: the poly is the voice reserve ("VR") at 0, or
+// 1 to 14 voices (poly - 1) from 2 on; the channel is 1 to 16 (+ 1).
+bool voice_reserve(const MultiRecord& r, int s);
+int voices(const MultiRecord& r, int s);
+int midi_channel(const MultiRecord& r, int s);
 // The five-character key cell of a note number: name in 3 columns, octave in 2.
 std::string key_text(int note);
 char section_summary_char(const MultiRecord& r, int s);

@@ -1,6 +1,7 @@
 // The patch store: the head of the record read last, 32 multi slots and 32
 // single slots, all zero at start and never cleared; and the selection flags,
-// one per slot.
+// one per slot. Both are values that their owner (the program's record loop,
+// a command of vellumtone-sheets, a test) passes to what reads or fills them.
 #pragma once
 
 #include <array>
@@ -12,11 +13,30 @@ constexpr int header_size = 8;
 constexpr int single_size = 88;
 constexpr int multi_size = 76;
 
-// Head bytes that tell records apart.
-constexpr int header_function = 3;  // 0x20 one patch, 0x21 a block of 32
-constexpr int header_number = 7;    // patch number or block selector
+// The head of a K1 dump record: F0 (byte 0), then these bytes. The maker,
+// the function, the group and the machine make a message a K1 dump; the
+// function and the number tell its kind.
+constexpr int head_maker = 1;     // 0x40, Kawai
+constexpr int head_channel = 2;   // the MIDI channel, 0 to 15
+constexpr int head_function = 3;  // 0x20 one patch, 0x21 a block of 32
+constexpr int head_group = 4;     // 0x00, synthesizer
+constexpr int head_machine = 5;   // 0x03, the K1 (the K1m and K1r send the same)
+constexpr int head_memory = 6;    // 0 internal, 1 card
+constexpr int head_number = 7;    // patch number or block selector
+constexpr std::uint8_t kawai_maker = 0x40;
+constexpr std::uint8_t synth_group = 0x00;
+constexpr std::uint8_t k1_machine = 0x03;
 constexpr std::uint8_t function_one_patch = 0x20;
 constexpr std::uint8_t function_block = 0x21;
+constexpr std::uint8_t largest_channel = 0x0F;
+// One patch: numbers 0x40 to 0x7F are multis, the others (read as signed
+// bytes, 0x80 to 0xFF below them) singles.
+constexpr std::int8_t first_multi_number = 0x40;
+// A block: 0x40 the 32 multis; 0x00 the singles of group I, 0x20 of group
+// i, and any other value is read as singles too.
+constexpr std::uint8_t multis_block = 0x40;
+constexpr std::uint8_t singles_block_i = 0x00;
+constexpr std::uint8_t singles_block_small_i = 0x20;
 
 using RecordHeader = std::array<std::uint8_t, header_size>;
 using SingleRecord = std::array<std::uint8_t, single_size>;
@@ -49,9 +69,10 @@ static_assert(sizeof(PatchStore) == header_size + slot_count * (multi_size + sin
 
 // A slot's name in the bank grid: column A to D (n / 8), row 1 to 8 (n % 8 + 1).
 std::string slot_name(int slot);
+// The name of the patch in slot `slot` of the record's kind (its ten name
+// bytes, cut at a zero byte): a multi slot's after a record of multis, else
+// a single slot's.
+std::string slot_patch_name(RecordKind kind, const PatchStore& store, int slot);
 
 // Nonzero: a sheet is written for the slot.
 using SelectionFlags = std::array<std::uint8_t, slot_count>;
-
-extern PatchStore patch_store;
-extern SelectionFlags selection_flags;

@@ -9,18 +9,16 @@
 
 #include "platform/stream.h"
 
-Stream* dump_stream = nullptr;
-
 // The slots of a kind lie back to back, so a bank is copied in one go.
 static_assert(sizeof(PatchStore::multis) == slot_count * multi_size);
 static_assert(sizeof(PatchStore::singles) == slot_count * single_size);
 
 namespace {
 
-void store(const ScannedRecord& record, const std::uint8_t* data) {
-    patch_store.header = record.head;
+void store_record(PatchStore& store, const ScannedRecord& record, const std::uint8_t* data) {
+    store.header = record.head;
     std::uint8_t* slots =
-        is_multi_kind(record.kind) ? patch_store.multis[0].data() : patch_store.singles[0].data();
+        is_multi_kind(record.kind) ? store.multis[0].data() : store.singles[0].data();
     std::memcpy(slots, data, record.data_size);
 }
 
@@ -30,7 +28,7 @@ void skipped(RecordWalk& walk, const SkippedPart& part) {
 }
 
 // Hands on the scanner's events; true when one of them is a whole record.
-bool take_events(RecordWalk& walk, const ScanEvent* events, int count, bool keep) {
+bool take_events(RecordWalk& walk, const ScanEvent* events, int count, PatchStore* keep) {
     bool whole = false;
     for (int i = 0; i < count; ++i) {
         if (events[i].kind == ScanEvent::Kind::skipped) {
@@ -40,7 +38,7 @@ bool take_events(RecordWalk& walk, const ScanEvent* events, int count, bool keep
         walk.record = events[i].record;
         walk.records = walk.record.number;
         ++walk.read;
-        if (keep) store(walk.record, walk.scanner.data.data());
+        if (keep != nullptr) store_record(*keep, walk.record, walk.scanner.data.data());
         whole = true;
     }
     return whole;
@@ -53,7 +51,7 @@ void tell_damage(RecordWalk& walk) {
 }
 
 // The end of the file, or of what a damaged MIDI file lets be read.
-bool finish(RecordWalk& walk, std::uint64_t end, const MidiOutput& damage, bool keep) {
+bool finish(RecordWalk& walk, std::uint64_t end, const MidiOutput& damage, PatchStore* keep) {
     walk.ended = true;
     ScanEvent events[most_scan_events];
     const int count = sysex_scanner_finish(walk.scanner, end, events);
@@ -91,7 +89,8 @@ bool read_piece(RecordWalk& walk, Stream* stream) {
     return walk.buffered > 0;
 }
 
-RecordKind walk_on(RecordWalk& walk, Stream* stream, bool keep) {
+// The next whole record into `keep`; none is kept with a null one.
+RecordKind walk_on(RecordWalk& walk, Stream* stream, PatchStore* keep) {
     if (stream == nullptr) return RecordKind::NoRecord;
     if (walk.ended) {
         tell_damage(walk);
@@ -127,16 +126,25 @@ RecordKind walk_on(RecordWalk& walk, Stream* stream, bool keep) {
 
 }  // namespace
 
-RecordKind next_record(RecordWalk& walk) {
-    selection_flags.fill(0);
-    return walk_on(walk, dump_stream, true);
+RecordKind next_record(RecordWalk& walk, Stream* dump_stream, PatchStore& store) {
+    return walk_on(walk, dump_stream, &store);
+}
+
+WalkEnd walk_records(RecordWalk& walk, Stream* dump_stream, PatchStore& store,
+                     const std::function<bool(RecordKind kind)>& each) {
+    for (;;) {
+        const RecordKind kind = next_record(walk, dump_stream, store);
+        if (kind == RecordKind::NoRecord || !each(kind)) break;
+    }
+    if (walk.read == 0) return WalkEnd::no_record;
+    return walk.incomplete ? WalkEnd::partly_read : WalkEnd::all_read;
 }
 
 int count_file_records(const char* path) {
     Stream* stream = stream_open_read(path);
     if (stream == nullptr) return -1;
     RecordWalk walk;
-    while (walk_on(walk, stream, false) != RecordKind::NoRecord) {
+    while (walk_on(walk, stream, nullptr) != RecordKind::NoRecord) {
     }
     stream_close(stream);
     return walk.records;

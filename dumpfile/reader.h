@@ -15,12 +15,9 @@
 
 struct Stream;
 
-// The open dump file.
-extern Stream* dump_stream;
-
-// A walk over the records of dump_stream in file order, from its first byte
-// to its end: the one way a dump file is gone through, by the program's
-// record loop and by vellumtone-sheets alike.
+// A walk over the records of a dump stream in file order, from its first
+// byte to its end: the one way a dump file is gone through, by the program's
+// record loop and by vellumtone-sheets alike (walk_records below).
 struct RecordWalk {
     // Told of each part of the file that is not read as a whole record, in
     // file order, as it is found.
@@ -47,11 +44,29 @@ struct RecordWalk {
     SkippedPart damage;
 };
 
-// The walk's next whole record: clears the selection flags, reads on to the
-// end of the next whole record, telling on_skipped of each part it passes
-// over, and puts the record into the patch store. NoRecord at the end of the
-// file, and from then on.
-RecordKind next_record(RecordWalk& walk);
+// The walk's next whole record: reads on from `dump_stream` to the end of the
+// next whole record, telling on_skipped of each part it passes over, and puts
+// the record into `store`, whose other slots keep what they held. NoRecord
+// at the end of the file, and from then on. The walk reads only from the one
+// stream it is started on.
+RecordKind next_record(RecordWalk& walk, Stream* dump_stream, PatchStore& store);
+
+// How a walk over a whole file ended.
+enum class WalkEnd : std::uint8_t {
+    all_read,     // every part of the file was read as a whole record
+    partly_read,  // its records were read, and some part of it was skipped
+    no_record,    // the file holds not one whole record: it is no dump file
+};
+
+// What the user is told of a file that holds no whole record.
+constexpr const char* no_record_message = "File doesn't match MIDIEX format.";
+
+// The record walk of a whole file: each whole record of `dump_stream` in
+// file order is put into `store` and handed to `each`, each part passed over
+// to walk.on_skipped as it is found, until the end of the file or until
+// `each` returns false.
+WalkEnd walk_records(RecordWalk& walk, Stream* dump_stream, PatchStore& store,
+                     const std::function<bool(RecordKind kind)>& each);
 
 // The K1 records of the named file, cut ones included, counted by reading it
 // through without taking any; -1 when it cannot be opened. The file is read

@@ -37,11 +37,6 @@ std::string_view am_s3s4_name(int am_s3s4) {
     return am_s3s4_names[am_s3s4 & 3];
 }
 
-// Bytes 0-9: the name, cut at a zero byte; other bytes are kept as they are.
-std::string name(const SingleRecord& r) {
-    return patch_name(r);
-}
-
 // Byte 10 bits 0-6, shown + 1.
 int volume(const SingleRecord& r) {
     return bits(r, volume_byte, 0, 7) + 1;
@@ -210,6 +205,10 @@ int wave_number(const SingleRecord& r, int s) {
     return wave_low(r, s) + 128 * wave_high(r, s);
 }
 
+int wave_select(const SingleRecord& r, int s) {
+    return wave_number(r, s) + 1;
+}
+
 // Waves 0 to 203 are the instrument's own ("V"); from 204 on, and anything
 // negative, "P".
 char wave_kind(const SingleRecord& r, int s) {
@@ -237,33 +236,43 @@ std::string source_summary(const SingleRecord& r) {
 namespace {
 
 constexpr Field patch_field_table[] = {
-    {"volume", volume_byte, Repeat::none, field_bits(0, 6), shown<volume>},
-    {"poly_mode", mode_am_byte, Repeat::none, field_bits(0, 1), named<poly_mode, poly_mode_names>},
+    {"volume", volume_byte, Repeat::none, field_bits(0, 6), shown<volume>, volume_range},
+    {"poly_mode", mode_am_byte, Repeat::none, field_bits(0, 1), named<poly_mode, poly_mode_names>,
+     field_range(0, 2, "PL1", "SOLO")},
     {"four_sources", mode_am_byte, Repeat::none, field_bits(2, 2), shown<four_sources>},
-    {"am_s1s2", mode_am_byte, Repeat::none, field_bits(3, 4), named<am_s1s2, am_s1s2_names>},
-    {"am_s3s4", mode_am_byte, Repeat::none, field_bits(5, 6), named<am_s3s4, am_s3s4_names>},
-    {"prs_freq", prs_freq_byte, Repeat::none, field_bits(0, 6), shown<prs_freq>},
-    {"vibrato_depth", vibrato_depth_byte, Repeat::none, field_bits(0, 6), shown<vibrato_depth>},
+    {"am_s1s2", mode_am_byte, Repeat::none, field_bits(3, 4), named<am_s1s2, am_s1s2_names>,
+     field_range(0, 2, "OFF", "2->1")},
+    {"am_s3s4", mode_am_byte, Repeat::none, field_bits(5, 6), named<am_s3s4, am_s3s4_names>,
+     field_range(0, 2, "OFF", "4->3")},
+    {"prs_freq", prs_freq_byte, Repeat::none, field_bits(0, 6), shown<prs_freq>, centred},
+    {"vibrato_depth", vibrato_depth_byte, Repeat::none, field_bits(0, 6), shown<vibrato_depth>,
+     centred},
     {"vibrato_prs_depth", vibrato_prs_depth_byte, Repeat::none, field_bits(0, 6),
-     shown<vibrato_prs_depth>},
-    {"pitch_bend", pitch_bend_byte, Repeat::none, field_bits(0, 3), shown<pitch_bend>},
-    {"vibrato_speed", vibrato_speed_byte, Repeat::none, field_bits(0, 6), shown<vibrato_speed>},
+     shown<vibrato_prs_depth>, centred},
+    {"pitch_bend", pitch_bend_byte, Repeat::none, field_bits(0, 3), shown<pitch_bend>,
+     field_range(0, 12, "0", "12")},
+    {"vibrato_speed", vibrato_speed_byte, Repeat::none, field_bits(0, 6), shown<vibrato_speed>,
+     zero_to_100},
     {"vibrato_shape", shape_curve_wheel_byte, Repeat::none, field_bits(0, 1),
      named<vibrato_shape, lfo_shape_names>},
     {"ks_curve", shape_curve_wheel_byte, Repeat::none, field_bits(2, 4), shown<ks_curve>},
-    {"wheel_assign", shape_curve_wheel_byte, Repeat::none, field_bits(5, 7), shown<wheel_text>},
-    {"autobend_depth", autobend_depth_byte, Repeat::none, field_bits(0, 6), shown<autobend_depth>},
-    {"autobend_time", autobend_time_byte, Repeat::none, field_bits(0, 6), shown<autobend_time>},
+    {"wheel_assign", shape_curve_wheel_byte, Repeat::none, field_bits(5, 7), shown<wheel_text>,
+     field_range(0, 1, "DEP", "SPD")},
+    {"autobend_depth", autobend_depth_byte, Repeat::none, field_bits(0, 6), shown<autobend_depth>,
+     centred},
+    {"autobend_time", autobend_time_byte, Repeat::none, field_bits(0, 6), shown<autobend_time>,
+     zero_to_100},
     {"autobend_vel_depth", autobend_vel_depth_byte, Repeat::none, field_bits(0, 6),
-     shown<autobend_vel_depth>},
+     shown<autobend_vel_depth>, centred},
     {"autobend_ks_time", autobend_ks_time_byte, Repeat::none, field_bits(0, 6),
-     shown<autobend_ks_time>},
+     shown<autobend_ks_time>, centred},
 };
 
 constexpr Field source_field_table[] = {
     {"source_mute", source_mute_byte, Repeat::bit, field_bits(0, 0), shown<source_muted>},
-    {"fine", fine_array, Repeat::byte, whole_signed_byte, shown<fine>},
-    {"coarse", coarse_array, Repeat::byte, whole_signed_byte, shown<coarse_text_value>},
+    {"fine", fine_array, Repeat::byte, whole_signed_byte, shown<fine>, centred},
+    {"coarse", coarse_array, Repeat::byte, whole_signed_byte, shown<coarse_text_value>,
+     field_range(60, 108, "-24", "24"), key_track},
     {"wave_low", wave_low_array, Repeat::byte, whole_signed_byte, shown<wave_low>},
     {"wave_high", source_flags_array, Repeat::byte, field_bits(0, 0), shown<wave_high>},
     {"key_track", source_flags_array, Repeat::byte, field_bits(1, 1),
@@ -273,28 +282,31 @@ constexpr Field source_field_table[] = {
     {"prs_freq_on", source_flags_array, Repeat::byte, field_bits(3, 3),
      named<prs_freq_on, off_on_names>},
     {"vel_curve", source_flags_array, Repeat::byte, field_bits(4, 6), shown<vel_curve>},
-    {"env_level", env_level_array, Repeat::byte, whole_signed_byte, shown<env_level>},
-    {"env_delay", env_delay_array, Repeat::byte, whole_signed_byte, shown<env_delay>},
-    {"env_attack", env_attack_array, Repeat::byte, whole_signed_byte, shown<env_attack>},
-    {"env_decay", env_decay_array, Repeat::byte, whole_signed_byte, shown<env_decay>},
-    {"env_sustain", env_sustain_array, Repeat::byte, whole_signed_byte, shown<env_sustain>},
-    {"env_release", env_release_array, Repeat::byte, whole_signed_byte, shown<env_release>},
-    {"vel_env_level", vel_env_level_array, Repeat::byte, whole_signed_byte, shown<vel_env_level>},
-    {"prs_env_level", prs_env_level_array, Repeat::byte, whole_signed_byte, shown<prs_env_level>},
-    {"ks_env_level", ks_env_level_array, Repeat::byte, whole_signed_byte, shown<ks_env_level>},
-    {"vel_env_time", vel_env_time_array, Repeat::byte, whole_signed_byte, shown<vel_env_time>},
-    {"ks_env_time", ks_env_time_array, Repeat::byte, whole_signed_byte, shown<ks_env_time>},
-    {"ks_freq", ks_freq_array, Repeat::byte, whole_signed_byte, shown<ks_freq>},
+    {"env_level", env_level_array, Repeat::byte, whole_signed_byte, shown<env_level>, zero_to_100},
+    {"env_delay", env_delay_array, Repeat::byte, whole_signed_byte, shown<env_delay>, zero_to_100},
+    {"env_attack", env_attack_array, Repeat::byte, whole_signed_byte, shown<env_attack>,
+     zero_to_100},
+    {"env_decay", env_decay_array, Repeat::byte, whole_signed_byte, shown<env_decay>, zero_to_100},
+    {"env_sustain", env_sustain_array, Repeat::byte, whole_signed_byte, shown<env_sustain>,
+     zero_to_100},
+    {"env_release", env_release_array, Repeat::byte, whole_signed_byte, shown<env_release>,
+     zero_to_100},
+    {"vel_env_level", vel_env_level_array, Repeat::byte, whole_signed_byte, shown<vel_env_level>,
+     centred},
+    {"prs_env_level", prs_env_level_array, Repeat::byte, whole_signed_byte, shown<prs_env_level>,
+     centred},
+    {"ks_env_level", ks_env_level_array, Repeat::byte, whole_signed_byte, shown<ks_env_level>,
+     centred},
+    {"vel_env_time", vel_env_time_array, Repeat::byte, whole_signed_byte, shown<vel_env_time>,
+     centred},
+    {"ks_env_time", ks_env_time_array, Repeat::byte, whole_signed_byte, shown<ks_env_time>,
+     centred},
+    {"ks_freq", ks_freq_array, Repeat::byte, whole_signed_byte, shown<ks_freq>, centred},
 };
 
 }  // namespace
 
-constexpr Field name_field = {.name = "name",
-                              .offset = 0,
-                              .repeat = Repeat::none,
-                              .bits = field_bits(0, 7),
-                              .value = shown<name>,
-                              .length = patch_name_length};
+constexpr Field name_field = name_row<SingleRecord>;
 constexpr std::span<const Field> patch_fields = patch_field_table;
 constexpr std::span<const Field> source_fields = source_field_table;
 

@@ -68,8 +68,11 @@ std::string_view poly_mode_name(int poly_mode);
 std::string_view am_s1s2_name(int am_s1s2);
 std::string_view am_s3s4_name(int am_s3s4);
 
-// Name text: the ten name bytes, cut at a zero byte.
-std::string name(const SingleRecord& r);
+// Name text: the ten name bytes, cut at a zero byte; other bytes are kept
+// as they are.
+inline std::string name(const SingleRecord& r) {
+    return patch_name(r);
+}
 
 // Common fields, as display values.
 int volume(const SingleRecord& r);                   // byte 10 bits 0-6, + 1
@@ -118,6 +121,8 @@ int ks_freq(const SingleRecord& r, int s);            // byte 83+s signed, - 50
 // Wave number (wave_low signed + 128 x wave_high) and its kind letter: 'V'
 // for 0 to 203, 'P' for 204 or more and for a negative number.
 int wave_number(const SingleRecord& r, int s);
+// The wave as the sheet shows it: its number + 1.
+int wave_select(const SingleRecord& r, int s);
 char wave_kind(const SingleRecord& r, int s);
 int source_count(const SingleRecord& r);  // 4 or 2
 bool source_in_use(const SingleRecord& r, int s);

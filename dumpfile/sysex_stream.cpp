@@ -4,20 +4,13 @@
 
 namespace {
 
-// Head bytes that make a message a K1 dump; the others are free.
-constexpr int head_maker = 1;
-constexpr int head_group = 4;
-constexpr int head_machine = 5;
-constexpr std::uint8_t kawai = 0x40;
-constexpr std::uint8_t synth_group = 0x00;
-constexpr std::uint8_t k1_machine = 0x03;
-
-// Whether `byte` at place `at` of a head still fits a K1 dump.
+// Whether `byte` at place `at` of a head still fits a K1 dump; the bytes
+// other than the maker, the function, the group and the machine are free.
 bool fits_dump_head(int at, std::uint8_t byte) {
     switch (at) {
         case head_maker:
-            return byte == kawai;
-        case header_function:
+            return byte == kawai_maker;
+        case head_function:
             return byte == function_one_patch || byte == function_block;
         case head_group:
             return byte == synth_group;
@@ -31,12 +24,13 @@ bool fits_dump_head(int at, std::uint8_t byte) {
 // The kind and the data size that a whole head gives. The patch number
 // counts as a signed byte: 0x80 to 0xFF are singles.
 void kind_by_head(SysexScanner& s) {
-    const auto number = static_cast<std::int8_t>(s.head[header_number]);
-    if (s.head[header_function] == function_one_patch) {
-        s.kind = number >= 0x40 ? RecordKind::OneMulti : RecordKind::OneSingle;
-        s.data_size = number >= 0x40 ? multi_size : single_size;
+    const auto number = static_cast<std::int8_t>(s.head[head_number]);
+    if (s.head[head_function] == function_one_patch) {
+        s.kind = number >= first_multi_number ? RecordKind::OneMulti : RecordKind::OneSingle;
+        s.data_size = number >= first_multi_number ? multi_size : single_size;
     } else {
-        s.kind = s.head[header_number] == 0x40 ? RecordKind::MultiBank : RecordKind::SingleBank;
+        s.kind =
+            s.head[head_number] == multis_block ? RecordKind::MultiBank : RecordKind::SingleBank;
         s.data_size =
             s.kind == RecordKind::MultiBank ? multi_size * slot_count : single_size * slot_count;
     }

@@ -18,6 +18,7 @@
 #include "dumpfile/patch_store.h"
 #include "dumpfile/reader.h"
 #include "flow/read_report.h"
+#include "flow/receive.h"
 #include "output/run.h"
 #include "platform/stream.h"
 #include "selection/grid.h"
@@ -57,62 +58,73 @@ void prompt_help() {
     show_help(HelpTopic::file_prompt);
 }
 
-// The dump file open in dump_stream: its name as the user gave it, and the
-// path it was opened by (a typed "~/" made the home folder).
+// The dump file being read: its name as the user gave it, the path it was
+// opened by (a typed "~/" made the home folder) and its stream.
 struct DumpFile {
     std::string name;
     std::string path;
+    Stream* stream = nullptr;
+    int open_error = 0;  // why it did not open (errno)
 };
 
 // "Could not open input file." with the name and why, for the dump file
-// that did not open: errno as stream_open_read left it.
-std::string not_opened_message(const std::string& name) {
-    const std::string reason = errno == ENOTTY ? "it is a terminal" : std::strerror(errno);
+// that did not open: the error number its open gave.
+std::string not_opened_message(const std::string& name, int error) {
+    const std::string reason = error == ENOTTY ? "it is a terminal" : std::strerror(error);
     return "Could not open input file. " + glyph_codes(name) + ": " + glyph_codes(reason);
 }
 
-// Asks for the dump file's name until one opens into dump_stream; an empty
-// name ends the program. The prompt starts holding `name`; a name that does
-// not open comes back in the next prompt, to be mended rather than typed
-// again.
+// Opens the file of that name as the dump file; its stream is null when it
+// cannot be opened, with the error number of the open.
+DumpFile open_as_dump_file(const std::string& name, const std::string& path) {
+    DumpFile file{name, path, stream_open_read(path.c_str()), 0};
+    if (file.stream == nullptr)
+        file.open_error = errno;
+    else
+        stream_set_description(file.stream, "the input file " + name);
+    return file;
+}
+
+// Asks for the dump file's name until one opens; an empty name ends the
+// program. The prompt starts holding `name`; a name that does not open comes
+// back in the next prompt, to be mended rather than typed again.
 DumpFile ask_for_dump_file(std::string name) {
     for (;;) {
         show_record_title("", 0, 0);
-        show_key_hints("Enter open  Tab complete  Esc clear");
+        show_key_hints("Enter open  Tab complete  F2 receive  Esc clear");
         TextWindow* prompt = open_window(10, 10, 70, 12, clear_window, popup_attribute,
                                          single_frame, popup_frame_attribute);
         con_write("Enter name of input file: ");
         LineKeys keys;
         keys.complete = complete_at_tab;
         keys.help = prompt_help;
-        edit_line(name, line_limit, keys);
+        keys.f2_leaves = true;
+        const LineExit exit = edit_line(name, line_limit, keys);
         close_window(prompt);
+        // F2: a dump received from the instrument is opened as if its name
+        // had been typed; without one, the prompt again as it was.
+        if (exit == LineExit::f2) {
+            const std::string received = receive_from_instrument();
+            if (received.empty()) continue;
+            name = received;
+        }
 
         if (name.empty()) {
             show_message("No input file selected");
             end_program();
         }
-        const std::string path = expand_home(name);
-        dump_stream = stream_open_read(path.c_str());
-        if (dump_stream != nullptr) {
-            output_set_dump_file_name(name.c_str());
-            stream_set_description(dump_stream, "the input file " + name);
-            return {name, path};
-        }
-        show_message(not_opened_message(name).c_str());
+        DumpFile file = open_as_dump_file(name, expand_home(name));
+        if (file.stream != nullptr) return file;
+        show_message(not_opened_message(name, file.open_error).c_str());
     }
 }
 
 // A file named on the command line opens as if typed at the prompt; one that
 // does not gives the prompt's message, then the prompt holding its name.
 DumpFile open_named_file(const std::string& name) {
-    dump_stream = stream_open_read(name.c_str());
-    if (dump_stream != nullptr) {
-        output_set_dump_file_name(name.c_str());
-        stream_set_description(dump_stream, "the input file " + name);
-        return {name, name};
-    }
-    show_message(not_opened_message(name).c_str());
+    DumpFile file = open_as_dump_file(name, name);
+    if (file.stream != nullptr) return file;
+    show_message(not_opened_message(name, file.open_error).c_str());
     return ask_for_dump_file(name);
 }
 
@@ -137,32 +149,38 @@ int records_in(const std::string& path) {
 // the file ends; a file without a whole record has only its one message.
 // The top frame row names the file and the record. False when the file
 // held no record.
-bool run_record_loop(const DumpFile& file) {
+// Each record is read into `store`, whose slots keep what earlier records
+// left where a record does not fill them; its selection starts empty.
+bool run_record_loop(const DumpFile& file, PatchStore& store) {
     const int records = records_in(file.path);
     ReadReport report;
     RecordWalk walk;
     walk.on_skipped = [&report](const SkippedPart& part) { note_part(report, part); };
-    for (;;) {
-        const RecordKind kind = next_record(walk);
+    const auto tell_cut_records = [&report] {
         if (const std::string cut = take_cut_message(report); !cut.empty())
             show_message(cut.c_str());
-        if (kind == RecordKind::NoRecord) break;
+    };
+    const WalkEnd end = walk_records(walk, file.stream, store, [&](RecordKind kind) {
+        tell_cut_records();
         note_record(report, walk.record);
         show_record_title(file.name, walk.records, records);
-        show_record_status(checksum_status(kind, checksum_status_width));
+        show_record_status(checksum_status(kind, store, checksum_status_width));
         // Each record starts on a clear desktop, as the first does: the
         // sheets of the record before must not stand around its dialog.
         con_clear();
+        SelectionFlags flags{};
         if (is_bank_kind(kind)) {
-            show_bank_grid(kind);
-            select_patches();
+            show_bank_grid(kind, store);
+            select_patches(flags);
         } else {
-            selection_flags[0] = 1;
+            flags[0] = 1;
         }
-        output_selected(kind);
-    }
-    if (walk.read == 0) {
-        show_message("File doesn't match MIDIEX format.");
+        output_selected(kind, store, flags, DumpSource{file.stream, file.name});
+        return true;
+    });
+    tell_cut_records();
+    if (end == WalkEnd::no_record) {
+        show_message(no_record_message);
         return false;
     }
     show_messages(end_messages(report));
@@ -171,11 +189,10 @@ bool run_record_loop(const DumpFile& file) {
 
 // Runs the records of the open dump file, then closes it. A file without a
 // record gives the prompt again, until one has records.
-void run_dump_file(DumpFile file) {
+void run_dump_file(DumpFile file, PatchStore& store) {
     for (;;) {
-        const bool had_records = run_record_loop(file);
-        stream_close(dump_stream);
-        dump_stream = nullptr;
+        const bool had_records = run_record_loop(file, store);
+        stream_close(file.stream);
         if (had_records) return;
         file = ask_for_dump_file("");
     }
@@ -187,11 +204,13 @@ void run_program(const std::vector<std::string>& start_messages,
                  const std::vector<std::string>& dump_files) {
     desktop_open();
     for (const std::string& text : start_messages) show_message(text.c_str());
+    // One store for the whole run, zero at the start.
+    PatchStore store{};
     if (dump_files.empty()) {
         show_banner();
-        run_dump_file(ask_for_dump_file(""));
+        run_dump_file(ask_for_dump_file(""), store);
     }
-    for (const std::string& file : dump_files) run_dump_file(open_named_file(file));
+    for (const std::string& file : dump_files) run_dump_file(open_named_file(file), store);
     end_program();
 }
 

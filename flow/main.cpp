@@ -15,6 +15,7 @@
 #include "flow/command_line.h"
 #include "flow/driver.h"
 #include "platform/devices.h"
+#include "platform/midi_port.h"
 #include "platform/process.h"
 #include "platform/stream.h"
 #include "ui/desktop.h"
@@ -74,5 +75,6 @@ int main(int argc, char** argv) {
     process_set_end_hook(give_terminal_back);
     terminal_set_shutdown(end_program);
     stream_set_waiter(terminal_wait_for_stream);
+    midi_set_waiter(terminal_wait_for_midi);
     run_program(device_mistakes, line.files);
 }

@@ -27,6 +27,9 @@
 
 namespace {
 
+// The store the walk reads each record into.
+PatchStore patch_store{};
+
 void check(bool ok, const char* what) {
     if (ok) return;
     std::fprintf(stderr, "check failed: %s\n", what);
@@ -76,12 +79,14 @@ void write_to_screen(const SheetLines& lines) {
 // The print writer puts the same lines on a text stream: three empty lines
 // first, and with one sheet to a page a form feed after it; every line feed,
 // a name's own included, leaves as a carriage return and a line feed.
-void print_to_memory(const SheetLines& lines, void (*print)(std::int16_t), std::int16_t slot) {
+template <typename Record>
+void print_to_memory(const SheetLines& lines, void (*print)(OutputState&, const Record&),
+                     const Record& record) {
     Stream* stream = stream_open_memory_write();
     check(stream != nullptr, "a memory stream did not open");
-    output_state = OutputState{stream, 1, 0};
+    OutputState output_state{stream, 1, 0};
     ScreenCells before = screen_cells;
-    print(slot);
+    print(output_state, record);
     std::string text = "\n\n\n";
     for (const std::string& line : lines) text += line + "\n";
     text += "\f";
@@ -90,9 +95,8 @@ void print_to_memory(const SheetLines& lines, void (*print)(std::int16_t), std::
     check(stream_memory_contents(stream) == expected,
           "the printed sheet is not its lines with CR LF line ends and a form feed");
     check(output_state.written == 1, "the printed sheet was not counted");
-    check(frame_intact(before), "a printed sheet wrote outside the desktop's text area");
+    check(screen_cells == before, "a printed sheet touched the screen");
     check(stream_close(stream) == 0, "a memory stream failed to close");
-    output_state = OutputState{};
 }
 
 // Line lengths of the single sheet: head, empty, four common lines, empty,
@@ -109,7 +113,7 @@ void check_single(std::int16_t slot) {
         check(lines[i].find('\0') == std::string::npos, "a single sheet line holds a zero byte");
     }
     write_to_screen(lines);
-    print_to_memory(lines, print_single_sheet, slot);
+    print_to_memory(lines, print_single_sheet, patch_store.singles[slot]);
 }
 
 // The multi sheet: head of 45, rows of 59 (for dump values, which are all
@@ -132,12 +136,12 @@ void check_multi(std::int16_t slot) {
             check(line.size() == 59, "a multi sheet row is not 59 characters");
     }
     write_to_screen(lines);
-    print_to_memory(lines, print_multi_sheet, slot);
+    print_to_memory(lines, print_multi_sheet, patch_store.multis[slot]);
 }
 
 void draw_grid(RecordKind kind) {
     ScreenCells before = screen_cells;
-    show_bank_grid(kind);
+    show_bank_grid(kind, patch_store);
     check(frame_intact(before), "the bank grid left the desktop's text area");
     check(cursor_in_area(), "the cursor left the desktop's text area");
 }
@@ -196,7 +200,6 @@ void walk_file(const std::uint8_t* data, std::size_t size) {
     check(desktop != nullptr, "the desktop window did not open");
     Stream* stream = stream_open_memory_read(data, size);
     check(stream != nullptr, "a memory stream did not open");
-    dump_stream = stream;
 
     const bool raw = !(size >= 4 && std::memcmp(data, "MThd", 4) == 0);
     std::uint64_t at = 0;         // the end of the last record or top-level part
@@ -231,7 +234,7 @@ void walk_file(const std::uint8_t* data, std::size_t size) {
         }
     };
     for (;;) {
-        const RecordKind kind = next_record(walk);
+        const RecordKind kind = next_record(walk, stream, patch_store);
         if (kind == RecordKind::NoRecord) break;
         const ScannedRecord& r = walk.record;
         check(!damaged, "a record was given after the damage");
@@ -254,11 +257,11 @@ void walk_file(const std::uint8_t* data, std::size_t size) {
         at = r.end;
         show_record(kind);
     }
-    check(next_record(walk) == RecordKind::NoRecord, "the walk went on after its end");
+    check(next_record(walk, stream, patch_store) == RecordKind::NoRecord,
+          "the walk went on after its end");
     if (raw) check(accounted == size, "raw bytes were passed over without a word");
 
     stream_close(stream);
-    dump_stream = nullptr;
     close_window(desktop);
     check(window_stack_top == nullptr, "a window was left open");
     check(stream_open_count() == 0, "a stream was left open");

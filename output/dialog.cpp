@@ -13,7 +13,6 @@
 #include "console/keyboard.h"
 #include "console/utf8.h"
 #include "console/window.h"
-#include "dumpfile/reader.h"
 #include "output/print_job.h"
 #include "output/run.h"
 #include "platform/devices.h"
@@ -46,20 +45,20 @@ std::int16_t finish(TextWindow* window, std::int16_t result) {
 
 // Opens the port of a device index 0 to 4 by its name: its device, or a
 // job for the print queue behind it. On failure the sheets go to the screen.
-std::int16_t open_port(int device) {
+std::int16_t open_port(OutputState& out, int device, const Stream* dump_stream) {
     const std::string_view name = device_names[static_cast<std::size_t>(device)];
     const Destination destination = devices_lookup(name);
     if (destination.kind == Destination::Kind::queue) {
         std::string problem;
-        output_state.stream = print_job_open(destination.queue, problem);
-        if (output_state.stream != nullptr) return output_to_print;
+        out.stream = print_job_open(destination.queue, problem);
+        if (out.stream != nullptr) return output_to_print;
         show_message(problem.c_str());
         return output_to_screen;
     }
     OpenError error = OpenError::failed;
-    output_state.stream = devices_open(name, dump_stream, &error);
-    if (output_state.stream != nullptr) {
-        stream_set_description(output_state.stream, "the print device " + std::string(name));
+    out.stream = devices_open(name, dump_stream, &error);
+    if (out.stream != nullptr) {
+        stream_set_description(out.stream, "the print device " + std::string(name));
         return output_to_print;
     }
     const std::string reason = error == OpenError::is_input_file ? "it is the input file"
@@ -83,24 +82,6 @@ bool written_this_run(const FileId& file) {
     return std::find(written_files.begin(), written_files.end(), file) != written_files.end();
 }
 
-// Asks a yes-or-no question in the message bar and waits for Y or N (Esc
-// counts as N); every other key is ignored.
-bool ask_yes_no(const char* question) {
-    TextWindow* bar = open_window(1, 23, 80, 25, clear_window, 0x4F, 2, 0x40);
-    center_line(question, 0);
-    bool yes = false;
-    for (;;) {
-        const std::int16_t key = read_key();
-        if (key == 'y' || key == 'Y') {
-            yes = true;
-            break;
-        }
-        if (key == 'n' || key == 'N' || key == key_esc) break;
-    }
-    close_window(bar);
-    return yes;
-}
-
 // What became of the typed print file's name.
 enum class PrintFile : std::uint8_t { opened, ask_again };
 
@@ -111,7 +92,7 @@ enum class PrintFile : std::uint8_t { opened, ask_again };
 // shows the sheets on the screen). The dump file being read is never opened
 // for writing: that would cut it to nothing; nor is the program's own
 // terminal, where the bytes of names would act as controls.
-PrintFile open_print_file(const std::string& name) {
+PrintFile open_print_file(OutputState& out, const std::string& name, const Stream* dump_stream) {
     FileId file;
     FileId input;
     const bool exists = stream_regular_file(name.c_str(), &file);
@@ -121,12 +102,12 @@ PrintFile open_print_file(const std::string& name) {
         return PrintFile::ask_again;
 
     OpenError error = OpenError::failed;
-    output_state.stream = stream_open_text_file(name.c_str(), dump_stream, &error,
-                                                ours ? ExistingFile::append : ExistingFile::cut);
-    if (output_state.stream != nullptr) {
-        if (stream_identity(output_state.stream, &file) && !written_this_run(file))
+    out.stream = stream_open_text_file(name.c_str(), dump_stream, &error,
+                                       ours ? ExistingFile::append : ExistingFile::cut);
+    if (out.stream != nullptr) {
+        if (stream_identity(out.stream, &file) && !written_this_run(file))
             written_files.push_back(file);
-        stream_set_description(output_state.stream, "the print file " + name);
+        stream_set_description(out.stream, "the print file " + name);
         return PrintFile::opened;
     }
     if (error == OpenError::failed) {
@@ -161,12 +142,128 @@ std::int16_t read_field_key() {
 // The dialog's fields, top to bottom.
 enum class DialogField : std::uint8_t { output, device, per_page, file_name };
 
+// What the dialog holds while it is open. Going back to a field keeps what
+// it was set to.
+struct Dialog {
+    OutputState& out;
+    const Stream* dump_stream;
+    bool print = false;
+    int device = 0;
+    bool device_shown = false;
+    std::int16_t pages = 1;  // the digit the Per page field shows
+    std::string name;
+};
+
+// Where a field's keys lead: the field to go to, or the end of the dialog
+// with its result.
+struct Step {
+    DialogField next = DialogField::output;
+    std::int16_t result = -1;  // 0, 1 or 27 at the end
+};
+
+constexpr Step go_to(DialogField field) {
+    return {field, -1};
+}
+constexpr Step end_with(std::int16_t result) {
+    return {DialogField::output, result};
+}
+
+// Space toggles Screen and Print.
+Step output_field(Dialog& d) {
+    std::int16_t key = 0;
+    for (;;) {
+        con_goto(value_column, output_row);
+        con_write_formatted("%s", d.print ? "Print " : "Screen");
+        key = read_field_key();
+        if (key == key_space) d.print = !d.print;
+        if (leaves_field(key)) break;
+    }
+    if (key == key_esc) return end_with(output_cancelled);
+    if (!d.print) return end_with(output_to_screen);
+    return go_to(DialogField::device);
+}
+
+// Space steps through the six names, back to LPT1 after File.
+Step device_field(Dialog& d) {
+    if (!d.device_shown) {
+        con_goto(1, device_row);
+        con_write("Device:          ");
+        d.device_shown = true;
+    }
+    std::int16_t key = 0;
+    for (;;) {
+        con_goto(value_column, device_row);
+        con_write_formatted("%s", device_names[static_cast<std::size_t>(d.device)].data());
+        key = read_field_key();
+        if (key == key_space) d.device = (d.device + 1) % static_cast<int>(device_names.size());
+        if (leaves_field(key) || key == key_up) break;
+    }
+    if (key == key_esc) return end_with(output_cancelled);
+    return go_to(key == key_up ? DialogField::output : DialogField::per_page);
+}
+
+// The word holds the shown digit minus one while the field is active, and
+// the digit itself once it is left. A port is opened when the field is
+// left forwards; the device File goes on to its name.
+Step per_page_field(Dialog& d) {
+    std::int16_t& per_page = d.out.per_page;
+    per_page = static_cast<std::int16_t>(d.pages - 1);
+    std::int16_t key = 0;
+    for (;;) {
+        con_goto(value_column, per_page_row);
+        con_write_formatted("%1d", per_page + 1);
+        key = read_field_key();
+        if (key == key_space) per_page = static_cast<std::int16_t>((per_page + 1) % 2);
+        if (key == key_digit_1) per_page = 0;
+        if (key == key_digit_2) per_page = 1;
+        if (leaves_field(key) || key == key_up) break;
+    }
+    if (key == key_esc) return end_with(output_cancelled);
+    per_page = static_cast<std::int16_t>(per_page + 1);
+    d.pages = per_page;
+    if (key == key_up) return go_to(DialogField::device);
+    if (d.device != device_file) return end_with(open_port(d.out, d.device, d.dump_stream));
+    return go_to(DialogField::file_name);
+}
+
+// The print file's name; an empty one shows the sheets, with no message.
+Step file_name_field(Dialog& d) {
+    con_goto(1, file_row);
+    con_write("File name:       ");
+    con_goto(value_column, file_row);
+    LineKeys keys;
+    keys.up_leaves = true;
+    keys.complete = complete_at_tab;
+    keys.help = dialog_help;
+    show_key_hints(file_name_hints);
+    const LineExit exit = edit_line(d.name, line_limit, keys);
+    show_key_hints(choice_hints);
+    if (exit == LineExit::up) return go_to(DialogField::per_page);
+    if (d.name.empty()) return end_with(output_to_screen);
+    if (open_print_file(d.out, expand_home(d.name), d.dump_stream) == PrintFile::opened)
+        return end_with(output_to_print);
+    return go_to(DialogField::file_name);
+}
+
+Step visit(DialogField field, Dialog& d) {
+    switch (field) {
+        case DialogField::output:
+            return output_field(d);
+        case DialogField::device:
+            return device_field(d);
+        case DialogField::per_page:
+            return per_page_field(d);
+        case DialogField::file_name:
+            break;
+    }
+    return file_name_field(d);
+}
+
 }  // namespace
 
 // Each field is left with Enter or Down for the next one, or with Up for the
-// one before; Esc on a choice field cancels. Going back keeps what each
-// field was set to.
-std::int16_t choose_output() {
+// one before; Esc on a choice field cancels.
+std::int16_t choose_output(OutputState& out, const Stream* dump_stream) {
     TextWindow* window = open_window(7, 10, 70, 15, clear_window, dialog_attribute, single_frame,
                                      dialog_frame_attribute);
     con_goto(1, output_row);
@@ -179,96 +276,27 @@ std::int16_t choose_output() {
     con_write("File name: <none>");
 
     show_key_hints(choice_hints);
-    bool print = false;
-    int device = 0;
-    bool device_shown = false;
-    std::int16_t pages = 1;  // the digit the Per page field shows
-    std::string name;
-    std::int16_t key = 0;
+    Dialog dialog{out, dump_stream, false, 0, false, 1, {}};
     DialogField field = DialogField::output;
     for (;;) {
-        switch (field) {
-            case DialogField::output:
-                // Space toggles Screen and Print.
-                for (;;) {
-                    con_goto(value_column, output_row);
-                    con_write_formatted("%s", print ? "Print " : "Screen");
-                    key = read_field_key();
-                    if (key == key_space) print = !print;
-                    if (leaves_field(key)) break;
-                }
-                if (key == key_esc) return finish(window, output_cancelled);
-                if (!print) return finish(window, output_to_screen);
-                field = DialogField::device;
-                break;
-
-            case DialogField::device:
-                // Space steps through the six names, back to LPT1 after File.
-                if (!device_shown) {
-                    con_goto(1, device_row);
-                    con_write("Device:          ");
-                    device_shown = true;
-                }
-                for (;;) {
-                    con_goto(value_column, device_row);
-                    con_write_formatted("%s",
-                                        device_names[static_cast<std::size_t>(device)].data());
-                    key = read_field_key();
-                    if (key == key_space)
-                        device = (device + 1) % static_cast<int>(device_names.size());
-                    if (leaves_field(key) || key == key_up) break;
-                }
-                if (key == key_esc) return finish(window, output_cancelled);
-                field = key == key_up ? DialogField::output : DialogField::per_page;
-                break;
-
-            case DialogField::per_page: {
-                // The word holds the shown digit minus one while the field is
-                // active, and the digit itself once it is left.
-                std::int16_t& per_page = output_state.per_page;
-                per_page = static_cast<std::int16_t>(pages - 1);
-                for (;;) {
-                    con_goto(value_column, per_page_row);
-                    con_write_formatted("%1d", per_page + 1);
-                    key = read_field_key();
-                    if (key == key_space) per_page = static_cast<std::int16_t>((per_page + 1) % 2);
-                    if (key == key_digit_1) per_page = 0;
-                    if (key == key_digit_2) per_page = 1;
-                    if (leaves_field(key) || key == key_up) break;
-                }
-                if (key == key_esc) return finish(window, output_cancelled);
-                per_page = static_cast<std::int16_t>(per_page + 1);
-                pages = per_page;
-                if (key == key_up) {
-                    field = DialogField::device;
-                    break;
-                }
-                if (device != device_file) return finish(window, open_port(device));
-                field = DialogField::file_name;
-                break;
-            }
-
-            case DialogField::file_name: {
-                con_goto(1, file_row);
-                con_write("File name:       ");
-                con_goto(value_column, file_row);
-                LineKeys keys;
-                keys.up_leaves = true;
-                keys.complete = complete_at_tab;
-                keys.help = dialog_help;
-                show_key_hints(file_name_hints);
-                const LineExit exit = edit_line(name, line_limit, keys);
-                show_key_hints(choice_hints);
-                if (exit == LineExit::up) {
-                    field = DialogField::per_page;
-                    break;
-                }
-                // An empty name shows the sheets, with no message.
-                if (name.empty()) return finish(window, output_to_screen);
-                const PrintFile opened = open_print_file(expand_home(name));
-                if (opened == PrintFile::opened) return finish(window, output_to_print);
-                break;
-            }
-        }
+        const Step step = visit(field, dialog);
+        if (step.result >= 0) return finish(window, step.result);
+        field = step.next;
     }
+}
+
+bool ask_yes_no(const char* question) {
+    TextWindow* bar = open_window(1, 23, 80, 25, clear_window, 0x4F, 2, 0x40);
+    center_line(question, 0);
+    bool yes = false;
+    for (;;) {
+        const std::int16_t key = read_key();
+        if (key == 'y' || key == 'Y') {
+            yes = true;
+            break;
+        }
+        if (key == 'n' || key == 'N' || key == key_esc) break;
+    }
+    close_window(bar);
+    return yes;
 }

@@ -16,6 +16,14 @@ constexpr std::int16_t output_to_screen = 0;
 constexpr std::int16_t output_to_print = 1;
 constexpr std::int16_t output_cancelled = 27;
 
-// Asks where the sheets go: 0 screen, 1 print (output_state.stream open and
-// per_page 1 or 2), 27 cancelled.
-std::int16_t choose_output();
+struct OutputState;
+struct Stream;
+
+// Asks where the sheets go: 0 screen, 1 print (out.stream open and
+// out.per_page 1 or 2), 27 cancelled. The dump file being read is never
+// opened as the print file.
+std::int16_t choose_output(OutputState& out, const Stream* dump_stream);
+
+// Asks a yes-or-no question in the message bar and waits for Y or N (Esc
+// counts as N); every other key is ignored.
+bool ask_yes_no(const char* question);

@@ -12,8 +12,6 @@
 #include "console/console.h"
 #include "console/utf8.h"
 #include "console/window.h"
-#include "dumpfile/multi.h"
-#include "dumpfile/single.h"
 #include "output/dialog.h"
 #include "output/print_job.h"
 #include "output/sheets.h"
@@ -22,43 +20,28 @@
 #include "ui/help.h"
 #include "ui/status_rows.h"
 
-OutputState output_state{};
-
 namespace {
-
-// The name the dump file was opened by, for the titles of print jobs.
-std::string dump_file_name;
 
 // The sheets of the run on the screen: the one shown last, of how many.
 int sheet_shown = 0;
 int sheets_to_show = 0;
 
-using SheetWriter = void (*)(std::int16_t slot);
-
-// A one-patch record is always in slot 0; a bank goes by its flags alone.
-void write_sheets(RecordKind kind, SheetWriter single_writer, SheetWriter multi_writer) {
-    switch (kind) {
-        case RecordKind::OneSingle:
-            single_writer(0);
-            break;
-        case RecordKind::OneMulti:
-            multi_writer(0);
-            break;
-        case RecordKind::SingleBank:
-        case RecordKind::MultiBank: {
-            SheetWriter writer = kind == RecordKind::SingleBank ? single_writer : multi_writer;
-            for (int slot = 0; slot < slot_count; ++slot)
-                if (selection_flags[static_cast<std::size_t>(slot)] != 0)
-                    writer(static_cast<std::int16_t>(slot));
-            break;
-        }
-        case RecordKind::NoRecord:
-            break;
+// Calls `write` with each slot whose sheet the record gives, in slot order:
+// a one-patch record is always in slot 0; a bank goes by its flags alone.
+template <typename Writer>
+void for_each_sheet(RecordKind kind, const SelectionFlags& flags, Writer write) {
+    if (kind == RecordKind::NoRecord) return;
+    if (!is_bank_kind(kind)) {
+        write(0);
+        return;
     }
+    for (int slot = 0; slot < slot_count; ++slot)
+        if (flags[static_cast<std::size_t>(slot)] != 0) write(slot);
 }
 
 // The title of a job of the record's selected sheets.
-std::string job_title(RecordKind kind) {
+std::string job_title(RecordKind kind, const PatchStore& store, const SelectionFlags& flags,
+                      std::string_view dump_file_name) {
     const bool multi = is_multi_kind(kind);
     const bool bank = is_bank_kind(kind);
     int count = 1;  // a one-patch record is slot 0
@@ -66,68 +49,77 @@ std::string job_title(RecordKind kind) {
     if (bank) {
         count = 0;
         for (std::size_t slot = slot_count; slot-- > 0;)
-            if (selection_flags[slot] != 0) {
+            if (flags[slot] != 0) {
                 ++count;
                 only = slot;
             }
     }
-    const std::string name =
-        multi ? multi::name(patch_store.multis[only]) : single::name(patch_store.singles[only]);
-    return print_job_title(dump_file_name, multi ? 0 : count, multi ? count : 0, name);
+    return print_job_title(dump_file_name, multi ? 0 : count, multi ? count : 0,
+                           slot_patch_name(kind, store, static_cast<int>(only)));
+}
+
+// The sheets on the screen, each followed by the pause.
+void show_sheets(RecordKind kind, const PatchStore& store, const SelectionFlags& flags, int count) {
+    sheet_shown = 0;
+    sheets_to_show = count;
+    for_each_sheet(kind, flags, [&](int slot) {
+        if (is_multi_kind(kind))
+            show_multi_sheet(store.multis[static_cast<std::size_t>(slot)]);
+        else
+            show_single_sheet(store.singles[static_cast<std::size_t>(slot)]);
+    });
+    sheets_to_show = 0;
 }
 
 }  // namespace
 
-// The sheets on the screen, each followed by the pause.
-void show_sheets(RecordKind kind, int count) {
-    sheet_shown = 0;
-    sheets_to_show = count;
-    write_sheets(kind, show_single_sheet, show_multi_sheet);
-    sheets_to_show = 0;
-}
-
-void output_set_dump_file_name(std::string_view name) {
-    dump_file_name = std::string(name);
-}
-
-void output_selected(RecordKind kind) {
+void output_selected(RecordKind kind, const PatchStore& store, const SelectionFlags& flags,
+                     const DumpSource& dump) {
     int selected = 0;
-    for (std::uint8_t flag : selection_flags)
+    for (std::uint8_t flag : flags)
         if (flag != 0) ++selected;
     if (selected == 0) {
         show_message("No patches selected for display");
         return;
     }
 
-    std::int16_t destination = choose_output();
+    OutputState out;
+    std::int16_t destination = choose_output(out, dump.stream);
     if (destination == output_to_print) {
-        print_selected(kind);
+        // The window shows no sheet while they are printed.
+        con_clear();
+        print_selected(kind, store, flags, out.stream, out.per_page);
         // A run to a print queue goes as one job now; if the job is not
         // taken, the sheets are shown on the screen rather than lost.
-        if (print_job_collects(output_state.stream)) {
+        if (print_job_collects(out.stream)) {
             std::string message;
-            const bool accepted = print_job_send(output_state.stream, job_title(kind), message);
-            output_state.stream = nullptr;
+            const bool accepted =
+                print_job_send(out.stream, job_title(kind, store, flags, dump.name), message);
             show_message(message.c_str());
-            if (!accepted) show_sheets(kind, selected);
+            if (!accepted) show_sheets(kind, store, flags, selected);
             return;
         }
         // A full disk or a printer that went away must not pass for success.
-        int closed = stream_close(output_state.stream);
+        const int closed = stream_close(out.stream);
         const std::string reason = closed != 0 ? std::strerror(errno) : "";
-        output_state.stream = nullptr;
         if (closed != 0)
             show_message(
                 ("Output could not be written completely: " + glyph_codes(reason)).c_str());
     } else if (destination == output_to_screen) {
-        show_sheets(kind, selected);
+        show_sheets(kind, store, flags, selected);
     }
 }
 
-void print_selected(RecordKind kind) {
-    output_state.written = 0;
-    write_sheets(kind, print_single_sheet, print_multi_sheet);
-    if (output_state.written % output_state.per_page != 0) stream_write(output_state.stream, "\f");
+void print_selected(RecordKind kind, const PatchStore& store, const SelectionFlags& flags,
+                    Stream* stream, int per_page) {
+    OutputState out{stream, static_cast<std::int16_t>(per_page), 0};
+    for_each_sheet(kind, flags, [&](int slot) {
+        if (is_multi_kind(kind))
+            print_multi_sheet(out, store.multis[static_cast<std::size_t>(slot)]);
+        else
+            print_single_sheet(out, store.singles[static_cast<std::size_t>(slot)]);
+    });
+    if (out.written % out.per_page != 0) stream_write(out.stream, "\f");
 }
 
 // Nothing prompts in the text area: the sheet stays on the screen with the
@@ -151,11 +143,11 @@ void pause_or_abort() {
     }
 }
 
-void paging_step() {
-    assert(output_state.per_page == 1 || output_state.per_page == 2);
-    output_state.written = static_cast<std::int16_t>(output_state.written + 1);
-    if (output_state.written % output_state.per_page == 0)
-        stream_write(output_state.stream, "\f");
+void paging_step(OutputState& out) {
+    assert(out.per_page == 1 || out.per_page == 2);
+    out.written = static_cast<std::int16_t>(out.written + 1);
+    if (out.written % out.per_page == 0)
+        stream_write(out.stream, "\f");
     else
-        stream_write(output_state.stream, "\n\n\n\n\n");
+        stream_write(out.stream, "\n\n\n\n\n");
 }

@@ -9,26 +9,34 @@
 
 struct Stream;
 
+// Where a printed run goes: the dialog fills the stream and the sheets per
+// page, and the run counts its sheets. Each run has its own.
 struct OutputState {
-    Stream* stream;         // the open printer, serial device or text file
-    std::int16_t per_page;  // sheets per printed page, 1 or 2
-    std::int16_t written;   // sheets written in the current printed run
+    Stream* stream = nullptr;   // the open printer, serial device or text file
+    std::int16_t per_page = 1;  // sheets per printed page, 1 or 2
+    std::int16_t written = 0;   // sheets written in the current printed run
 };
 
-extern OutputState output_state;
+// The dump file whose record is written: it is never a print target, and
+// print jobs are titled with the name it was opened by.
+struct DumpSource {
+    const Stream* stream = nullptr;
+    std::string_view name;
+};
 
-// Keeps the name the dump file was opened by: print jobs are titled with it.
-void output_set_dump_file_name(std::string_view name);
-// Writes the sheets of the record just read.
-void output_selected(RecordKind kind);
+// Writes the sheets of the record just read into `store`, of the slots that
+// `flags` select.
+void output_selected(RecordKind kind, const PatchStore& store, const SelectionFlags& flags,
+                     const DumpSource& dump);
 // The printed run of the record just read: every selected sheet in slot
-// order to output_state.stream, output_state.per_page sheets to a page. The
-// count of sheets starts at 0, each sheet ends with the paging step, and a
-// last page left part-filled gets the form feed that closes it, so that the
-// run always ends with one. The stream is left open.
-void print_selected(RecordKind kind);
+// order to `stream`, `per_page` sheets (1 or 2) to a page. The count of
+// sheets starts at 0, each sheet ends with the paging step, and a last page
+// left part-filled gets the form feed that closes it, so that the run always
+// ends with one. The stream is left open; the screen is not touched.
+void print_selected(RecordKind kind, const PatchStore& store, const SelectionFlags& flags,
+                    Stream* stream, int per_page);
 // The wait after a screen sheet; Esc ends the program.
 void pause_or_abort();
 // After every printed sheet: a form feed when the page is full, else five
 // line feeds.
-void paging_step();
+void paging_step(OutputState& out);

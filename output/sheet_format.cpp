@@ -121,10 +121,11 @@ void section_row(std::string& line, const MultiRecord& r, std::string_view label
 
 }  // namespace
 
-void single_sheet_lines(const SingleRecord& r, SheetLines& lines) {
-    LineWriter out(lines, 21);
-    constexpr std::string_view source_names = "S1   S2   S3   S4";
+namespace {
 
+// The head line and the settings of the whole patch: vibrato, wheel,
+// auto bend, pressure; then an empty line.
+void single_patch_lines(LineWriter& out, const SingleRecord& r) {
     std::string& head = out.line();
     append_right(head, single::name(r), 10);
     head += "   Volume  ";
@@ -167,31 +168,40 @@ void single_sheet_lines(const SingleRecord& r, SheetLines& lines) {
     pressure += "   Poly Mode";
     append_right(pressure, single::poly_mode_name(single::poly_mode(r)), 5);
     out.empty_line();
+}
 
+std::string_view on_off(bool on) {
+    return single::off_on_names[on ? 1 : 0];
+}
+
+// The sources' names over the two columns, the frequency lines and an
+// empty line.
+void single_frequency_lines(LineWriter& out, const SingleRecord& r) {
+    constexpr std::string_view source_names = "S1   S2   S3   S4";
     std::string& names = out.line();
     append_right(names, source_names, 39);
     append_right(names, source_names, 36);
-
-    auto on_off = [](bool on) { return single::off_on_names[on ? 1 : 0]; };
 
     source_line(out.line(), r, "Freq  Coarse (Fix) ", single::coarse_text_value, "   Fine         ",
                 single::fine);
     source_line(
         out.line(), r, "      Key Track    ",
-        [&](const SingleRecord& p, int s) { return on_off(single::key_track(p, s)); },
+        [](const SingleRecord& p, int s) { return on_off(single::key_track(p, s)); },
         "   Vib/AutoBend ",
-        [&](const SingleRecord& p, int s) { return on_off(single::vib_autobend(p, s)); });
+        [](const SingleRecord& p, int s) { return on_off(single::vib_autobend(p, s)); });
     source_line(
         out.line(), r, "      PrsFreq      ",
-        [&](const SingleRecord& p, int s) { return on_off(single::prs_freq_on(p, s)); },
+        [](const SingleRecord& p, int s) { return on_off(single::prs_freq_on(p, s)); },
         "   KS-Freq      ", single::ks_freq);
     out.empty_line();
+}
 
-    // AM S1.S2 only ever under S1 and S2, AM S3.S4 only under S3 and S4.
+// The wave and AM lines and an empty line. AM S1.S2 only ever under S1 and
+// S2, AM S3.S4 only under S3 and S4.
+void single_wave_lines(LineWriter& out, const SingleRecord& r) {
     std::string& wave_line = out.line();
     wave_line += "Wave  Wave Select  ";
-    append_source_cells(wave_line, r,
-                        [](const SingleRecord& p, int s) { return single::wave_number(p, s) + 1; });
+    append_source_cells(wave_line, r, single::wave_select);
     wave_line += "   AM S1.S2     ";
     append_source_cells(
         wave_line, r,
@@ -203,7 +213,10 @@ void single_sheet_lines(const SingleRecord& r, SheetLines& lines) {
         am_line, r,
         [](const SingleRecord& p, int) { return single::am_s3s4_name(single::am_s3s4(p)); }, 2, 3);
     out.empty_line();
+}
 
+// The six envelope lines.
+void single_envelope_lines(LineWriter& out, const SingleRecord& r) {
     source_line(out.line(), r, "Env   Level        ", single::env_level, "   Delay        ",
                 single::env_delay);
     source_line(out.line(), r, "      Attack       ", single::env_attack, "   Decay        ",
@@ -216,6 +229,16 @@ void single_sheet_lines(const SingleRecord& r, SheetLines& lines) {
                 single::ks_env_level);
     source_line(out.line(), r, "      Vel-Env Time ", single::vel_env_time, "   KS-Env Time  ",
                 single::ks_env_time);
+}
+
+}  // namespace
+
+void single_sheet_lines(const SingleRecord& r, SheetLines& lines) {
+    LineWriter out(lines, 21);
+    single_patch_lines(out, r);
+    single_frequency_lines(out, r);
+    single_wave_lines(out, r);
+    single_envelope_lines(out, r);
 }
 
 SheetLines single_sheet_lines(const SingleRecord& r) {
@@ -248,19 +271,17 @@ void multi_sheet_lines(const MultiRecord& r, SheetLines& lines) {
     });
     out.empty_line();
 
-    // A poly of 0 is the voice reserve ("VR"); 2 to 15 are 1 to 14 voices.
     std::string& poly_line = out.line();
     poly_line += "Win 3 Poly         ";
     for (int s = 0; s < multi::section_total; ++s) {
         if (multi::section_off(r, s))
             poly_line += blank_cell;
-        else if (multi::poly(r, s) == 0)
+        else if (multi::voice_reserve(r, s))
             poly_line += "   VR";
         else
-            append_cell(poly_line, multi::poly(r, s) - 1);
+            append_cell(poly_line, multi::voices(r, s));
     }
-    section_row(out.line(), r, "      Rcv Ch       ",
-                [](const MultiRecord& p, int s) { return multi::receive_channel(p, s) + 1; });
+    section_row(out.line(), r, "      Rcv Ch       ", multi::midi_channel);
     out.empty_line();
 
     section_row(out.line(), r, "Win 4 Transpose    ", multi::transpose);

@@ -2,8 +2,6 @@
 // sheet is formatted once into its lines; the writers differ only in the line
 // end, the three empty lines that open a printed sheet, and what follows the
 // last line (the pause, or the paging step).
-#include <cassert>
-
 #include "console/console.h"
 #include "output/run.h"
 #include "output/sheets.h"
@@ -21,41 +19,29 @@ void show_lines(const SheetLines& lines) {
     pause_or_abort();
 }
 
-// The console window is cleared here too, and stays empty while printing.
-void print_lines(const SheetLines& lines) {
-    con_clear();
-    stream_write(output_state.stream, "\n\n\n");
+void print_lines(OutputState& out, const SheetLines& lines) {
+    stream_write(out.stream, "\n\n\n");
     for (const std::string& line : lines) {
-        stream_write(output_state.stream, line);
-        stream_write(output_state.stream, "\n");
+        stream_write(out.stream, line);
+        stream_write(out.stream, "\n");
     }
-    paging_step();
-}
-
-const SingleRecord& single_at(std::int16_t slot) {
-    assert(slot >= 0 && slot < slot_count);
-    return patch_store.singles[static_cast<std::size_t>(slot)];
-}
-
-const MultiRecord& multi_at(std::int16_t slot) {
-    assert(slot >= 0 && slot < slot_count);
-    return patch_store.multis[static_cast<std::size_t>(slot)];
+    paging_step(out);
 }
 
 }  // namespace
 
-void show_single_sheet(std::int16_t slot) {
-    show_lines(single_sheet_lines(single_at(slot)));
+void show_single_sheet(const SingleRecord& record) {
+    show_lines(single_sheet_lines(record));
 }
 
-void print_single_sheet(std::int16_t slot) {
-    print_lines(single_sheet_lines(single_at(slot)));
+void print_single_sheet(OutputState& out, const SingleRecord& record) {
+    print_lines(out, single_sheet_lines(record));
 }
 
-void show_multi_sheet(std::int16_t slot) {
-    show_lines(multi_sheet_lines(multi_at(slot)));
+void show_multi_sheet(const MultiRecord& record) {
+    show_lines(multi_sheet_lines(record));
 }
 
-void print_multi_sheet(std::int16_t slot) {
-    print_lines(multi_sheet_lines(multi_at(slot)));
+void print_multi_sheet(OutputState& out, const MultiRecord& record) {
+    print_lines(out, multi_sheet_lines(record));
 }

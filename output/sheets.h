@@ -19,7 +19,11 @@ SheetLines multi_sheet_lines(const MultiRecord& record);    // 16 lines
 void single_sheet_lines(const SingleRecord& record, SheetLines& lines);
 void multi_sheet_lines(const MultiRecord& record, SheetLines& lines);
 
-void show_single_sheet(std::int16_t slot);
-void print_single_sheet(std::int16_t slot);
-void show_multi_sheet(std::int16_t slot);
-void print_multi_sheet(std::int16_t slot);
+struct OutputState;
+
+// The screen writers write into the console's current window, cleared first;
+// the print writers write to out.stream alone.
+void show_single_sheet(const SingleRecord& record);
+void print_single_sheet(OutputState& out, const SingleRecord& record);
+void show_multi_sheet(const MultiRecord& record);
+void print_multi_sheet(OutputState& out, const MultiRecord& record);

@@ -5,7 +5,8 @@
 // comment and blanks free around "=". NAME is LPT1 to LPT3, COM1 or COM2 in
 // any case; VALUE is "printer" (the print system's default destination),
 // "printer:QUEUE" (a queue by name), or a device path from / with an
-// optional line speed after it. Each wrong line gets one message and changes
+// optional line speed after it. "MIDI = VALUE" names the MIDI port: a
+// device path or the name of a MIDI interface's card. Each wrong line gets one message and changes
 // nothing. The reading of a file's lines is marked cold: most starts find no
 // file, and should page in none of that code.
 #include "platform/devices.h"
@@ -164,13 +165,33 @@ speed_t speed_code(unsigned bits_per_second) {
     return name + where + problem;
 }
 
+// The MIDI port that a devices file names: a device path or a card's name.
+std::string midi_port_setting;
+
+// The line "MIDI = VALUE": a path from / or the name of a MIDI interface's
+// card, one word.
+[[gnu::cold]] std::string apply_midi_line(std::string_view value, int& set_on, int number) {
+    if (value.empty()) return "nothing after \"=\"";
+    std::string_view rest = value;
+    const std::string_view target = take_word(rest);
+    if (!rest.empty()) return "MIDI names one port: a path from / or a card's name";
+    if (set_on != 0) return "MIDI is set on line " + std::to_string(set_on);
+    for (char c : target)
+        if (static_cast<unsigned char>(c) < ' ' || c == 0x7F)
+            return quoted(target) + " cannot name a MIDI port";
+    midi_port_setting = std::string(target);
+    set_on = number;
+    return "";
+}
+
 // Applies one line; the empty text when it is right, else what is wrong.
-[[gnu::cold]] std::string apply_line(std::string_view line, std::array<int, 5>& set_on,
+[[gnu::cold]] std::string apply_line(std::string_view line, std::array<int, 6>& set_on,
                                      int number) {
     const std::size_t equals = line.find('=');
     if (equals == std::string_view::npos) return "no \"=\": write NAME = printer or a path";
     const std::string_view name = trim(line.substr(0, equals));
     std::string_view value = trim(line.substr(equals + 1));
+    if (same_ignoring_case(name, "MIDI")) return apply_midi_line(value, set_on[5], number);
     Port* port = find_port_ignoring_case(name);
     if (port == nullptr) return quoted(name) + " is no port: LPT1-3, COM1 or COM2";
     if (value.empty()) return "nothing after \"=\"";
@@ -319,7 +340,7 @@ Stream* devices_open(std::string_view name, const Stream* protect, OpenError* er
 
 [[gnu::cold]] void devices_apply(std::string_view shown_name, std::string_view text,
                                  std::vector<std::string>& messages) {
-    std::array<int, 5> set_on{};  // the line that set each port, 0 for none
+    std::array<int, 6> set_on{};  // the line that set each port (MIDI last), 0 for none
     int number = 0;
     while (!text.empty()) {
         ++number;
@@ -385,7 +406,12 @@ bool devices_set_system_path(std::string_view name, const char* path) {
     return true;
 }
 
+std::string devices_midi_port() {
+    return midi_port_setting;
+}
+
 void devices_reset() {
+    midi_port_setting.clear();
     for (Port& port : ports) {
         port.system_path = port.default_system_path;
         port.set_kind = Destination::Kind::none;

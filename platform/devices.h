@@ -50,11 +50,16 @@ void devices_apply(std::string_view shown_name, std::string_view text,
 // The devices files in the order they are read.
 std::vector<std::string> devices_file_paths();
 
+// The MIDI port that the devices files name ("MIDI = /dev/snd/midiC1D0" or
+// "MIDI = UM-ONE"): a device path or a card's name; empty when none does.
+std::string devices_midi_port();
+
 // Points a port name at another device file (tests: a pseudo-terminal, a
 // missing path). False, changing nothing, for a name that is not a port.
 bool devices_point_at(std::string_view name, const char* path);
 // Gives a port another system device (tests: a /dev/lp0 that is there or
 // not). False for a name that is not a port.
 bool devices_set_system_path(std::string_view name, const char* path);
-// Puts every port name back on its system device, as with no devices file.
+// Puts every port name back on its system device, as with no devices file,
+// and forgets the MIDI port.
 void devices_reset();

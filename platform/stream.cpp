@@ -24,6 +24,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -53,7 +54,12 @@ struct Stream {
     std::uint64_t read_since_asked = 0;  // bytes read since the waiter was last asked
     bool restore_termios = false;
     termios saved_termios{};
-    std::string what;   // what the stream is, for the waiter
+    std::string what;  // what the stream is, for the waiter
+    // A file being replaced: the new file beside it, renamed over `target`
+    // by the close with `mode`.
+    std::string temporary;
+    std::string target;
+    mode_t mode = 0;
     std::string bytes;  // output waiting to be written, or the memory contents
     std::size_t read_at = 0;
     Stream* previous = nullptr;  // the list of open streams
@@ -157,12 +163,30 @@ bool is_own_terminal(dev_t device) {
     return false;
 }
 
-// Two files are one only as regular files or named pipes: every opening of a
-// character device such as /dev/null is a device of its own.
+// The same-file rule: a file is one under several names only as a regular
+// file or a named pipe; every opening of a character device such as
+// /dev/null is a device of its own.
+bool file_id_of(const struct stat& st, FileId* identity) {
+    if (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode)) return false;
+    if (identity != nullptr)
+        *identity = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                     static_cast<std::uint32_t>(st.st_mode & S_IFMT)};
+    return true;
+}
+
+// Which of `files` the file `st` describes is; -1 when none.
+int index_of(const struct stat& st, const std::vector<FileId>& files) {
+    FileId id;
+    if (!file_id_of(st, &id)) return -1;
+    for (std::size_t i = 0; i < files.size(); ++i)
+        if (files[i] == id) return static_cast<int>(i);
+    return -1;
+}
+
 bool same_file(const struct stat& a, const struct stat& b) {
-    const bool kind_with_contents =
-        (S_ISREG(a.st_mode) && S_ISREG(b.st_mode)) || (S_ISFIFO(a.st_mode) && S_ISFIFO(b.st_mode));
-    return kind_with_contents && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    FileId first;
+    FileId second;
+    return file_id_of(a, &first) && file_id_of(b, &second) && first == second;
 }
 
 bool is_protected(const struct stat& st, const Stream* protect) {
@@ -560,10 +584,23 @@ int stream_close(Stream* stream) {
     // A close that fails (EINTR included) still frees the descriptor on Linux;
     // it is not retried, but the failure is reported: buffered data may be lost.
     int error_number = stream_error(stream);
+    const bool replacing = !stream->temporary.empty();
+    // A replacement is whole only once its mode is set and its bytes are on
+    // the disk.
+    if (replacing && !failed &&
+        (::fchmod(stream->fd, stream->mode) != 0 || ::fsync(stream->fd) != 0)) {
+        error_number = errno;
+        failed = true;
+    }
     if (stream->owns_fd && ::close(stream->fd) != 0) {
         if (!failed) error_number = errno;
         failed = true;
     }
+    if (replacing && !failed && ::rename(stream->temporary.c_str(), stream->target.c_str()) != 0) {
+        error_number = errno;
+        failed = true;
+    }
+    if (replacing && failed) ::unlink(stream->temporary.c_str());
     remove_stream(stream);
     if (!failed) return 0;
     errno = error_number != 0 ? error_number : EIO;
@@ -587,16 +624,121 @@ int stream_open_count() {
     return count;
 }
 
+bool stream_file_id(const char* name, FileId* identity) {
+    struct stat st;
+    return name != nullptr && ::stat(name, &st) == 0 && file_id_of(st, identity);
+}
+
 bool stream_regular_file(const char* name, FileId* identity) {
     struct stat st;
-    if (name == nullptr || ::stat(name, &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    if (identity != nullptr) *identity = {static_cast<std::uint64_t>(st.st_dev), st.st_ino};
-    return true;
+    return name != nullptr && ::stat(name, &st) == 0 && S_ISREG(st.st_mode) &&
+           file_id_of(st, identity);
 }
 
 bool stream_identity(const Stream* stream, FileId* identity) {
     struct stat st;
-    if (stream == nullptr || stream->fd < 0 || ::fstat(stream->fd, &st) != 0) return false;
-    if (identity != nullptr) *identity = {static_cast<std::uint64_t>(st.st_dev), st.st_ino};
-    return true;
+    return stream != nullptr && stream->fd >= 0 && ::fstat(stream->fd, &st) == 0 &&
+           file_id_of(st, identity);
+}
+
+int stream_which_file(const Stream* stream, const std::vector<FileId>& files) {
+    struct stat st;
+    if (stream == nullptr || stream->fd < 0 || ::fstat(stream->fd, &st) != 0) return -1;
+    return index_of(st, files);
+}
+
+bool stream_is_terminal(const Stream* stream) {
+    return stream != nullptr && stream->fd >= 0 && ::isatty(stream->fd) == 1;
+}
+
+Stream* stream_open_output(const char* name, const std::vector<FileId>& inputs, OpenError* error,
+                           int* input) {
+    auto fail = [error](OpenError why) -> Stream* {
+        if (error != nullptr) *error = why;
+        return nullptr;
+    };
+    if (input != nullptr) *input = -1;
+    if (name == nullptr) {
+        errno = ENOENT;
+        return fail(OpenError::failed);
+    }
+    const int fd = ::open(name, O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) return fail(OpenError::failed);
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        close_keeping_errno(fd);
+        return fail(OpenError::failed);
+    }
+    if (const int which = index_of(st, inputs); which >= 0) {
+        ::close(fd);
+        if (input != nullptr) *input = which;
+        return fail(OpenError::is_input_file);
+    }
+    if (is_own_descriptor(st, fd)) {
+        ::close(fd);
+        return fail(OpenError::is_own_descriptor);
+    }
+    if (S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0) {
+        close_keeping_errno(fd);
+        return fail(OpenError::failed);
+    }
+    Stream* stream = add_stream(StreamKind::file_write, fd, true);
+    if (stream == nullptr) {
+        errno = ENOMEM;
+        return fail(OpenError::failed);
+    }
+    if (error != nullptr) *error = OpenError::none;
+    return stream;
+}
+
+Stream* stream_open_replacing(const char* name) {
+    if (name == nullptr) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    struct stat st;
+    const bool exists = ::stat(name, &st) == 0;
+    if (exists && !S_ISREG(st.st_mode)) {
+        const int fd = ::open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) return nullptr;
+        if (::isatty(fd) == 1) {
+            ::close(fd);
+            errno = ENOTTY;
+            return nullptr;
+        }
+        Stream* stream = add_stream(StreamKind::file_write, fd, true);
+        if (stream == nullptr) errno = ENOMEM;
+        if (stream != nullptr) stream->text = false;
+        return stream;
+    }
+    // An existing file keeps its place (a link is followed) and its mode; a
+    // new one gets the mode the umask leaves.
+    std::string target = name;
+    mode_t mode = 0;
+    if (exists) {
+        char resolved[PATH_MAX];
+        if (::realpath(name, resolved) != nullptr) target = resolved;
+        mode = st.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    const std::size_t slash = target.rfind('/');
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    std::string temporary =
+        (slash == std::string::npos ? "" : target.substr(0, slash + 1)) + "." + base + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    Stream* stream = add_stream(StreamKind::file_write, fd, true);
+    if (stream == nullptr) {
+        ::unlink(temporary.c_str());
+        errno = ENOMEM;
+        return nullptr;
+    }
+    stream->text = false;
+    stream->temporary = temporary;
+    stream->target = target;
+    stream->mode = mode;
+    return stream;
 }

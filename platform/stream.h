@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct Stream;
 
@@ -89,6 +90,8 @@ bool stream_set_line_speed(Stream* stream, unsigned speed_code);
 Stream* stream_open_memory_write();
 // A text stream over an open file descriptor that the caller owns (not closed).
 Stream* stream_open_descriptor(int fd);
+// Whether the stream writes to a terminal.
+bool stream_is_terminal(const Stream* stream);
 // Makes a stream binary: bytes pass unchanged (no line feed translation).
 void stream_set_binary(Stream* stream);
 
@@ -115,14 +118,41 @@ void stream_restore_devices();
 // Number of streams open (for tests).
 int stream_open_count();
 
-// Which file a name or a stream leads to: its device and inode.
+// Which file a name or a stream leads to: its kind, device and inode.
 struct FileId {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
+    std::uint32_t kind = 0;  // a regular file or a named pipe
     friend bool operator==(const FileId&, const FileId&) = default;
 };
+// The same-file rule that guards every writer: a name or a stream is the
+// file of another when both lead (through links) to one regular file or one
+// named pipe. Every opening of a device (/dev/null, a terminal, a printer)
+// is a device of its own, and has no FileId.
+bool stream_file_id(const char* name, FileId* identity);
+// The file behind an open stream; false for a memory stream and a device.
+bool stream_identity(const Stream* stream, FileId* identity);
+// Which of `files` the stream's file is; -1 when none.
+int stream_which_file(const Stream* stream, const std::vector<FileId>& files);
 // Whether `name` leads (through links) to a regular file that exists, and
 // which one.
 bool stream_regular_file(const char* name, FileId* identity);
-// The file behind an open file stream; false for a memory stream.
-bool stream_identity(const Stream* stream, FileId* identity);
+
+// Opens a named file for a command's output, a text stream: created when
+// it is not there, a named pipe waited on for its reader, as a shell's
+// redirection does; but cut to zero length only once it is known to be
+// neither one of `inputs` (IsInputFile, with *input its index, else -1) nor
+// a file the program holds open for itself (IsOwnDescriptor), whatever path
+// names it. On Failed, errno says why.
+Stream* stream_open_output(const char* name, const std::vector<FileId>& inputs, OpenError* error,
+                           int* input);
+
+// Opens `name` to be replaced as a whole, writing raw bytes. A regular file,
+// or a name where nothing is yet, is written as a new file beside it, which
+// stream_close renames over it once every byte is written and on the disk,
+// so that a failure leaves the old file as it was: an existing file keeps its
+// mode and its place (a link to it stays a link), a new one gets the mode
+// that the umask leaves. An existing device or named pipe is written
+// straight into. A terminal is refused with ENOTTY. Null with errno set when
+// it cannot be opened.
+Stream* stream_open_replacing(const char* name);

@@ -22,9 +22,9 @@ constexpr int grid_rows = 8;
 constexpr int column_width = 14;
 
 // The patch's own name in the slot, for the bank's kind.
-std::string patch_name_in_slot(RecordKind kind, int slot) {
-    if (kind == RecordKind::MultiBank) return multi::name(patch_store.multis[slot]);
-    return single::name(patch_store.singles[slot]);
+std::string patch_name_in_slot(RecordKind kind, const PatchStore& store, int slot) {
+    if (kind == RecordKind::MultiBank) return multi::name(store.multis[slot]);
+    return single::name(store.singles[slot]);
 }
 
 // Puts the cursor on the first character of the slot's name field.
@@ -34,7 +34,7 @@ void goto_slot(int slot) {
 
 }  // namespace
 
-std::vector<std::string> bank_grid_lines(RecordKind kind) {
+std::vector<std::string> bank_grid_lines(RecordKind kind, const PatchStore& store) {
     std::vector<std::string> lines;
     char heading[grid_columns * column_width + 1];
     std::snprintf(heading, sizeof heading, "%14c%14c%14c%14c", 'A', 'B', 'C', 'D');
@@ -45,7 +45,7 @@ std::vector<std::string> bank_grid_lines(RecordKind kind) {
         std::string line = field;
         for (int column = 0; column < grid_columns; ++column) {
             std::snprintf(field, sizeof field, "%14s",
-                          patch_name_in_slot(kind, column * grid_rows + row).c_str());
+                          patch_name_in_slot(kind, store, column * grid_rows + row).c_str());
             line += field;
         }
         lines.push_back(line);
@@ -55,15 +55,15 @@ std::vector<std::string> bank_grid_lines(RecordKind kind) {
 
 // Name bytes go to the console as they stand: a control code among them acts
 // as it does in any console write.
-void show_bank_grid(RecordKind kind) {
+void show_bank_grid(RecordKind kind, const PatchStore& store) {
     con_clear();
-    for (const std::string& line : bank_grid_lines(kind)) {
+    for (const std::string& line : bank_grid_lines(kind, store)) {
         con_write(line.c_str());
         con_write("\r\n");
     }
 }
 
-void select_patches() {
+void select_patches(SelectionFlags& flags) {
     std::int16_t slot = 0;
     // Learned from the screen when the first name is marked; all flags are 0
     // on entry, so no name is unmarked before then.
@@ -82,8 +82,8 @@ void select_patches() {
                 show_message("Patch printing aborted");
                 end_program();
             case key_space:
-                selection_flags[slot] = selection_flags[slot] == 0 ? 1 : 0;
-                if (selection_flags[slot] != 0)
+                flags[slot] = flags[slot] == 0 ? 1 : 0;
+                if (flags[slot] != 0)
                     unselected_attribute = mark_cell(slot, selected_attribute);
                 else
                     mark_cell(slot, unselected_attribute);
@@ -94,8 +94,8 @@ void select_patches() {
             case key_star:
             case key_ctrl_a:
                 for (std::int16_t each = 0; each < slot_count; ++each) {
-                    bool was_selected = selection_flags[each] != 0;
-                    selection_flags[each] = 1;
+                    bool was_selected = flags[each] != 0;
+                    flags[each] = 1;
                     std::uint8_t before = mark_cell(each, selected_attribute);
                     if (!was_selected) unselected_attribute = before;
                 }

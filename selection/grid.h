@@ -17,11 +17,12 @@ constexpr std::uint8_t selected_attribute = 0x78;  // dark grey on light grey
 // ten name bytes as they stand, cut at a zero byte. MultiBank takes the multi
 // slots, any other kind the single slots. The screen writer below and the
 // text list of vellumtone-sheets write these lines.
-std::vector<std::string> bank_grid_lines(RecordKind kind);
+std::vector<std::string> bank_grid_lines(RecordKind kind, const PatchStore& store);
 // Clears the current window and draws the grid of the bank's names.
-void show_bank_grid(RecordKind kind);
-// Lets the user mark patches; returns on Enter, ends the program on Esc.
-void select_patches();
+void show_bank_grid(RecordKind kind, const PatchStore& store);
+// Lets the user mark patches in `flags`, all 0 on entry; returns on Enter,
+// ends the program on Esc.
+void select_patches(SelectionFlags& flags);
 // Paints the ten cells of the slot's name; returns the attribute the first
 // of them had.
 std::uint8_t mark_cell(std::int16_t slot, std::uint8_t attribute);

@@ -111,6 +111,27 @@ vellumtone_test_program(test_batch
 target_link_libraries(test_batch PRIVATE vellumtone_batch)
 add_dependencies(test_batch vellumtone-sheets)
 
+# Talking to the instrument: the K1 layer's pure parts, the ports, and
+# vellumtone-sheets against a stand-in K1 on a pseudo-terminal. The stand-in
+# is a program of its own that shares no code with the program's K1 layer.
+add_executable(k1_standin tests/support/k1_standin.cpp)
+add_executable(test_midi
+    tests/batch/run_sheets.cpp
+    tests/midi/k1_exchange_test.cpp
+    tests/midi/k1_messages_test.cpp
+    tests/midi/midi_options_test.cpp
+    tests/midi/midi_port_test.cpp
+    tests/midi/sheets_midi_test.cpp
+    tests/midi/standin.cpp)
+target_link_libraries(test_midi PRIVATE vellumtone_test_support vellumtone_batch vellumtone_core
+    GTest::gtest_main)
+add_dependencies(test_midi vellumtone-sheets k1_standin)
+target_compile_definitions(test_midi PRIVATE K1_STANDIN="$<TARGET_FILE:k1_standin>")
+# A receive that is not answered gives up after a few seconds, and the search
+# for the channel takes 0.3 s a channel; no devices file of the developer's.
+gtest_discover_tests(test_midi DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 40
+    ENVIRONMENT "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/no-config;XDG_CONFIG_DIRS=${CMAKE_BINARY_DIR}/no-config")
+
 # Real-terminal tests: the built program on a pseudo-terminal read through
 # libvterm, and smoke tests in tmux.
 find_package(PkgConfig QUIET)
@@ -126,6 +147,9 @@ else()
         tests/terminal/paint_test.cpp
         tests/terminal/prompt_test.cpp
         tests/terminal/pty_harness.cpp
+        tests/terminal/receive_test.cpp
+        tests/batch/run_sheets.cpp
+        tests/midi/standin.cpp
         tests/terminal/terminal_habits_test.cpp
         tests/terminal/terminal_test.cpp
         tests/terminal/typed_ahead_test.cpp)
@@ -135,8 +159,9 @@ else()
     target_compile_definitions(test_terminal PRIVATE
         VELLUMTONE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
         VELLUMTONE_BINARY="$<TARGET_FILE:vellumtone>"
+        K1_STANDIN="$<TARGET_FILE:k1_standin>"
         VELLUMTONE_BINARY_DIR="${CMAKE_BINARY_DIR}")
-    add_dependencies(test_terminal vellumtone)
+    add_dependencies(test_terminal vellumtone vellumtone-sheets k1_standin)
     # The longest case measures two seconds of idling; every wait on the
     # terminal gives up after 10 seconds.
     # The program reads the devices files at start: the developer's own must

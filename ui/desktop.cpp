@@ -5,6 +5,7 @@
 #include "console/console.h"
 #include "console/screen.h"
 #include "console/window.h"
+#include "platform/midi_port.h"
 #include "platform/process.h"
 #include "platform/stream.h"
 
@@ -44,5 +45,6 @@ void end_program() {
     con_restore_cells(1, 1, screen_columns, screen_rows, screen_state.screen.data());
     con_goto(saved.cursor_column, saved.cursor_row);
     stream_close_all();
+    midi_ports_close_all();
     process_end();
 }

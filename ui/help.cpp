@@ -21,7 +21,7 @@ struct HelpText {
 };
 
 const HelpText& text_of(HelpTopic topic) {
-    static const std::array<HelpText, 5> texts = {{
+    static const std::array<HelpText, 6> texts = {{
         {"Keys of the file prompt",
          {"Enter            open the file; an empty name quits",
           "Tab              complete the name; twice: list the matches",
@@ -30,7 +30,8 @@ const HelpText& text_of(HelpTopic topic) {
           "Delete           delete the character at the cursor",
           "Ctrl-K           delete to the end", "Ctrl-U           delete to the start",
           "Ctrl-W           delete the word or folder before the cursor",
-          "Esc              clear the name", "~/               stands for your home folder"}},
+          "Esc              clear the name", "~/               stands for your home folder",
+          "F2               receive a dump from the instrument over MIDI"}},
         {"Keys of the bank grid",
          {"Arrows           move from name to name", "Space            mark the name, or unmark it",
           "F10, *, Ctrl-A   mark every name", "Enter            show or print the marked patches",
@@ -46,6 +47,10 @@ const HelpText& text_of(HelpTopic topic) {
         {"Keys of the list of names",
          {"Arrows, Tab      move from name to name", "Enter            take the name",
           "Esc              close the list"}},
+        {"Keys of the receive from the instrument",
+         {"Space            change the field's value", "Up, Down         previous, next field",
+          "Enter            receive; the dump is saved as k1-DATE-TIME.syx",
+          "Esc              cancel, also while the dump comes"}},
     }};
     return texts[static_cast<std::size_t>(topic)];
 }

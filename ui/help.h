@@ -2,6 +2,13 @@
 // key closes it and the screen is put back.
 #pragma once
 
-enum class HelpTopic : unsigned char { file_prompt, bank_grid, dialog, sheet_pause, name_list };
+enum class HelpTopic : unsigned char {
+    file_prompt,
+    bank_grid,
+    dialog,
+    sheet_pause,
+    name_list,
+    receive
+};
 
 void show_help(HelpTopic topic);

@@ -14,6 +14,8 @@
 
 namespace {
 
+PatchStore patch_store{};
+
 // Fills every slot with a patch whose checksum is right, then spoils the
 // checksums of the slots named.
 void store_with_wrong(std::initializer_list<int> slots) {
@@ -50,12 +52,13 @@ TEST(Checksum, StatusNamesThePatchesThatFail) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status + " / width " + std::to_string(c.width));
         store_with_wrong(c.wrong);
-        EXPECT_EQ(checksum_status(c.kind, c.width), c.status);
+        EXPECT_EQ(checksum_status(c.kind, patch_store, c.width), c.status);
     }
     // All 32: the cells would take 15 + 32 x 3 characters.
     patch_store = PatchStore{};
     for (SingleRecord& r : patch_store.singles) r.back() = computed_checksum(r) ^ 0x40;
-    EXPECT_EQ(checksum_status(RecordKind::SingleBank, 78), "checksum wrong: 32 patches");
+    EXPECT_EQ(checksum_status(RecordKind::SingleBank, patch_store, 78),
+              "checksum wrong: 32 patches");
 }
 
 // The checksum of a real dump, and of that dump with its last byte changed.
@@ -86,11 +89,7 @@ TEST(Checksum, RecordsOfAFileAreCountedWithoutTakingThem) {
     ASSERT_NE(out, nullptr);
     std::fwrite(file.data(), 1, file.size(), out);
     std::fclose(out);
-    patch_store = PatchStore{};
-    selection_flags.fill(1);
     EXPECT_EQ(count_file_records(path.c_str()), 2);
-    EXPECT_EQ(patch_store.singles[0], SingleRecord{}) << "the store is left as it was";
-    EXPECT_EQ(selection_flags[5], 1) << "and the selection";
     std::remove(path.c_str());
 }
 

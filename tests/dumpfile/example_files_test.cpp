@@ -18,6 +18,10 @@
 
 namespace {
 
+// The dump stream being walked and the store its records are read into.
+Stream* dump_stream = nullptr;
+PatchStore patch_store{};
+
 using Bytes = std::vector<std::uint8_t>;
 
 std::string source_path(const std::string& name) {
@@ -98,11 +102,11 @@ TEST(ExampleFiles, ReaderTakesEveryRecord) {
         ASSERT_NE(dump_stream, nullptr);
         RecordWalk walk;
         for (RecordKind kind : f.kinds) {
-            EXPECT_EQ(next_record(walk), kind);
+            EXPECT_EQ(next_record(walk, dump_stream, patch_store), kind);
             EXPECT_EQ(walk.record.closing, Closing::end);
-            EXPECT_EQ(checksum_status(kind, 78), "");
+            EXPECT_EQ(checksum_status(kind, patch_store, 78), "");
         }
-        EXPECT_EQ(next_record(walk), RecordKind::NoRecord);
+        EXPECT_EQ(next_record(walk, dump_stream, patch_store), RecordKind::NoRecord);
         EXPECT_FALSE(walk.incomplete) << "nothing skipped";
         stream_close(dump_stream);
         dump_stream = nullptr;

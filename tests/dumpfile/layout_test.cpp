@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "dumpfile/multi.h"
@@ -234,6 +235,55 @@ TEST(Layout, ValuesAsTheSheetShowsThem) {
     EXPECT_EQ(value_of(multi::section_fields, "zone_low", multi, 0), FieldValue("C -2"s));
     EXPECT_EQ(value_of(multi::section_fields, "single_assign", multi, 2), FieldValue("iB-6"s));
     EXPECT_EQ(value_of(multi::patch_fields, "volume", multi, 0), FieldValue(1));
+}
+
+// The ranges that --check holds the fields to: on the rows of the fields the
+// instrument keeps within less than their bits, and their texts those that
+// the field's own decoder shows for the lowest and highest stored values.
+template <typename Record>
+std::vector<std::string> ranges_agree(std::span<const RecordField<Record>> table, int unit) {
+    std::vector<std::string> with_range;
+    for (const RecordField<Record>& f : table) {
+        if (!f.range.given()) continue;
+        with_range.push_back(std::string(f.name));
+        SCOPED_TRACE(f.name);
+        for (const auto& [stored, text] : {std::pair{f.range.low, f.range.low_text},
+                                           std::pair{f.range.high, f.range.high_text}}) {
+            Record r{};
+            const int first = f.first_bit_of(unit);
+            r[f.byte_of(unit)] = static_cast<std::uint8_t>(stored << first);
+            // Where the range holds only in some case, a record of that case
+            // (the coarse frequency: key track on).
+            if (f.range_applies != nullptr && !f.range_applies(r, unit))
+                r[single::source_flags_array + unit] |= 0x02;
+            if (f.range_applies != nullptr) {
+                EXPECT_TRUE(f.range_applies(r, unit));
+            }
+            const FieldValue value = f.value(r, unit);
+            const std::string shown = std::holds_alternative<int>(value)
+                                          ? std::to_string(std::get<int>(value))
+                                          : std::get<std::string>(value);
+            EXPECT_EQ(shown, text) << "stored " << stored;
+        }
+    }
+    return with_range;
+}
+
+TEST(Layout, RangesSitOnTheirFieldsAndAgreeWithTheDecoders) {
+    EXPECT_EQ(ranges_agree(single::patch_fields, 0),
+              (std::vector<std::string>{
+                  "volume", "poly_mode", "am_s1s2", "am_s3s4", "prs_freq", "vibrato_depth",
+                  "vibrato_prs_depth", "pitch_bend", "vibrato_speed", "wheel_assign",
+                  "autobend_depth", "autobend_time", "autobend_vel_depth", "autobend_ks_time"}));
+    EXPECT_EQ(ranges_agree(single::source_fields, 2),
+              (std::vector<std::string>{"fine", "coarse", "env_level", "env_delay", "env_attack",
+                                        "env_decay", "env_sustain", "env_release", "vel_env_level",
+                                        "prs_env_level", "ks_env_level", "vel_env_time",
+                                        "ks_env_time", "ks_freq"}));
+    EXPECT_EQ(ranges_agree(multi::patch_fields, 0), (std::vector<std::string>{"volume"}));
+    EXPECT_EQ(
+        ranges_agree(multi::section_fields, 5),
+        (std::vector<std::string>{"velocity_switch", "transpose", "tune", "level", "output"}));
 }
 
 }  // namespace

@@ -62,6 +62,10 @@ TEST(MultiFields, PolyAndOutput) {
         const MultiRecord r = multi_with({{35 + 3, c.byte}});
         EXPECT_EQ(poly(r, 3), c.poly);
         EXPECT_EQ(section_off(r, 3), c.off);
+        EXPECT_EQ(voice_reserve(r, 3), c.poly == 0);
+        if (c.poly >= 2) {
+            EXPECT_EQ(voices(r, 3), c.poly - 1);
+        }
         EXPECT_EQ(section_output_name(output(r, 3)), c.output);
         EXPECT_FALSE(section_off(r, 2));
     }
@@ -84,6 +88,7 @@ TEST(MultiFields, ChannelAndVelocitySwitch) {
         SCOPED_TRACE(int(c.byte));
         const MultiRecord r = multi_with({{43 + 6, c.byte}});
         EXPECT_EQ(receive_channel(r, 6) + 1, c.channel);
+        EXPECT_EQ(midi_channel(r, 6), c.channel);
         EXPECT_EQ(velocity_switch_name(velocity_switch(r, 6)), c.velocity);
         EXPECT_EQ(section_summary_char(r, 6), c.summary);
     }

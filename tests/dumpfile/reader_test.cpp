@@ -7,10 +7,15 @@
 
 #include <cstring>
 
+#include "dumpfile/layout.h"
 #include "platform/stream.h"
 #include "tests/support/dumps.h"
 
 namespace {
+
+// The dump stream being walked and the store its records are read into.
+Stream* dump_stream = nullptr;
+PatchStore patch_store{};
 
 using dumps::Bytes;
 
@@ -31,7 +36,7 @@ protected:
         if (dump_stream != nullptr) stream_close(dump_stream);
         dump_stream = nullptr;
     }
-    RecordKind next() { return next_record(walk); }
+    RecordKind next() { return next_record(walk, dump_stream, patch_store); }
     Bytes file;
     RecordWalk walk;
     std::vector<SkippedPart> parts;
@@ -235,9 +240,7 @@ TEST_F(ReaderTest, ClosingByteIsTakenByPosition) {
                           {RecordKind::OneSingle, Closing::missing, 0}};
     for (int n = 0; n < 3; ++n) {
         SCOPED_TRACE(n);
-        selection_flags.fill(1);
         ASSERT_EQ(next(), steps[n].kind);
-        EXPECT_EQ(selection_flags, SelectionFlags{});
         EXPECT_EQ(walk.records, n + 1);
         EXPECT_EQ(walk.record.closing, steps[n].closing);
         if (steps[n].closing == Closing::other) {
@@ -279,6 +282,58 @@ TEST_F(ReaderTest, ReadsNoFurtherThanTheRecordsEnd) {
     EXPECT_EQ(walk.buffer_offset + walk.buffered, junk.size() + bank.size());
     ASSERT_EQ(next(), RecordKind::OneMulti);
     EXPECT_EQ(walk.buffer_offset + walk.buffered, file.size());
+}
+
+// The walk of a whole file: each whole record handed on in file order with
+// the store holding it, and the end said as all read, partly read (some part
+// skipped) or no record at all; a caller that says stop ends it there.
+TEST_F(ReaderTest, TheWalkOfAFileHandsOnEachRecordAndSaysHowItEnded) {
+    const Bytes first = dumps::one_single(dumps::single_named("First"));
+    const Bytes second = dumps::one_multi(dumps::multi_named("Second"));
+    const Bytes junk = {0x01, 0x02};
+    struct Case {
+        const char* what;
+        Bytes file;
+        int stop_after;  // records handed on before the caller says stop; 0: never
+        std::vector<std::string> names;
+        WalkEnd end;
+        std::size_t parts;
+    };
+    const Case cases[] = {
+        {"two records",
+         dumps::join({first, second}),
+         0,
+         {"First     ", "Second    "},
+         WalkEnd::all_read,
+         0},
+        {"junk between",
+         dumps::join({first, junk, second}),
+         0,
+         {"First     ", "Second    "},
+         WalkEnd::partly_read,
+         1},
+        {"stopped after one",
+         dumps::join({first, second}),
+         1,
+         {"First     "},
+         WalkEnd::all_read,
+         0},
+        {"nothing", {}, 0, {}, WalkEnd::no_record, 0},
+        {"junk alone", junk, 0, {}, WalkEnd::no_record, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        open(c.file);
+        std::vector<std::string> names;
+        const WalkEnd end = walk_records(walk, dump_stream, patch_store, [&](RecordKind kind) {
+            names.push_back(is_multi_kind(kind) ? patch_name(patch_store.multis[0])
+                                                : patch_name(patch_store.singles[0]));
+            return c.stop_after == 0 || static_cast<int>(names.size()) < c.stop_after;
+        });
+        EXPECT_EQ(names, c.names);
+        EXPECT_EQ(end, c.end);
+        EXPECT_EQ(parts.size(), c.parts);
+    }
 }
 
 }  // namespace

@@ -186,6 +186,7 @@ TEST(SingleFields, WaveNumberAndKind) {
         SCOPED_TRACE(testing::Message() << int(c.wave_low) << " flags " << int(c.flags));
         const SingleRecord r = single_with({{31 + 3, c.wave_low}, {35 + 3, c.flags}});
         EXPECT_EQ(wave_number(r, 3), c.number);
+        EXPECT_EQ(wave_select(r, 3), c.number + 1) << "as the sheet shows it";
         EXPECT_EQ(wave_kind(r, 3), c.kind);
     }
 }

@@ -13,6 +13,10 @@
 
 namespace {
 
+// The dump stream being walked and the store its records are read into.
+Stream* dump_stream = nullptr;
+PatchStore patch_store{};
+
 using namespace wild_files;
 
 // The lines of a fixture that tell of skipped parts, as the walk gives them;
@@ -38,7 +42,8 @@ TEST(WildFiles, EachGivesItsRecordsAndTellsItsSkippedParts) {
             told.push_back("byte " + std::to_string(p.offset) + ": " + part_text(p));
         };
         std::vector<Record> records;
-        for (RecordKind kind; (kind = next_record(walk)) != RecordKind::NoRecord;) {
+        for (RecordKind kind;
+             (kind = next_record(walk, dump_stream, patch_store)) != RecordKind::NoRecord;) {
             const bool multi = is_multi_kind(kind);
             records.push_back({walk.records, kind,
                                multi ? std::string(patch_store.multis[0].begin(),
@@ -74,7 +79,8 @@ TEST(WildFiles, AMidiFileGivesTheBytesOfItsRawFile) {
             patch_store = PatchStore{};
             dump_stream = stream_open_memory_read(f->bytes.data(), f->bytes.size());
             RecordWalk walk;
-            while (next_record(walk) != RecordKind::NoRecord) stores[n].push_back(patch_store);
+            while (next_record(walk, dump_stream, patch_store) != RecordKind::NoRecord)
+                stores[n].push_back(patch_store);
             EXPECT_EQ(walk.midi_file, f != &raw);
             stream_close(dump_stream);
             dump_stream = nullptr;

@@ -55,7 +55,7 @@ expect "options after -" "$help_options" "$(offers vellumtone-sheets -)"
 expect "vellumtone --help lists options" "--help --version" "$(help_options "$vellumtone")"
 expect "vellumtone options after -" "--help --version" "$(offers vellumtone -)"
 expect "vellumtone options after --v" "--version" "$(offers vellumtone --v)"
-expect "options after --p" "--per-page --printer" "$(offers vellumtone-sheets --p)"
+expect "options after --p" "--pace --per-page --port --ports --printer" "$(offers vellumtone-sheets --p)"
 
 # The slot lists of --select, given apart or after "=", which bash makes a
 # word of its own.

@@ -325,7 +325,7 @@ TEST_F(Dialog, ARunToAQueueIsOneJobOrGoesToTheScreen) {
     const scenario::TempDir spool_dir;
     const std::string spool = spool_dir.path() + "/job";
     ::setenv("FAKE_CUPS_SPOOL", spool.c_str(), 1);
-    output_set_dump_file_name("k1/multi_demo.syx");
+    dump_file_name = "k1/multi_demo.syx";
     struct Case {
         const char* mode;
         const char* message;

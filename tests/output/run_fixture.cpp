@@ -6,12 +6,15 @@
 
 #include "console/console.h"
 #include "console/window.h"
-#include "dumpfile/reader.h"
 #include "output/run.h"
 #include "platform/stream.h"
 #include "ui/desktop.h"
 
 namespace output_test {
+
+PatchStore patch_store{};
+SelectionFlags selection_flags{};
+std::string dump_file_name;
 
 namespace {
 
@@ -24,8 +27,10 @@ std::string entry_dump_path;
 void entry() {
     desktop_open();
     con_write(grid_text);
+    Stream* dump_stream = nullptr;
     if (!entry_dump_path.empty()) dump_stream = stream_open_read(entry_dump_path.c_str());
-    output_selected(entry_kind);
+    output_selected(entry_kind, patch_store, selection_flags,
+                    DumpSource{dump_stream, dump_file_name});
 }
 
 }  // namespace
@@ -43,6 +48,7 @@ Keys print_to_file(const std::string& name, int per_page) {
 void OutputRun::SetUp() {
     patch_store = PatchStore{};
     selection_flags.fill(0);
+    dump_file_name.clear();
 }
 
 Result OutputRun::run(RecordKind kind, const Keys& keys, const std::string& dump_path) {

@@ -25,6 +25,12 @@ constexpr const char* grid_text = "GRID";
 // sheet is demo_patches::multi_demo_sheet.
 using demo_patches::multi_demo;
 
+// The record the run writes, set up by each test before the run: the store
+// it was read into and its selection. The run is titled with dump_file_name.
+extern PatchStore patch_store;
+extern SelectionFlags selection_flags;
+extern std::string dump_file_name;
+
 // Keys of the dialog that print to the file `name` with `per_page` sheets to a
 // page.
 Keys print_to_file(const std::string& name, int per_page);

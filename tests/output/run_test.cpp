@@ -1,11 +1,17 @@
 // The output run: which sheets are written in which order, the paging of
 // printed sheets as it reaches the file, the pause after every screen sheet
 // and its Esc, and the failures the user is told of.
+#include "output/run.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 
+#include "console/console.h"
+#include "console/screen.h"
 #include "output/sheets.h"
+#include "platform/stream.h"
 #include "tests/output/run_fixture.h"
 #include "tests/support/demo_patches.h"
 #include "tests/support/dumps.h"
@@ -77,6 +83,34 @@ INSTANTIATE_TEST_SUITE_P(
         PagingCase{"one-patch record, one per page", RecordKind::OneSingle, 1, {0}, "F"},
         PagingCase{"one-patch record, two per page", RecordKind::OneMulti, 2, {0}, "LF"}),
     [](const auto& info) { return scenario::case_name(info.param.what); });
+
+// A printed run is its stream, its patches and its sheets per page: it
+// writes the run's bytes and never touches the screen, so that
+// vellumtone-sheets calls it without a console of its own.
+TEST(PrintedRun, WritesItsStreamAndNeverTheScreen) {
+    PatchStore store{};
+    const std::vector<SingleRecord> singles = dumps::numbered_singles();
+    std::copy(singles.begin(), singles.end(), store.singles.begin());
+    SelectionFlags flags{};
+    flags[2] = flags[5] = flags[9] = 1;
+    con_write("on the screen");
+    const ScreenCells cells = screen_cells;
+    TextState before{};
+    con_get_state(&before);
+
+    Stream* out = stream_open_memory_write();
+    ASSERT_NE(out, nullptr);
+    print_selected(RecordKind::SingleBank, store, flags, out, 2);
+    EXPECT_EQ(stream_memory_contents(out),
+              printed(single_sheet_lines(singles[2])) + five_line_feeds +
+                  printed(single_sheet_lines(singles[5])) + "\f" +
+                  printed(single_sheet_lines(singles[9])) + five_line_feeds + "\f");
+    stream_close(out);
+    EXPECT_EQ(screen_cells, cells);
+    TextState after{};
+    con_get_state(&after);
+    EXPECT_EQ(std::memcmp(&after, &before, sizeof before), 0);
+}
 
 // Each record of a file has a printed run of its own, paged from its own
 // first sheet: after a run that ended half-way down a page, the next run's

@@ -2,15 +2,18 @@
 // opened as the dialog opens them, and failures reported by the close.
 #include "platform/stream.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -190,6 +193,154 @@ TEST_F(StreamTest, TextFileRulesHoldBeforeTheOpenAndOnlyForFiles) {
     OpenError error = OpenError::failed;
     EXPECT_NE(stream_open_text_file("/dev/null", null_input, &error), nullptr);
     EXPECT_EQ(error, OpenError::none);
+}
+
+// One same-file rule for every writer: names and streams that lead to one
+// regular file, by a link, a hard link or another spelling, are one file;
+// every opening of a device is a device of its own.
+TEST_F(StreamTest, FileIdsFollowTheSameFileRule) {
+    const std::string input = dir + "/bank.syx";
+    scenario::write_file(input, {0xF0, 0xF7});
+    ASSERT_EQ(::symlink(input.c_str(), (dir + "/link.syx").c_str()), 0);
+    ASSERT_EQ(::link(input.c_str(), (dir + "/hard.syx").c_str()), 0);
+    scenario::write_file(dir + "/other.syx", {0xF0, 0xF7});
+    ASSERT_EQ(::mkfifo((dir + "/fifo").c_str(), 0600), 0);
+
+    FileId id;
+    ASSERT_TRUE(stream_file_id(input.c_str(), &id));
+    for (std::string path : {dir + "/link.syx", dir + "/hard.syx", dir + "/./bank.syx"}) {
+        FileId same;
+        ASSERT_TRUE(stream_file_id(path.c_str(), &same)) << path;
+        EXPECT_EQ(same, id) << path;
+    }
+    FileId other;
+    ASSERT_TRUE(stream_file_id((dir + "/other.syx").c_str(), &other));
+    EXPECT_FALSE(other == id);
+    Stream* reader = stream_open_read(input.c_str());
+    FileId of_stream;
+    ASSERT_TRUE(stream_identity(reader, &of_stream));
+    EXPECT_EQ(of_stream, id);
+    EXPECT_EQ(stream_which_file(reader, {other, id}), 1);
+    EXPECT_EQ(stream_which_file(reader, {other}), -1);
+
+    FileId fifo;
+    EXPECT_TRUE(stream_file_id((dir + "/fifo").c_str(), &fifo));
+    EXPECT_FALSE(stream_regular_file((dir + "/fifo").c_str(), nullptr));
+    EXPECT_FALSE(stream_file_id("/dev/null", nullptr)) << "a device has no identity";
+    EXPECT_FALSE(stream_file_id((dir + "/missing").c_str(), nullptr));
+    Stream* memory = stream_open_memory_write();
+    EXPECT_FALSE(stream_identity(memory, nullptr));
+}
+
+// A command's output is created, or cut only once it is known not to be one
+// of the inputs: an input named by a link is told by its index and left as
+// it was.
+TEST_F(StreamTest, OutputIsCutOnlyWhenItIsNoInput) {
+    const std::string input = dir + "/bank.syx";
+    const std::vector<std::uint8_t> dump = {0xF0, 0x40, 0xF7};
+    scenario::write_file(input, dump);
+    ASSERT_EQ(::symlink(input.c_str(), (dir + "/link.syx").c_str()), 0);
+    scenario::write_file(dir + "/old.txt", {'o', 'l', 'd', '\n'});
+    FileId other;
+    FileId id;
+    scenario::write_file(dir + "/other.syx", dump);
+    ASSERT_TRUE(stream_file_id((dir + "/other.syx").c_str(), &other));
+    ASSERT_TRUE(stream_file_id(input.c_str(), &id));
+    const std::vector<FileId> inputs = {other, id};
+
+    int which = -2;
+    OpenError error = OpenError::none;
+    EXPECT_EQ(stream_open_output((dir + "/link.syx").c_str(), inputs, &error, &which), nullptr);
+    EXPECT_EQ(error, OpenError::is_input_file);
+    EXPECT_EQ(which, 1);
+    EXPECT_EQ(scenario::read_file(input), dump);
+
+    Stream* out = stream_open_output((dir + "/old.txt").c_str(), inputs, &error, &which);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(error, OpenError::none);
+    EXPECT_EQ(which, -1);
+    stream_write(out, "new\n");
+    EXPECT_EQ(stream_close(out), 0);
+    EXPECT_EQ(file_text(dir + "/old.txt"), "new\r\n");
+
+    errno = 0;
+    EXPECT_EQ(stream_open_output((dir + "/no/such.txt").c_str(), inputs, &error, &which), nullptr);
+    EXPECT_EQ(error, OpenError::failed);
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_EQ(which, -1);
+    EXPECT_EQ(stream_open_count(), 0);
+}
+
+// A file replaced as a whole: written beside it and renamed over it, keeping
+// its mode and the link that names it; a failed write leaves the old file
+// and nothing beside it; a device is written straight; a terminal never.
+TEST_F(StreamTest, ReplacingWritesBesideThenRenames) {
+    const std::string target = dir + "/copy.syx";
+    scenario::write_file(target, {'o', 'l', 'd'});
+    ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+    ASSERT_EQ(::symlink("copy.syx", (dir + "/link.syx").c_str()), 0);
+
+    Stream* out = stream_open_replacing((dir + "/link.syx").c_str());
+    ASSERT_NE(out, nullptr);
+    stream_write(out, "new\n");
+    EXPECT_EQ(file_text(target), "old") << "nothing changes before the close";
+    EXPECT_EQ(stream_close(out), 0);
+    EXPECT_EQ(file_text(target), "new\n") << "bytes pass unchanged";
+    struct stat st;
+    ASSERT_EQ(::lstat((dir + "/link.syx").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link is still a link";
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+    Stream* fresh = stream_open_replacing((dir + "/fresh.syx").c_str());
+    ASSERT_NE(fresh, nullptr);
+    stream_write(fresh, "x");
+    EXPECT_EQ(stream_close(fresh), 0);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ASSERT_EQ(::stat((dir + "/fresh.syx").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0666u & ~mask);
+
+    // A write that fails (past the file size limit): the old file stays, and
+    // nothing is left beside it.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{2, 2};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(2);
+        Stream* failing = stream_open_replacing(target.c_str());
+        if (failing == nullptr) _exit(3);
+        stream_write(failing, std::string(100, 'x'));
+        _exit(stream_close(failing) == -1 && errno == EFBIG ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(file_text(target), "new\n");
+    std::vector<std::string> names;
+    DIR* folder = ::opendir(dir.c_str());
+    ASSERT_NE(folder, nullptr);
+    while (const dirent* entry = ::readdir(folder))
+        if (entry->d_name[0] != '.' || std::strlen(entry->d_name) > 2)
+            names.push_back(entry->d_name);
+    ::closedir(folder);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"copy.syx", "fresh.syx", "link.syx"}));
+
+    // A device is written straight; a terminal is refused.
+    Stream* device = stream_open_replacing("/dev/null");
+    ASSERT_NE(device, nullptr);
+    stream_write(device, "x");
+    EXPECT_EQ(stream_close(device), 0);
+    int master = -1;
+    int slave = -1;
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    errno = 0;
+    EXPECT_EQ(stream_open_replacing(::ttyname(slave)), nullptr);
+    EXPECT_EQ(errno, ENOTTY);
+    ::close(slave);
+    ::close(master);
+    EXPECT_EQ(stream_open_count(), 0);
 }
 
 TEST_F(StreamTest, FailedWriteMakesCloseReportFailure) {

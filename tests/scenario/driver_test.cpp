@@ -19,7 +19,7 @@ using scenario::text_at;
 
 const std::string prompt = "Enter name of input file: ";
 
-const std::string prompt_hints = "Enter open  Tab complete  Esc clear";
+const std::string prompt_hints = "Enter open  Tab complete  F2 receive  Esc clear";
 
 // The desktop with the empty file prompt on it, its keys on the bottom row.
 Canvas prompt_screen() {

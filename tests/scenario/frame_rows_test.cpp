@@ -74,7 +74,7 @@ TEST(FrameRows, NameTheRecordAndTheKeysOfEachScreen) {
     EXPECT_TRUE(user_screen_restored(r));
 
     EXPECT_TRUE(frame_rows(r.waits[0], "", "")) << "the banner: the plain frame";
-    EXPECT_TRUE(frame_rows(r.waits[1], "", "Enter open  Tab complete  Esc clear"));
+    EXPECT_TRUE(frame_rows(r.waits[1], "", "Enter open  Tab complete  F2 receive  Esc clear"));
     EXPECT_TRUE(frame_rows(r.waits[first_grid], "three.syx  record 1 of 3", grid_hints));
     EXPECT_TRUE(frame_rows(r.waits[second_grid], "three.syx  record 2 of 3", grid_hints));
     EXPECT_TRUE(frame_rows(r.waits[dialog], "three.syx  record 2 of 3", dialog_hints));

@@ -32,7 +32,7 @@ shows "vellumtone: unknown option '--x←]2;OWNED•'" || fail "the option is no
 
 launch
 to_prompt
-row 25 | grep -qF 'Enter open  Tab complete  Esc clear' || fail "no keys on the bottom row"
+row 25 | grep -qF 'Enter open  Tab complete  F2 receive  Esc clear' || fail "no keys on the bottom row"
 
 # Tab: a folder, then what two files share; a second Tab lists them.
 type_text "du"
