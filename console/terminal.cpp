@@ -1321,17 +1321,17 @@ StreamWait terminal_wait_for_stream(int fd, short events, const char* what) {
 }
 
 PortResult terminal_wait_for_midi(int fd, short events, int timeout_ms) {
-    if (!running || shutting_down) return PortResult::Cancelled;
+    if (!running || shutting_down) return PortResult::cancelled;
     present();
     pollfd watched[3] = {{fd, events, 0}, {input_fd, POLLIN, 0}, {signals_wake_fd(), POLLIN, 0}};
-    if (::poll(watched, 3, timeout_ms) < 0 && errno != EINTR) return PortResult::Cancelled;
+    if (::poll(watched, 3, timeout_ms) < 0 && errno != EINTR) return PortResult::cancelled;
     handle_signals();
     take_input_seen(watched[1]);
     bool escape = false;
     for (const KeyStroke& key : pending_keys)
         if (key.character == 27) escape = true;
     pending_keys.clear();
-    return escape ? PortResult::Cancelled : PortResult::Ok;
+    return escape ? PortResult::cancelled : PortResult::ok;
 }
 
 const ConsoleDevice* terminal_device() {

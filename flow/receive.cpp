@@ -145,7 +145,7 @@ bool run_receive(MidiPort* port, const std::string& port_name, const std::string
     x.tell = [&](const std::string& text) {
         write_at(1, 3, fitted(text, text_width), window_attribute);
     };
-    ExchangeResult result = ExchangeResult::Ok;
+    ExchangeResult result = ExchangeResult::ok;
     if (channel == "auto") {
         write_at(1, 2, fitted("Looking for the K1's channel", text_width), window_attribute);
         std::uint8_t found = 0;
@@ -158,7 +158,7 @@ bool run_receive(MidiPort* port, const std::string& port_name, const std::string
     if (memory == "both") memories = {k1_memory_internal, k1_memory_card};
     for (std::uint8_t m : memories)
         for (std::uint8_t block : k1_memory_blocks) {
-            if (result != ExchangeResult::Ok) break;
+            if (result != ExchangeResult::ok) break;
             const K1Request request{true, x.channel, m, block};
             what = k1_request_name(request);
             MidiBytes reply;
@@ -168,18 +168,18 @@ bool run_receive(MidiPort* port, const std::string& port_name, const std::string
     close_window(window);
     show_key_hints(hints_before);
     switch (result) {
-        case ExchangeResult::Ok:
+        case ExchangeResult::ok:
             return true;
-        case ExchangeResult::Cancelled:
+        case ExchangeResult::cancelled:
             show_message("Receive cancelled; no file was written");
             break;
-        case ExchangeResult::NoCard:
+        case ExchangeResult::no_card:
             show_message("No card answered: is a card in the K1's card slot?");
             break;
-        case ExchangeResult::NoAnswer:
+        case ExchangeResult::no_answer:
             show_message("No answer from the K1: check both cables, RCV EXCL and the channel");
             break;
-        case ExchangeResult::Failed:
+        case ExchangeResult::failed:
             show_fitted_message(x.why);
             break;
     }
