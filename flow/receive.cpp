@@ -27,7 +27,6 @@ constexpr std::uint8_t single_frame = 1;
 constexpr std::uint8_t clear_window = 1;
 // The windows' text areas: columns 7 to 74.
 constexpr int text_width = 68;
-constexpr std::size_t message_width = 78;
 
 constexpr const char* dialog_hints = "Space change  Up/Down field  Enter receive  Esc cancel";
 
@@ -67,10 +66,6 @@ void write_at(int column, int row, const std::string& text, std::uint16_t attrib
     con_set_attribute(attribute);
     con_write_bytes(text.data(), text.size());
     con_set_attribute(window_attribute);
-}
-
-void show_fitted_message(const std::string& text) {
-    show_message(fitted(text, message_width).c_str());
 }
 
 void receive_help() {
@@ -180,7 +175,7 @@ bool run_receive(MidiPort* port, const std::string& port_name, const std::string
             show_message("No answer from the K1: check both cables, RCV EXCL and the channel");
             break;
         case ExchangeResult::failed:
-            show_fitted_message(x.why);
+            show_message(x.why.c_str());
             break;
     }
     return false;
@@ -200,12 +195,12 @@ std::string receive_from_instrument() {
 
     std::string path, error;
     if (!midi_port_find(c.ports[picked[0]], path, error)) {
-        show_fitted_message(error);
+        show_message(error.c_str());
         return "";
     }
     MidiPort* port = midi_port_open(path, error);
     if (port == nullptr) {
-        show_fitted_message(error);
+        show_message(error.c_str());
         return "";
     }
     MidiBytes bytes;
@@ -218,7 +213,7 @@ std::string receive_from_instrument() {
     if (stream_regular_file(name.c_str(), nullptr) && !ask_yes_no("File exists. Overwrite? (Y/N)"))
         return "";
     if (!file_write_replacing(name, bytes, error)) {
-        show_fitted_message("Could not write " + name + ": " + error);
+        show_message(("Could not write " + name + ": " + error).c_str());
         return "";
     }
     return name;

@@ -162,6 +162,36 @@ TEST_F(ReceiveOnTerminal, CtrlCDuringTheTransferGivesTheTerminalBack) {
     ::close(fd);
 }
 
+// A port that cannot be opened is told in the message bar as every message
+// is: whole where it fits, else its start and "...", and then whole on
+// standard error once the program has ended.
+TEST_F(ReceiveOnTerminal, APortThatCannotBeOpenedIsToldAsEveryMessageIs) {
+    plug_in(system.path + "/unplugged");
+    pty::Session s(options());
+    ASSERT_TRUE(open_receive(s));
+    s.type("\r");
+    ASSERT_TRUE(s.wait_until([&] { return on_screen(s, "/dev/snd/midiC1D0: no such"); }))
+        << s.dump();
+    const std::string whole = system.path +
+                              "/dev/snd/midiC1D0: no such MIDI port (is the interface plugged "
+                              "in? --ports lists them)";
+    ASSERT_GT(whole.size(), 77u);
+    std::string bar = s.text_at(2, 24, 78);
+    bar.erase(bar.find_last_not_of(' ') + 1);
+    bar.erase(0, bar.find_first_not_of(' '));
+    EXPECT_EQ(bar, whole.substr(0, 74) + "...") << s.dump();
+    s.type("x");
+    ASSERT_TRUE(s.wait_for_text(11, "Enter name of input file: ")) << s.dump();
+    ASSERT_TRUE(s.settle());
+    s.type("\r");  // an empty name: the end
+    ASSERT_TRUE(s.wait_for_text(24, "No input file selected")) << s.dump();
+    s.type("x");
+    ASSERT_TRUE(s.wait_exit(5000)) << s.dump();
+    EXPECT_EQ(s.exit_status(), 0);
+    EXPECT_EQ(s.error_output(), "vellumtone: " + whole + "\n");
+    expect_terminal_given_back(s);
+}
+
 TEST_F(ReceiveOnTerminal, EscInTheWindowAndSilenceGoBackToThePrompt) {
     standin::StandIn k1({"--silent"});
     plug_in(k1.port());
