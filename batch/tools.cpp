@@ -1,7 +1,5 @@
 #include "batch/tools.h"
 
-#include <cstdio>
-
 #include "platform/stream.h"
 
 bool is_tool(const BatchOptions& options) {
@@ -24,12 +22,6 @@ int output_failure_status(const BatchOptions& options) {
         default:
             return 1;
     }
-}
-
-std::string hex_byte(int byte) {
-    char text[8];
-    std::snprintf(text, sizeof(text), "0x%02X", byte);
-    return text;
 }
 
 SingleNames single_names_of(const PatchSet& set) {

@@ -56,8 +56,6 @@ std::string_view diff_label(bool multi, std::string_view field);
 // A display value as the diff and check lines show it: a number, ON or OFF
 // for a switch, a text with its bytes as glyphs, "off" for nothing.
 std::string field_value_text(const FieldValue& value);
-// A byte as the messages show it: 0x3F.
-std::string hex_byte(int byte);
 
 // The single names of every single in the set, for multis' sections.
 SingleNames single_names_of(const PatchSet& set);

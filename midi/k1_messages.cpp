@@ -52,12 +52,6 @@ bool read_as_one_record(std::span<const std::uint8_t> m) {
     return records == 1 && !other;
 }
 
-std::string hex(std::uint8_t byte) {
-    char text[8];
-    std::snprintf(text, sizeof(text), "0x%02X", byte);
-    return text;
-}
-
 }  // namespace
 
 std::array<std::uint8_t, 9> k1_request_bytes(const K1Request& request) {
@@ -124,7 +118,7 @@ ReplyCheck k1_check_reply(const K1Request& request, std::span<const std::uint8_t
         if (m.size() != want)
             return {ReplyVerdict::bad,
                     std::to_string(m.size()) + " bytes instead of " + std::to_string(want)};
-        return {ReplyVerdict::bad, "it ends with " + hex(m.back()) + " instead of F7"};
+        return {ReplyVerdict::bad, "it ends with " + hex_byte(m.back()) + " instead of F7"};
     }
     const bool multis =
         request.block ? request.number == k1_block_multis : multi_number(request.number);
@@ -135,7 +129,7 @@ ReplyCheck k1_check_reply(const K1Request& request, std::span<const std::uint8_t
         const auto data = m.subspan(header_size + i * patch, patch);
         for (std::uint8_t byte : data)
             if (byte > 0x7F)
-                return {ReplyVerdict::bad, "a data byte above 127 (" + hex(byte) + ")"};
+                return {ReplyVerdict::bad, "a data byte above 127 (" + hex_byte(byte) + ")"};
         bool right;
         if (multis) {
             MultiRecord r{};
