@@ -9,6 +9,7 @@
 #include "console/console.h"
 #include "console/cp437.h"
 #include "console/device.h"
+#include "console/pc_keys.h"
 #include "console/screen.h"
 #include "console/utf8.h"
 
@@ -24,19 +25,10 @@ constexpr int code_ctrl_k = 11;
 constexpr int code_ctrl_u = 21;
 constexpr int code_ctrl_w = 23;
 
-constexpr int scan_f1 = 0x3B;
-constexpr int scan_f2 = 0x3C;
-constexpr int scan_home = 0x47;
-constexpr int scan_up = 0x48;
-constexpr int scan_left = 0x4B;
-constexpr int scan_right = 0x4D;
-constexpr int scan_end = 0x4F;
-constexpr int scan_delete = 0x53;
-
 // Waits for a keystroke and takes it whole.
 KeyStroke read_stroke() {
     const ConsoleDevice* device = con_device();
-    if (device == nullptr) return {13, 0x1C};
+    if (device == nullptr) return enter_stroke;
     device->key_waiting(true);
     return device->take_key();
 }
@@ -82,21 +74,110 @@ void show_field(const Field& field, const std::u32string& text, std::size_t curs
     con_goto(field.column + static_cast<int>(cursor - offset), field.row);
 }
 
-}  // namespace
+// A line being edited: its characters, the cursor's place among them and
+// the most it may hold.
+struct Line {
+    std::u32string text;
+    std::size_t cursor = 0;
+    std::size_t maximum = 0;
+};
 
-std::int16_t read_key() {
-    const ConsoleDevice* device = con_device();
-    if (device == nullptr) return key_enter;
-    // Blocks until a key is waiting; the key stays waiting until taken.
-    device->key_waiting(true);
-    KeyStroke key = device->take_key();
-    if (key.character != 0) return key.character;
-    return static_cast<std::int16_t>(key.scan + 0x80);
+// Left, Right, Home, End and Delete.
+void move_or_delete(Line& line, std::uint8_t scan) {
+    switch (scan) {
+        case scan_left:
+            if (line.cursor > 0) --line.cursor;
+            break;
+        case scan_right:
+            if (line.cursor < line.text.size()) ++line.cursor;
+            break;
+        case scan_home:
+            line.cursor = 0;
+            break;
+        case scan_end:
+            line.cursor = line.text.size();
+            break;
+        case scan_delete:
+            if (line.cursor < line.text.size()) line.text.erase(line.cursor, 1);
+            break;
+        default:
+            break;
+    }
 }
 
-LineExit edit_line(std::string& utf8, int limit, const LineKeys& keys) {
-    // The rest of a key that ended an earlier wait is not for this line.
-    con_drop_pending_scan();
+// Tab: the text before the cursor completed by `complete`, where the whole
+// line then still fits; else a bell.
+void complete_before_cursor(Line& line, const LineKeys& keys, bool again) {
+    if (keys.complete == nullptr) return;
+    std::string before = utf8_encode(line.text.substr(0, line.cursor));
+    if (!keys.complete(before, again)) return;
+    const std::u32string completed = utf8_decode(before);
+    if (completed.size() + (line.text.size() - line.cursor) > line.maximum) {
+        ring();
+        return;
+    }
+    line.text = completed + line.text.substr(line.cursor);
+    line.cursor = completed.size();
+}
+
+// A control character other than Enter: Backspace, Esc, Ctrl-A, Ctrl-E,
+// Ctrl-K, Ctrl-U, Ctrl-W; the others do nothing.
+void edit_with_control(Line& line, std::uint8_t code) {
+    std::size_t& cursor = line.cursor;
+    std::u32string& text = line.text;
+    switch (code) {
+        case code_backspace:
+            if (cursor > 0) text.erase(--cursor, 1);
+            break;
+        case code_esc:
+            text.clear();
+            cursor = 0;
+            break;
+        case code_ctrl_a:
+            cursor = 0;
+            break;
+        case code_ctrl_e:
+            cursor = text.size();
+            break;
+        case code_ctrl_k:
+            text.erase(cursor);
+            break;
+        case code_ctrl_u:
+            text.erase(0, cursor);
+            cursor = 0;
+            break;
+        case code_ctrl_w: {
+            const std::size_t start = word_start(text, cursor);
+            text.erase(start, cursor - start);
+            cursor = start;
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+// Whether `key` ends the editing, and how: Enter always, Up and F2 where
+// `keys` says they leave.
+bool leaves_line(const KeyStroke& key, const LineKeys& keys, LineExit& exit) {
+    if (key.character == code_enter) {
+        exit = LineExit::enter;
+        return true;
+    }
+    if (key.character != 0) return false;
+    if (key.scan == scan_up && keys.up_leaves) {
+        exit = LineExit::up;
+        return true;
+    }
+    if (key.scan == scan_f2 && keys.f2_leaves) {
+        exit = LineExit::f2;
+        return true;
+    }
+    return false;
+}
+
+// The field of the current window from the cursor to the window's right edge.
+Field field_at_cursor() {
     TextState state{};
     con_get_state(&state);
     Field field{};
@@ -106,104 +187,49 @@ LineExit edit_line(std::string& utf8, int limit, const LineKeys& keys) {
     field.screen_left = state.left + field.column - 1;
     field.screen_row = state.top + field.row - 1;
     field.attribute = state.attribute;
+    return field;
+}
 
-    const auto maximum = static_cast<std::size_t>(std::max(0, limit));
-    std::u32string text = utf8_decode(utf8);
-    if (text.size() > maximum) text.resize(maximum);
-    std::size_t cursor = text.size();
+}  // namespace
+
+std::int16_t read_key() {
+    // Blocks until a key is waiting; the key stays waiting until taken.
+    const KeyStroke key = read_stroke();
+    if (key.character != 0) return key.character;
+    return static_cast<std::int16_t>(key.scan + 0x80);
+}
+
+LineExit edit_line(std::string& utf8, int limit, const LineKeys& keys) {
+    // The rest of a key that ended an earlier wait is not for this line.
+    con_drop_pending_scan();
+    const Field field = field_at_cursor();
+    Line line;
+    line.maximum = static_cast<std::size_t>(std::max(0, limit));
+    line.text = utf8_decode(utf8);
+    if (line.text.size() > line.maximum) line.text.resize(line.maximum);
+    line.cursor = line.text.size();
     std::size_t offset = 0;
     bool after_tab = false;
 
     for (;;) {
-        show_field(field, text, cursor, offset);
+        show_field(field, line.text, line.cursor, offset);
         const KeyStroke key = read_stroke();
-        bool tab = false;
+        const bool tab = key.character == code_tab;
+        LineExit exit{};
+        if (leaves_line(key, keys, exit)) {
+            utf8 = utf8_encode(line.text);
+            return exit;
+        }
         if (key.character == 0) {
-            switch (key.scan) {
-                case scan_left:
-                    if (cursor > 0) --cursor;
-                    break;
-                case scan_right:
-                    if (cursor < text.size()) ++cursor;
-                    break;
-                case scan_home:
-                    cursor = 0;
-                    break;
-                case scan_end:
-                    cursor = text.size();
-                    break;
-                case scan_delete:
-                    if (cursor < text.size()) text.erase(cursor, 1);
-                    break;
-                case scan_up:
-                    if (keys.up_leaves) {
-                        utf8 = utf8_encode(text);
-                        return LineExit::up;
-                    }
-                    break;
-                case scan_f1:
-                    if (keys.help != nullptr) keys.help();
-                    break;
-                case scan_f2:
-                    if (keys.f2_leaves) {
-                        utf8 = utf8_encode(text);
-                        return LineExit::f2;
-                    }
-                    break;
-                default:
-                    break;
-            }
-        } else if (key.character == code_enter) {
-            utf8 = utf8_encode(text);
-            return LineExit::enter;
+            if (key.scan == scan_f1 && keys.help != nullptr) keys.help();
+            move_or_delete(line, key.scan);
+        } else if (tab) {
+            complete_before_cursor(line, keys, after_tab);
         } else if (key.character < 0x20) {
-            switch (key.character) {
-                case code_backspace:
-                    if (cursor > 0) text.erase(--cursor, 1);
-                    break;
-                case code_esc:
-                    text.clear();
-                    cursor = 0;
-                    break;
-                case code_ctrl_a:
-                    cursor = 0;
-                    break;
-                case code_ctrl_e:
-                    cursor = text.size();
-                    break;
-                case code_ctrl_k:
-                    text.erase(cursor);
-                    break;
-                case code_ctrl_u:
-                    text.erase(0, cursor);
-                    cursor = 0;
-                    break;
-                case code_ctrl_w: {
-                    const std::size_t start = word_start(text, cursor);
-                    text.erase(start, cursor - start);
-                    cursor = start;
-                    break;
-                }
-                case code_tab: {
-                    tab = true;
-                    if (keys.complete == nullptr) break;
-                    std::string before = utf8_encode(text.substr(0, cursor));
-                    if (!keys.complete(before, after_tab)) break;
-                    const std::u32string completed = utf8_decode(before);
-                    if (completed.size() + (text.size() - cursor) > maximum) {
-                        ring();
-                        break;
-                    }
-                    text = completed + text.substr(cursor);
-                    cursor = completed.size();
-                    break;
-                }
-                default:
-                    break;
-            }
-        } else if (text.size() < maximum) {
+            edit_with_control(line, key.character);
+        } else if (line.text.size() < line.maximum) {
             const char32_t c = key.typed != 0 ? key.typed : cp437_to_unicode(key.character);
-            text.insert(cursor++, 1, c);
+            line.text.insert(line.cursor++, 1, c);
         }
         after_tab = tab;
     }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "console/pc_keys.h"
+
 // Codes of read_key: a key's character code, or its scan code + 0x80.
 constexpr std::int16_t key_enter = 13;
 constexpr std::int16_t key_esc = 27;
@@ -14,12 +16,12 @@ constexpr std::int16_t key_digit_1 = 0x31;
 constexpr std::int16_t key_digit_2 = 0x32;
 constexpr std::int16_t key_ctrl_a = 1;
 constexpr std::int16_t key_star = '*';
-constexpr std::int16_t key_f1 = 0xBB;
-constexpr std::int16_t key_f10 = 0xC4;
-constexpr std::int16_t key_up = 0xC8;
-constexpr std::int16_t key_left = 0xCB;
-constexpr std::int16_t key_right = 0xCD;
-constexpr std::int16_t key_down = 0xD0;
+constexpr std::int16_t key_f1 = 0x80 + scan_f1;
+constexpr std::int16_t key_f10 = 0x80 + scan_f10;
+constexpr std::int16_t key_up = 0x80 + scan_up;
+constexpr std::int16_t key_left = 0x80 + scan_left;
+constexpr std::int16_t key_right = 0x80 + scan_right;
+constexpr std::int16_t key_down = 0x80 + scan_down;
 
 // The most characters a file's name may have where the user types it.
 constexpr int line_limit = 79;

@@ -3,10 +3,10 @@
 #include <array>
 
 #include "console/cp437.h"
+#include "console/pc_keys.h"
 
 namespace {
 
-constexpr KeyStroke esc_key{27, 0x01};
 // The longest device control string taken as one: a terminal's answer is a
 // few dozen bytes, and keys typed after a broken one must not vanish for long.
 constexpr int longest_device_string = 256;
@@ -33,53 +33,36 @@ KeyEvent key_event(KeyStroke stroke) {
 
 // The meaning of a typed character on its own. Returns 0 or 1 events.
 int decode_character(char32_t c, KeyEvent* event) {
-    if (c == 3) {
-        *event = {KeyEvent::Kind::quit, {3, 0x2E}};
-        return 1;
-    }
-    if (c == 26) {
-        *event = {KeyEvent::Kind::suspend, {26, 0x2C}};
-        return 1;
-    }
-    if (c == 12) {
-        *event = {KeyEvent::Kind::redraw, {12, 0x26}};
-        return 1;
-    }
     switch (c) {
+        case 3:
+            *event = {KeyEvent::Kind::quit, {3, scan_code_for('c')}};
+            return 1;
+        case 26:
+            *event = {KeyEvent::Kind::suspend, {26, scan_code_for('z')}};
+            return 1;
+        case 12:
+            *event = {KeyEvent::Kind::redraw, {12, scan_code_for('l')}};
+            return 1;
         case 13:
-            *event = key_event({13, 0x1C});
+            *event = key_event(enter_stroke);
             return 1;
         case 8:
         case 127:
-            *event = key_event({8, 0x0E});
+            *event = key_event(backspace_stroke);
             return 1;
         case 9:
-            *event = key_event({9, 0x0F});
-            return 1;
-        case 10:
-            *event = key_event({10, 0x24});
+            *event = key_event(tab_stroke);
             return 1;
         case 27:
-            *event = key_event(esc_key);
-            return 1;
-        case 28:
-            *event = key_event({28, 0x2B});
-            return 1;
-        case 29:
-            *event = key_event({29, 0x1B});
-            return 1;
-        case 30:
-            *event = key_event({30, 0x07});
-            return 1;
-        case 31:
-            *event = key_event({31, 0x0C});
+            *event = key_event(esc_stroke);
             return 1;
         default:
             break;
     }
-    if (c >= 1 && c <= 26) {
-        // Ctrl and a letter: the letter's own key.
-        *event = key_event({static_cast<std::uint8_t>(c), scan_code_for(c + 0x60)});
+    if (c >= 1 && c < 0x20) {
+        // Ctrl and a key: the key of the character 0x40 above (Ctrl-A the
+        // A's, Ctrl-^ the 6's).
+        *event = key_event({static_cast<std::uint8_t>(c), scan_code_for(c + 0x40)});
         return 1;
     }
     if (c >= 0x20 && c <= 0x7E) {
@@ -122,6 +105,92 @@ bool is_character(TerminalInput input) {
     return input.kind == TerminalInput::Kind::character;
 }
 
+// After an Esc: the start of an escape sequence, Alt and a key, or the Esc
+// on its own.
+int feed_escape(KeyDecoder& decoder, TerminalInput input, KeyEvent* events) {
+    using State = KeyDecoder::State;
+    decoder.state = State::idle;
+    if (input.kind == TerminalInput::Kind::quiet) {
+        events[0] = key_event(esc_stroke);
+        return 1;
+    }
+    if (is_character(input) && (input.character == '[' || input.character == 'O')) {
+        decoder.state = input.character == '[' ? State::control_sequence : State::single_shift;
+        decoder.sequence_length = 0;
+        return 0;
+    }
+    if (is_character(input) && input.character == 'P') {
+        // ESC P: a device control string, such as a terminal's answer
+        // about its cursor shape that came in late.
+        decoder.state = State::device_string;
+        decoder.sequence_length = 0;
+        return 0;
+    }
+    if (is_character(input) && input.character >= 0x20 && input.character <= 0x7E) {
+        // Alt and a key: no character code, the key's scan code.
+        events[0] = key_event({0, scan_code_for(input.character)});
+        return 1;
+    }
+    // A key of its own after the Esc.
+    events[0] = key_event(esc_stroke);
+    return 1 + decode_idle(decoder, input, events + 1);
+}
+
+// ESC [, parameters and intermediates (0x20 to 0x3F), a final byte (0x40 to
+// 0x7E): a key whose string the terminal's type does not name, swallowed.
+int feed_control_sequence(KeyDecoder& decoder, TerminalInput input, KeyEvent* events) {
+    using State = KeyDecoder::State;
+    if (input.kind == TerminalInput::Kind::quiet) {
+        decoder.state = State::idle;
+        if (decoder.sequence_length > 0) return 0;
+        events[0] = key_event({0, scan_code_for('[')});  // Alt+[
+        return 1;
+    }
+    if (is_character(input) && input.character >= 0x20 && input.character <= 0x3F) {
+        ++decoder.sequence_length;
+        return 0;
+    }
+    if (is_character(input) && input.character == '[' && decoder.sequence_length == 0) {
+        // ESC [ [ and one letter: a function key of the Linux console.
+        decoder.state = State::single_shift;
+        decoder.sequence_length = 1;
+        return 0;
+    }
+    decoder.state = State::idle;
+    if (is_character(input) && input.character >= 0x40 && input.character <= 0x7E) return 0;
+    // The sequence broke off; what came is a key of its own.
+    return decode_idle(decoder, input, events);
+}
+
+// ESC O and one character (or ESC [ [ and one): swallowed.
+int feed_single_shift(KeyDecoder& decoder, TerminalInput input, KeyEvent* events) {
+    decoder.state = KeyDecoder::State::idle;
+    if (input.kind == TerminalInput::Kind::quiet) {
+        if (decoder.sequence_length > 0) return 0;
+        events[0] = key_event({0, scan_code_for('O')});  // Alt+O
+        return 1;
+    }
+    if (is_character(input) && input.character >= 0x20 && input.character <= 0x7E) return 0;
+    return decode_idle(decoder, input, events);
+}
+
+// Everything of a device control string up to its terminator (ESC and a
+// backslash) is swallowed.
+int feed_device_string(KeyDecoder& decoder, TerminalInput input, KeyEvent* events) {
+    if (input.kind == TerminalInput::Kind::quiet) {
+        decoder.state = KeyDecoder::State::idle;
+        if (decoder.sequence_length > 0) return 0;
+        events[0] = key_event({0, scan_code_for('P')});  // Alt+P
+        return 1;
+    }
+    if (is_character(input) && input.character == 27) {
+        decoder.state = KeyDecoder::State::device_string_escape;
+        return 0;
+    }
+    if (++decoder.sequence_length > longest_device_string) decoder.state = KeyDecoder::State::idle;
+    return 0;
+}
+
 }  // namespace
 
 std::uint8_t scan_code_for(char32_t c) {
@@ -132,35 +201,35 @@ std::uint8_t scan_code_for(char32_t c) {
 KeyStroke key_for_named(NamedKey key) {
     switch (key) {
         case NamedKey::up:
-            return {0, 0x48};
+            return up_stroke;
         case NamedKey::down:
-            return {0, 0x50};
+            return down_stroke;
         case NamedKey::left:
-            return {0, 0x4B};
+            return left_stroke;
         case NamedKey::right:
-            return {0, 0x4D};
+            return right_stroke;
         case NamedKey::home:
-            return {0, 0x47};
+            return home_stroke;
         case NamedKey::end:
-            return {0, 0x4F};
+            return end_stroke;
         case NamedKey::page_up:
-            return {0, 0x49};
+            return page_up_stroke;
         case NamedKey::page_down:
-            return {0, 0x51};
+            return page_down_stroke;
         case NamedKey::insert:
-            return {0, 0x52};
+            return insert_stroke;
         case NamedKey::del:
-            return {0, 0x53};
+            return delete_stroke;
         case NamedKey::backspace:
-            return {8, 0x0E};
+            return backspace_stroke;
         case NamedKey::enter:
-            return {13, 0x1C};
+            return enter_stroke;
         case NamedKey::shift_tab:
-            return {0, 0x0F};
+            return shift_tab_stroke;
         case NamedKey::f11:
-            return {0, 0x85};
+            return f11_stroke;
         case NamedKey::f12:
-            return {0, 0x86};
+            return f12_stroke;
         case NamedKey::other:
             return {0, 0};
         default:
@@ -168,7 +237,7 @@ KeyStroke key_for_named(NamedKey key) {
     }
     // F1 to F10 have consecutive scan codes.
     const int index = static_cast<int>(key) - static_cast<int>(NamedKey::f1);
-    return {0, static_cast<std::uint8_t>(0x3B + index)};
+    return {0, static_cast<std::uint8_t>(scan_f1 + index)};
 }
 
 int key_decoder_patience(const KeyDecoder& decoder, int escape_delay_ms) {
@@ -189,91 +258,20 @@ int key_decoder_feed(KeyDecoder& decoder, TerminalInput input, KeyEvent events[2
     switch (decoder.state) {
         case State::idle:
             return decode_idle(decoder, input, events);
-
         case State::escape:
-            decoder.state = State::idle;
-            if (input.kind == TerminalInput::Kind::quiet) {
-                events[0] = key_event(esc_key);
-                return 1;
-            }
-            if (is_character(input) && (input.character == '[' || input.character == 'O')) {
-                decoder.state =
-                    input.character == '[' ? State::control_sequence : State::single_shift;
-                decoder.sequence_length = 0;
-                return 0;
-            }
-            if (is_character(input) && input.character == 'P') {
-                // ESC P: a device control string, such as a terminal's answer
-                // about its cursor shape that came in late.
-                decoder.state = State::device_string;
-                decoder.sequence_length = 0;
-                return 0;
-            }
-            if (is_character(input) && input.character >= 0x20 && input.character <= 0x7E) {
-                // Alt and a key: no character code, the key's scan code.
-                events[0] = key_event({0, scan_code_for(input.character)});
-                return 1;
-            }
-            // A key of its own after the Esc.
-            events[0] = key_event(esc_key);
-            return 1 + decode_idle(decoder, input, events + 1);
-
+            return feed_escape(decoder, input, events);
         case State::control_sequence:
-            // ESC [, parameters and intermediates (0x20 to 0x3F), a final
-            // byte (0x40 to 0x7E): a key whose string the terminal's type does
-            // not name.
-            if (input.kind == TerminalInput::Kind::quiet) {
-                decoder.state = State::idle;
-                if (decoder.sequence_length > 0) return 0;
-                events[0] = key_event({0, scan_code_for('[')});  // Alt+[
-                return 1;
-            }
-            if (is_character(input) && input.character >= 0x20 && input.character <= 0x3F) {
-                ++decoder.sequence_length;
-                return 0;
-            }
-            if (is_character(input) && input.character == '[' && decoder.sequence_length == 0) {
-                // ESC [ [ and one letter: a function key of the Linux console.
-                decoder.state = State::single_shift;
-                decoder.sequence_length = 1;
-                return 0;
-            }
-            decoder.state = State::idle;
-            if (is_character(input) && input.character >= 0x40 && input.character <= 0x7E) return 0;
-            // The sequence broke off; what came is a key of its own.
-            return decode_idle(decoder, input, events);
-
+            return feed_control_sequence(decoder, input, events);
         case State::single_shift:
-            decoder.state = State::idle;
-            if (input.kind == TerminalInput::Kind::quiet) {
-                if (decoder.sequence_length > 0) return 0;
-                events[0] = key_event({0, scan_code_for('O')});  // Alt+O
-                return 1;
-            }
-            if (is_character(input) && input.character >= 0x20 && input.character <= 0x7E) return 0;
-            return decode_idle(decoder, input, events);
-
+            return feed_single_shift(decoder, input, events);
         case State::device_string:
-            // Everything up to the string terminator ESC \ is swallowed.
-            if (input.kind == TerminalInput::Kind::quiet) {
-                decoder.state = State::idle;
-                if (decoder.sequence_length > 0) return 0;
-                events[0] = key_event({0, scan_code_for('P')});  // Alt+P
-                return 1;
-            }
-            if (is_character(input) && input.character == 27) {
-                decoder.state = State::device_string_escape;
-                return 0;
-            }
-            if (++decoder.sequence_length > longest_device_string) decoder.state = State::idle;
-            return 0;
-
+            return feed_device_string(decoder, input, events);
         case State::device_string_escape:
             decoder.state = State::idle;
             if (is_character(input) && input.character == '\\') return 0;
             // No terminator: the Esc starts whatever comes next.
             decoder.state = State::escape;
-            return key_decoder_feed(decoder, input, events);
+            return feed_escape(decoder, input, events);
     }
     return 0;
 }
@@ -318,4 +316,38 @@ NamedKey key_of_capability(std::string_view name) {
     for (const Name& n : names)
         if (n.capability == name) return n.key;
     return NamedKey::other;
+}
+
+void add_key_sequence(std::vector<KeySequence>& sequences, std::string_view bytes, NamedKey key) {
+    if (bytes.empty()) return;
+    for (const KeySequence& known : sequences)
+        if (known.bytes == bytes) return;
+    sequences.push_back({std::string(bytes), key});
+}
+
+void add_common_key_sequences(std::vector<KeySequence>& sequences) {
+    struct Variant {
+        const char* sequence;
+        NamedKey key;
+    };
+    using K = NamedKey;
+    static const Variant variants[] = {
+        {"\033[A", K::up},       {"\033OA", K::up},         {"\033[B", K::down},
+        {"\033OB", K::down},     {"\033[C", K::right},      {"\033OC", K::right},
+        {"\033[D", K::left},     {"\033OD", K::left},       {"\033[H", K::home},
+        {"\033OH", K::home},     {"\033[1~", K::home},      {"\033[7~", K::home},
+        {"\033[F", K::end},      {"\033OF", K::end},        {"\033[4~", K::end},
+        {"\033[8~", K::end},     {"\033[2~", K::insert},    {"\033[3~", K::del},
+        {"\033[5~", K::page_up}, {"\033[6~", K::page_down}, {"\033[Z", K::shift_tab},
+        {"\033OM", K::enter},    {"\033OP", K::f1},         {"\033OQ", K::f2},
+        {"\033OR", K::f3},       {"\033OS", K::f4},         {"\033[11~", K::f1},
+        {"\033[12~", K::f2},     {"\033[13~", K::f3},       {"\033[14~", K::f4},
+        {"\033[[A", K::f1},      {"\033[[B", K::f2},        {"\033[[C", K::f3},
+        {"\033[[D", K::f4},      {"\033[[E", K::f5},        {"\033[15~", K::f5},
+        {"\033[17~", K::f6},     {"\033[18~", K::f7},       {"\033[19~", K::f8},
+        {"\033[20~", K::f9},     {"\033[21~", K::f10},      {"\033[23~", K::f11},
+        {"\033[24~", K::f12},
+    };
+    for (const Variant& variant : variants)
+        add_key_sequence(sequences, variant.sequence, variant.key);
 }

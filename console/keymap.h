@@ -124,6 +124,14 @@ struct SequenceMatch {
 SequenceMatch match_key_sequence(const std::vector<KeySequence>& sequences, std::string_view input,
                                  bool complete);
 
+// Adds the string `bytes` of `key`, unless it is empty or already there:
+// the string added first keeps its key.
+void add_key_sequence(std::vector<KeySequence>& sequences, std::string_view bytes, NamedKey key);
+// Adds the common forms of the cursor and function keys (xterm's, the VT
+// keyboards', the Linux console's), so that a terminal that does not quite
+// match its type still gives keys.
+void add_common_key_sequences(std::vector<KeySequence>& sequences);
+
 // The key named by a terminfo key capability (such as "kcuu1" or "kf5"), or
 // NamedKey::other.
 NamedKey key_of_capability(std::string_view name);

@@ -3,10 +3,6 @@
 // into PC keystrokes, through the console's device.
 #pragma once
 
-#include <sys/types.h>
-
-#include <cstddef>
-
 #include "console/device.h"
 #include "platform/midi_port.h"
 #include "platform/stream.h"
@@ -30,9 +26,18 @@ void terminal_set_shutdown(void (*handler)());
 // The waiter of the program's streams (stream_set_waiter): while a dump,
 // print or device stream cannot go on, the keyboard still works. Ctrl-C and
 // the signals to end end the program as at any key wait, Esc gives the
-// stream up, and after a second a bar says what the program waits for
-// ("Waiting for the print device COM1; Esc cancels") until the wait is over.
+// stream up, and after a second the wait notice says what the program waits
+// for ("the print device COM1") until the wait is over.
 StreamWait terminal_wait_for_stream(int fd, short events, const char* what);
+
+// The notice of a long stream wait, which the screen's owner puts up on the
+// emulated screen and takes down again; the waiter shows the screen after
+// each. Without one the wait shows nothing.
+struct WaitNotice {
+    void (*show)(const char* what) = nullptr;
+    void (*hide)() = nullptr;
+};
+void terminal_set_wait_notice(WaitNotice notice);
 
 // The waiter of a MIDI port (midi_set_waiter): shows the screen as it is,
 // then waits up to `timeout_ms` for the port or a key. Esc cancels the
@@ -44,11 +49,3 @@ PortResult terminal_wait_for_midi(int fd, short events, int timeout_ms);
 // screen, the cursor shown, the saved modes. Draws nothing more. Safe to call
 // when the terminal was never taken or is already given back.
 void terminal_stop();
-
-// Writes `length` bytes to `fd` through `write_some` (write(2), or a stand-in
-// for it), which may take only part of them, as a write to a terminal
-// interrupted by a signal does: the rest is written again until all is
-// taken. Stops where a write fails or takes nothing; returns whether all
-// was written.
-bool terminal_write_all(int fd, const char* bytes, std::size_t length,
-                        ssize_t (*write_some)(int fd, const void* bytes, std::size_t length));

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "console/cp437.h"
 #include "console/screen.h"
@@ -141,6 +142,14 @@ void center_line(const char* text, std::int16_t row_offset) {
     con_write(text);
 }
 
+TextWindow* open_message_bar() {
+    constexpr std::uint16_t text_attribute = 0x4F;   // bright white on red
+    constexpr std::uint16_t frame_attribute = 0x40;  // black on red
+    constexpr std::uint8_t double_frame = 2;
+    return open_window(1, screen_rows - 2, screen_columns, screen_rows, 1, text_attribute,
+                       double_frame, frame_attribute);
+}
+
 namespace {
 
 // The whole texts of the messages cut to fit the bar, in UTF-8, each once.
@@ -175,10 +184,35 @@ const std::vector<std::string>& messages_cut_short() {
 
 void show_message(const char* text) {
     const std::string shown = fitted_message(text);
-    TextWindow* message = open_window(1, 23, 80, 25, 1, 0x4F, 2, 0x40);
+    TextWindow* message = open_message_bar();
     center_line(shown.c_str(), 0);
     con_read_key();
     close_window(message);
+}
+
+std::string waiting_bar_text(const char* what) {
+    constexpr std::size_t room = message_bar_width;
+    std::string text =
+        std::string("Waiting for ") + (what[0] != '\0' ? what : "the output") + "; Esc cancels";
+    if (text.size() > room) {
+        const std::string end = "...; Esc cancels";
+        text = text.substr(0, room - end.size()) + end;
+    }
+    return text;
+}
+
+namespace {
+TextWindow* waiting_bar = nullptr;
+}  // namespace
+
+void show_waiting_bar(const char* what) {
+    waiting_bar = open_message_bar();
+    center_line(waiting_bar_text(what).c_str(), 0);
+}
+
+void hide_waiting_bar() {
+    close_window(waiting_bar);
+    waiting_bar = nullptr;
 }
 
 const FrameGlyphs& frame_glyphs(std::uint8_t style) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/screen.h"
 
 struct TextWindow {
     TextWindow* below;         // the window that was on top when this one opened
@@ -33,11 +34,16 @@ int find_window(const TextWindow* handle, const TextWindow* start);
 // Writes the text centred on the row `row_offset` rows below the cursor's row,
 // in the top window.
 void center_line(const char* text, std::int16_t row_offset);
+
+// The message bar: screen rows 23 to 25 across the whole screen, framed with
+// a double line, bright white on red; its text stands centred on row 24.
+// Opens it, cleared, as the top window.
+TextWindow* open_message_bar();
 // The most characters of a message that the bar shows: its row has 78
 // cells, but a text that reached the last one would wrap the cursor and
 // scroll the one-row text area blank.
 constexpr std::size_t message_bar_width = 77;
-// Pops up a one-line message on screen rows 23 to 25 and waits for any key.
+// Pops up a one-line message in the message bar and waits for any key.
 // The text is in the screen's character codes; one longer than the bar is
 // shown cut, with "..." at its end, and kept whole for messages_cut_short.
 void show_message(const char* text);
@@ -45,6 +51,14 @@ void show_message(const char* text);
 // in the order first shown: the program tells them on standard error once
 // the terminal is given back.
 const std::vector<std::string>& messages_cut_short();
+// The message bar's words while a stream keeps the program waiting for `what`
+// ("the print device COM1"; empty: "the output"), a long name cut so that
+// "Esc cancels" still shows in the bar's width.
+std::string waiting_bar_text(const char* what);
+// Shows, and takes down, the message bar that says what the program waits
+// for: the terminal's stream waiter calls these (terminal_set_wait_notice).
+void show_waiting_bar(const char* what);
+void hide_waiting_bar();
 // The code page 437 characters of one frame style.
 struct FrameGlyphs {
     std::uint8_t top_left, top, top_right, side, bottom_left, bottom, bottom_right;

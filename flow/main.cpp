@@ -75,6 +75,7 @@ int main(int argc, char** argv) {
     process_set_end_hook(give_terminal_back);
     terminal_set_shutdown(end_program);
     stream_set_waiter(terminal_wait_for_stream);
+    terminal_set_wait_notice({show_waiting_bar, hide_waiting_bar});
     midi_set_waiter(terminal_wait_for_midi);
     run_program(device_mistakes, line.files);
 }

@@ -286,7 +286,7 @@ std::int16_t choose_output(OutputState& out, const Stream* dump_stream) {
 }
 
 bool ask_yes_no(const char* question) {
-    TextWindow* bar = open_window(1, 23, 80, 25, clear_window, 0x4F, 2, 0x40);
+    TextWindow* bar = open_message_bar();
     center_line(question, 0);
     bool yes = false;
     for (;;) {

@@ -41,12 +41,18 @@ vellumtone_test_program(test_architecture
 vellumtone_test_program(test_console
     tests/console/console_test.cpp
     tests/console/cp437_test.cpp
+    tests/console/glyphs_test.cpp
+    tests/console/input_split_test.cpp
+    tests/console/key_strings_test.cpp
     tests/console/keyboard_test.cpp
     tests/console/line_edit_test.cpp
+    tests/console/renditions_test.cpp
     tests/console/safe_text_test.cpp
-    tests/console/utf8_test.cpp
     tests/console/screen_test.cpp
+    tests/console/start_answers_test.cpp
     tests/console/terminal_keys_test.cpp
+    tests/console/utf8_test.cpp
+    tests/console/waiting_bar_test.cpp
     tests/console/window_test.cpp)
 
 vellumtone_test_program(test_dumpfile
@@ -142,6 +148,7 @@ if(NOT VTERM_FOUND)
     message(STATUS "libvterm not found: the real-terminal tests are not built (make test installs it)")
 else()
     add_executable(test_terminal
+        tests/terminal/console_memory_test.cpp
         tests/terminal/forced_end_test.cpp
         tests/terminal/hostile_test.cpp
         tests/terminal/paint_test.cpp
@@ -151,7 +158,9 @@ else()
         tests/batch/run_sheets.cpp
         tests/midi/standin.cpp
         tests/terminal/terminal_habits_test.cpp
+        tests/terminal/terminal_modes_test.cpp
         tests/terminal/terminal_test.cpp
+        tests/terminal/terminfo_test.cpp
         tests/terminal/typed_ahead_test.cpp)
     target_include_directories(test_terminal PRIVATE ${CMAKE_SOURCE_DIR})
     target_link_libraries(test_terminal PRIVATE vellumtone_terminal vellumtone_test_support

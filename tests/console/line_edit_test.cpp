@@ -6,19 +6,20 @@
 #include <vector>
 
 #include "console/keyboard.h"
+#include "console/pc_keys.h"
 #include "console/utf8.h"
 #include "tests/console/console_fixture.h"
 
 namespace console_test {
 namespace {
 
-constexpr KeyStroke right{0, 0x4D};
-constexpr KeyStroke home{0, 0x47};
-constexpr KeyStroke end{0, 0x4F};
-constexpr KeyStroke del{0, 0x53};
-constexpr KeyStroke up{0, 0x48};
-constexpr KeyStroke down{0, 0x50};
-constexpr KeyStroke f10{0, 0x44};
+constexpr KeyStroke right = right_stroke;
+constexpr KeyStroke home = home_stroke;
+constexpr KeyStroke end = end_stroke;
+constexpr KeyStroke del = delete_stroke;
+constexpr KeyStroke up = up_stroke;
+constexpr KeyStroke down = down_stroke;
+constexpr KeyStroke f10 = f10_stroke;
 constexpr KeyStroke alt_x{0, 0x2D};
 constexpr KeyStroke ctrl_a{1, 0x1E};
 constexpr KeyStroke ctrl_e{5, 0x12};

@@ -11,23 +11,24 @@
 
 #include "console/console.h"
 #include "console/device.h"
+#include "console/pc_keys.h"
 #include "console/screen.h"
 
 namespace scenario {
 
 // Named keystrokes (character code, scan code) as the PC keyboard gives them.
-constexpr KeyStroke enter{13, 0x1C};
-constexpr KeyStroke esc{27, 0x01};
-constexpr KeyStroke space{32, 0x39};
-constexpr KeyStroke backspace{8, 0x0E};
-constexpr KeyStroke tab{9, 0x0F};
-constexpr KeyStroke f1{0, 0x3B};
-constexpr KeyStroke f10{0, 0x44};
-constexpr KeyStroke up{0, 0x48};
-constexpr KeyStroke down{0, 0x50};
-constexpr KeyStroke left{0, 0x4B};
-constexpr KeyStroke right{0, 0x4D};
-constexpr KeyStroke home{0, 0x47};
+constexpr KeyStroke enter = enter_stroke;
+constexpr KeyStroke esc = esc_stroke;
+constexpr KeyStroke space = space_stroke;
+constexpr KeyStroke backspace = backspace_stroke;
+constexpr KeyStroke tab = tab_stroke;
+constexpr KeyStroke f1 = f1_stroke;
+constexpr KeyStroke f10 = f10_stroke;
+constexpr KeyStroke up = up_stroke;
+constexpr KeyStroke down = down_stroke;
+constexpr KeyStroke left = left_stroke;
+constexpr KeyStroke right = right_stroke;
+constexpr KeyStroke home = home_stroke;
 
 // A script of keystrokes: Keys{} << "name.syx" << enter << space.
 struct Keys {

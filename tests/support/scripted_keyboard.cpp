@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "console/pc_keys.h"
+
 namespace scenario {
 
 namespace {
@@ -29,7 +31,7 @@ KeyStroke scripted_take_key() {
     waited = false;
     if (next_key >= strokes.size()) {
         if (events.out_of_keys != nullptr) events.out_of_keys();
-        return KeyStroke{13, 0x1C};  // Enter
+        return enter_stroke;
     }
     return strokes[next_key++];
 }

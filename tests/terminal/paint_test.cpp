@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "console/terminal.h"
+#include "console/terminal_io.h"
 
 namespace {
 

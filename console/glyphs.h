@@ -1,0 +1,45 @@
+// How each cell byte is drawn on the terminal: its code page 437 glyph in
+// the locale's character set (UTF-8 or a one-byte set), else a character of
+// the terminal's line-drawing set, else an ASCII stand-in. The table depends
+// on the locale's character type and on the type's line-drawing pairs (its
+// acsc string), both given; nothing here writes to the terminal.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "console/paint.h"
+
+// How the screen's glyphs go out.
+enum class Glyphs : std::uint8_t {
+    unicode,       // as UTF-8
+    eight_bit,     // in the locale's own one-byte character set where it has them
+    line_drawing,  // the terminal's line-drawing set and ASCII
+};
+
+// Chooses the glyphs and sets the locale's character type to match: UTF-8
+// where the terminal shows it (`terminal_utf8` 1; the built-in C.UTF-8 when
+// the user's locale is another), or where it did not say (-1) and the locale
+// is UTF-8. A terminal that does not show UTF-8 (0), or did not say under a
+// locale of another character set (LANG=C, Latin-1), never gets a UTF-8
+// byte: its own character set, its line-drawing set and ASCII.
+Glyphs choose_glyphs(int terminal_utf8);
+
+// How a letter of the line-drawing set ("q", the horizontal line) is drawn:
+// the character that the type's acsc pairs with it, in its line-drawing
+// set; else the usual ASCII stand-in for the shape; character 0 when there
+// is neither.
+struct LineDrawing {
+    char character = 0;
+    bool in_set = false;
+    bool operator==(const LineDrawing&) const = default;
+};
+LineDrawing line_drawing_of(char letter, std::string_view acsc);
+
+// The cell of each byte 0 to 255, rendition left plain: the Unicode glyph
+// where it goes out as UTF-8 and takes one column, or where the locale's
+// one-byte character set has it, as the bytes that set gives it; else the
+// line-drawing set (line_drawing_of), else ASCII.
+using GlyphTable = std::array<PaintCell, 256>;
+GlyphTable glyph_table(Glyphs glyphs, std::string_view acsc);

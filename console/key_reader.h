@@ -1,0 +1,44 @@
+// Reading the terminal's keys: the bytes it sends are read as they come,
+// split into key strings and characters (input_split.h) and decoded into PC
+// keystrokes (keymap.h), which wait here until the console takes them. The
+// only waits are the escape delay while a key's string or a character is
+// under way, and the blocking wait for input, a poll on the terminal and on
+// the signal handlers' wake-up pipe: a program at a prompt uses no
+// processor time.
+#pragma once
+
+#include <poll.h>
+
+#include <deque>
+#include <string>
+
+#include "console/device.h"
+
+// What the terminal backend does for the keys that are not keystrokes, and
+// when the terminal is lost (hung up, closed, at its end); `quit` and `lost`
+// do not return.
+struct KeyReaderActions {
+    void (*quit)();     // Ctrl-C
+    void (*suspend)();  // Ctrl-Z
+    void (*redraw)();   // Ctrl-L
+    void (*lost)();
+};
+
+// Reads the type's key strings (its own, then the common forms) and keeps
+// the actions.
+void key_reader_prepare(KeyReaderActions actions);
+// Starts reading with `typed`, the bytes that came in while the terminal
+// answered the question at the start.
+void key_reader_begin(const std::string& typed);
+
+// Reads everything the terminal has sent so far, waiting only while a key's
+// string or an escape sequence is under way, for at most the escape delay.
+void key_reader_read();
+// Blocks until the terminal has input or a signal has left word.
+void key_reader_wait();
+// Reads what the terminal has sent where `watched` (a poll's entry for the
+// terminal) says it has; a terminal lost is lost here too.
+void key_reader_take_seen(const pollfd& watched);
+
+// The keystrokes read and not yet taken, oldest first.
+std::deque<KeyStroke>& key_reader_keys();

@@ -1,0 +1,31 @@
+// Showing the emulated screen on the terminal: the painter (paint.h) is
+// given the cells as they should look, in the terminal's glyphs and
+// renditions, and sends only the cells that look different, then the
+// cursor, in one write. A terminal of 24 rows shows the first 24; a smaller
+// one shows a notice instead until it grows.
+#pragma once
+
+#include "console/glyphs.h"
+
+// The renditions of the attributes, from what the type can show.
+void view_prepare_renditions();
+// The glyphs of the cell bytes, as chosen by the terminal's answer.
+void view_prepare_glyphs(Glyphs glyphs);
+// The painter's strings, on a terminal of `rows` rows just cleared in its
+// own rendition with the cursor home.
+void view_start(int rows);
+
+// Shows the screen on a terminal of `rows` and `columns`, or the notice
+// where it is too small.
+void view_show(int rows, int columns);
+// Forgets what the terminal shows, so the next update draws everything.
+void view_forget();
+// Ctrl-L: another program may have written over the screen, moved the
+// cursor and left its own video attributes or character set behind. Those
+// are reset now and the whole screen is drawn at the next update.
+void view_want_redraw();
+
+// The notice about a too small terminal stands instead of the screen.
+bool view_notice_shown();
+// A Ctrl-L's whole screen is still to be drawn.
+bool view_redraw_wanted();

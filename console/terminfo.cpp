@@ -1,0 +1,201 @@
+// Terminfo access. The library's strings are read with tigetstr, filled in
+// with tiparm and padded with tputs, whose output is collected here instead
+// of written: the callers decide when bytes go to the terminal.
+#include "console/terminfo.h"
+
+#include <term.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
+namespace {
+
+// A string of the type's as the library gives it, or null where the type has
+// none: the library gives null for an absent string and -1 for a cancelled
+// one or a name that is no string.
+const char* usable(const char* value) {
+    return value == reinterpret_cast<const char*>(-1) ? nullptr : value;
+}
+
+// A string capability's value, or null where the type has none.
+const char* value_of(const char* name) {
+    return usable(tigetstr(name));
+}
+
+// Whether padding that a string does not mark as needed is sent; set once
+// the line is known.
+bool line_known = false;
+bool optional_padding_sent = true;
+
+// The bits per second of a terminal speed.
+int baudrate_of(speed_t speed) {
+    struct Rate {
+        speed_t speed;
+        int rate;
+    };
+    static constexpr Rate rates[] = {
+        {B50, 50},       {B75, 75},         {B110, 110},       {B134, 134},     {B150, 150},
+        {B200, 200},     {B300, 300},       {B600, 600},       {B1200, 1200},   {B1800, 1800},
+        {B2400, 2400},   {B4800, 4800},     {B9600, 9600},     {B19200, 19200}, {B38400, 38400},
+        {B57600, 57600}, {B115200, 115200}, {B230400, 230400},
+    };
+    for (const Rate& r : rates)
+        if (r.speed == speed) return r.rate;
+    return speed == B0 ? 0 : 230400;
+}
+
+std::string collected;
+int collect_byte(int byte) {
+    collected.push_back(static_cast<char>(byte));
+    return byte;
+}
+
+// `value` without the padding that it does not mark as needed (no '/').
+std::string without_optional_padding(const char* value) {
+    std::string out;
+    for (const char* at = value; *at != '\0'; ++at) {
+        if (at[0] == '$' && at[1] == '<') {
+            const char* end = std::strchr(at, '>');
+            if (end != nullptr && std::find(at, end, '/') == end) {
+                at = end;
+                continue;
+            }
+        }
+        out.push_back(*at);
+    }
+    return out;
+}
+
+// `value` without any padding.
+std::string without_padding(std::string_view value) {
+    std::string out;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value.compare(i, 2, "$<") == 0) {
+            const std::size_t end = value.find('>', i);
+            if (end != std::string_view::npos) {
+                i = end;
+                continue;
+            }
+        }
+        out.push_back(value[i]);
+    }
+    return out;
+}
+
+// The bytes of `value`, padded as `padding` says.
+std::string send_form(const char* value, Padding padding) {
+    if (padding == Padding::left_out) return without_padding(value);
+    collected.clear();
+    if (line_known && !optional_padding_sent)
+        tputs(without_optional_padding(value).c_str(), 1, collect_byte);
+    else
+        tputs(value, 1, collect_byte);
+    return collected;
+}
+
+}  // namespace
+
+bool terminfo_load(const char* type, int fd, bool& no_database) {
+    // A description read before is given back first: reading another type
+    // keeps nothing of the one before.
+    if (cur_term != nullptr) del_curterm(cur_term);
+    int status = 0;
+    // setupterm gives 0 (the library's OK) when it has read the description.
+    const bool loaded = setupterm(type, fd, &status) == 0;
+    no_database = !loaded && status == -1;
+    return loaded;
+}
+
+bool terminfo_has(const char* name) {
+    return value_of(name) != nullptr;
+}
+
+bool terminfo_flag(const char* name) {
+    return tigetflag(name) > 0;
+}
+
+int terminfo_number(const char* name) {
+    return tigetnum(name);
+}
+
+std::string terminfo_string(const char* name, Padding padding) {
+    const char* value = value_of(name);
+    return value == nullptr ? std::string() : send_form(value, padding);
+}
+
+std::string terminfo_fill(const char* name, int first, int second, Padding padding) {
+    const char* value = value_of(name);
+    const char* filled = value == nullptr ? nullptr : tiparm(value, first, second);
+    return filled == nullptr ? std::string() : send_form(filled, padding);
+}
+
+std::string_view terminfo_text(const char* name) {
+    const char* value = value_of(name);
+    return value == nullptr ? std::string_view() : std::string_view(value);
+}
+
+void terminfo_pad_for_line(speed_t speed) {
+    const int rate = tigetnum("pb");
+    line_known = true;
+    optional_padding_sent =
+        !terminfo_flag("xon") && rate > 0 && speed != 0 && baudrate_of(speed) >= rate;
+}
+
+TerminfoParameters::TerminfoParameters(const char* name) : name_(name) {
+    std::string_view rest = terminfo_text(name);
+    if (rest.empty()) return;
+    const auto literal = [&rest](std::string& into) {
+        const std::size_t end = std::min(rest.find('%'), rest.size());
+        into.assign(rest.substr(0, end));
+        rest.remove_prefix(end);
+        return into.find("$<") == std::string::npos;
+    };
+    const auto take = [&rest](std::string_view piece) {
+        if (rest.substr(0, piece.size()) != piece) return false;
+        rest.remove_prefix(piece.size());
+        return true;
+    };
+    if (!literal(prefix_)) return;
+    increment_ = take("%i");
+    if (!take("%p1%d") || !literal(middle_)) return;
+    if (rest.empty()) {
+        numbers_ = 1;
+        return;
+    }
+    if (!take("%p2%d") || !literal(suffix_) || !rest.empty()) return;
+    numbers_ = 2;
+}
+
+std::string TerminfoParameters::fill(int first, int second) const {
+    if (numbers_ == 0 || first < 0 || second < 0) return terminfo_fill(name_, first, second);
+    std::string out = prefix_;
+    append_number(out, first);
+    out += middle_;
+    if (numbers_ == 2) {
+        append_number(out, second);
+        out += suffix_;
+    }
+    return out;
+}
+
+void TerminfoParameters::append_number(std::string& out, int value) const {
+    char digits[12];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value + (increment_ ? 1 : 0));
+    out.append(digits, end.ptr);
+}
+
+// The type's strings are walked in the order of their names, as the header's
+// own capability names reach them: a look-up by name for each would search
+// the names again every time.
+std::vector<TerminfoKey> terminfo_keys() {
+    std::vector<TerminfoKey> keys;
+    const TERMTYPE* type = reinterpret_cast<const TERMTYPE*>(cur_term);
+    for (int i = 0; i < STRCOUNT && strnames[i] != nullptr; ++i) {
+        const char* name = strnames[i];
+        const char* bytes = usable(type->Strings[i]);
+        if (name[0] != 'k' || bytes == nullptr) continue;
+        keys.push_back({name, bytes});
+    }
+    return keys;
+}
