@@ -12,12 +12,14 @@
 // off section as "off". With --format json each line is an object with the
 // JSON sheets' field names. Bytes that no field reads (the checksum among
 // them) are not compared.
+
 #include <sys/stat.h>
 
 #include <charconv>
 #include <map>
 #include <variant>
 
+#include "batch/build.h"
 #include "batch/json.h"
 #include "batch/tools.h"
 #include "console/safe_text.h"
@@ -90,6 +92,7 @@ constexpr Label multi_labels[] = {
     {"tune", "Tune"},
     {"level", "Level"},
     {"output", "Output"},
+    {"play_mode", "Play Mode"},
 };
 
 // The wave number is one value on the sheet, read from two fields.
@@ -258,6 +261,17 @@ const LoadedPatch* chosen_patch(const DiffSide& side, const PatchSet& set,
         reporter.message("vellumtone-sheets: --diff: " + text);
     };
     const std::string file = shown_file_name(side.file);
+    if (side.slot >= 0 && side.record > 0) {
+        for (const LoadedPatch& p : set.patches)
+            if (p.record == side.record && (!p.is_bank() || p.slot == side.slot)) {
+                if (p.is_bank()) return &p;
+                tell(file + " record " + std::to_string(side.record) +
+                     " holds one patch, so it has no slot " + slot_name(side.slot));
+                return nullptr;
+            }
+        tell(file + " has no record " + std::to_string(side.record));
+        return nullptr;
+    }
     if (side.slot >= 0) {
         int bank_record = 0;
         for (const LoadedPatch& p : set.patches) {
@@ -265,7 +279,11 @@ const LoadedPatch* chosen_patch(const DiffSide& side, const PatchSet& set,
             if (bank_record == 0) bank_record = p.record;
             if (p.record == bank_record && p.slot == side.slot) return &p;
         }
-        tell(file + " holds no bank, so it has no slot " + slot_name(side.slot));
+        // Without a bank: the one-patch dump whose number names the slot.
+        for (const LoadedPatch& p : set.patches)
+            if (record_group(p.kind, p.head) != PatchGroup::unknown && p.slot == side.slot)
+                return &p;
+        tell(file + " holds no bank, nor a patch at " + slot_name(side.slot));
         return nullptr;
     }
     if (set.patches.size() == 1) return &set.patches.front();
@@ -293,16 +311,26 @@ std::string_view diff_label(bool multi, std::string_view field) {
 }
 
 DiffSide diff_side(const std::string& arg) {
-    struct stat st;
+    const PatchSource source = patch_source(arg, false);
+    if (source.first >= 0 && source.first == source.last)
+        return {source.file, source.first, source.record};
+    // The file is there: what follows its colon is no slot.
+    struct stat st {};
     const std::size_t colon = arg.rfind(':');
-    if (colon == std::string::npos || ::stat(arg.c_str(), &st) == 0) return {arg, -1};
-    const int slot = parse_slot_name(std::string_view(arg).substr(colon + 1));
-    if (slot < 0) return {arg, -1};
-    return {arg.substr(0, colon), slot};
+    if (source.first < 0 && colon != std::string::npos && ::stat(arg.c_str(), &st) != 0 &&
+        ::stat(arg.substr(0, colon).c_str(), &st) == 0)
+        return {arg.substr(0, colon), bad_slot, 0, arg.substr(colon + 1)};
+    return {arg, -1};
 }
 
 int write_diff(const BatchOptions& options, std::string& out, const FileReporter& reporter) {
     const DiffSide sides[2] = {diff_side(options.files[0]), diff_side(options.files[1])};
+    for (const DiffSide& side : sides)
+        if (side.slot == bad_slot) {
+            reporter.message("vellumtone-sheets: --diff: " + side.file + ":" + side.slot_text +
+                             ": no slot '" + side.slot_text + "': slots are A1 to D8");
+            return exit_trouble;
+        }
     PatchSet sets[2];
     for (int i = 0; i < 2; ++i)
         if (load_patches(sides[i].file, sets[i], &reporter) == LoadResult::failed)

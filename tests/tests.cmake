@@ -15,6 +15,7 @@ add_library(vellumtone_test_support STATIC
     tests/support/dumps.cpp
     tests/support/midi_files.cpp
     tests/support/pty_peer.cpp
+    tests/support/real_dumps.cpp
     tests/support/scripted_keyboard.cpp
     tests/support/scenario.cpp
     tests/support/wild_files.cpp)
@@ -108,7 +109,9 @@ vellumtone_test_program(test_platform
 # vellumtone-sheets: its option parser called in the test, and the built
 # command run.
 vellumtone_test_program(test_batch
+    tests/batch/build_test.cpp
     tests/batch/check_test.cpp
+    tests/batch/fields_test.cpp
     tests/batch/options_test.cpp
     tests/batch/run_sheets.cpp
     tests/batch/sheets_test.cpp
