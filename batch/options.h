@@ -9,10 +9,17 @@
 #include "dumpfile/patch_store.h"
 
 enum class SheetFormat : std::uint8_t {
-    text,  // the printed sheets
-    json,  // one JSON object per patch, one per line
-    csv,   // one row per patch
+    text,    // the printed sheets
+    json,    // one JSON object per patch, one per line
+    csv,     // one row per patch
+    html,    // one page for all the patches, for browsers and screen readers
+    linear,  // one labelled fact per line, for reading aloud
 };
+
+// The formats made for reading aloud and for browsers.
+constexpr bool readable_format(SheetFormat format) {
+    return format == SheetFormat::html || format == SheetFormat::linear;
+}
 
 // Which patches a CSV table holds: the kind of the first patch, or the one named.
 enum class CsvKind : std::uint8_t { first, singles, multis };

@@ -22,6 +22,8 @@ bool check_tool_options(BatchOptions& options, std::string& error) {
         other = "--format csv";
     else if (options.format == SheetFormat::json && options.tool != BatchTool::diff)
         other = "--format json";
+    else if (readable_format(options.format) && options.tool != BatchTool::diff)
+        other = options.format == SheetFormat::html ? "--format html" : "--format linear";
     else if (options.select_given && options.tool != BatchTool::diff)
         other = "--select";
     if (other != nullptr) {

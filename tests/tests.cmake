@@ -112,6 +112,7 @@ vellumtone_test_program(test_batch
     tests/batch/build_test.cpp
     tests/batch/check_test.cpp
     tests/batch/fields_test.cpp
+    tests/batch/html_test.cpp
     tests/batch/options_test.cpp
     tests/batch/run_sheets.cpp
     tests/batch/sheets_test.cpp
@@ -136,8 +137,8 @@ target_link_libraries(test_midi PRIVATE vellumtone_test_support vellumtone_batch
     GTest::gtest_main)
 add_dependencies(test_midi vellumtone-sheets k1_standin)
 target_compile_definitions(test_midi PRIVATE K1_STANDIN="$<TARGET_FILE:k1_standin>")
-# A receive that is not answered gives up after a few seconds, and the search
-# for the channel takes 0.3 s a channel; no devices file of the developer's.
+# The tests make the programs' waits and pace short (tests/midi/standin.h);
+# the limit is for a case that hangs. No devices file of the developer's.
 gtest_discover_tests(test_midi DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 40
     ENVIRONMENT "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/no-config;XDG_CONFIG_DIRS=${CMAKE_BINARY_DIR}/no-config")
 
@@ -248,3 +249,21 @@ add_test(NAME install.version
     COMMAND bash ${CMAKE_SOURCE_DIR}/tests/install/version.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
 set_tests_properties(install.make_install install.completion install.man_pages install.version
     PROPERTIES TIMEOUT 20)
+
+# Browser tests of vellumtone-sheets' HTML pages, with their own label
+# (ctest -L browser runs them alone, -LE browser leaves them out): pages.sh
+# writes the pages, then the Nu Html Checker (vnu-jar, on Debian's Java),
+# axe-core in Debian's headless Chromium and the browser's accessibility
+# tree check every one. make test installs the pinned npm packages in
+# tests/browser (npm ci).
+set(browser_pages ${CMAKE_BINARY_DIR}/browser-pages)
+add_test(NAME browser.pages
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/browser/pages.sh $<TARGET_FILE:vellumtone-sheets>
+            ${CMAKE_SOURCE_DIR} ${browser_pages})
+set_tests_properties(browser.pages PROPERTIES FIXTURES_SETUP browser_pages LABELS browser TIMEOUT 20)
+foreach(check vnu axe tree)
+    add_test(NAME browser.${check}
+        COMMAND node ${CMAKE_SOURCE_DIR}/tests/browser/check.mjs ${check} ${browser_pages})
+    set_tests_properties(browser.${check} PROPERTIES
+        FIXTURES_REQUIRED browser_pages LABELS browser TIMEOUT 90)
+endforeach()

@@ -104,16 +104,18 @@ bool is_source(const fs::path& path) {
     return extension == ".cpp" || extension == ".h" || extension == ".c";
 }
 
-// A build tree made inside the source tree: not part of the tree's code.
-bool is_build_tree(const fs::path& folder) {
-    return fs::exists(folder / "CMakeCache.txt");
+// A build tree made inside the source tree, or the packages npm installs
+// for the browser tests: not the tree's own code.
+bool is_not_own_code(const fs::path& folder) {
+    return fs::exists(folder / "CMakeCache.txt") || folder.filename() == "node_modules";
 }
 
-// The sources under `folder`, build trees left out, sorted.
+// The sources under `folder`, what is not the tree's own code left out,
+// sorted.
 std::vector<fs::path> sources_under(const fs::path& folder) {
     std::vector<fs::path> sources;
     for (auto it = fs::recursive_directory_iterator(folder); it != fs::end(it); ++it) {
-        if (it->is_directory() && is_build_tree(it->path())) {
+        if (it->is_directory() && is_not_own_code(it->path())) {
             it.disable_recursion_pending();
         } else if (it->is_regular_file() && is_source(it->path())) {
             sources.push_back(it->path());
@@ -162,8 +164,7 @@ void check_source(const fs::path& root, const fs::path& source, const LayerTable
             faults.push_back(where + ", which is no header of the tree");
             continue;
         }
-        if (folder == own || table.any.count(own) != 0 || table.allowed.at(own).count(folder) != 0)
-            continue;
+        if (folder == own || table.allowed.at(own).count(folder) != 0) continue;
         faults.push_back(where + ": " + allowed_text(table, own));
     }
 }
@@ -175,7 +176,7 @@ std::vector<std::string> layer_faults(const fs::path& root, const LayerTable& ta
     std::vector<fs::path> folders;
     for (const fs::directory_entry& entry : fs::directory_iterator(root))
         if (entry.is_directory() && entry.path().filename().string()[0] != '.' &&
-            !is_build_tree(entry.path()))
+            !is_not_own_code(entry.path()))
             folders.push_back(entry.path());
     std::sort(folders.begin(), folders.end());
     for (const fs::path& folder : folders) {
@@ -186,6 +187,7 @@ std::vector<std::string> layer_faults(const fs::path& root, const LayerTable& ta
             faults.push_back(name + "/ holds sources but has no line in layers.txt");
             continue;
         }
+        if (table.any.count(name) != 0) continue;  // it may include anything
         for (const fs::path& source : sources) check_source(root, source, table, faults);
     }
     return faults;
@@ -270,7 +272,8 @@ void write_text(const fs::path& path, const std::string& text) {
 
 // A small tree with one include of each kind: the check names exactly the
 // ones that go up or sideways, a header that is not there and a folder the
-// table does not know, and passes over a build tree inside the tree.
+// table does not know, and passes over a build tree inside the tree, npm's
+// packages and a folder that may include anything.
 TEST(Layers, TellsEachIncludeThatGoesUpOrSideways) {
     scenario::TempDir dir;
     const fs::path root = dir.path();
@@ -286,7 +289,8 @@ TEST(Layers, TellsEachIncludeThatGoesUpOrSideways) {
     write_text(root / "docs/notes.txt", "#include \"top/top.h\"\n");
     write_text(root / "build/CMakeCache.txt", "");
     write_text(root / "build/generated.cpp", "#include \"top/top.h\"\n");
-    write_text(root / "checks/any_test.cpp", "#include \"top/top.h\"\n");
+    write_text(root / "checks/any_test.cpp", "#include \"top/top.h\"\n#include \"gone.h\"\n");
+    write_text(root / "low/node_modules/package/binding.c", "#include \"top/top.h\"\n");
     const LayerTable table = read_table(
         "top: mid low  # the top\n"
         "mid: low\n"
