@@ -103,6 +103,9 @@ bool check_bank_options(BatchOptions& options, std::string& error);
 // The rules of the commands' options, once all are read: false with `error`
 // set for options that cannot go together.
 bool check_tool_options(BatchOptions& options, std::string& error);
+// The first of --list, --printer and --lp that is given, which a command
+// that writes no sheets cannot take; null when none is.
+const char* sheet_output_option(const BatchOptions& options);
 
 // An option that takes a value: "--name VALUE" or "--name=VALUE" (and for a
 // short option also "-oVALUE"). Returns false when `arg` is not this option;

@@ -59,6 +59,7 @@ vellumtone_test_program(test_console
 vellumtone_test_program(test_dumpfile
     tests/dumpfile/checksum_test.cpp
     tests/dumpfile/example_files_test.cpp
+    tests/dumpfile/file_offsets_test.cpp
     tests/dumpfile/layout_test.cpp
     tests/dumpfile/midi_file_test.cpp
     tests/dumpfile/multi_test.cpp
@@ -164,6 +165,7 @@ else()
         tests/terminal/terminal_habits_test.cpp
         tests/terminal/terminal_modes_test.cpp
         tests/terminal/terminal_test.cpp
+        tests/terminal/start_test.cpp
         tests/terminal/terminfo_test.cpp
         tests/terminal/typed_ahead_test.cpp)
     target_include_directories(test_terminal PRIVATE ${CMAKE_SOURCE_DIR})
