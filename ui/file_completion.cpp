@@ -113,7 +113,7 @@ int pick_from_list(const std::vector<std::string>& names) {
     // The rows of the window on top, which the list keeps clear of.
     int over_top = 1;
     int over_bottom = 1;
-    if (const TextWindow* top = window_stack_top; top != nullptr && top->below != nullptr) {
+    if (const TextWindow* top = top_window(); top != nullptr && top->below != nullptr) {
         over_top = top->state.top;
         over_bottom = top->state.bottom;
     }
