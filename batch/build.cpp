@@ -24,8 +24,8 @@
 #include <set>
 
 #include "batch/names.h"
-#include "batch/text.h"
 #include "batch/tools.h"
+#include "console/safe_text.h"
 #include "dumpfile/dump_parts.h"
 #include "dumpfile/file_offsets.h"
 #include "dumpfile/layout.h"

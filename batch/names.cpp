@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "batch/options.h"
-#include "batch/text.h"
+#include "console/safe_text.h"
 
 namespace {
 
