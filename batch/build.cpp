@@ -762,6 +762,9 @@ struct Build {
         if (!read_records(options.multis, reporter, multi_file)) return false;
         SingleNames names;
         const std::map<int, int> new_place = new_places(old_banks(names));
+        if (std::none_of(multi_file.records.begin(), multi_file.records.end(),
+                         [](const FileRecord& r) { return is_multi_kind(r.kind); }))
+            return fail("--multis: " + multi_file.name + " holds no multis");
         for (const FileRecord& r : multi_file.records) {
             if (!is_multi_kind(r.kind)) continue;
             const int memory = r.head[head_memory];

@@ -692,6 +692,25 @@ TEST(BatchMultis, SectionsFollowTheirSinglesToTheirNewPlaces) {
 // assign; a single that the base puts in its old slot stays where it was,
 // but one of another bank of the same memory and group is not the single a
 // section played.
+// --multis names a file of multis: one without any is refused, and neither
+// the bank nor a copy of that file is written.
+TEST(BatchMultis, AMultisFileWithoutMultisIsRefused) {
+    Folder folder;
+    folder.file("old.syx", dumps::single_bank(dumps::distinct_singles(0)));
+    folder.file("brass.syx", dumps::one_single(demo_patches::demo_brass()));
+    for (const std::string file : {"old.syx", "brass.syx"}) {
+        SCOPED_TRACE(file);
+        ProgramRun run = sheets({"--build", "-o", "new.syx", "old.syx", "--multis", file,
+                                 "--multis-output", "new_multis.syx"},
+                                {.directory = folder.path});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "vellumtone-sheets: --build: --multis: " + file +
+                               " holds no multis; nothing written\n");
+        EXPECT_EQ(folder_entries(folder.path), (std::vector<std::string>{"brass.syx", "old.syx"}));
+    }
+}
+
 TEST(BatchMultis, ASectionWhoseSingleIsNotInTheNewBankIsTold) {
     Folder folder;
     folder.file("old.syx", dumps::single_bank(dumps::distinct_singles(0)));
