@@ -408,12 +408,18 @@ int rename_copy(const BatchOptions& options, const FileReporter& reporter) {
         std::string told;
         if (!rename_patch(patches[key], change, told, reporter)) return 1;
         if (told.empty()) continue;
-        ++renamed;
         report += record_place(f, *r) + ", " +
                   (is_bank_kind(r->kind) ? slot_name(change.slot) + " " : std::string()) + told +
                   "\n";
     }
-    for (const auto& [key, patch] : patches) f.put(f.records[key.first], key.second, patch);
+    // A patch named twice counts once, and not at all where its last name is
+    // the one it had.
+    for (const auto& [key, patch] : patches) {
+        const SingleRecord& before = f.records[key.first].patches[key.second];
+        if (!std::equal(patch.begin(), patch.begin() + patch_name_length, before.begin()))
+            ++renamed;
+        f.put(f.records[key.first], key.second, patch);
+    }
     return write_copy(
         options.output, f, reporter, report,
         std::to_string(renamed) + (renamed == 1 ? " patch" : " patches") + " renamed");

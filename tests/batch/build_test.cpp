@@ -551,6 +551,35 @@ TEST(BatchNames, ANameTheK1CannotStoreIsToldAndNothingWritten) {
     EXPECT_EQ(folder_entries(folder.path), (std::vector<std::string>{"bank.syx", "names.txt"}));
 }
 
+// The count at the end is of the patches whose names changed: one named
+// twice is one, one named back to its own name none.
+TEST(BatchNames, APatchRenamedTwiceCountsOnce) {
+    Folder folder;
+    folder.file("bank.syx", dumps::single_bank(dumps::distinct_singles(0)));
+    struct Case {
+        std::vector<std::string> renames;
+        std::string last;
+    };
+    const Case cases[] = {
+        {{"A1=x", "A1=y"}, "1 patch renamed in new.syx"},
+        {{"A1=x", "A1=SINGLE 01"}, "0 patches renamed in new.syx"},
+        {{"A1=x", "A2=y", "A1=z"}, "2 patches renamed in new.syx"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.last);
+        std::vector<std::string> arguments;
+        for (const std::string& rename : c.renames) {
+            arguments.push_back("--rename");
+            arguments.push_back(rename);
+        }
+        arguments.insert(arguments.end(), {"-o", "new.syx", "bank.syx"});
+        ProgramRun run = sheets(arguments, {.directory = folder.path});
+        ASSERT_EQ(run.status, 0) << run.err;
+        ASSERT_FALSE(lines_of(run.out).empty());
+        EXPECT_EQ(lines_of(run.out).back(), c.last);
+    }
+}
+
 // A names file that cannot be read, missing or a folder, is told with the
 // reason, by --build as by a renamed copy; nothing is written.
 TEST(BatchNames, ANamesFileThatCannotBeReadIsToldWithItsReason) {
