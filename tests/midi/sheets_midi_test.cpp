@@ -313,6 +313,22 @@ TEST_F(SheetsMidiDiff, SameAfterABackupAndEachChangeNamedAfterOne) {
               "record 1 A3 \"SINGLE 03\" Volume: 13 -> 41\n"
               "record 1 A3 \"SINGLE 03\" S2 Env Attack: 0 -> 45\n"
               "record 2 B1 \"SINGLE 09\" Name: \"SINGLE 09\" -> \"CHANGED\"\n");
+    // The formats made for reading aloud and for browsers, as for two files.
+    const ProgramRun linear =
+        run_sheets::sheets({"--diff", "--format", "linear", backup, "--port", k1.port()});
+    EXPECT_EQ(linear.status, 1) << linear.err;
+    const std::vector<std::string> lines = run_sheets::lines_of(linear.out);
+    ASSERT_EQ(lines.size(), 4u) << linear.out;
+    EXPECT_EQ(lines[0], "Comparing " + backup + " with the K1 on " + k1.port() + ": 3 differences");
+    EXPECT_EQ(lines[1], "record 1, A3 SINGLE 03: Volume: from 13 to 41");
+    EXPECT_EQ(lines[2], "record 1, A3 SINGLE 03: Env Attack, source 2: from 0 to 45");
+    EXPECT_EQ(lines[3], "record 2, B1 SINGLE 09: Name: from SINGLE 09 to CHANGED");
+    const ProgramRun html =
+        run_sheets::sheets({"--diff", "--format", "html", backup, "--port", k1.port()});
+    EXPECT_EQ(html.status, 1) << html.err;
+    EXPECT_NE(html.out.find("<caption>Differences in record 2, B1 SINGLE 09</caption>"),
+              std::string::npos)
+        << html.out;
 }
 
 TEST_F(SheetsMidiDiff, TroubleIsStatusTwo) {
