@@ -127,6 +127,8 @@ bool read_names_file(const std::string& path, std::vector<NameLine>& names, std:
         text.append(buffer, static_cast<std::size_t>(got));
     }
     ::close(fd);
+    // A spreadsheet may save its CSV with a byte order mark first.
+    if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
     const std::vector<CsvRecord> records = csv_records(text);
     names.clear();
     if (records.empty()) return true;
@@ -153,7 +155,17 @@ bool read_names_file(const std::string& path, std::vector<NameLine>& names, std:
             slot_text = field(grid);
             entry.name = field(name);
             entry.file = field(file);
-            if (record >= 0) entry.record = std::atoi(field(record).c_str());
+            // An empty cell names no record; else a record number, 1 on.
+            const std::string number = field(record);
+            if (!number.empty()) {
+                const bool digits = number.size() <= 5 &&
+                                    number.find_first_not_of("0123456789") == std::string::npos;
+                entry.record = digits ? std::stoi(number) : 0;
+                if (entry.record < 1) {
+                    error = where + "'" + number + "' is not a record number, 1 on";
+                    return false;
+                }
+            }
         } else {
             if (row.fields.size() < 2) {
                 error = where + "not SLOT,NAME (A3,Warm Pad)";

@@ -551,6 +551,43 @@ TEST(BatchNames, ANameTheK1CannotStoreIsToldAndNothingWritten) {
     EXPECT_EQ(folder_entries(folder.path), (std::vector<std::string>{"bank.syx", "names.txt"}));
 }
 
+// A names file as a spreadsheet may save it, with a byte order mark first,
+// is read as without; a record cell that is no record number is an error
+// naming the line, and nothing is written.
+TEST(BatchNames, AByteOrderMarkIsSkippedAndABadRecordCellIsTold) {
+    Folder folder;
+    folder.file("bank.syx", dumps::single_bank(dumps::distinct_singles(0)));
+    const std::string bom = "\xEF\xBB\xBF";
+    struct Case {
+        std::string text;
+        std::string told;  // empty: A1 is renamed "Foo"
+    };
+    const Case cases[] = {
+        {bom + "A1,Foo\n", ""},
+        {bom + "file,record,grid,name\r\nbank.syx,1,A1,Foo\r\n", ""},
+        {"grid,name,record\nA1,Foo,abc\n", "names.csv: line 2: 'abc' is not a record number, 1 on"},
+        {"grid,name,record\nA1,Foo,-1\n", "names.csv: line 2: '-1' is not a record number, 1 on"},
+        {"grid,name,record\nA1,Foo,0\n", "names.csv: line 2: '0' is not a record number, 1 on"},
+        {"grid,name,record\nA1,Foo,99999999999999999999\n",
+         "names.csv: line 2: '99999999999999999999' is not a record number, 1 on"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        folder.file("names.csv", Bytes(c.text.begin(), c.text.end()));
+        ::unlink((folder.path + "/new.syx").c_str());
+        ProgramRun run = sheets({"--names", "names.csv", "-o", "new.syx", "bank.syx"},
+                                {.directory = folder.path});
+        if (c.told.empty()) {
+            ASSERT_EQ(run.status, 0) << run.err;
+            EXPECT_EQ(read_file(folder.path + "/new.syx").substr(8, 10), "Foo       ");
+            continue;
+        }
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "vellumtone-sheets: " + c.told + "\n");
+        EXPECT_EQ(folder_entries(folder.path), (std::vector<std::string>{"bank.syx", "names.csv"}));
+    }
+}
+
 // The count at the end is of the patches whose names changed: one named
 // twice is one, one named back to its own name none.
 TEST(BatchNames, APatchRenamedTwiceCountsOnce) {
