@@ -24,6 +24,7 @@
 #include "dumpfile/layout.h"
 #include "dumpfile/multi.h"
 #include "dumpfile/single.h"
+#include "platform/stream.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ int stored_bits(const RecordField<Record>& f, const Record& r, int s) {
 // Writes the problems of one file.
 class FileChecker {
 public:
-    FileChecker(std::string& out, const std::string& name) : out_(out) {
+    FileChecker(Stream* out, const std::string& name) : out_(out) {
         append_name_for_terminal(file_, name);
     }
 
@@ -89,13 +90,14 @@ public:
     }
 
 private:
-    std::string& out_;
+    Stream* out_;
     std::string file_;   // the file's name as shown
     std::string place_;  // "FILE: record N (KIND)"
 
-    void line(const std::string& text) {
-        out_ += text;
-        out_ += '\n';
+    // Each line is written as it is found.
+    void line(std::string text) {
+        text += '\n';
+        stream_write(out_, text);
         ++problems;
     }
 
@@ -182,7 +184,7 @@ private:
 
 }  // namespace
 
-int write_check(const BatchOptions& options, std::string& out, const FileReporter& reporter) {
+int write_check(const BatchOptions& options, Stream* out, const FileReporter& reporter) {
     int status = 0;
     bool problems = false;
     for (const std::string& file : options.files) {

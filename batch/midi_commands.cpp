@@ -29,6 +29,7 @@
 #include "platform/devices.h"
 #include "platform/file_write.h"
 #include "platform/midi_port.h"
+#include "platform/stream.h"
 
 namespace {
 
@@ -487,8 +488,11 @@ int diff(const BatchOptions& options) {
     if (load_patches_from_bytes(instrument, bytes, sets[1], &reporter) == LoadResult::failed)
         return exit_trouble;
     const DiffSide sides[2] = {file_side, {instrument, file_side.slot}};
-    std::string text;
-    const int status = write_set_diff(options, sides, sets, text, reporter);
+    Stream* memory = stream_open_memory_write();
+    stream_set_binary(memory);
+    const int status = write_set_diff(options, sides, sets, memory, reporter);
+    const std::string text = stream_memory_contents(memory);
+    stream_close(memory);
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
         std::fflush(stdout) != 0) {
         print_error(std::string(program) +

@@ -34,12 +34,28 @@ int run_tool(const BatchOptions& options, Stream* out, const FileReporter& repor
 // --fix-checksums: writes its own output, the mended copy.
 int fix_checksums(const BatchOptions& options, const FileReporter& reporter);
 
-// The commands, each writing its output into `out`.
-int write_csv(const BatchOptions& options, const PatchSet& set, std::string& out);
-int write_diff(const BatchOptions& options, std::string& out, const FileReporter& reporter);
-int write_check(const BatchOptions& options, std::string& out, const FileReporter& reporter);
-int write_find(const BatchOptions& options, const PatchSet& set, std::string& out);
-int write_duplicates(const PatchSet& set, std::string& out);
+// The commands, each reading the files the options give and writing its
+// output into `out` as it goes; each returns its exit status.
+int write_csv(const BatchOptions& options, Stream* out, const FileReporter& reporter);
+int write_diff(const BatchOptions& options, Stream* out, const FileReporter& reporter);
+int write_check(const BatchOptions& options, Stream* out, const FileReporter& reporter);
+int write_find(const BatchOptions& options, Stream* out, const FileReporter& reporter);
+int write_duplicates(const BatchOptions& options, Stream* out, const FileReporter& reporter);
+
+// How the files of a command were read: every one of them, and whether some
+// part of one was skipped.
+struct FilesRead {
+    bool all_read = true;
+    bool skipped = false;
+};
+// Every file in turn, each patch handed to `each` as it is read, each file's
+// name put in `set`; a file that cannot be read is told and the others are
+// read all the same.
+FilesRead walk_files(const std::vector<std::string>& files, PatchSet& set,
+                     const FileReporter& reporter, const EachPatch& each);
+// The same, every patch kept in `set`.
+FilesRead load_files(const std::vector<std::string>& files, PatchSet& set,
+                     const FileReporter& reporter);
 
 // A side of --diff: a file, or a file and a slot of its first bank
 // ("bank.syx:A3"). A name that is a file is a file, colon or not.
@@ -50,7 +66,7 @@ struct DiffSide {
 DiffSide diff_side(const std::string& arg);
 // --diff of two sides whose patches are read: what write_diff writes.
 int write_set_diff(const BatchOptions& options, const DiffSide sides[2], const PatchSet sets[2],
-                   std::string& out, const FileReporter& reporter);
+                   Stream* out, const FileReporter& reporter);
 // The label of a field in diff lines: the sheet's ("Env Attack").
 std::string_view diff_label(bool multi, std::string_view field);
 // A display value as the diff and check lines show it: a number, ON or OFF
