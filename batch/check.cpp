@@ -4,8 +4,8 @@
 //   bank.syx: byte 2825: skipped 163 bytes: a system-exclusive message ...
 //   bank.syx: record 1 (32 singles): memory byte 0x05, not 0x00 (internal) or 0x01 (card)
 //   bank.syx: record 1 (32 singles), A3 "Peace": checksum 0x12, should be 0x34
-//   bank.syx: record 1 (32 singles), A3 "Peace": byte 47 is 0x85, above 127
-//   bank.syx: record 1 (32 singles), A3 "Peace": S2 Env Attack 101, the K1 uses 0 to 100
+//   bank.syx: record 1 (32 singles), A3 "Peace": byte 2245 (byte 47 of the patch) is 0x85, above
+//   127 bank.syx: record 1 (32 singles), A3 "Peace": S2 Env Attack 101, the K1 uses 0 to 100
 //
 // The walk finds K1 records by their head (maker 40, function 20 or 21, model
 // 00 03), so another maker's message, a head that is not a K1 dump's and a
@@ -14,9 +14,19 @@
 // channel, memory and patch number or block selector of the head, the byte
 // that closes the record, every patch's checksum, its data bytes and the
 // fields whose values lie outside the instrument's ranges, which the layout
-// tables give beside the decoders (dumpfile/layout.h).
+// tables give beside the decoders (dumpfile/layout.h). Every byte named is
+// counted from the start of the file, as the walk found it; the lines of a
+// file come in the order of the places they tell of (a MIDI file's damage
+// found only at its end, at the chunk it lies in, before what the chunk held).
+// Lines are written as they are found, but for those of a record that a
+// part found inside it may still come before; a MIDI file's lines are held
+// until its end, for the damage that the end may find.
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "batch/text.h"
 #include "batch/tools.h"
@@ -29,6 +39,8 @@
 namespace {
 
 constexpr std::uint8_t largest_data_byte = 0x7F;
+// One-patch multis are numbered 0x40 (A1) to 0x5F (D8).
+constexpr int largest_multi_number = 0x5F;
 
 // "S2 ", "Section 3 ": where a field of source or section s is.
 std::string unit_name(const char* prefix, int s) {
@@ -49,7 +61,9 @@ template <typename Record>
 int stored_bits(const RecordField<Record>& f, const Record& r, int s) {
     const int first = f.first_bit_of(s);
     const int count = f.last_bit_of(s) - first + 1;
-    return (r[f.byte_of(s)] >> first) & ((1 << count) - 1);
+    int value = (r[f.byte_of(s)] >> first) & ((1 << count) - 1);
+    if (f.high_offset >= 0) value |= ((r[f.high_byte_of(s)] >> f.high_bit) & 1) << count;
+    return value;
 }
 
 // Writes the problems of one file.
@@ -58,10 +72,16 @@ public:
     FileChecker(Stream* out, const std::string& name) : out_(out) {
         append_name_for_terminal(file_, name);
     }
+    ~FileChecker() { finish(); }
+    FileChecker(const FileChecker&) = delete;
+    FileChecker& operator=(const FileChecker&) = delete;
 
     int problems = 0;
+    bool k1_dump_seen = false;  // a K1 dump's head, of a record whole or cut
 
     void skipped(const SkippedPart& part) {
+        if (part.kind == PartKind::cut_record) k1_dump_seen = true;
+        at_ = part.offset;
         line(file_ + ": byte " + std::to_string(part.offset) + ": " + part_text(part));
     }
 
@@ -69,6 +89,12 @@ public:
         const ScannedRecord& r = walk.record;
         const bool multi = is_multi_kind(kind);
         const bool bank = is_bank_kind(kind);
+        // Nothing found from here on tells of a place before this record,
+        // but in a MIDI file.
+        if (!walk.midi_file) write_before(r.offset);
+        at_ = r.offset;
+        scanner_ = &walk.scanner;
+        k1_dump_seen = true;
         place_ = file_ + ": record " + std::to_string(r.number) + " (" +
                  std::string(record_kind_words(kind).contents) + ")";
         head(r.head, kind);
@@ -77,6 +103,7 @@ public:
         else if (r.closing == Closing::missing)
             line(place_ + ": has no closing byte 0xF7");
         for (int slot = 0; slot < (bank ? slot_count : 1); ++slot) {
+            first_data_ = static_cast<std::size_t>(slot) * (multi ? multi_size : single_size);
             std::string where = place_ + ", ";
             if (bank) where += slot_name(slot) + " ";
             if (multi) {
@@ -89,15 +116,38 @@ public:
         }
     }
 
+    // Writes the file's lines in the order of their places in it.
+    void finish() { write_before(UINT64_MAX); }
+
 private:
     Stream* out_;
     std::string file_;   // the file's name as shown
     std::string place_;  // "FILE: record N (KIND)"
+    // The lines so far, each with the place in the file it tells of.
+    std::vector<std::pair<std::uint64_t, std::string>> lines_;
+    std::uint64_t at_ = 0;  // where the part or record being told begins
+    // The record being told: where its data bytes lie in the file, and the
+    // index among them of the patch's first byte.
+    const SysexScanner* scanner_ = nullptr;
+    std::size_t first_data_ = 0;
 
-    // Each line is written as it is found.
-    void line(std::string text) {
-        text += '\n';
+    // Writes the lines held that tell of places before `end`, in the order
+    // of their places; those of the same place in the order found.
+    void write_before(std::uint64_t end) {
+        std::stable_sort(lines_.begin(), lines_.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::size_t written = 0;
+        std::string text;
+        for (; written < lines_.size() && lines_[written].first < end; ++written) {
+            text += lines_[written].second;
+            text += '\n';
+        }
         stream_write(out_, text);
+        lines_.erase(lines_.begin(), lines_.begin() + static_cast<std::ptrdiff_t>(written));
+    }
+
+    void line(const std::string& text) {
+        lines_.emplace_back(at_, text);
         ++problems;
     }
 
@@ -112,9 +162,11 @@ private:
             number != singles_block_small_i)
             line(place_ + ": block selector " + hex_byte(number) +
                  ", not 0x00 (singles I) or 0x20 (singles i)");
-        else if ((kind == RecordKind::OneSingle || kind == RecordKind::OneMulti) &&
-                 number > largest_data_byte)
+        else if (kind == RecordKind::OneSingle && number > largest_data_byte)
             line(place_ + ": patch number " + hex_byte(number) + ", above 0x7F");
+        else if (kind == RecordKind::OneMulti && number > largest_multi_number)
+            line(place_ + ": patch number " + hex_byte(number) +
+                 ", above 0x5F (the last multi, D8)");
     }
 
     template <typename Record>
@@ -125,8 +177,9 @@ private:
         bool bytes_right = true;
         for (std::size_t i = 0; i < r.size(); ++i)
             if (r[i] > largest_data_byte) {
-                line(where + ": byte " + std::to_string(i) + " is " + hex_byte(r[i]) +
-                     ", above 127");
+                line(where + ": byte " +
+                     std::to_string(sysex_data_offset(*scanner_, first_data_ + i)) + " (byte " +
+                     std::to_string(i) + " of the patch) is " + hex_byte(r[i]) + ", above 127");
                 bytes_right = false;
             }
         // A byte above 127 is its own problem; the fields it holds are not
@@ -174,11 +227,16 @@ private:
     void value(const std::string& where, const std::string& unit, const RecordField<Record>& f,
                const Record& r, int s, bool multi) {
         const FieldRange& range = f.range;
-        const int stored = stored_bits(f, r, s);
+        const int byte = r[f.byte_of(s)];
+        const int stored = range.whole_byte ? byte : stored_bits(f, r, s);
         if (stored >= range.low && stored <= range.high) return;
+        // A whole byte beyond the field's bits is told as the byte: the sheets'
+        // value of its bits would look like a legal one.
+        const bool beyond_bits = range.whole_byte && stored != stored_bits(f, r, s);
         line(where + ": " + unit + std::string(diff_label(multi, f.name)) + " " +
-             field_value_text(f.value(r, s)) + ", the K1 uses " + std::string(range.low_text) +
-             " to " + std::string(range.high_text));
+             (beyond_bits ? std::to_string(byte) : field_value_text(f.value(r, s))) +
+             ", the K1 uses " + std::string(range.low_text) + " to " +
+             std::string(range.high_text));
     }
 };
 
@@ -197,7 +255,12 @@ int write_check(const BatchOptions& options, Stream* out, const FileReporter& re
         checking.record = [&](const std::string&, const RecordWalk& walk, RecordKind kind,
                               const PatchStore& store) { checker.record(walk, kind, store); };
         PatchStore store{};
-        if (walk_dump_file(file, store, &checking, {}) == LoadResult::failed) status = 1;
+        const LoadResult read = walk_dump_file(file, store, &checking, {});
+        checker.finish();
+        // A file that holds K1 dumps, even only cut ones, was checked and has
+        // what was found in it to tell; one that could not be read, or holds
+        // nothing of a K1 dump, is no file to check.
+        if (read == LoadResult::failed && !checker.k1_dump_seen) status = 1;
         if (checker.problems > 0) problems = true;
     }
     if (status == 0 && problems) status = exit_problems;

@@ -27,8 +27,8 @@ namespace {
 constexpr const char* line_end = "\r\n";
 
 // The fields of a row that every table begins with: where the patch is.
-constexpr std::string_view place_columns[] = {"file", "record", "kind",   "slot",
-                                              "grid", "name",   "summary"};
+constexpr std::string_view place_columns[] = {"file", "record", "kind", "slot",
+                                              "grid", "group",  "name", "summary"};
 
 constexpr std::string_view checksum_columns[] = {"checksum_stored", "checksum_computed"};
 
@@ -93,6 +93,7 @@ void place(CsvRow& row, const PatchSet& set, const LoadedPatch& p, const std::st
     row.text(record_kind_name(p.kind));
     row.number(p.slot);
     row.text(slot_name(p.slot));
+    row.text(group_letter(record_group(p.kind, p.head)));
     row.shown(name);
     row.shown(summary);
 }

@@ -18,6 +18,7 @@
 #include <charconv>
 #include <variant>
 
+#include "batch/build.h"
 #include "batch/json.h"
 #include "batch/text.h"
 #include "batch/tools.h"
@@ -91,6 +92,7 @@ constexpr Label multi_labels[] = {
     {"tune", "Tune"},
     {"level", "Level"},
     {"output", "Output"},
+    {"play_mode", "Play Mode"},
 };
 
 // The wave number is one value on the sheet, read from two fields.
@@ -260,39 +262,69 @@ private:
 };
 
 // What the comparison needs of a side before it compares: how many patches
-// it holds, its last record, its first patch and the patch at the side's
-// slot of its first bank.
+// it holds, its last record, and the first of its patches that each way of
+// naming one (by a record and slot, a slot of the first bank, a slot that a
+// one-patch dump's number names, the file's one patch) would take.
 struct SideSummary {
     std::size_t patches = 0;
     int last_record = 0;
     LoadedPatch first;
+    bool has_in_record = false;  // side.record > 0: its bank's slot, or its one patch
+    LoadedPatch in_record;
     int bank_record = 0;  // the record of its first bank; 0 for none
-    bool has_slot = false;
-    LoadedPatch slot_patch;
+    bool has_bank_slot = false;
+    LoadedPatch bank_slot;
+    bool has_numbered = false;  // the patch whose number names the slot
+    LoadedPatch numbered;
 
     void add(const DiffSide& side, const LoadedPatch& p) {
         if (patches++ == 0) first = p;
         last_record = std::max(last_record, p.record);
-        if (!p.is_bank()) return;
-        if (bank_record == 0) bank_record = p.record;
-        if (p.record == bank_record && p.slot == side.slot) {
-            slot_patch = p;
-            has_slot = true;
+        if (side.slot < 0) return;
+        if (!has_in_record && side.record > 0 && p.record == side.record &&
+            (!p.is_bank() || p.slot == side.slot)) {
+            in_record = p;
+            has_in_record = true;
+        }
+        if (p.is_bank()) {
+            if (bank_record == 0) bank_record = p.record;
+            if (!has_bank_slot && p.record == bank_record && p.slot == side.slot) {
+                bank_slot = p;
+                has_bank_slot = true;
+            }
+        }
+        if (!has_numbered && record_group(p.kind, p.head) != PatchGroup::unknown &&
+            p.slot == side.slot) {
+            numbered = p;
+            has_numbered = true;
         }
     }
 };
 
-// The patch that a side of the comparison names: a slot of the file's first
-// bank, or the file's one patch. Null with the reason told.
+// The patch that a side of the comparison names: a slot of a record, a slot
+// of the file's first bank (or the one-patch dump whose number names it), or
+// the file's one patch. Null with the reason told.
 const LoadedPatch* chosen_patch(const DiffSide& side, const SideSummary& summary,
                                 const FileReporter& reporter) {
     auto tell = [&](const std::string& text) {
         reporter.message("vellumtone-sheets: --diff: " + text);
     };
     const std::string file = shown_file_name(side.file);
+    if (side.slot >= 0 && side.record > 0) {
+        if (!summary.has_in_record) {
+            tell(file + " has no record " + std::to_string(side.record));
+            return nullptr;
+        }
+        if (summary.in_record.is_bank()) return &summary.in_record;
+        tell(file + " record " + std::to_string(side.record) +
+             " holds one patch, so it has no slot " + slot_name(side.slot));
+        return nullptr;
+    }
     if (side.slot >= 0) {
-        if (summary.has_slot) return &summary.slot_patch;
-        tell(file + " holds no bank, so it has no slot " + slot_name(side.slot));
+        if (summary.has_bank_slot) return &summary.bank_slot;
+        // Without a bank: the one-patch dump whose number names the slot.
+        if (summary.has_numbered) return &summary.numbered;
+        tell(file + " holds no bank, nor a patch at " + slot_name(side.slot));
         return nullptr;
     }
     if (summary.patches == 1) return &summary.first;
@@ -419,12 +451,16 @@ std::string_view diff_label(bool multi, std::string_view field) {
 }
 
 DiffSide diff_side(const std::string& arg) {
-    struct stat st;
+    const PatchSource source = patch_source(arg, false);
+    if (source.first >= 0 && source.first == source.last)
+        return {source.file, source.first, source.record};
+    // The file is there: what follows its colon is no slot.
+    struct stat st {};
     const std::size_t colon = arg.rfind(':');
-    if (colon == std::string::npos || ::stat(arg.c_str(), &st) == 0) return {arg, -1};
-    const int slot = parse_slot_name(std::string_view(arg).substr(colon + 1));
-    if (slot < 0) return {arg, -1};
-    return {arg.substr(0, colon), slot};
+    if (source.first < 0 && colon != std::string::npos && ::stat(arg.c_str(), &st) != 0 &&
+        ::stat(arg.substr(0, colon).c_str(), &st) == 0)
+        return {arg.substr(0, colon), bad_slot, 0, arg.substr(colon + 1)};
+    return {arg, -1};
 }
 
 // Regular files are read twice: once for what they hold, told as it is
@@ -432,6 +468,12 @@ DiffSide diff_side(const std::string& arg) {
 // Standard input and pipes are held.
 int write_diff(const BatchOptions& options, Stream* out, const FileReporter& reporter) {
     const DiffSide sides[2] = {diff_side(options.files[0]), diff_side(options.files[1])};
+    for (const DiffSide& side : sides)
+        if (side.slot == bad_slot) {
+            reporter.message("vellumtone-sheets: --diff: " + side.file + ":" + side.slot_text +
+                             ": no slot '" + side.slot_text + "': slots are A1 to D8");
+            return exit_trouble;
+        }
     if (!is_regular_file(sides[0].file) || !is_regular_file(sides[1].file)) {
         PatchSet sets[2];
         for (int i = 0; i < 2; ++i)

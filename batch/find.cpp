@@ -97,9 +97,10 @@ public:
     }
 
     void add(const LoadedPatch& p) {
-        if (p.slot == 0)
+        if (records_.empty() || records_.back().file != p.file ||
+            records_.back().record != p.record)
             records_.push_back(
-                {p.file, p.record, p.kind, static_cast<std::uint32_t>(sounds_.size())});
+                {p.file, p.record, p.kind, p.head, static_cast<std::uint32_t>(sounds_.size())});
         const auto data = p.data();
         sounds_.push_back(sound_of(
             p.is_multi(), data.subspan(patch_name_length, data.size() - patch_name_length - 1)));
@@ -129,7 +130,8 @@ public:
         p.file = r.file;
         p.record = r.record;
         p.kind = r.kind;
-        p.slot = static_cast<int>(index - r.first);
+        p.head = r.head;
+        p.slot = patch_slot(r.kind, r.head, static_cast<int>(index - r.first));
         std::copy_n(names_[index].begin(), patch_name_length, p.bytes.begin());
         return p;
     }
@@ -140,6 +142,7 @@ private:
         int file;
         int record;
         RecordKind kind;
+        RecordHeader head;
         std::uint32_t first;  // its first patch
     };
     std::vector<Sound> sounds_;

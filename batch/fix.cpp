@@ -13,6 +13,8 @@
 // The copy is written to a new file beside OUT and renamed over it, so that a
 // failed write leaves OUT as it was; OUT is never one of the input files, by
 // whatever path it is named.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -20,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/build.h"
 #include "batch/text.h"
 #include "batch/tools.h"
 #include "dumpfile/checksum.h"
@@ -33,13 +36,15 @@
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using Bytes = DumpBytes;
 
 std::string hex_byte(int byte) {
     char text[8];
     std::snprintf(text, sizeof(text), "0x%02X", byte);
     return text;
 }
+
+}  // namespace
 
 // The whole of an open dump stream.
 Bytes read_all(Stream* stream) {
@@ -69,6 +74,8 @@ std::vector<std::uint64_t> sysex_offsets(const Bytes& bytes) {
     }
     return offsets;
 }
+
+namespace {
 
 // The file offsets of the data bytes of the record whose F0 is at
 // `record_offset`: its bytes after the eight of the head, real-time bytes
@@ -136,12 +143,21 @@ int fix_checksums(const BatchOptions& options, const FileReporter& reporter) {
     const Bytes bytes = read_all(input);
     stream_close(input);
 
+    // -o - is standard output, which may be the input file too.
+    const bool to_standard_output = options.output == "-";
     FileId in;
     FileId out;
-    if (stream_file_id(file_open_path(file), &in) && stream_file_id(options.output.c_str(), &out) &&
-        in == out) {
-        reporter.message(program + options.output + ": is the input file " + name +
-                         "; nothing written");
+    bool out_known = false;
+    if (to_standard_output) {
+        Stream* standard_output = stream_open_descriptor(STDOUT_FILENO);
+        out_known = stream_identity(standard_output, &out);
+        stream_close(standard_output);
+    } else {
+        out_known = stream_file_id(options.output.c_str(), &out);
+    }
+    if (stream_file_id(file_open_path(file), &in) && out_known && in == out) {
+        reporter.message(program + output_file_name(options.output) + ": is the input file " +
+                         name + "; nothing written");
         return 1;
     }
 
@@ -166,18 +182,21 @@ int fix_checksums(const BatchOptions& options, const FileReporter& reporter) {
     }
 
     std::string error;
-    if (!file_write_replacing(options.output, mending.fixed, error)) {
-        reporter.message(program + options.output + ": Could not write the mended copy: " + error);
+    if (!write_output_file(options.output, mending.fixed, error)) {
+        reporter.message(program + output_file_name(options.output) +
+                         ": Could not write the mended copy: " + error);
         return 1;
     }
     std::string shown_output;
-    append_name_for_terminal(shown_output, options.output);
+    append_name_for_terminal(shown_output, output_file_name(options.output));
     const int mended = mending.mended;
     std::string report = mending.report;
     report += mended == 0 ? "no checksum was wrong; " + shown_output + " is a copy of " + shown
                           : std::to_string(mended) + (mended == 1 ? " checksum" : " checksums") +
                                 " set right in " + shown_output;
     report += '\n';
-    std::fputs(report.c_str(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    // Standard output holds the mended copy: the report goes beside it.
+    std::FILE* told = to_standard_output ? stderr : stdout;
+    std::fputs(report.c_str(), told);
+    return std::fflush(told) == 0 ? 0 : 1;
 }

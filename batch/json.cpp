@@ -142,7 +142,8 @@ struct JsonObject {
     }
 
     // A field of a layout table, of source or section s: {"value": ...,
-    // "offset": ..., "byte": ...}, or for the name its text, offset 0 and its
+    // "offset": ..., "byte": ...} (and "high_offset", "high_byte" for the
+    // byte of its high bit where it has one), or for the name its text, offset 0 and its
     // ten stored bytes as "bytes".
     template <typename Record>
     void field(const RecordField<Record>& f, const Record& r, int s = 0) {
@@ -153,6 +154,10 @@ struct JsonObject {
         o.member("offset", offset);
         if (f.length == 1) {
             o.member("byte", static_cast<int>(r[offset]));
+            if (f.high_offset >= 0) {
+                o.member("high_offset", f.high_byte_of(s));
+                o.member("high_byte", static_cast<int>(r[f.high_byte_of(s)]));
+            }
             return;
         }
         o.key("bytes");
@@ -180,6 +185,10 @@ struct JsonObject {
         member("kind", record_kind_name(p.kind));
         member("slot", p.slot);
         member("grid", slot_name(p.slot));
+        if (const std::string_view letter = group_letter(p.group); letter.empty())
+            member("group", nullptr);
+        else
+            member("group", letter);
     }
 };
 

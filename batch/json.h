@@ -10,12 +10,13 @@
 #include "dumpfile/patch_store.h"
 
 // Where a patch came from: the file, the record's number in it (from 1), its
-// kind and the slot (0 to 31).
+// kind, and its place in the K1: the slot (0 to 31) and the group.
 struct PatchPlace {
     std::string_view file;
     int record;
     RecordKind kind;
     int slot;
+    PatchGroup group;
 };
 
 std::string_view record_kind_name(RecordKind kind);

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/build.h"
 #include "batch/json.h"
 #include "batch/messages.h"
 #include "batch/midi_commands.h"
@@ -219,7 +220,9 @@ private:
 
     void write_json(const std::string& file, int record, RecordKind kind) {
         for_selected([&](int slot) {
-            PatchPlace place{file, record, kind, slot};
+            const RecordHeader& head = store_->header;
+            PatchPlace place{file, record, kind, patch_slot(kind, head, slot),
+                             record_group(kind, head)};
             SectionSingles names;
             const MultiRecord& r = store_->multis[slot];
             if (is_multi_kind(kind))
@@ -246,6 +249,8 @@ private:
             text_ += file;
         text_ += ", record " + std::to_string(record) + ": ";
         text_ += record_kind_words(kind).listed;
+        if (const std::string place = one_patch_place(kind, store_->header); !place.empty())
+            text_ += ", " + place;
         text_ += list_checksum_text(kind, *store_);
         text_ += '\n';
         std::vector<std::string> lines;
@@ -349,9 +354,10 @@ int write_files(const BatchOptions& options, RecordWriter& writer) {
 }
 
 // Opens the output: the -o file, cut only once it is known not to be one of
-// the inputs, or standard output. Null with the reason told on failure.
+// the inputs, or standard output (without -o, and for -o -, as an input
+// file "-" is standard input). Null with the reason told on failure.
 Stream* open_output(const BatchOptions& options, const std::vector<InputFile>& inputs) {
-    if (!options.has_output) {
+    if (!options.has_output || options.output == "-") {
         Stream* out = stream_open_descriptor(STDOUT_FILENO);
         if (out == nullptr) {
             print_error(std::string(program_name) + ": out of memory");
@@ -453,6 +459,9 @@ int main(int argc, char** argv) {
     if (is_midi_command(options)) return run_midi_command(options);
 
     if (options.tool == BatchTool::FixChecksums) return fix_checksums(options, file_reporter());
+    if (options.tool == BatchTool::Retarget) return retarget_copy(options, file_reporter());
+    if (options.tool == BatchTool::Rename) return rename_copy(options, file_reporter());
+    if (options.tool == BatchTool::Build) return build_bank(options, file_reporter());
 
     Stream* out = open_output(options, input_files(tool_input_files(options)));
     if (out == nullptr) return output_failure_status(options);
@@ -476,7 +485,8 @@ int main(int argc, char** argv) {
     const int write_error = written ? 0 : errno;
     if (!written) {
         print_error(std::string(program_name) + ": " +
-                    (options.has_output ? options.output : std::string("standard output")) +
+                    (options.has_output && options.output != "-" ? options.output
+                                                                 : std::string("standard output")) +
                     ": Output could not be written completely");
         status = write_error == EPIPE ? exit_pipe_closed : output_failure_status(options);
     }

@@ -136,6 +136,7 @@ int start_session(const BatchOptions& options, Session& s) {
     midi_cancel_on_signals();
     std::string error;
     // The options' check has found the pace right.
+    s.exchange.pace = midi_run_pace();
     if (!options.midi.pace.empty()) parse_pace(options.midi.pace, s.exchange.pace, error);
     s.port = open_port(options);
     if (s.port == nullptr) return exit_failed;
@@ -248,11 +249,12 @@ int receive(const BatchOptions& options) {
     MidiBytes bytes;
     const std::string left = options.output + " left as it was";
     if (const int status = fetch_all(s, requests, bytes, left); status != 0) return status;
-    if (!file_write_replacing(options.output, bytes, error)) {
-        print_error(program + options.output + ": could not be written: " + error);
+    if (!write_output_file(options.output, bytes, error)) {
+        print_error(program + output_file_name(options.output) +
+                    ": could not be written: " + error);
         return exit_failed;
     }
-    print_error(std::string(program) + "wrote " + options.output + ": " +
+    print_error(std::string(program) + "wrote " + output_file_name(options.output) + ": " +
                 byte_count_text(bytes.size()) + " bytes");
     return 0;
 }

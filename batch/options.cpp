@@ -1,5 +1,7 @@
 #include "batch/options.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <utility>
 
@@ -50,8 +52,9 @@ const char* const help_text =
     "                    page\n"
     "  --lp[=QUEUE]      send what --printer writes to a print queue as one job:\n"
     "                    to QUEUE, or to the default destination as lp(1) picks it\n"
-    "  -o, --output FILE write to FILE instead of standard output; never to one of\n"
-    "                    the input files\n"
+    "                    (--lp alone names no queue: the next argument is a file)\n"
+    "  -o, --output FILE write to FILE instead of standard output (- is standard\n"
+    "                    output); never to one of the input files\n"
     "  --check           tell everything that is not as a K1 sends it, one line per\n"
     "                    problem: the parts that are not K1 dumps, the head's\n"
     "                    channel, memory and patch number, the closing byte, each\n"
@@ -64,9 +67,10 @@ const char* const help_text =
     "                      vellumtone-sheets --fix-checksums -o fixed.syx bank.syx\n"
     "  --diff A B        what differs between two patches or two banks, one line\n"
     "                    per parameter with the sheet's labels; A and B are files,\n"
-    "                    or FILE:SLOT for a patch of a bank; with --format json,\n"
-    "                    one object per line. Status 0 equal, 1 different, 2\n"
-    "                    trouble, as diff(1)\n"
+    "                    or FILE:SLOT for a patch of a bank (FILE:N:SLOT of its\n"
+    "                    record N), or for the one-patch dump whose number puts\n"
+    "                    it there; with --format json, one object per line.\n"
+    "                    Status 0 equal, 1 different, 2 trouble, as diff(1)\n"
     "                      vellumtone-sheets --diff old.syx:A3 new.syx:A3\n"
     "  --find TEXT       the patches whose names hold TEXT, or match it as a glob\n"
     "                    (* ? [...]), in any case: file, record, slot and name, one\n"
@@ -76,6 +80,36 @@ const char* const help_text =
     "                    (every byte but the name and the checksum), in groups,\n"
     "                    across all the files. Status as --find\n"
     "                      vellumtone-sheets --duplicates *.syx\n"
+    "\n"
+    "Writing dump files (each written beside its target and renamed, never over\n"
+    "an input; what changes is told on standard output):\n"
+    "  --build           with -o NEW: a bank of 32 from the FILEs, here SOURCEs, in\n"
+    "                    order: FILE (all its patches), FILE:SLOT or FILE:SLOT-SLOT\n"
+    "                    (of its first bank), FILE:N:SLOT or FILE:N:SLOT-SLOT (of\n"
+    "                    record N); =SLOT after any of them puts the first there,\n"
+    "                    the others fill the free slots from A1. Singles or\n"
+    "                    multis, never both; checksums set. The head's channel,\n"
+    "                    memory and group (--channel, --memory, --group) are by\n"
+    "                    default the first source bank's\n"
+    "                      vellumtone-sheets --build -o n.syx a.syx:A1-D7 b.syx:C3\n"
+    "  --base FILE       with --build: the bank whose slots fill those that the\n"
+    "                    sources leave\n"
+    "  --retarget        with -o OUT: a copy of the one FILE in which the heads of\n"
+    "                    the records alone are rewritten as the options say:\n"
+    "                    channel, memory, group (--channel, --memory, --group)\n"
+    "                      vellumtone-sheets --retarget --memory card -o o.syx a.syx\n"
+    "  --group GROUP     for singles: I (IA-1 to ID-8) or i (iA-1 to iD-8)\n"
+    "  --rename SLOT=NAME  with --build, or with -o and one FILE (a copy): the\n"
+    "                    patch's new name, N:SLOT=NAME in record N; up to 10\n"
+    "                    printable ASCII characters, padded with blanks; repeatable\n"
+    "  --names FILE      new names, as --rename: lines A3,Warm Pad, or a table as\n"
+    "                    csv writes it, by its grid and name columns (and file and\n"
+    "                    record where it holds several banks); unchanged rows\n"
+    "                    change nothing\n"
+    "  --multis FILE     with --build and --multis-output NEW: the multi bank of the\n"
+    "                    new bank's memory; NEW is a copy in which each section\n"
+    "                    plays its single at its new place\n"
+    "  --multis-output NEW  see --multis\n"
     "\n"
     "Talking to the instrument over MIDI (a raw MIDI device such as\n"
     "/dev/snd/midiC1D0, /dev/midiN, or a serial device):\n"
@@ -96,9 +130,12 @@ const char* const help_text =
     "  --port P          the MIDI port: a device path or a card's name (UM-ONE);\n"
     "                    else the devices file's MIDI line, else the first found\n"
     "  --channel N|auto  the K1's MIDI channel, 1 to 16; auto (the default) asks\n"
-    "                    on each channel in turn until the K1 answers\n"
+    "                    on each channel in turn until the K1 answers. For the\n"
+    "                    heads that --build and --retarget write, 1 to 16\n"
     "  --memory M        internal (the default) or card; with --receive also both.\n"
-    "                    For --send the default is each record's own memory\n"
+    "                    For --send the default is each record's own memory. For\n"
+    "                    the heads that --build and --retarget write, internal\n"
+    "                    or card\n"
     "  --only WHAT       with --receive: singles, multis, or patches by the K1's\n"
     "                    names: IA-1 to ID-8, iA-1 to iD-8, MA-1 to MD-8 for multis\n"
     "                    (IA-1,iB-3; ranges IA1-IA8), each asked for alone\n"
@@ -117,7 +154,8 @@ const char* const help_text =
     "are written). --check, --diff, --find and --duplicates have their own, as\n"
     "above. --receive and --send: 0 done, 1 no answer, a reply that kept failing,\n"
     "a dump the K1 did not store or a file that could not be read or written;\n"
-    "128 + the signal when interrupted.\n"
+    "128 + the signal when interrupted. The writers of dump files: 0 when\n"
+    "written, 1 when not.\n"
     "\n"
     "Example: vellumtone-sheets --select A1-A4 --printer -o sheets.txt bank.syx\n";
 
@@ -150,6 +188,8 @@ BatchTool tool_flag(std::string_view arg) {
     if (arg == "--fix-checksums") return BatchTool::FixChecksums;
     if (arg == "--diff") return BatchTool::Diff;
     if (arg == "--duplicates") return BatchTool::Duplicates;
+    if (arg == "--retarget") return BatchTool::Retarget;
+    if (arg == "--build") return BatchTool::Build;
     return BatchTool::Sheets;
 }
 
@@ -318,6 +358,8 @@ Taken take_valued(std::string_view arg, int argc, char** argv, int& index, Batch
     } else if (take_value(arg, "--find", argc, argv, index, value, missing)) {
         if (!missing && !set_tool(options, BatchTool::Find, "--find", error)) return Taken::error;
         options.find_text = value;
+    } else if (take_bank_option(arg, argc, argv, index, options, missing, error)) {
+        if (!error.empty()) return Taken::error;
     } else {
         return Taken::not_this;
     }
@@ -326,6 +368,18 @@ Taken take_valued(std::string_view arg, int argc, char** argv, int& index, Batch
         return Taken::error;
     }
     return Taken::yes;
+}
+
+// --lp alone takes no queue: the argument after it is a file. One that is
+// no file there may be a queue's name meant as --lp=QUEUE, which is said
+// before anything is read or sent.
+bool lp_takes_the_next_file(std::string_view next, std::string& error) {
+    struct stat st;
+    const std::string name(next);
+    if (name == "-" || has_prefix(next, "-") || ::stat(name.c_str(), &st) == 0) return true;
+    error =
+        "--lp: '" + name + "' is no file here; a queue is named as --lp=QUEUE (--lp=" + name + ")";
+    return false;
 }
 
 // The rules between the options, once all are read.
@@ -380,6 +434,9 @@ ParseResult parse_options(int argc, char** argv, BatchOptions& options, std::str
             continue;
         }
         Taken taken = take_flag(arg, options, error);
+        if (taken == Taken::yes && arg == "--lp" && index + 1 < argc &&
+            !lp_takes_the_next_file(argv[index + 1], error))
+            return ParseResult::Error;
         if (taken == Taken::not_this)
             taken = take_valued(arg, argc, argv, index, options, per_page_given, error);
         if (taken == Taken::error) return ParseResult::Error;

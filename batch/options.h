@@ -18,7 +18,25 @@ enum class SheetFormat : std::uint8_t {
 enum class CsvKind : std::uint8_t { First, Singles, Multis };
 
 // What the command does: write sheets, or one of the commands of batch/tools.h.
-enum class BatchTool : std::uint8_t { Sheets, Check, FixChecksums, Diff, Find, Duplicates };
+enum class BatchTool : std::uint8_t {
+    Sheets,
+    Check,
+    FixChecksums,
+    Diff,
+    Find,
+    Duplicates,
+    Retarget,  // the heads of a copy rewritten
+    Build,     // a bank built from patches of many files
+    Rename,    // a copy of one file with names changed
+};
+
+// A name to give a patch: --rename SLOT=NAME, or N:SLOT=NAME for a slot of
+// record N of a file of several records.
+struct Rename {
+    int record = 0;  // 0: the first bank, or the one patch
+    int slot = 0;
+    std::string name;
+};
 
 struct BatchOptions {
     SelectionFlags slots{};  // the patches of a bank to write; all by default
@@ -37,6 +55,18 @@ struct BatchOptions {
     std::string output;  // -o: written instead of standard output
     std::vector<std::string> files;
     MidiChoices midi;  // talking to the instrument
+
+    // What the heads of written banks hold; -1 where not given. The channel
+    // as the head stores it (0 to 15), the memory 0 internal or 1 card, the
+    // group 0 for I, 1 for i.
+    int channel = -1;
+    int memory = -1;
+    int group = -1;
+    std::string base;             // --base: the bank that fills the slots left
+    std::vector<Rename> renames;  // --rename, in order
+    std::string names_file;       // --names
+    std::string multis;           // --multis: the multi bank to follow the singles
+    std::string multis_output;    // --multis-output
 };
 
 enum class ParseResult : std::uint8_t {
@@ -51,6 +81,17 @@ int parse_slot_name(std::string_view text);
 // "all", "A1", "B3-B8", "A1,C2-C4": sets the flags of the slots named, in the
 // grid's order; false with `error` set for a bad list.
 bool parse_slot_list(std::string_view text, SelectionFlags& flags, std::string& error);
+
+// The options of the commands that write banks (--group, --base, --rename,
+// --names, --multis, --multis-output; --channel and --memory are taken with
+// the MIDI options and shared): true when `arg` is one of them, with
+// `error` set for a bad value.
+bool take_bank_option(std::string_view arg, int argc, char** argv, int& index,
+                      BatchOptions& options, bool& missing, std::string& error);
+// Their rules once all options are read, the channel and memory of the heads
+// taken from the MIDI options' --channel and --memory for --build and
+// --retarget; false with `error` set.
+bool check_bank_options(BatchOptions& options, std::string& error);
 
 // The rules of the commands' options, once all are read: false with `error`
 // set for options that cannot go together.

@@ -33,7 +33,7 @@ void take_patch(LoadedPatch& p, int file, int record, RecordKind kind, const Pat
     p.file = file;
     p.record = record;
     p.kind = kind;
-    p.slot = slot;
+    p.slot = patch_slot(kind, store.header, slot);
     p.head = store.header;
     if (is_multi_kind(kind))
         std::copy_n(store.multis[slot].begin(), multi_size, p.bytes.begin());
@@ -79,6 +79,7 @@ LoadResult walk_dump_stream(Stream* stream, const std::string& name, PatchStore&
         case WalkEnd::all_read:
             return LoadResult::read;
         case WalkEnd::partly_read:
+        case WalkEnd::stopped:  // not all of it: it was given up while it waited
             return LoadResult::partly;
         case WalkEnd::no_record:
             break;
@@ -169,7 +170,11 @@ std::string patch_place(const PatchSet& set, const LoadedPatch& p) {
     out += ": record " + std::to_string(p.record) + " (";
     out += record_kind_words(p.kind).contents;
     out += "), ";
-    if (p.is_bank()) out += slot_name(p.slot) + " ";
+    if (p.is_bank()) {
+        out += slot_name(p.slot) + " ";
+    } else if (const std::string place = one_patch_place(p.kind, p.head); !place.empty()) {
+        out += place + " ";
+    }
     out += '"' + shown_patch_name(patch_name_of(p)) + '"';
     return out;
 }

@@ -20,7 +20,9 @@ struct LoadedPatch {
     int file = 0;    // index into PatchSet::files
     int record = 0;  // the record's number in the file, from 1
     RecordKind kind = RecordKind::NoRecord;
-    int slot = 0;                                   // 0 to 31; 0 for a one-patch record
+    // 0 to 31: a bank's slot, or the one that a one-patch dump's number
+    // names (0 where it names none).
+    int slot = 0;
     RecordHeader head{};                            // the head of its record
     std::array<std::uint8_t, single_size> bytes{};  // single_size or multi_size of them used
 
@@ -111,7 +113,7 @@ std::string shown_patch_name(std::string_view name);
 std::string patch_name_of(const LoadedPatch& p);
 // Where a patch is, for messages and listings:
 // bank.syx: record 1 (32 singles), A3 "Peace"
-// one.syx: record 1 (one single), "Rim+Snare"
+// one.syx: record 1 (one single), D8 of group i "Rim+Snare"
 std::string patch_place(const PatchSet& set, const LoadedPatch& p);
 
 // The singles that multis play. A multi's section names its single by group

@@ -7,6 +7,7 @@ bool check_tool_options(BatchOptions& options, std::string& error) {
         error = "--format csv writes a table; it cannot be used with --list, --printer or --lp";
         return false;
     }
+    if (!check_bank_options(options, error)) return false;
     if (options.tool == BatchTool::Sheets) return true;
 
     const std::string& tool = options.tool_option;

@@ -1,5 +1,11 @@
 #include "batch/tools.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/file_write.h"
 #include "platform/stream.h"
 
 bool is_tool(const BatchOptions& options) {
@@ -61,4 +67,23 @@ int run_tool(const BatchOptions& options, Stream* out, const FileReporter& repor
         default:
             return write_csv(options, out, reporter);
     }
+}
+
+bool write_output_file(const std::string& name, std::span<const std::uint8_t> bytes,
+                       std::string& error) {
+    if (name != "-") return file_write_replacing(name, bytes, error);
+    Stream* out = stream_open_descriptor(STDOUT_FILENO);
+    if (out == nullptr) {
+        error = std::strerror(ENOMEM);
+        return false;
+    }
+    stream_set_binary(out);
+    stream_write(out, reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (stream_close(out) == 0) return true;
+    error = std::strerror(errno);
+    return false;
+}
+
+std::string output_file_name(const std::string& name) {
+    return name == "-" ? "standard output" : name;
 }

@@ -4,6 +4,7 @@
 // in a file of its own; run_tool picks the one the options ask for.
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -57,11 +58,25 @@ FilesRead walk_files(const std::vector<std::string>& files, PatchSet& set,
 FilesRead load_files(const std::vector<std::string>& files, PatchSet& set,
                      const FileReporter& reporter);
 
-// A side of --diff: a file, or a file and a slot of its first bank
-// ("bank.syx:A3"). A name that is a file is a file, colon or not.
+// Writes the whole of a file's bytes where -o names it: to standard output
+// for "-" (as an input "-" is standard input), else to a file replaced as a
+// whole (file_write_replacing). False with the reason in `error`.
+bool write_output_file(const std::string& name, std::span<const std::uint8_t> bytes,
+                       std::string& error);
+// How messages name the file that -o names: "standard output" for "-".
+std::string output_file_name(const std::string& name);
+
+// A side of --diff: a file, or a file and a slot ("bank.syx:A3"): of its
+// first bank, of its record N ("set.syx:3:A1"), or the place of a one-patch
+// dump in it. A name that is a file is a file, colon or not; a file followed
+// by a colon and what is no slot is a slot wrongly named (bad_slot, with the
+// text after the colon).
+constexpr int bad_slot = -2;
 struct DiffSide {
     std::string file;
     int slot = -1;
+    int record = 0;  // 0: the first bank
+    std::string slot_text = {};
 };
 DiffSide diff_side(const std::string& arg);
 // --diff of two sides whose patches are read: what write_diff writes.

@@ -238,6 +238,20 @@ int con_read_key() {
     return 0;
 }
 
+bool con_escape_typed() {
+    const ConsoleDevice* device = con_device();
+    if (device == nullptr) return false;
+    bool escape = false;
+    while (device->key_waiting(false))
+        if (device->take_key().character == 27) escape = true;
+    return escape;
+}
+
+void con_show() {
+    if (const ConsoleDevice* device = con_device(); device != nullptr && device->show)
+        device->show();
+}
+
 int con_pending_scan() {
     return console.scan_pending ? console.pending_scan : -1;
 }

@@ -61,6 +61,12 @@ int con_pending_scan();
 // never to be read as a key of its own.
 void con_drop_pending_scan();
 
+// Takes the keys typed so far, without waiting; true when Esc is among them.
+// The others are dropped: meant for a screen that a notice hides.
+bool con_escape_typed();
+// Shows the screen as it now is, without waiting for a key.
+void con_show();
+
 // Puts the console in its power-on state: blank screen in attribute 0x07,
 // whole-screen window, cursor at 1,1, mode 3. Used at start and by tests.
 void con_reset();

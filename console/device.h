@@ -25,6 +25,9 @@ struct ConsoleDevice {
     KeyStroke (*take_key)();
     // Sounds the bell.
     void (*bell)();
+    // Shows the screen as it now is without waiting for a key (a notice
+    // during a long task); null where there is nothing to show it on.
+    void (*show)();
 };
 
 // The device the console reads keys from and rings; null means none (reads

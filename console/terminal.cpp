@@ -196,7 +196,12 @@ void device_bell() {
     terminal_write(ring.empty() ? terminfo_string("flash") : ring);
 }
 
-const ConsoleDevice terminal_keyboard = {device_key_waiting, device_take_key, device_bell};
+void device_show() {
+    if (running && !shutting_down) present();
+}
+
+const ConsoleDevice terminal_keyboard = {device_key_waiting, device_take_key, device_bell,
+                                         device_show};
 
 // Reads the type's description and says on standard error why the screen
 // cannot be shown with it (unknown, no cursor addressing, nothing that

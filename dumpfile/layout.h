@@ -68,20 +68,22 @@ constexpr FieldBits whole_signed_byte = {0, 7, true};
 // lowest and highest as stored, and as the sheets show them. A value shown
 // -50 to +50 is stored 0 to 100, a volume shown 1 to 100 is stored 0 to 99, a
 // transpose shown -24 to +24 is stored 0 to 48, a coarse frequency with key
-// track shown -24 to +24 is stored 60 to 108; the fourth value of a two-bit
-// field whose name table has three names ("???" on the sheets) is one it
-// never sends. Every patch of the dumps taken from instruments lies within
-// them. A range may hold only where the field's range_applies says (the
-// coarse frequency: with key track; a fixed coarse key may be any note). Fields without one use
-// every value their bits can hold (waves, curves, key zones, channels, single
-// assignments), and bits that no field reads are not looked at, since the
-// instrument sets some of them (the play mode in a multi's channel and poly
-// bytes).
+// track shown -24 to +24 is stored 60 to 108, a section's poly is VR, off or
+// one to eight voices (0 to 9); the fourth value of a two-bit field whose
+// name table has three names ("???" on the sheets) is one it never sends.
+// Every patch of the dumps taken from instruments lies within them. A range
+// may hold only where the field's range_applies says (the coarse frequency:
+// with key track; a fixed coarse key may be any note), and may be one of the
+// whole byte, beyond the bits the sheets read (a pitch bend of 16 or a
+// section's single of 64 is none the K1 has). Fields without one use every
+// value their bits can hold (waves, curves, key zones, channels), and bits
+// that no field reads are not looked at.
 struct FieldRange {
     int low = 0;
     int high = -1;  // below low: no range
     std::string_view low_text;
     std::string_view high_text;
+    bool whole_byte = false;  // the whole byte is compared, not the field's bits
 
     constexpr bool given() const { return low <= high; }
 };
@@ -90,6 +92,10 @@ struct FieldRange {
 constexpr FieldRange field_range(int low, int high, std::string_view low_text,
                                  std::string_view high_text) {
     return {low, high, low_text, high_text};
+}
+constexpr FieldRange whole_byte_range(int low, int high, std::string_view low_text,
+                                      std::string_view high_text) {
+    return {low, high, low_text, high_text, true};
 }
 constexpr FieldRange volume_range = field_range(0, 99, "1", "100");
 constexpr FieldRange zero_to_100 = field_range(0, 100, "0", "100");
@@ -113,6 +119,11 @@ struct RecordField {
     bool (*range_applies)(const Record& r, int s) = nullptr;
     // Bytes: patch_name_length for the name, else 1.
     int length = 1;
+    // A value with one more bit in another byte, above the bits named here:
+    // that byte (of source or section 0, repeated as the field is) and its
+    // bit; -1 for none.
+    int high_offset = -1;
+    int high_bit = 0;
 
     constexpr int byte_of(int s) const { return repeat == Repeat::byte ? offset + s : offset; }
     constexpr int first_bit_of(int s) const {
@@ -120,6 +131,9 @@ struct RecordField {
     }
     constexpr int last_bit_of(int s) const {
         return repeat == Repeat::bit ? bits.last + s : bits.last;
+    }
+    constexpr int high_byte_of(int s) const {
+        return repeat == Repeat::byte ? high_offset + s : high_offset;
     }
 };
 

@@ -14,6 +14,7 @@ namespace {
 // it shows as "???".
 constexpr std::array<std::string_view, 4> section_output_names = {"R", "L+R", "L", "???"};
 constexpr std::array<std::string_view, 4> velocity_switch_names = {"ALL", "SOFT", "LOUD", "???"};
+constexpr std::array<std::string_view, 4> play_mode_names = {"Keyboard", "MIDI", "Both", "???"};
 
 // The byte of section s in an array, read signed.
 int signed_byte(const MultiRecord& r, int array, int s) {
@@ -32,6 +33,9 @@ std::string_view section_output_name(int output) {
 }
 std::string_view velocity_switch_name(int velocity_switch) {
     return velocity_switch_names[velocity_switch & 3];
+}
+std::string_view play_mode_name(int play_mode) {
+    return play_mode_names[play_mode & 3];
 }
 
 // Byte 10 signed, shown + 1.
@@ -62,7 +66,7 @@ int zone_low(const MultiRecord& r, int s) {
 int zone_high(const MultiRecord& r, int s) {
     return signed_byte(r, zone_high_array, s);
 }
-// Byte 35+s bits 0-3 (bits 6-7 belong to the play mode and are not used).
+// Byte 35+s bits 0-3 (bit 6 belongs to the play mode).
 int poly(const MultiRecord& r, int s) {
     return bits(r, poly_output_array, s, 0, 4);
 }
@@ -70,13 +74,18 @@ int poly(const MultiRecord& r, int s) {
 int output(const MultiRecord& r, int s) {
     return bits(r, poly_output_array, s, 4, 2);
 }
-// Byte 43+s bits 0-3: the MIDI channel - 1 (bits 6-7 are not used).
+// Byte 43+s bits 0-3: the MIDI channel - 1 (bit 6 belongs to the play mode).
 int receive_channel(const MultiRecord& r, int s) {
     return bits(r, channel_velocity_array, s, 0, 4);
 }
 // Byte 43+s bits 4-5.
 int velocity_switch(const MultiRecord& r, int s) {
     return bits(r, channel_velocity_array, s, 4, 2);
+}
+// Byte 35+s bit 6 the low bit, byte 43+s bit 6 the high bit.
+int play_mode(const MultiRecord& r, int s) {
+    return bits(r, poly_output_array, s, play_mode_bit, 1) |
+           bits(r, channel_velocity_array, s, play_mode_bit, 1) << 1;
 }
 // Byte 51+s signed, shown - 24.
 int transpose(const MultiRecord& r, int s) {
@@ -162,12 +171,13 @@ constexpr Field patch_field_table[] = {
 
 constexpr Field section_field_table[] = {
     {"single_assign", single_assign_array, Repeat::byte, field_bits(0, 5),
-     shown<single_assign_text>},
+     shown<single_assign_text>, whole_byte_range(0, 63, "IA-1", "iD-8")},
     {"zone_low", zone_low_array, Repeat::byte, whole_signed_byte, key_value<zone_low>},
     {"zone_high", zone_high_array, Repeat::byte, whole_signed_byte, key_value<zone_high>},
     {"velocity_switch", channel_velocity_array, Repeat::byte, field_bits(4, 5),
      named<velocity_switch, velocity_switch_names>, field_range(0, 2, "ALL", "LOUD")},
-    {"poly", poly_output_array, Repeat::byte, field_bits(0, 3), poly_value},
+    {"poly", poly_output_array, Repeat::byte, field_bits(0, 3), poly_value,
+     field_range(0, 9, "VR", "8")},
     {"receive_channel", channel_velocity_array, Repeat::byte, field_bits(0, 3),
      shown<midi_channel>},
     {"transpose", transpose_array, Repeat::byte, whole_signed_byte, shown<transpose>,
@@ -176,6 +186,9 @@ constexpr Field section_field_table[] = {
     {"level", level_array, Repeat::byte, whole_signed_byte, shown<level>, zero_to_100},
     {"output", poly_output_array, Repeat::byte, field_bits(4, 5),
      named<output, section_output_names>, field_range(0, 2, "R", "L")},
+    {"play_mode", poly_output_array, Repeat::byte, field_bits(play_mode_bit, play_mode_bit),
+     named<play_mode, play_mode_names>, field_range(0, 2, "Keyboard", "Both"), nullptr, 1,
+     channel_velocity_array, play_mode_bit},
 };
 
 }  // namespace

@@ -30,6 +30,8 @@ constexpr int transpose_array = 51;
 constexpr int tune_array = 59;
 constexpr int level_array = 67;
 constexpr int section_total = 8;
+// The bit of the poly and the channel byte that holds a part of the play mode.
+constexpr int play_mode_bit = 6;
 
 // The eight per-section arrays in the order the record holds them.
 constexpr std::array<int, 8> section_arrays = {
@@ -40,6 +42,7 @@ constexpr std::array<std::string_view, 12> note_names = {"C ", "C#", "D ", "D#",
                                                          "F#", "G ", "G#", "A ", "A#", "B "};
 std::string_view section_output_name(int output);
 std::string_view velocity_switch_name(int velocity_switch);
+std::string_view play_mode_name(int play_mode);
 
 // Name text: the ten name bytes, cut at a zero byte; other bytes are kept
 // as they are.
@@ -55,10 +58,13 @@ int poly(const MultiRecord& r, int s);                        // byte 35+s bits 
 int output(const MultiRecord& r, int s);                      // byte 35+s bits 4-5
 int receive_channel(const MultiRecord& r, int s);             // byte 43+s bits 0-3
 int velocity_switch(const MultiRecord& r, int s);             // byte 43+s bits 4-5
-int transpose(const MultiRecord& r, int s);                   // byte 51+s signed, - 24
-int tune(const MultiRecord& r, int s);                        // byte 59+s signed, - 50
-int level(const MultiRecord& r, int s);                       // byte 67+s signed
-bool section_off(const MultiRecord& r, int s);                // poly is 1
+// The section's play mode, 0 Keyboard, 1 MIDI, 2 Both: byte 35+s bit 6 is
+// its low bit, byte 43+s bit 6 its high bit.
+int play_mode(const MultiRecord& r, int s);
+int transpose(const MultiRecord& r, int s);     // byte 51+s signed, - 24
+int tune(const MultiRecord& r, int s);          // byte 59+s signed, - 50
+int level(const MultiRecord& r, int s);         // byte 67+s signed
+bool section_off(const MultiRecord& r, int s);  // poly is 1
 // As the sheet shows them: the poly is the voice reserve ("VR") at 0, or
 // 1 to 14 voices (poly - 1) from 2 on; the channel is 1 to 16 (+ 1).
 bool voice_reserve(const MultiRecord& r, int s);
@@ -71,7 +77,8 @@ std::string section_summary(const MultiRecord& r);  // eight characters
 
 // The layout table: every field of the record with its name, byte, bits and
 // display value. The section fields are listed in the order of the sheet's
-// rows, which the writers of patches as data follow. A field's value is the
+// rows, which the writers of patches as data follow, and then the play mode,
+// which the sheet does not show. A field's value is the
 // one the sheet shows, as a number or a text (a key as its note name and
 // octave, "VR" or the number of voices for the poly, nothing for the poly of
 // an off section); it does not look at whether the section is off.

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 constexpr int slot_count = 32;
 constexpr int header_size = 8;
@@ -67,6 +68,27 @@ static_assert(sizeof(PatchStore) == header_size + slot_count * (multi_size + sin
 
 // A slot's name in the bank grid: column A to D (n / 8), row 1 to 8 (n % 8 + 1).
 std::string slot_name(int slot);
+
+// Where the K1 keeps a record's patches, by its head. A block's selector and
+// a one-patch dump's number name the group: 0x00 (numbers 0x00 to 0x1F) the
+// singles of group I, 0x20 (0x20 to 0x3F) those of group i, 0x40 (0x40 to
+// 0x5F) the multis; a one-patch dump's number names its slot as well.
+enum class PatchGroup : std::uint8_t {
+    unknown,  // the head names no place of the K1's
+    upper_i,  // the singles of group I
+    lower_i,  // the singles of group i
+    multis,
+};
+PatchGroup record_group(RecordKind kind, const RecordHeader& head);
+// "I" or "i"; empty for the multis and where the head names no group.
+std::string_view group_letter(PatchGroup group);
+// The slot of the record's patch `index`: a bank's n-th patch stands in slot
+// n - 1 (index n - 1), a one-patch dump in the slot its number names; slot 0
+// where the number names none.
+int patch_slot(RecordKind kind, const RecordHeader& head, int index);
+// A one-patch dump's place as its number names it: "D8 of group i", "D8 of
+// the multis"; empty for a bank and where the number names no place.
+std::string one_patch_place(RecordKind kind, const RecordHeader& head);
 // The name of the patch in slot `slot` of the record's kind (its ten name
 // bytes, cut at a zero byte): a multi slot's after a record of multis, else
 // a single slot's.

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "dumpfile/dump_parts.h"
 #include "dumpfile/midi_file.h"
@@ -15,6 +16,25 @@
 
 struct Stream;
 
+// A regular file of at most this many bytes (far more than any K1 archive)
+// is read into memory once, so that its records can be counted before they
+// are shown; a larger one, a pipe and a device are read a block at a time
+// as the walk goes.
+constexpr std::uint64_t largest_file_in_memory = 64 << 20;
+constexpr std::size_t read_block_size = 64 << 10;
+
+// Where a long read stands, for a notice and a way to stop it.
+struct WalkProgress {
+    enum class Stage : std::uint8_t {
+        loading,   // the file read into memory
+        counting,  // its records counted
+        walking,   // read on to the next record
+    };
+    Stage stage = Stage::walking;
+    std::uint64_t done = 0;  // bytes of the file gone through
+    std::uint64_t size = 0;  // the file's size; 0 when not known (a pipe, a device)
+};
+
 // A walk over the records of a dump stream in file order, from its first
 // byte to its end: the one way a dump file is gone through, by the program's
 // record loop and by vellumtone-sheets alike (walk_records below).
@@ -22,6 +42,9 @@ struct RecordWalk {
     // Told of each part of the file that is not read as a whole record, in
     // file order, as it is found.
     std::function<void(const SkippedPart&)> on_skipped;
+    // Told after each block that the walk goes through; false stops the walk
+    // there, as if the file ended, with `stopped` set. Empty: never stopped.
+    std::function<bool(const WalkProgress&)> on_progress;
 
     // K1 records found so far, cut ones included: the number of the record
     // just read, and at the end of the walk of all the file holds.
@@ -30,19 +53,30 @@ struct RecordWalk {
     ScannedRecord record;     // the record just read: its place, head and closing
     bool midi_file = false;   // the file is a Standard MIDI File
     bool incomplete = false;  // some part of the file was skipped
+    bool stopped = false;     // the walk was stopped before the end of the file
 
-    // The walk's own state: the decoders and the bytes read ahead of them.
+    // The walk's own state: the decoders and the bytes read ahead of them,
+    // a block of the stream or the whole file (in_memory).
     SysexScanner scanner;
     MidiFileDecoder midi;
-    std::array<std::uint8_t, 4096> buffer{};
+    std::vector<std::uint8_t> buffer;
     std::size_t buffered = 0;
     std::size_t taken = 0;
     std::uint64_t buffer_offset = 0;  // of buffer[0] in the file
+    std::uint64_t size = 0;           // of a regular file; 0 when not known
+    bool in_memory = false;
     bool started = false;
     bool ended = false;
     bool damaged = false;  // a MIDI file's damage is still to be told
     SkippedPart damage;
 };
+
+// Reads the whole of a regular file of at most largest_file_in_memory bytes
+// into the walk, telling on_progress, and counts its records (cut ones
+// included) from memory: the walk then goes through the same bytes. -1 for
+// any other stream, which the walk reads as it goes, and when stopped (the
+// walk then holds no record). To be called before the walk begins.
+int walk_load(RecordWalk& walk, Stream* dump_stream);
 
 // The walk's next whole record: reads on from `dump_stream` to the end of the
 // next whole record, telling on_skipped of each part it passes over, and puts
@@ -56,10 +90,13 @@ enum class WalkEnd : std::uint8_t {
     all_read,     // every part of the file was read as a whole record
     partly_read,  // its records were read, and some part of it was skipped
     no_record,    // the file holds not one whole record: it is no dump file
+    stopped,      // the walk was stopped before the end of the file
 };
 
 // What the user is told of a file that holds no whole record.
 constexpr const char* no_record_message = "File doesn't match MIDIEX format.";
+// And of a file whose reading the user stopped.
+constexpr const char* stopped_message = "Reading stopped";
 
 // The record walk of a whole file: each whole record of `dump_stream` in
 // file order is put into `store` and handed to `each`, each part passed over
@@ -69,7 +106,6 @@ WalkEnd walk_records(RecordWalk& walk, Stream* dump_stream, PatchStore& store,
                      const std::function<bool(RecordKind kind)>& each);
 
 // The K1 records of the named file, cut ones included, counted by reading it
-// through without taking any; -1 when it cannot be opened. The file is read
-// once more by the walk that shows it, so it must be one that can be read
-// twice (not a pipe).
+// through without taking any; -1 when it cannot be opened, or when it is no
+// regular file that walk_load would hold in memory.
 int count_file_records(const char* path);

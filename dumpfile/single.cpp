@@ -250,7 +250,7 @@ constexpr Field patch_field_table[] = {
     {"vibrato_prs_depth", vibrato_prs_depth_byte, Repeat::none, field_bits(0, 6),
      shown<vibrato_prs_depth>, centred},
     {"pitch_bend", pitch_bend_byte, Repeat::none, field_bits(0, 3), shown<pitch_bend>,
-     field_range(0, 12, "0", "12")},
+     whole_byte_range(0, 12, "0", "12")},
     {"vibrato_speed", vibrato_speed_byte, Repeat::none, field_bits(0, 6), shown<vibrato_speed>,
      zero_to_100},
     {"vibrato_shape", shape_curve_wheel_byte, Repeat::none, field_bits(0, 1),

@@ -182,6 +182,7 @@ void feed_head(SysexScanner& s, Events& events, std::uint8_t byte, std::uint64_t
     if (s.head_length == header_size) {
         kind_by_head(s);
         s.data_length = 0;
+        s.data_runs.clear();
         s.state = SysexScanner::State::data;
     }
 }
@@ -252,6 +253,9 @@ int sysex_scanner_feed(SysexScanner& s, std::uint8_t byte, std::uint64_t offset,
             feed_head(s, events, byte, offset);
             break;
         case State::data:
+            if (s.data_length == 0 || offset != s.next_data_offset)
+                s.data_runs.push_back({s.data_length, offset});
+            s.next_data_offset = offset + 1;
             s.data[s.data_length++] = byte;
             if (s.data_length == s.data_size) s.state = State::closing;
             break;
@@ -272,6 +276,16 @@ int sysex_scanner_finish(SysexScanner& s, std::uint64_t end, ScanEvent out[most_
     start_junk(s, end);
     s.state = State::outside;
     return events.count;
+}
+
+std::uint64_t sysex_data_offset(const SysexScanner& s, std::size_t index) {
+    // The last run that begins at or before the byte.
+    std::uint64_t offset = 0;
+    for (const SysexScanner::DataRun& run : s.data_runs) {
+        if (run.index > index) break;
+        offset = run.offset + (index - run.index);
+    }
+    return offset;
 }
 
 std::size_t sysex_scanner_wanted(const SysexScanner& s) {

@@ -18,6 +18,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "dumpfile/dump_parts.h"
 #include "dumpfile/patch_store.h"
@@ -75,6 +76,15 @@ struct SysexScanner {
     RecordKind kind = RecordKind::NoRecord;
     std::size_t data_size = 0;
     std::size_t data_length = 0;
+    // Where the data bytes lie in the file: the first one, and each after
+    // which they do not follow on (a real-time byte dropped between, a MIDI
+    // file's event frame), for the same record as `data`.
+    struct DataRun {
+        std::size_t index;     // of the data byte that begins the run
+        std::uint64_t offset;  // its offset in the file
+    };
+    std::vector<DataRun> data_runs;
+    std::uint64_t next_data_offset = 0;
     // The data of the record being read, and of the one found last until the
     // next head is complete.
     std::array<std::uint8_t, largest_record_data> data{};
@@ -89,6 +99,10 @@ int sysex_scanner_feed(SysexScanner& scanner, std::uint8_t byte, std::uint64_t o
 // gives the record or part in progress and the part held back.
 int sysex_scanner_finish(SysexScanner& scanner, std::uint64_t end,
                          ScanEvent events[most_scan_events]);
+
+// The offset in the file of data byte `index` of the record found last (or
+// being read).
+std::uint64_t sysex_data_offset(const SysexScanner& scanner, std::size_t index);
 
 // How many more bytes the scanner is sure to take before it can give a
 // record: a reader that asks for no more than this never waits for bytes

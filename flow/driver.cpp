@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/console.h"
@@ -143,12 +145,65 @@ void show_messages(const std::vector<std::string>& texts) {
 // name and the record keep room beside it: eight cells of a bank.
 constexpr std::size_t checksum_status_width = 40;
 
-// The records of a file, for the top frame row; 0 where it cannot be told
-// without taking bytes from the walk (a pipe or a device).
-int records_in(const std::string& path) {
-    if (!stream_regular_file(path.c_str(), nullptr)) return 0;
-    return std::max(0, count_file_records(path.c_str()));
+// What the top frame row says of a record after its number: a one-patch
+// dump's place in the K1 ("D8 of group i"), then its patches whose checksum
+// is wrong.
+std::string record_status(RecordKind kind, const PatchStore& store) {
+    std::string status = one_patch_place(kind, store.header);
+    const std::string sums = checksum_status(kind, store, checksum_status_width);
+    if (!status.empty() && !sums.empty()) status += "  ";
+    return status + sums;
 }
+
+// The bar that tells of a long read, with how far it has come, and takes
+// Esc to stop it. It comes up once a stretch of reading has taken longer
+// than a moment, and goes when the stretch ends (a record is shown).
+class ReadNotice {
+public:
+    explicit ReadNotice(std::string name) : name_(std::move(name)) {}
+    ~ReadNotice() { close(); }
+    ReadNotice(const ReadNotice&) = delete;
+    ReadNotice& operator=(const ReadNotice&) = delete;
+
+    // Where the read stands; false when the user stopped it.
+    bool update(const WalkProgress& progress) {
+        const clock::time_point now = clock::now();
+        if (!reading_) {
+            reading_ = true;
+            since_ = now;
+        }
+        if (now - since_ < delay) return true;
+        if (window_ == nullptr) {
+            window_ = open_window(1, 23, screen_columns, screen_rows, clear_window,
+                                  notice_attribute, double_frame, popup_attribute);
+        } else if (now - shown_ < update_every) {
+            return !con_escape_typed();
+        }
+        con_clear();
+        center_line(read_notice_text(name_, progress).c_str(), 0);
+        con_show();
+        shown_ = now;
+        return !con_escape_typed();
+    }
+    // The stretch of reading is over.
+    void close() {
+        if (window_ != nullptr) close_window(window_);
+        window_ = nullptr;
+        reading_ = false;
+    }
+
+private:
+    using clock = std::chrono::steady_clock;
+    static constexpr std::chrono::milliseconds delay{200};
+    static constexpr std::chrono::milliseconds update_every{100};
+    static constexpr std::uint16_t notice_attribute = 0x4F;  // bright white on red
+    static constexpr std::uint8_t double_frame = 2;
+    std::string name_;
+    TextWindow* window_ = nullptr;
+    bool reading_ = false;
+    clock::time_point since_;
+    clock::time_point shown_;
+};
 
 // One pass per whole record in file order, to the end of the file. A record
 // cut short is told when it is found, the rest that could not be read when
@@ -158,19 +213,25 @@ int records_in(const std::string& path) {
 // Each record is read into `store`, whose slots keep what earlier records
 // left where a record does not fill them; its selection starts empty.
 bool run_record_loop(const DumpFile& file, PatchStore& store) {
-    const int records = records_in(file.path);
     ReadReport report;
     RecordWalk walk;
+    ReadNotice notice(file.name);
+    walk.on_progress = [&notice](const WalkProgress& progress) { return notice.update(progress); };
     walk.on_skipped = [&report](const SkippedPart& part) { note_part(report, part); };
+    // The records of a file held in memory, for the top frame row; 0 where
+    // they cannot be told without taking bytes from the walk (a pipe, a
+    // device, a file too large to hold).
+    const int records = std::max(0, walk_load(walk, file.stream));
     const auto tell_cut_records = [&report] {
         if (const std::string cut = take_cut_message(report); !cut.empty())
             show_message(cut.c_str());
     };
     const WalkEnd end = walk_records(walk, file.stream, store, [&](RecordKind kind) {
+        notice.close();
         tell_cut_records();
         note_record(report, walk.record);
         show_record_title(file.name, walk.records, records);
-        show_record_status(checksum_status(kind, store, checksum_status_width));
+        show_record_status(record_status(kind, store));
         // Each record starts on a clear desktop, as the first does: the
         // sheets of the record before must not stand around its dialog.
         con_clear();
@@ -184,7 +245,12 @@ bool run_record_loop(const DumpFile& file, PatchStore& store) {
         output_selected(kind, store, flags, DumpSource{file.stream, file.name});
         return true;
     });
+    notice.close();
     tell_cut_records();
+    if (end == WalkEnd::stopped) {
+        show_message(stopped_message);
+        return walk.read > 0;
+    }
     if (end == WalkEnd::no_record) {
         show_message(no_record_message);
         return false;

@@ -1,5 +1,7 @@
 #include "flow/read_report.h"
 
+#include "console/utf8.h"
+
 void note_part(ReadReport& report, const SkippedPart& part) {
     switch (part.kind) {
         case PartKind::junk:
@@ -62,4 +64,27 @@ std::vector<std::string> end_messages(const ReadReport& report) {
     }
     if (joined.size() <= message_width) return joined.empty() ? parts : std::vector{joined};
     return parts;
+}
+
+namespace {
+
+// A count of bytes in whole MiB, or in KiB where the file is smaller than one.
+std::string in_units(std::uint64_t bytes, bool kib) {
+    return grouped_number(kib ? bytes >> 10 : bytes >> 20);
+}
+
+}  // namespace
+
+std::string read_notice_text(const std::string& name, const WalkProgress& progress) {
+    const bool kib = (progress.size != 0 ? progress.size : progress.done) < (1u << 20);
+    std::string amount = in_units(progress.done, kib);
+    if (progress.size != 0) amount += " of " + in_units(progress.size, kib);
+    amount += kib ? " KiB" : " MiB";
+    const std::string what =
+        progress.stage == WalkProgress::Stage::counting ? "Counting the records of " : "Reading ";
+    const std::string end = ": " + amount + "; Esc stops";
+    std::string shown = glyph_codes(name);
+    const std::size_t room = message_width - what.size() - end.size();
+    if (room > 3 && shown.size() > room) shown = shown.substr(0, room - 3) + "...";
+    return what + shown + end;
 }

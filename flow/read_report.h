@@ -10,6 +10,7 @@
 
 #include "console/window.h"
 #include "dumpfile/dump_parts.h"
+#include "dumpfile/reader.h"
 #include "dumpfile/sysex_stream.h"
 
 // The most characters of a message that the bar shows whole.
@@ -35,3 +36,9 @@ std::string take_cut_message(ReadReport& report);
 // What to say when the file ends: one message, or where one would not fit
 // the bar, one for each thing; none when all was read.
 std::vector<std::string> end_messages(const ReadReport& report);
+
+// The notice of a long read, one line of at most message_width characters:
+// "Reading z.syx: 120 of 4,096 MiB; Esc stops", "Reading zero: 120 MiB; Esc
+// stops", "Counting the records of big.syx: 40 of 64 MiB; Esc stops". A long
+// name is cut with "...".
+std::string read_notice_text(const std::string& name, const WalkProgress& progress);

@@ -88,7 +88,7 @@ KeyStroke fuzz_take_key() {
     return key;
 }
 void fuzz_bell() {}
-const ConsoleDevice fuzz_device = {fuzz_key_waiting, fuzz_take_key, fuzz_bell};
+const ConsoleDevice fuzz_device = {fuzz_key_waiting, fuzz_take_key, fuzz_bell, nullptr};
 
 struct Console {
     ScreenCells cells;

@@ -378,32 +378,57 @@ Stream* stream_open_memory_read(const std::uint8_t* bytes, std::size_t count) {
     return stream;
 }
 
+std::size_t stream_read_some(Stream* stream, void* buffer, std::size_t count) {
+    if (stream == nullptr || count == 0) return 0;
+    auto* out = static_cast<char*>(buffer);
+    if (stream->kind == StreamKind::MemoryRead) {
+        const std::size_t left = stream->bytes.size() - stream->read_at;
+        const std::size_t got = count < left ? count : left;
+        std::memcpy(out, stream->bytes.data() + stream->read_at, got);
+        stream->read_at += got;
+        return got;
+    }
+    if (stream->kind != StreamKind::FileRead) return 0;
+    while (!stream->ended) {
+        const ssize_t n = ::read(stream->fd, out, count);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (wait_for(stream, POLLIN)) continue;
+            stream->ended = true;
+            break;
+        }
+        if (n <= 0) break;
+        if (!still_wanted(stream, static_cast<std::size_t>(n))) stream->ended = true;
+        return static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
 std::size_t stream_read(Stream* stream, void* buffer, std::size_t size, std::size_t count) {
     if (stream == nullptr || size == 0 || count == 0) return 0;
     if (count > static_cast<std::size_t>(-1) / size) return 0;
-    std::size_t wanted = size * count;
+    const std::size_t wanted = size * count;
     std::size_t got = 0;
     auto* out = static_cast<char*>(buffer);
-    if (stream->kind == StreamKind::MemoryRead) {
-        std::size_t left = stream->bytes.size() - stream->read_at;
-        got = wanted < left ? wanted : left;
-        std::memcpy(out, stream->bytes.data() + stream->read_at, got);
-        stream->read_at += got;
-    } else if (stream->kind == StreamKind::FileRead) {
-        while (got < wanted && !stream->ended) {
-            ssize_t n = ::read(stream->fd, out + got, wanted - got);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-                if (wait_for(stream, POLLIN)) continue;
-                stream->ended = true;
-                break;
-            }
-            if (n <= 0) break;
-            got += static_cast<std::size_t>(n);
-            if (!still_wanted(stream, static_cast<std::size_t>(n))) break;
-        }
+    while (got < wanted) {
+        const std::size_t n = stream_read_some(stream, out + got, wanted - got);
+        if (n == 0) break;
+        got += n;
     }
     return got / size;
+}
+
+bool stream_given_up(const Stream* stream) {
+    return stream != nullptr && stream->ended;
+}
+
+bool stream_regular_size(const Stream* stream, std::uint64_t* size) {
+    struct stat st;
+    if (stream == nullptr || stream->kind != StreamKind::FileRead ||
+        ::fstat(stream->fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    if (size != nullptr) *size = static_cast<std::uint64_t>(st.st_size);
+    return true;
 }
 
 Stream* stream_open_text_file(const char* name, const Stream* protect, OpenError* error,

@@ -22,6 +22,16 @@ Stream* stream_open_memory_read(const std::uint8_t* bytes, std::size_t count);
 // items read. The bytes of a partly read item are stored too. A read given
 // up in the waiter counts as the end of the stream, now and after.
 std::size_t stream_read(Stream* stream, void* buffer, std::size_t size, std::size_t count);
+// Reads up to `count` bytes, as many as the stream has ready: waits only
+// while it has none, so that a pipe's bytes are taken as they come. 0 at the
+// end of the stream, and after a read given up.
+std::size_t stream_read_some(Stream* stream, void* buffer, std::size_t count);
+// Whether a read of the stream was given up in the waiter (the user stopped
+// it), rather than the stream having ended.
+bool stream_given_up(const Stream* stream);
+// The size of the regular file that a read stream reads; false for a pipe,
+// a device and memory.
+bool stream_regular_size(const Stream* stream, std::uint64_t* size);
 
 // What a read or write that cannot go on for now (a named pipe that nobody
 // feeds or drains, a serial line held up) asks of the program: wait until

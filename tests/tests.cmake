@@ -15,6 +15,7 @@ add_library(vellumtone_test_support STATIC
     tests/support/dumps.cpp
     tests/support/midi_files.cpp
     tests/support/pty_peer.cpp
+    tests/support/real_dumps.cpp
     tests/support/scripted_keyboard.cpp
     tests/support/scenario.cpp
     tests/support/wild_files.cpp)
@@ -98,7 +99,9 @@ vellumtone_test_program(test_platform
 # vellumtone-sheets: its option parser called in the test, and the built
 # command run.
 vellumtone_test_program(test_batch
+    tests/batch/build_test.cpp
     tests/batch/check_test.cpp
+    tests/batch/fields_test.cpp
     tests/batch/options_test.cpp
     tests/batch/run_sheets.cpp
     tests/batch/sheets_test.cpp
@@ -128,8 +131,8 @@ target_link_libraries(test_midi PRIVATE vellumtone_test_support vellumtone_batch
     GTest::gtest_main)
 add_dependencies(test_midi vellumtone-sheets k1_standin)
 target_compile_definitions(test_midi PRIVATE K1_STANDIN="$<TARGET_FILE:k1_standin>")
-# A receive that is not answered gives up after a few seconds, and the search
-# for the channel takes 0.3 s a channel; no devices file of the developer's.
+# The tests make the programs' waits and pace short (tests/midi/standin.h);
+# the limit is for a case that hangs. No devices file of the developer's.
 gtest_discover_tests(test_midi DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 40
     ENVIRONMENT "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/no-config;XDG_CONFIG_DIRS=${CMAKE_BINARY_DIR}/no-config")
 

@@ -16,6 +16,7 @@
 #include "tests/batch/run_sheets.h"
 #include "tests/support/demo_patches.h"
 #include "tests/support/dumps.h"
+#include "tests/support/midi_files.h"
 #include "tests/support/pty_peer.h"
 #include "tests/support/wild_files.h"
 
@@ -104,7 +105,9 @@ TEST(BatchCheck, EachProblemIsOneLineNamingFileRecordSlotAndName) {
          {bank + ": has no closing byte 0xF7"}},
         {"a data byte of 0x85, checksum right",
          bank_with(resealed(1, 47, 0x85)),
-         {bank + ", A2 \"SINGLE 02\": byte 47 is 0x85, above 127"}},
+         // Counted from the start of the file: the head's 8 bytes, A1's 88,
+         // then 47.
+         {bank + ", A2 \"SINGLE 02\": byte 143 (byte 47 of the patch) is 0x85, above 127"}},
         {"fields outside the ranges",
          bank_with([&](std::vector<SingleRecord>& p) {
              resealed(3, 48, 101)(p);   // A4: S2 env attack
@@ -200,6 +203,69 @@ TEST(BatchCheck, FilesThatCannotBeReadAreStatusOneAndTheOthersChecked) {
         sheets({"--check", "--format", "csv", "spoiled.syx"}, {.directory = folder.path});
     EXPECT_EQ(usage.status, 2);
     EXPECT_EQ(usage.out, "");
+}
+
+// Every byte that --check names is counted from the start of the file, in a
+// raw file with a real-time byte inside the record and in a MIDI file whose
+// message is split over two events; the lines of a truncated MIDI file come
+// in file order; and a file of nothing but a record cut short was checked,
+// and something found: status 3.
+TEST(BatchCheck, BytesAreCountedFromTheFileAndLinesComeInItsOrder) {
+    SingleRecord patch = dumps::single_named("HIGH BYTE");
+    patch[30] = 0x90;
+    seal(patch);
+    Bytes raw = dumps::one_single(patch);
+    ASSERT_EQ(raw.size(), 97u);
+    raw.insert(raw.begin() + 18, 0xF8);  // after data byte 9: byte 30 at 8 + 1 + 30
+    const Bytes message = dumps::one_single(patch);
+    const Bytes rest = midi_files::without_f0(message);
+    // MThd (14 bytes), MTrk head (8), then the F0 event: delta, F0, length,
+    // the head's seven bytes and data bytes 0 to 11 (from byte 32); the F7
+    // event: delta at 44, F7, length, data byte 12 at 47, byte 30 at 65.
+    const Bytes split = midi_files::file(
+        0, {midi_files::track(
+               {midi_files::sysex_event(0, Bytes(rest.begin(), rest.begin() + 19)),
+                midi_files::continuation_event(0, Bytes(rest.begin() + 19, rest.end()))})});
+    const Bytes bank = dumps::single_bank(dumps::numbered_singles());
+    Bytes cut_mid = midi_files::file(
+        0, {midi_files::track({midi_files::sysex_event(0, rest),
+                               midi_files::sysex_event(0, midi_files::without_f0(bank))})});
+    cut_mid.resize(cut_mid.size() - 1500);
+
+    Folder folder;
+    folder.file("raw.syx", raw);
+    folder.file("split.mid", split);
+    folder.file("cut.mid", cut_mid);
+    folder.file("cut.syx", Bytes(bank.begin(), bank.begin() + 2000));
+
+    ProgramRun run = sheets({"--check", "raw.syx"}, {.directory = folder.path});
+    EXPECT_EQ(run.status, 3);
+    EXPECT_NE(run.out.find("raw.syx: record 1 (one single), \"HIGH BYTE\": byte 39 (byte 30 of "
+                           "the patch) is 0x90, above 127\n"),
+              std::string::npos)
+        << run.out;
+    run = sheets({"--check", "split.mid"}, {.directory = folder.path});
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.out,
+              "split.mid: record 1 (one single), \"HIGH BYTE\": byte 65 (byte 30 of the patch) is "
+              "0x90, above 127\n");
+
+    // The damage is where the cut chunk begins, at byte 14, before the
+    // records that the chunk holds: the single (its F0 event at 22, its data
+    // from 32) and the bank cut short (its F0 at 122).
+    run = sheets({"--check", "cut.mid"}, {.directory = folder.path});
+    EXPECT_EQ(run.status, 3);
+    const std::vector<std::string> lines = lines_of(run.out);
+    ASSERT_EQ(lines.size(), 3u) << run.out;
+    EXPECT_EQ(lines[0].rfind("cut.mid: byte 14: the MIDI file is damaged", 0), 0u) << run.out;
+    EXPECT_EQ(lines[1],
+              "cut.mid: record 1 (one single), \"HIGH BYTE\": byte 62 (byte 30 of the "
+              "patch) is 0x90, above 127");
+    EXPECT_EQ(lines[2].rfind("cut.mid: byte 122: record 2 is cut short", 0), 0u) << run.out;
+
+    run = sheets({"--check", "cut.syx"}, {.directory = folder.path});
+    EXPECT_EQ(run.status, 3) << run.err;
+    EXPECT_EQ(run.out.rfind("cut.syx: byte 0: record 1 is cut short", 0), 0u) << run.out;
 }
 
 // The parts that the sheets tell on standard error are problems of --check,

@@ -261,6 +261,59 @@ TEST(BatchSheets, LpWithoutAPrintSystemIsAnErrorAndMakesNothing) {
     EXPECT_EQ(names, std::vector<std::string>{"bank.syx"});
 }
 
+// --lp alone takes no queue: a name after it that is no file is said to be
+// one for --lp=QUEUE, before anything is read or sent (no print system is
+// there to take a job); a file after it is a file.
+TEST(BatchSheets, LpFollowedByAQueuesNameSaysHowToNameTheQueue) {
+    Folder folder;
+    folder.file("bank.syx", dumps::single_bank(dumps::numbered_singles()));
+    ::setenv("CUPS_SERVER", (folder.path + "/no-scheduler.sock").c_str(), 1);
+    ProgramRun run = sheets({"--lp", "PDF", "bank.syx"}, {folder.path, "", ""});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err,
+              "vellumtone-sheets: --lp: 'PDF' is no file here; a queue is named as --lp=QUEUE "
+              "(--lp=PDF)\nUsage: vellumtone-sheets [options] FILE...\nTry 'vellumtone-sheets "
+              "--help' for more information.\n");
+    EXPECT_EQ(run.out, "");
+    // A file after --lp is read: the print system is then asked for.
+    run = sheets({"--lp", "bank.syx"}, {folder.path, "", ""});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("the print system does not answer"), std::string::npos) << run.err;
+    ::unsetenv("CUPS_SERVER");
+}
+
+// -o - is standard output, as an input "-" is standard input: no file named
+// "-" is made, for the sheets, the tools and the mended copy of
+// --fix-checksums (whose report then goes to standard error).
+TEST(BatchSheets, OutputDashIsStandardOutput) {
+    Folder folder;
+    std::vector<SingleRecord> singles = dumps::numbered_singles();
+    const dumps::Bytes good = dumps::single_bank(singles);
+    singles[2][87] = static_cast<std::uint8_t>(singles[2][87] + 1);  // A3's checksum wrong
+    const dumps::Bytes bad = dumps::single_bank(singles);
+    folder.file("bank.syx", bad);
+    const ProgramRun plain = sheets({"--list", "bank.syx"}, {folder.path, "", ""});
+    const ProgramRun dash = sheets({"--list", "-o", "-", "bank.syx"}, {folder.path, "", ""});
+    EXPECT_EQ(dash.status, 0) << dash.err;
+    EXPECT_EQ(dash.out, plain.out);
+    EXPECT_NE(dash.out.find("SINGLE 01"), std::string::npos);
+    const ProgramRun csv =
+        sheets({"--format", "csv", "-o", "-", "bank.syx"}, {folder.path, "", ""});
+    EXPECT_EQ(csv.status, 0) << csv.err;
+    EXPECT_EQ(run_sheets::lines_of(csv.out).size(), 33u);
+
+    const ProgramRun fixed =
+        sheets({"--fix-checksums", "-o", "-", "bank.syx"}, {folder.path, "", ""});
+    EXPECT_EQ(fixed.status, 0) << fixed.err;
+    EXPECT_EQ(fixed.out, std::string(good.begin(), good.end()));
+    EXPECT_NE(fixed.err.find("1 checksum set right in standard output"), std::string::npos)
+        << fixed.err;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"bank.syx"});
+}
+
 TEST(BatchSheets, FileErrorsNameTheFileAndTheOthersStillGoThrough) {
     Folder folder;
     std::string good = folder.file("good.syx", dumps::one_single(dumps::single_named("GOOD")));
@@ -398,6 +451,7 @@ TEST(BatchSheets, FilesOfTheWildAreReadAsTheTableSays) {
                                "bank of 32 multis"};
         for (const wild_files::Record& r : f.records) {
             std::string head = "record " + std::to_string(r.number) + ": " + kinds[int(r.kind)];
+            if (!r.place.empty()) head += ", " + r.place;
             for (const std::string& line : f.lines)
                 if (line.find("checksum wrong") != std::string::npos)
                     head += line.find("patch C5") != std::string::npos
@@ -455,8 +509,8 @@ TEST(BatchSheets, ListShowsTheBankGridAndOnePatchNames) {
         "  6      MULTI 06      MULTI 14      MULTI 22      MULTI 30  \n"
         "  7      MULTI 07      MULTI 15      MULTI 23      MULTI 31  \n"
         "  8      MULTI 08      MULTI 16      MULTI 24      MULTI 32  \n" +
-        multis_sections + "\n" + one + ", record 1: one multi\n" + "Multi Demo\n" +
-        "\"Multi Demo\" Sections: 1 IA-1 SINGLE 01, 2 iB-6\n";
+        multis_sections + "\n" + one + ", record 1: one multi, A1 of the multis\n" +
+        "Multi Demo\n" + "\"Multi Demo\" Sections: 1 IA-1 SINGLE 01, 2 iB-6\n";
     EXPECT_EQ(run.out, expected);
 }
 
@@ -647,16 +701,17 @@ TEST(BatchSheets, JsonMembersKeepTheirNamesAndOrder) {
                                    "[s['velocity_switch']['offset'] for s in rows[1]['sections']]",
                                });
     const std::string expected =
-        "\"file record kind slot grid name summary volume poly_mode four_sources am_s1s2 am_s3s4 "
+        "\"file record kind slot grid group name summary volume poly_mode four_sources am_s1s2 "
+        "am_s3s4 "
         "prs_freq vibrato_depth vibrato_prs_depth pitch_bend vibrato_speed vibrato_shape ks_curve "
         "wheel_assign autobend_depth autobend_time autobend_vel_depth autobend_ks_time sources "
         "checksum\"\n"
         "\"source in_use wave wave_kind source_mute fine coarse wave_low wave_high key_track "
         "vib_autobend prs_freq_on vel_curve env_level env_delay env_attack env_decay env_sustain "
         "env_release vel_env_level prs_env_level ks_env_level vel_env_time ks_env_time ks_freq\"\n"
-        "\"file record kind slot grid name summary volume sections checksum\"\n"
+        "\"file record kind slot grid group name summary volume sections checksum\"\n"
         "\"section on single_assign zone_low zone_high velocity_switch poly receive_channel "
-        "transpose tune level output\"\n"
+        "transpose tune level output play_mode\"\n"
         "\"value offset bytes\"\n"
         "\"value offset byte\"\n"
         "[22, 22, 22, 22]\n"
@@ -926,7 +981,7 @@ TEST(BatchSheets, FileNamesOnATerminalShowControlBytesAsGlyphs) {
     // ESC is U+2190, BEL U+2022; the C1 control U+009B (C2 9B) and the stray
     // byte FF are the glyphs of their bytes, U+252C U+00A2 and U+00A0.
     EXPECT_NE(run.shown.find("/M\xC3\xBCller\xE2\x86\x90]2;OWNED\xE2\x80\xA2.syx, record 1: one "
-                             "single\r\n"),
+                             "single, A1 of group I\r\n"),
               std::string::npos)
         << run.shown;
     EXPECT_NE(run.shown.find("/gone\xE2\x86\x90[?1000h\xE2\x94\xAC\xC2\xA2\xC2\xA0.syx: Could "
@@ -935,7 +990,7 @@ TEST(BatchSheets, FileNamesOnATerminalShowControlBytesAsGlyphs) {
         << run.shown;
 
     ProgramRun plain = sheets({"--list", good, missing});
-    EXPECT_EQ(plain.out.rfind(good + ", record 1: one single\n", 0), 0u);
+    EXPECT_EQ(plain.out.rfind(good + ", record 1: one single, A1 of group I\n", 0), 0u);
     EXPECT_EQ(plain.err, missing + ": Could not open input file: No such file or directory\n");
 }
 

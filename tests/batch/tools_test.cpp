@@ -15,6 +15,7 @@
 #include "tests/batch/run_sheets.h"
 #include "tests/support/demo_patches.h"
 #include "tests/support/dumps.h"
+#include "tests/support/wild_files.h"
 
 namespace {
 
@@ -158,8 +159,8 @@ TEST(BatchCsv, RowsReadBackWithPythonAreTheJsonValues) {
     const std::vector<std::string> rows = lines_of(csv.out);
     ASSERT_EQ(rows.size(), 34u);
     for (const std::string& row : rows) EXPECT_EQ(row.back(), '\r');
-    EXPECT_EQ(rows[0].substr(0, 52), "file,record,kind,slot,grid,name,summary,volume,poly_");
-    EXPECT_NE(rows[2].find(",A2,\"Dry, \"\"Wet\"\"\","), std::string::npos) << rows[2];
+    EXPECT_EQ(rows[0].substr(0, 58), "file,record,kind,slot,grid,group,name,summary,volume,poly_");
+    EXPECT_NE(rows[2].find(",A2,I,\"Dry, \"\"Wet\"\"\","), std::string::npos) << rows[2];
 }
 
 TEST(BatchCsv, MultisWithTheirSinglesNamesAndMixedInputSplit) {
@@ -211,10 +212,10 @@ TEST(BatchCsv, AQuoteInANameQuotesTheField) {
     const std::vector<std::string> rows = lines_of(csv.out);
     ASSERT_EQ(rows.size(), 5u);
     const std::string fields[] = {
-        ",A1,\"Say \"\"Hey\"\"!\",",
-        ",A2,\"12\"\" Record\",",
-        ",A3,\"" + std::string(20, '"') + "\",",  // ten quotes, each doubled
-        ",A4,Plain_Name,",
+        ",A1,I,\"Say \"\"Hey\"\"!\",",
+        ",A2,I,\"12\"\" Record\",",
+        ",A3,I,\"" + std::string(20, '"') + "\",",  // ten quotes, each doubled
+        ",A4,I,Plain_Name,",
     };
     for (std::size_t i = 0; i < std::size(fields); ++i)
         EXPECT_NE(rows[i + 1].find(fields[i]), std::string::npos)
@@ -442,6 +443,52 @@ TEST(BatchDiff, AnExistingFileWhoseNameEndsInASlotIsThatFile) {
     }
 }
 
+// A one-patch dump stands where the number in its head puts it: Rim+Snare,
+// dumped from the instrument with number 0x3F, is slot 31, D8 of group i,
+// in JSON, CSV, --list and --find, and FILE:D8 names it; a multi with
+// number 0x5F is D8 of the multis.
+TEST(BatchPlaces, AOnePatchDumpStandsWhereItsNumberPutsIt) {
+    Folder folder;
+    const std::string rim = folder.file(
+        "rim.syx", wild_files::project_file("tests/fixtures/edisyn_KawaiK1.iD8.RimSnare.syx"));
+    const std::string multi = folder.file(
+        "multi.syx", wild_files::project_file("tests/fixtures/edisyn_KawaiK1Multi.init.syx"));
+
+    ProgramRun json = sheets({"--format", "json", rim, multi});
+    ASSERT_EQ(json.status, 0) << json.err;
+    const std::vector<std::string> objects = lines_of(json.out);
+    ASSERT_EQ(objects.size(), 2u);
+    EXPECT_NE(
+        objects[0].find("\"kind\":\"OneSingle\",\"slot\":31,\"grid\":\"D8\",\"group\":\"i\","),
+        std::string::npos)
+        << objects[0].substr(0, 120);
+    EXPECT_NE(objects[1].find("\"kind\":\"OneMulti\",\"slot\":31,\"grid\":\"D8\",\"group\":null,"),
+              std::string::npos)
+        << objects[1].substr(0, 120);
+
+    ProgramRun csv = sheets({"--format", "csv", rim});
+    ASSERT_EQ(csv.status, 0) << csv.err;
+    const std::vector<std::string> rows = lines_of(csv.out);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_NE(rows[1].find(",1,OneSingle,31,D8,i,\"Rim+Snare \","), std::string::npos) << rows[1];
+
+    ProgramRun list = sheets({"--list", rim, multi});
+    EXPECT_EQ(list.out, rim + ", record 1: one single, D8 of group i\nRim+Snare \n\n" + multi +
+                            ", record 1: one multi, D8 of the multis\nINIT MULTI\n");
+
+    ProgramRun find = sheets({"--find", "rim", rim});
+    EXPECT_EQ(find.status, 0) << find.err;
+    EXPECT_EQ(find.out, rim + ": record 1 (one single), D8 of group i \"Rim+Snare\"\n");
+
+    ProgramRun same = sheets({"--diff", "rim.syx:D8", "rim.syx"}, {.directory = folder.path});
+    EXPECT_EQ(same.status, 0) << same.err;
+    EXPECT_EQ(same.out, "");
+    ProgramRun elsewhere = sheets({"--diff", "rim.syx:A1", "rim.syx"}, {.directory = folder.path});
+    EXPECT_EQ(elsewhere.status, 2);
+    EXPECT_NE(elsewhere.err.find("rim.syx holds no bank, nor a patch at A1"), std::string::npos)
+        << elsewhere.err;
+}
+
 TEST(BatchDiff, TroubleIsStatusTwoWithItsReason) {
     Folder folder;
     std::string bank = folder.file("bank.syx", dumps::single_bank(distinct_singles(0)));
@@ -458,9 +505,13 @@ TEST(BatchDiff, TroubleIsStatusTwoWithItsReason) {
     const Case cases[] = {
         {{"--diff", "missing.syx", "bank.syx"}, "missing.syx: Could not open input file"},
         {{"--diff", "one.syx", "multi.syx"}, "a single and a multi cannot be compared"},
-        {{"--diff", "one.syx:A1", "bank.syx:A1"}, "one.syx holds no bank, so it has no slot A1"},
+        {{"--diff", "one.syx:B1", "bank.syx:A1"}, "one.syx holds no bank, nor a patch at B1"},
         {{"--diff", "two.syx", "bank.syx:A1"}, "two.syx holds 2 patches: name one as FILE:SLOT"},
-        {{"--diff", "bank.syx:E1", "bank.syx"}, "bank.syx:E1: Could not open input file"},
+        // A file that is there, and after its colon no slot.
+        {{"--diff", "bank.syx:E9", "bank.syx"}, "bank.syx:E9: no slot 'E9': slots are A1 to D8"},
+        {{"--diff", "bank.syx", "bank.syx:A"}, "bank.syx:A: no slot 'A': slots are A1 to D8"},
+        // Neither the whole name nor its part before the colon is a file.
+        {{"--diff", "gone.syx:E9", "bank.syx"}, "gone.syx:E9: Could not open input file"},
         {{"--diff", "bank.syx"}, "--diff compares two files"},
         // The output is never one of the inputs, named with or without a slot.
         {{"--diff", "bank.syx:A1", "one.syx", "-o", "./bank.syx"}, "is the input file bank.syx"},

@@ -115,7 +115,12 @@ TEST(Layout, MultiFieldsAtTheirBytes) {
                                              {"tune", 59, per_byte, 0, 7, true},
                                              {"level", 67, per_byte, 0, 7, true},
                                              {"output", 35, per_byte, 4, 5, false},
+                                             {"play_mode", 35, per_byte, 6, 6, false},
                                          });
+    // The play mode's high bit is bit 6 of the channel byte.
+    const multi::Field& play_mode = multi::section_fields.back();
+    EXPECT_EQ(play_mode.high_offset, 43);
+    EXPECT_EQ(play_mode.high_bit, 6);
     for (std::size_t a = 0; a < multi::section_arrays.size(); ++a)
         EXPECT_EQ(multi::section_arrays[a], 11 + 8 * static_cast<int>(a));
 }
@@ -158,7 +163,8 @@ Record record_with_name() {
 
 // From a record of zero bytes every bit a field reads changes its value, so
 // the bits that change it are the bits the table lists. The one field that
-// also looks elsewhere is the coarse value, counted from 84 with key track.
+// also looks elsewhere is the coarse value, counted from 84 with key track;
+// the play mode's high bit is the one its row names beside its byte.
 TEST(Layout, EachValueReadsTheBitsItsRowNames) {
     const SingleRecord single_base = record_with_name<SingleRecord>();
     EXPECT_EQ(bits_read(single::name_field, single_base, 0), bits_listed(single::name_field, 0));
@@ -184,7 +190,9 @@ TEST(Layout, EachValueReadsTheBitsItsRowNames) {
     for (const multi::Field& f : multi::section_fields) {
         for (int s = 0; s < multi::section_total; ++s) {
             SCOPED_TRACE(testing::Message() << f.name << " section " << s);
-            EXPECT_EQ(bits_read(f, multi_base, s), bits_listed(f, s));
+            std::set<Bit> listed = bits_listed(f, s);
+            if (f.high_offset >= 0) listed.insert({f.high_byte_of(s), f.high_bit});
+            EXPECT_EQ(bits_read(f, multi_base, s), listed);
         }
     }
 }
@@ -251,7 +259,11 @@ std::vector<std::string> ranges_agree(std::span<const RecordField<Record>> table
                                            std::pair{f.range.high, f.range.high_text}}) {
             Record r{};
             const int first = f.first_bit_of(unit);
-            r[f.byte_of(unit)] = static_cast<std::uint8_t>(stored << first);
+            const int count = f.last_bit_of(unit) - first + 1;
+            r[f.byte_of(unit)] = static_cast<std::uint8_t>((stored & ((1 << count) - 1)) << first);
+            // A value with a high bit in another byte (the play mode) has it there.
+            if (f.high_offset >= 0 && (stored >> count) != 0)
+                r[f.high_byte_of(unit)] = static_cast<std::uint8_t>(1 << f.high_bit);
             // Where the range holds only in some case, a record of that case
             // (the coarse frequency: key track on).
             if (f.range_applies != nullptr && !f.range_applies(r, unit))
@@ -281,9 +293,9 @@ TEST(Layout, RangesSitOnTheirFieldsAndAgreeWithTheDecoders) {
                                         "prs_env_level", "ks_env_level", "vel_env_time",
                                         "ks_env_time", "ks_freq"}));
     EXPECT_EQ(ranges_agree(multi::patch_fields, 0), (std::vector<std::string>{"volume"}));
-    EXPECT_EQ(
-        ranges_agree(multi::section_fields, 5),
-        (std::vector<std::string>{"velocity_switch", "transpose", "tune", "level", "output"}));
+    EXPECT_EQ(ranges_agree(multi::section_fields, 5),
+              (std::vector<std::string>{"single_assign", "velocity_switch", "poly", "transpose",
+                                        "tune", "level", "output", "play_mode"}));
 }
 
 }  // namespace

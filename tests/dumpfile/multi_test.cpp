@@ -94,6 +94,37 @@ TEST(MultiFields, ChannelAndVelocitySwitch) {
     }
 }
 
+// Bit 6 of the poly byte is the play mode's low bit, bit 6 of the channel
+// byte its high bit; the poly, output, channel and velocity switch read
+// around them. The rows with 0x50, 0x40 and 0x60 are bytes of real multis.
+TEST(MultiFields, PlayMode) {
+    struct Case {
+        std::uint8_t poly_byte, channel_byte;
+        int mode;
+        const char* name;
+        int poly, channel;
+        const char* output;
+    };
+    const Case cases[] = {
+        {0x00, 0x00, 0, "Keyboard", 0, 1, "R"},     {0x40, 0x00, 1, "MIDI", 0, 1, "R"},
+        {0x00, 0x40, 2, "Both", 0, 1, "R"},         {0x40, 0x40, 3, "???", 0, 1, "R"},
+        {0x50, 0x01, 1, "MIDI", 0, 2, "L+R"},       {0x22, 0x60, 2, "Both", 2, 1, "L"},
+        {0x27, 0x4F, 2, "Both", 7, 16, "L"},        {0x81, 0x80, 0, "Keyboard", 1, 1, "R"},
+        {0xBF, 0xBF, 0, "Keyboard", 15, 16, "???"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.poly_byte) << " " << int(c.channel_byte));
+        const MultiRecord r = multi_with({{35 + 4, c.poly_byte}, {43 + 4, c.channel_byte}});
+        EXPECT_EQ(play_mode(r, 4), c.mode);
+        EXPECT_EQ(play_mode_name(play_mode(r, 4)), c.name);
+        EXPECT_EQ(poly(r, 4), c.poly);
+        EXPECT_EQ(receive_channel(r, 4) + 1, c.channel);
+        EXPECT_EQ(section_output_name(output(r, 4)), c.output);
+        EXPECT_EQ(play_mode(r, 3), 0);
+        EXPECT_EQ(play_mode(r, 5), 0);
+    }
+}
+
 TEST(MultiFields, SectionSummary) {
     MultiRecord r{};
     for (int s = 0; s < 8; ++s) r[43 + s] = static_cast<std::uint8_t>(0x40 | (s * 2));

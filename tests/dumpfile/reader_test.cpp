@@ -4,8 +4,16 @@
 #include "dumpfile/reader.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "dumpfile/layout.h"
 #include "platform/stream.h"
@@ -270,18 +278,287 @@ TEST_F(ReaderTest, AnF0AfterTheDataStartsTheNextRecord) {
     EXPECT_TRUE(parts.empty());
 }
 
-// The walk reads the file in pieces no larger than the next record needs:
-// a pipe that has sent one whole record is never waited on for more before
-// that record is given.
-TEST_F(ReaderTest, ReadsNoFurtherThanTheRecordsEnd) {
+// A pipe that has sent one whole record is never waited on for more before
+// that record is given, however large the blocks that the walk asks for:
+// the rest of the file is sent only after a deadline, by when the record
+// must long have come.
+TEST(ReaderPipe, GivesARecordWithoutWaitingForMore) {
     const Bytes bank = dumps::single_bank(dumps::numbered_singles());
     const Bytes junk = {0x41, 0x42, 0xFE, 0x43};
     const Bytes multi = dumps::one_multi(dumps::multi_named("M"));
-    open(dumps::join({junk, bank, multi}));
-    ASSERT_EQ(next(), RecordKind::SingleBank);
-    EXPECT_EQ(walk.buffer_offset + walk.buffered, junk.size() + bank.size());
-    ASSERT_EQ(next(), RecordKind::OneMulti);
-    EXPECT_EQ(walk.buffer_offset + walk.buffered, file.size());
+    int pipe_fds[2];
+    ASSERT_EQ(::pipe(pipe_fds), 0);
+    const Bytes first = dumps::join({junk, bank});
+    ASSERT_EQ(::write(pipe_fds[1], first.data(), first.size()), static_cast<ssize_t>(first.size()));
+    Stream* stream = stream_open_read(("/proc/self/fd/" + std::to_string(pipe_fds[0])).c_str());
+    ASSERT_NE(stream, nullptr);
+    std::atomic<bool> given{false};
+    std::atomic<bool> rest_sent{false};
+    std::thread writer([&] {
+        for (int waited = 0; waited < 10000 && !given; waited += 10)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        rest_sent = true;
+        (void)!::write(pipe_fds[1], multi.data(), multi.size());
+        ::close(pipe_fds[1]);
+    });
+    RecordWalk walk;
+    PatchStore store{};
+    EXPECT_EQ(next_record(walk, stream, store), RecordKind::SingleBank);
+    EXPECT_FALSE(rest_sent) << "the bank was given only once more bytes came";
+    given = true;
+    EXPECT_EQ(next_record(walk, stream, store), RecordKind::OneMulti);
+    EXPECT_EQ(next_record(walk, stream, store), RecordKind::NoRecord);
+    writer.join();
+    stream_close(stream);
+    ::close(pipe_fds[0]);
+}
+
+// What a walk finds, as lines to compare: each record with its place, its
+// closing and its patches' names, and each part passed over.
+std::string part_line(const SkippedPart& p) {
+    return "part " + std::to_string(static_cast<int>(p.kind)) + " @" + std::to_string(p.offset) +
+           "+" + std::to_string(p.length) + " x" + std::to_string(p.count) + " r" +
+           std::to_string(p.record) + " " + std::to_string(p.data_bytes);
+}
+
+std::string record_line(const ScannedRecord& r, const PatchStore& store) {
+    std::string line = "record " + std::to_string(static_cast<int>(r.kind)) + " " +
+                       std::to_string(r.number) + " @" + std::to_string(r.offset) + "-" +
+                       std::to_string(r.end) + " " + std::to_string(static_cast<int>(r.closing));
+    const int slots = is_bank_kind(r.kind) ? slot_count : 1;
+    for (int slot = 0; slot < slots; ++slot) {
+        line += ' ';
+        line.append(slot_patch_name(r.kind, store, slot));
+    }
+    return line;
+}
+
+std::vector<std::string> walk_lines(Stream* stream, RecordWalk& walk) {
+    std::vector<std::string> lines;
+    walk.on_skipped = [&](const SkippedPart& p) { lines.push_back(part_line(p)); };
+    PatchStore store{};
+    while (next_record(walk, stream, store) != RecordKind::NoRecord)
+        lines.push_back(record_line(walk.record, store));
+    return lines;
+}
+
+// The same lines from the scanner fed one byte at a time: what any way of
+// reading the file must give.
+std::vector<std::string> scanned_byte_by_byte(const Bytes& file) {
+    std::vector<std::string> lines;
+    SysexScanner scanner;
+    ScanEvent events[most_scan_events];
+    PatchStore store{};
+    const auto take = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            const ScanEvent& e = events[i];
+            if (e.kind == ScanEvent::Kind::skipped) {
+                lines.push_back(part_line(e.part));
+                continue;
+            }
+            const ScannedRecord& r = e.record;
+            std::memcpy(is_multi_kind(r.kind) ? store.multis[0].data() : store.singles[0].data(),
+                        scanner.data.data(), r.data_size);
+            lines.push_back(record_line(r, store));
+        }
+    };
+    for (std::size_t i = 0; i < file.size(); ++i)
+        take(sysex_scanner_feed(scanner, file[i], i, events));
+    take(sysex_scanner_finish(scanner, file.size(), events));
+    return lines;
+}
+
+// Writes the bytes as the file at `path`; false when it cannot.
+bool write_file(const std::string& path, const Bytes& bytes) {
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (out == nullptr) return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    return std::fclose(out) == 0 && written;
+}
+
+// A file of well over one block, with records and other messages across the
+// block boundaries: the walk over the whole file held in memory, over a
+// stream read a block at a time, and over a pipe fed in odd pieces all find
+// exactly what the scanner finds byte by byte.
+TEST(ReaderBlocks, FindTheSameAsTheScannerByteByByte) {
+    Bytes file(read_block_size - 1000, 0x11);
+    const Bytes bank = dumps::single_bank(dumps::numbered_singles());
+    const Bytes other = {0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7};
+    for (int i = 0; i < 40; ++i) {
+        file.insert(file.end(), bank.begin(), bank.end());
+        file.insert(file.end(), other.begin(), other.end());
+        if (i % 7 == 3) file.insert(file.end(), bank.begin(), bank.begin() + 1500);  // cut
+        if (i % 5 == 1) file.insert(file.end(), 3000 + i * 11, 0x22);
+    }
+    const std::vector<std::string> expected = scanned_byte_by_byte(file);
+    ASSERT_GT(expected.size(), 80u);
+
+    const std::string path = testing::TempDir() + "vellumtone_blocks.syx";
+    ASSERT_TRUE(write_file(path, file));
+    for (const bool held : {true, false}) {
+        SCOPED_TRACE(held ? "held in memory" : "read a block at a time");
+        Stream* stream = stream_open_read(path.c_str());
+        ASSERT_NE(stream, nullptr);
+        RecordWalk walk;
+        if (held) {
+            EXPECT_EQ(walk_load(walk, stream), 40 + 6);
+            EXPECT_TRUE(walk.in_memory);
+        }
+        EXPECT_EQ(walk_lines(stream, walk), expected);
+        stream_close(stream);
+    }
+    std::remove(path.c_str());
+
+    // A pipe fed in pieces of 1, 7, 85 and more bytes, the writer closing it
+    // at the end.
+    int pipe_fds[2];
+    ASSERT_EQ(::pipe(pipe_fds), 0);
+    std::thread writer([&] {
+        const std::size_t pieces[] = {1, 7, 85, 4099, 70000, 3};
+        std::size_t at = 0;
+        for (int i = 0; at < file.size(); ++i) {
+            const std::size_t n = std::min(pieces[i % 6], file.size() - at);
+            if (::write(pipe_fds[1], file.data() + at, n) != static_cast<ssize_t>(n)) break;
+            at += n;
+        }
+        ::close(pipe_fds[1]);
+    });
+    Stream* stream = stream_open_read(("/proc/self/fd/" + std::to_string(pipe_fds[0])).c_str());
+    ASSERT_NE(stream, nullptr);
+    RecordWalk walk;
+    EXPECT_EQ(walk_load(walk, stream), -1) << "a pipe is not held in memory";
+    EXPECT_EQ(walk_lines(stream, walk), expected);
+    writer.join();
+    stream_close(stream);
+    ::close(pipe_fds[0]);
+}
+
+// The read system calls this process has made so far.
+long long reads_so_far() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    long long value = 0;
+    while (io >> key >> value)
+        if (key == "syscr:") return value;
+    return -1;
+}
+
+// A file of 10 MiB that is nearly all other bytes is read in large blocks,
+// held in memory or not: a few hundred reads, not one for each 85 bytes.
+TEST(ReaderBlocks, AJunkHeavyFileIsReadInLargeBlocks) {
+    Bytes file(10 << 20, 0x11);
+    const Bytes single = dumps::one_single(dumps::single_named("Last"));
+    file.insert(file.end(), single.begin(), single.end());
+    const std::string path = testing::TempDir() + "vellumtone_junk.syx";
+    ASSERT_TRUE(write_file(path, file));
+    ASSERT_GE(reads_so_far(), 0);
+    for (const bool held : {true, false}) {
+        SCOPED_TRACE(held ? "held in memory" : "read a block at a time");
+        Stream* stream = stream_open_read(path.c_str());
+        ASSERT_NE(stream, nullptr);
+        const long long before = reads_so_far();
+        RecordWalk walk;
+        if (held) {
+            EXPECT_EQ(walk_load(walk, stream), 1);
+        }
+        PatchStore store{};
+        EXPECT_EQ(next_record(walk, stream, store), RecordKind::OneSingle);
+        EXPECT_EQ(store.singles[0], dumps::single_named("Last"));
+        EXPECT_EQ(next_record(walk, stream, store), RecordKind::NoRecord);
+        EXPECT_LT(reads_so_far() - before, 1000);
+        stream_close(stream);
+    }
+    std::remove(path.c_str());
+}
+
+// A long read can be stopped: on_progress hears of it block by block with
+// the file's size, and false ends the walk as stopped, in the load of a
+// file held in memory, in its count, and in a walk that reads as it goes.
+TEST(ReaderBlocks, AWalkCanBeStoppedWhereItsProgressIsTold) {
+    Bytes file(3 * read_block_size, 0x11);
+    const Bytes single = dumps::one_single(dumps::single_named("Last"));
+    file.insert(file.end(), single.begin(), single.end());
+    const std::string path = testing::TempDir() + "vellumtone_stop.syx";
+    ASSERT_TRUE(write_file(path, file));
+    using Stage = WalkProgress::Stage;
+    struct Case {
+        const char* what;
+        bool held;
+        Stage stop_at;
+    };
+    for (const Case& c :
+         {Case{"loading", true, Stage::loading}, Case{"counting", true, Stage::counting},
+          Case{"walking a held file", true, Stage::walking},
+          Case{"walking as it reads", false, Stage::walking}}) {
+        SCOPED_TRACE(c.what);
+        Stream* stream = stream_open_read(path.c_str());
+        ASSERT_NE(stream, nullptr);
+        RecordWalk walk;
+        std::vector<WalkProgress> told;
+        walk.on_progress = [&](const WalkProgress& p) {
+            told.push_back(p);
+            return !(p.stage == c.stop_at && p.done >= 2 * read_block_size);
+        };
+        const int counted = c.held ? walk_load(walk, stream) : -1;
+        EXPECT_EQ(counted, c.held && c.stop_at == Stage::walking ? 1 : -1);
+        PatchStore store{};
+        EXPECT_EQ(walk_records(walk, stream, store, [](RecordKind) { return true; }),
+                  WalkEnd::stopped);
+        EXPECT_TRUE(walk.stopped);
+        EXPECT_EQ(walk.read, 0);
+        ASSERT_FALSE(told.empty());
+        EXPECT_EQ(told.back().stage, c.stop_at);
+        EXPECT_EQ(told.back().done, 2 * read_block_size);
+        for (const WalkProgress& p : told) EXPECT_EQ(p.size, file.size());
+        stream_close(stream);
+    }
+    std::remove(path.c_str());
+}
+
+// Where a record's patches stand in the K1, by its head: a block's selector
+// names the group, a one-patch dump's number the group and the slot; a
+// number beyond the K1's places names none, and the patch stays at slot 0.
+TEST(PatchPlaces, TheHeadNamesTheGroupAndAOnePatchDumpsSlot) {
+    struct Case {
+        RecordKind kind;
+        std::uint8_t number;
+        PatchGroup group;
+        int slot;  // of the record's first patch
+        const char* place;
+    };
+    using K = RecordKind;
+    using G = PatchGroup;
+    const Case cases[] = {
+        {K::OneSingle, 0x00, G::upper_i, 0, "A1 of group I"},
+        {K::OneSingle, 0x1F, G::upper_i, 31, "D8 of group I"},
+        {K::OneSingle, 0x20, G::lower_i, 0, "A1 of group i"},
+        {K::OneSingle, 0x3F, G::lower_i, 31, "D8 of group i"},
+        {K::OneSingle, 0x2A, G::lower_i, 10, "B3 of group i"},
+        {K::OneSingle, 0x80, G::unknown, 0, ""},
+        {K::OneSingle, 0xFF, G::unknown, 0, ""},
+        {K::OneMulti, 0x40, G::multis, 0, "A1 of the multis"},
+        {K::OneMulti, 0x5F, G::multis, 31, "D8 of the multis"},
+        {K::OneMulti, 0x60, G::unknown, 0, ""},
+        {K::OneMulti, 0x7F, G::unknown, 0, ""},
+        {K::SingleBank, 0x00, G::upper_i, 0, ""},
+        {K::SingleBank, 0x20, G::lower_i, 0, ""},
+        {K::SingleBank, 0x10, G::unknown, 0, ""},
+        {K::MultiBank, 0x40, G::multis, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.kind)) + " " + std::to_string(c.number));
+        RecordHeader head = {0xF0, 0x40, 0x00, 0x20, 0x00, 0x03, 0x00, c.number};
+        if (is_bank_kind(c.kind)) head[3] = 0x21;
+        EXPECT_EQ(record_group(c.kind, head), c.group);
+        EXPECT_EQ(patch_slot(c.kind, head, 0), c.slot);
+        EXPECT_EQ(one_patch_place(c.kind, head), c.place);
+        if (is_bank_kind(c.kind)) {
+            EXPECT_EQ(patch_slot(c.kind, head, 17), 17);
+        }
+    }
+    EXPECT_EQ(group_letter(PatchGroup::upper_i), "I");
+    EXPECT_EQ(group_letter(PatchGroup::lower_i), "i");
+    EXPECT_EQ(group_letter(PatchGroup::multis), "");
 }
 
 // The walk of a whole file: each whole record handed on in file order with

@@ -84,11 +84,14 @@ TEST(FrameRows, NameTheRecordAndTheKeysOfEachScreen) {
                            "Sheet 2 of 3  any key next  Esc quit"));
     EXPECT_TRUE(frame_rows(r.waits[first_sheet + 2], "three.syx  record 2 of 3",
                            "Sheet 3 of 3  any key go on  Esc quit"));
-    EXPECT_TRUE(frame_rows(r.waits[multi_dialog], "three.syx  record 3 of 3", dialog_hints));
-    EXPECT_TRUE(frame_rows(r.waits[file_name], "three.syx  record 3 of 3", file_name_hints));
-    EXPECT_TRUE(frame_rows(r.waits[file_name + 1], "three.syx  record 3 of 3", file_name_hints))
+    EXPECT_TRUE(frame_rows(r.waits[multi_dialog], "three.syx  record 3 of 3  A1 of the multis",
+                           dialog_hints));
+    EXPECT_TRUE(frame_rows(r.waits[file_name], "three.syx  record 3 of 3  A1 of the multis",
+                           file_name_hints));
+    EXPECT_TRUE(frame_rows(r.waits[file_name + 1], "three.syx  record 3 of 3  A1 of the multis",
+                           file_name_hints))
         << "Esc cleared the name; the field goes on";
-    EXPECT_TRUE(frame_rows(r.waits.back(), "three.syx  record 3 of 3",
+    EXPECT_TRUE(frame_rows(r.waits.back(), "three.syx  record 3 of 3  A1 of the multis",
                            "Sheet 1 of 1  any key go on  Esc quit"));
     EXPECT_EQ(text_at(r.waits.back(), 2, 2, 10), "LAST MULTI");
 }
@@ -103,9 +106,11 @@ TEST(FrameRows, ALongNameLosesItsStartToFit) {
     keys << scenario::esc;  // the dialog, cancelled
     Result r = run(keys, folder.path);
     ASSERT_EQ(r.waits.size(), keys.strokes.size());
-    // 74 columns: "...", the last 56 characters of the name, the record.
-    EXPECT_TRUE(
-        frame_rows(r.waits.back(), "..." + name.substr(75 - 56) + "  record 1 of 1", dialog_hints));
+    // 74 columns: "...", the last 41 characters of the name, the record and
+    // the place that the dump's number names.
+    EXPECT_TRUE(frame_rows(r.waits.back(),
+                           "..." + name.substr(75 - 41) + "  record 1 of 1  A1 of group I",
+                           dialog_hints));
 }
 
 // F1 on each screen: a window listing its keys over the screen; any key,

@@ -82,4 +82,43 @@ TEST(ReadReport, TheEndOfTheFileTellsTheRestInOneMessage) {
     }
 }
 
+// The notice of a long read: how far, of how much where the size is known,
+// in MiB (KiB for a file under one), and how to stop it; a name too long
+// for the bar loses its end.
+TEST(ReadReport, TheNoticeOfALongReadSaysHowFarItHasCome) {
+    using Stage = WalkProgress::Stage;
+    struct Case {
+        std::string name;
+        WalkProgress progress;
+        std::string text;
+    };
+    const std::string long_name(100, 'n');
+    const Case cases[] = {
+        {"z.syx",
+         {Stage::walking, 120ull << 20, 4ull << 30},
+         "Reading z.syx: 120 of 4,096 MiB; Esc stops"},
+        {"/dev/zero",
+         {Stage::walking, (1500ull << 20) + 5, 0},
+         "Reading /dev/zero: 1,500 MiB; Esc stops"},
+        {"big.syx",
+         {Stage::loading, 40ull << 20, 64ull << 20},
+         "Reading big.syx: 40 of 64 MiB; Esc stops"},
+        {"big.syx",
+         {Stage::counting, 40ull << 20, 64ull << 20},
+         "Counting the records of big.syx: 40 of 64 MiB; Esc stops"},
+        {"small.syx",
+         {Stage::loading, 300 << 10, 900 << 10},
+         "Reading small.syx: 300 of 900 KiB; Esc stops"},
+        {long_name,
+         {Stage::walking, 1ull << 20, 2ull << 20},
+         "Reading " + std::string(77 - 8 - 3 - 23, 'n') + "...: 1 of 2 MiB; Esc stops"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string text = read_notice_text(c.name, c.progress);
+        EXPECT_EQ(text, c.text);
+        EXPECT_LE(text.size(), message_width);
+    }
+}
+
 }  // namespace

@@ -27,7 +27,9 @@ TEST(OnePatchSingle, WorkedExampleOnTheScreen) {
     EXPECT_TRUE(r.ended);
 
     Canvas c;
-    c.desktop().title("brass.syx  record 1 of 1").hints("Sheet 1 of 1  any key go on  Esc quit");
+    c.desktop()
+        .title("brass.syx  record 1 of 1  A1 of group I")
+        .hints("Sheet 1 of 1  any key go on  Esc quit");
     for (std::size_t i = 0; i < demo_brass_sheet().size(); ++i)
         c.text(2, 2 + static_cast<int>(i), demo_brass_sheet()[i], desktop_text);
     const Snapshot& pause = r.waits.back();

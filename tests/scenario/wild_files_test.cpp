@@ -95,9 +95,9 @@ TEST(WildFiles, WrongChecksumsStandOnTheTopRow) {
         std::string top;
     } rows[] = {
         {grid, " three.syx  record 1 of 3  checksum wrong: C5 "},
-        {grid + 2, " three.syx  record 2 of 3  checksum wrong "},
-        {grid + 3, " three.syx  record 2 of 3  checksum wrong "},
-        {grid + 4, " three.syx  record 3 of 3 "},
+        {grid + 2, " three.syx  record 2 of 3  D8 of group i  checksum wrong "},
+        {grid + 3, " three.syx  record 2 of 3  D8 of group i  checksum wrong "},
+        {grid + 4, " three.syx  record 3 of 3  A1 of group I "},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.wait);

@@ -40,7 +40,7 @@ void scripted_bell() {
     if (events.bell != nullptr) events.bell();
 }
 
-const ConsoleDevice device = {scripted_key_waiting, scripted_take_key, scripted_bell};
+const ConsoleDevice device = {scripted_key_waiting, scripted_take_key, scripted_bell, nullptr};
 
 }  // namespace
 

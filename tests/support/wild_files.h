@@ -20,6 +20,8 @@ struct Record {
     int number;  // in the file, cut records counted
     RecordKind kind;
     std::string name;  // of the patch in slot 0, as it stands
+    // A one-patch dump's place in the K1, as its number names it.
+    std::string place = {};
 };
 
 // A step of the interactive program on the file: a bank's grid (left with

@@ -292,8 +292,9 @@ TEST_P(StalledFile, LeavesTheKeyboardWorking) {
     const double cpu_before = s.cpu_seconds_so_far();
     s.type(stall.keys);
     if (std::string(stall.keys) == "\x1b") {
-        ASSERT_TRUE(wait_for_screen(s, stall.print ? "Output could not be written completely"
-                                                   : "File doesn't match MIDIEX format."));
+        ASSERT_TRUE(wait_for_screen(
+            s, stall.print ? "Output could not be written completely" : "Reading stopped"));
+        EXPECT_FALSE(screen_shows(s, "File doesn't match MIDIEX format."));
         EXPECT_FALSE(screen_shows(s, "Waiting for"));
         s.type("x");
         if (!stall.print) {
@@ -350,9 +351,16 @@ TEST_P(EndlessFile, LeavesTheKeyboardWorking) {
     // Well into the read: the program is busy, not waiting, and has read
     // far more than any dump file holds.
     ASSERT_TRUE(s.wait_until([&] { return s.bytes_read() > (4 << 20); }, 10000));
+    // Meanwhile a bar says how far it has read; a device has no size to
+    // read it against.
+    ASSERT_TRUE(s.wait_until([&] { return screen_shows(s, "Reading /dev/zero: "); }, 10000))
+        << s.dump();
+    EXPECT_TRUE(screen_shows(s, " MiB; Esc stops")) << s.dump();
+    EXPECT_FALSE(screen_shows(s, " of ")) << s.dump();
     s.type(keys);
     if (keys == "\x1b") {
-        ASSERT_TRUE(wait_for_screen(s, "File doesn't match MIDIEX format."));
+        ASSERT_TRUE(wait_for_screen(s, "Reading stopped"));
+        EXPECT_FALSE(screen_shows(s, "File doesn't match MIDIEX format."));
         s.type("x");
         ASSERT_TRUE(wait_for_screen(s, "Enter name of input file:"));
         s.type("\r");
@@ -366,6 +374,66 @@ TEST_P(EndlessFile, LeavesTheKeyboardWorking) {
     EXPECT_EQ(s.exit_status(), keys == "\x03" ? 128 + SIGINT : 0);
     expect_terminal_given_back(s);
     EXPECT_EQ(s.error_output(), "");
+}
+
+// A huge regular file (4 GiB with nothing in it but zeros): the bar tells
+// how far the read has come of the file's size, Esc stops it at once and
+// says so, and the prompt comes back for another file.
+TEST(HugeFile, TellsItsProgressAndStopsAtEsc) {
+    pty::Session s(with_earlier_screen());
+    const std::string path = s.directory() + "/z.syx";
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, 4LL << 30), 0);
+    ::close(fd);
+    ASSERT_TRUE(open_dump(s, "z.syx"));
+    ASSERT_TRUE(s.wait_until([&] { return screen_shows(s, " of 4,096 MiB; Esc stops"); }, 10000))
+        << s.dump();
+    EXPECT_TRUE(screen_shows(s, "Reading z.syx: ")) << s.dump();
+    s.type("\x1b");
+    ASSERT_TRUE(wait_for_screen(s, "Reading stopped"));
+    EXPECT_FALSE(screen_shows(s, "Esc stops"));
+    EXPECT_FALSE(screen_shows(s, "File doesn't match MIDIEX format."));
+    // Stopped: far from the end of the file.
+    EXPECT_LT(s.bytes_read(), 2LL << 30);
+    s.type("x");
+    ASSERT_TRUE(wait_for_screen(s, "Enter name of input file:"));
+    s.type("\r");
+    ASSERT_TRUE(wait_for_screen(s, "No input file selected"));
+    s.type("x");
+    ASSERT_TRUE(s.wait_exit(5000)) << s.dump();
+    EXPECT_EQ(s.exit_status(), 0);
+    expect_terminal_given_back(s);
+}
+
+// A regular file is read from the disk once: the count of its records for
+// the top row ("of 1") and the walk share the bytes held in memory. The
+// file is 16 MiB of other bytes before its bank.
+TEST(LargeFile, IsReadOnceForItsCountAndItsRecords) {
+    pty::Session s(with_earlier_screen());
+    dumps::Bytes file(16 << 20, 0x11);
+    const dumps::Bytes bank = numbered_bank();
+    file.insert(file.end(), bank.begin(), bank.end());
+    write_dump(s, "big.syx", file);
+    ASSERT_TRUE(open_dump(s, "big.syx"));
+    ASSERT_TRUE(wait_for_screen(s, "big.syx  record 1 of 1", 20000));
+    EXPECT_LT(s.bytes_read(), static_cast<long long>(file.size()) * 3 / 2);
+}
+
+// A file larger than what is held in memory is walked as it is read, with
+// no count of its records: the top row says "record 1" without "of".
+TEST(LargeFile, BeyondWhatIsHeldShowsTheRecordWithoutACount) {
+    pty::Session s(with_earlier_screen());
+    const std::string path = s.directory() + "/huge.syx";
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    const dumps::Bytes bank = numbered_bank();
+    const off_t at = 65LL << 20;  // zeros before it, as a hole
+    ASSERT_EQ(::pwrite(fd, bank.data(), bank.size(), at), static_cast<ssize_t>(bank.size()));
+    ::close(fd);
+    ASSERT_TRUE(open_dump(s, "huge.syx"));
+    ASSERT_TRUE(wait_for_screen(s, "huge.syx  record 1 ", 20000));
+    EXPECT_FALSE(screen_shows(s, "record 1 of")) << s.dump();
 }
 
 INSTANTIATE_TEST_SUITE_P(EscAndCtrlC, EndlessFile, ::testing::Values("\x1b", "\x03"),

@@ -1,0 +1,747 @@
+// Writing dump files: a copy of one file with new heads or names, and a bank
+// of 32 built from the patches of many files, with the multi bank whose
+// sections follow their singles.
+//
+// A copy is made byte by byte: the file is read whole, its records found by
+// the walk as everywhere, and only the bytes that change are changed in the
+// copy (the head bytes, a name and the checksum of its patch, a section's
+// single and the checksum), found in the file by counting each record's bytes
+// from its F0 as --fix-checksums counts them. Everything else, other messages
+// and a MIDI file's frame among it, stays as it was. A built bank is a new
+// block dump: its head, the 32 patches with their checksums set, F7.
+//
+// Every file is written beside its target and renamed over it, and never
+// over one of the files read, by whatever path it is named.
+#include "batch/build.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <set>
+
+#include "batch/names.h"
+#include "batch/text.h"
+#include "dumpfile/dump_parts.h"
+#include "dumpfile/layout.h"
+#include "dumpfile/multi.h"
+#include "dumpfile/reader.h"
+#include "dumpfile/single.h"
+#include "platform/file_write.h"
+#include "platform/stream.h"
+
+namespace {
+
+constexpr const char* program = "vellumtone-sheets: ";
+
+// Group i: block selector 0x20; in a single's patch number, bit 5.
+constexpr std::uint8_t group_i_bit = singles_block_small_i;
+constexpr int singles_per_group = 32;
+
+std::string head_text(const RecordHeader& head) {
+    std::string text;
+    char byte[4];
+    for (std::size_t i = 0; i < head.size(); ++i) {
+        std::snprintf(byte, sizeof(byte), "%s%02X", i == 0 ? "" : " ", head[i]);
+        text += byte;
+    }
+    return text;
+}
+
+bool is_file(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+std::string base_name(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string trimmed(std::string text) {
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+// Whether `output` is one of `inputs` by whatever path; told when it is.
+bool output_is_input(const std::string& output, const std::vector<std::string>& inputs,
+                     const FileReporter& reporter) {
+    FileId out;
+    if (!stream_file_id(output.c_str(), &out)) return false;
+    for (const std::string& input : inputs) {
+        FileId in;
+        if (stream_file_id(file_open_path(input), &in) && in == out) {
+            reporter.message(program + output + ": is the input file " + shown_file_name(input) +
+                             "; nothing written");
+            return true;
+        }
+    }
+    return false;
+}
+
+bool write_output(const std::string& output, const DumpBytes& bytes, const FileReporter& reporter) {
+    std::string error;
+    if (file_write_replacing(output, bytes, error)) return true;
+    reporter.message(program + output + ": Could not write it: " + error);
+    return false;
+}
+
+// The bytes of a single or a multi (held in the room of a single), its
+// checksum set right.
+std::vector<std::uint8_t> sealed_patch(const SingleRecord& patch, bool multi) {
+    if (!multi) {
+        SingleRecord r = patch;
+        r.back() = computed_checksum(r);
+        return {r.begin(), r.end()};
+    }
+    MultiRecord r{};
+    std::copy_n(patch.begin(), multi_size, r.begin());
+    r.back() = computed_checksum(r);
+    return {r.begin(), r.end()};
+}
+
+// One record of a file read whole: where each of its bytes is in the file
+// (its head from the F0, then its data), and its patches.
+struct FileRecord {
+    int number = 0;
+    RecordKind kind = RecordKind::NoRecord;
+    RecordHeader head{};
+    std::vector<std::uint64_t> at;
+    std::vector<SingleRecord> patches;  // single_size or multi_size bytes of each used
+
+    int patch_size() const { return is_multi_kind(kind) ? multi_size : single_size; }
+    // The file offset of byte `i` of patch `slot`.
+    std::uint64_t byte_at(int slot, int i) const {
+        return at[header_size + static_cast<std::size_t>(slot * patch_size() + i)];
+    }
+};
+
+// A file read whole, and its copy as it will be written.
+struct EditedFile {
+    std::string name;  // as shown
+    DumpBytes bytes;
+    DumpBytes copy;
+    std::vector<FileRecord> records;
+
+    // A patch's bytes into the copy, its checksum set right.
+    void put(const FileRecord& r, int slot, const SingleRecord& patch) {
+        const std::vector<std::uint8_t> sealed = sealed_patch(patch, is_multi_kind(r.kind));
+        for (int i = 0; i < r.patch_size(); ++i) copy[r.byte_at(slot, i)] = sealed[i];
+    }
+};
+
+// The file offsets of the first `count` bytes of the record whose F0 is at
+// `record_offset`, real-time bytes left out; empty when not all are there.
+std::vector<std::uint64_t> record_offsets(const DumpBytes& bytes,
+                                          const std::vector<std::uint64_t>& offsets,
+                                          std::uint64_t record_offset, std::size_t count) {
+    std::vector<std::uint64_t> at;
+    auto it = std::lower_bound(offsets.begin(), offsets.end(), record_offset);
+    if (it == offsets.end() || *it != record_offset) return at;
+    for (; it != offsets.end() && at.size() < count; ++it)
+        if (!is_real_time(bytes[*it])) at.push_back(*it);
+    if (at.size() != count) at.clear();
+    return at;
+}
+
+// Reads the file and finds its records; false with the reason told.
+bool read_records(const std::string& file, const FileReporter& reporter, EditedFile& f) {
+    f.name = shown_file_name(file);
+    Stream* input = open_dump_file(file, &reporter);
+    if (input == nullptr) return false;
+    f.bytes = read_all(input);
+    stream_close(input);
+    f.copy = f.bytes;
+    const std::vector<std::uint64_t> offsets = sysex_offsets(f.bytes);
+    bool placed = true;
+    FileReporter walking;
+    walking.message = reporter.message;
+    walking.skipped = reporter.skipped;
+    walking.record = [&](const std::string&, const RecordWalk& walk, RecordKind kind,
+                         const PatchStore& store) {
+        FileRecord r;
+        r.number = walk.record.number;
+        r.kind = kind;
+        r.head = store.header;
+        r.at = record_offsets(f.bytes, offsets, walk.record.offset,
+                              header_size + walk.record.data_size);
+        const int patches = is_bank_kind(kind) ? slot_count : 1;
+        for (int slot = 0; slot < patches; ++slot) {
+            SingleRecord p{};
+            if (is_multi_kind(kind))
+                std::copy_n(store.multis[slot].begin(), multi_size, p.begin());
+            else
+                p = store.singles[slot];
+            r.patches.push_back(p);
+        }
+        // The bytes found must be the ones the walk read.
+        bool same = !r.at.empty();
+        for (int i = 0; same && i < header_size; ++i) same = f.bytes[r.at[i]] == r.head[i];
+        for (int slot = 0; same && slot < patches; ++slot)
+            for (int i = 0; same && i < r.patch_size(); ++i)
+                same = f.bytes[r.byte_at(slot, i)] == r.patches[slot][i];
+        if (!same) placed = false;
+        f.records.push_back(std::move(r));
+    };
+    Stream* memory = stream_open_memory_read(f.bytes.data(), f.bytes.size());
+    PatchStore store{};
+    const LoadResult read = walk_dump_stream(memory, f.name, store, &walking, {});
+    stream_close(memory);
+    if (read == LoadResult::failed) return false;
+    if (!placed) {
+        reporter.message(program + f.name +
+                         ": the bytes of a record could not be found in the file; nothing "
+                         "written");
+        return false;
+    }
+    return true;
+}
+
+std::string record_place(const EditedFile& f, const FileRecord& r) {
+    std::string place;
+    append_name_for_terminal(place, f.name);
+    return place + ": record " + std::to_string(r.number) + " (" +
+           std::string(record_kind_words(r.kind).contents) + ")";
+}
+
+std::string name_of(const SingleRecord& bytes) {
+    return patch_name(bytes);
+}
+
+// The name as the sheets and the CSV show it.
+std::string shown_name(const std::string& stored) {
+    std::string shown;
+    append_glyphs(shown, stored);
+    return shown;
+}
+
+// A name to give: where it goes, and the name.
+struct NameChange {
+    int record = 0;  // 0: the first bank, or the one patch
+    int slot = 0;
+    std::string name;
+    std::string source;              // "--rename" or "names.csv: line 3"
+    const NameLine* line = nullptr;  // of the names file, if it comes from one
+};
+
+// The names that the options give, in order: the names file's, then each
+// --rename. Rows of a table that names several files keep only those of
+// `file` (by its path or its name alone). False with the reason told.
+bool name_changes(const BatchOptions& options, const std::string& file,
+                  std::vector<NameChange>& changes, std::vector<NameLine>& lines,
+                  const FileReporter& reporter) {
+    if (!options.names_file.empty()) {
+        std::string error;
+        if (!read_names_file(options.names_file, lines, error)) {
+            reporter.message(program + error);
+            return false;
+        }
+        std::set<std::string> files;
+        for (const NameLine& line : lines)
+            if (!line.file.empty()) files.insert(line.file);
+        for (const NameLine& line : lines) {
+            if (files.size() > 1 && !file.empty() && line.file != file &&
+                base_name(line.file) != base_name(file))
+                continue;
+            changes.push_back({line.record, line.slot, line.name,
+                               options.names_file + ": line " + std::to_string(line.line), &line});
+        }
+    }
+    for (const Rename& r : options.renames)
+        changes.push_back({r.record, r.slot, r.name, "--rename"});
+    return true;
+}
+
+// Gives the patch its new name unless it has it already (as the CSV shows
+// names, trailing blanks aside); the line told, or the reason it cannot be.
+// Returns false for a name that cannot be stored.
+bool rename_patch(SingleRecord& patch, const NameChange& change, std::string& told,
+                  const FileReporter& reporter) {
+    const std::string old_name = name_of(patch);
+    if (change.name == shown_name(old_name) ||
+        trimmed(change.name) == trimmed(shown_name(old_name)))
+        return true;
+    std::string why;
+    if (!storable_name(change.name, why)) {
+        reporter.message(program + change.source + ", " + slot_name(change.slot) + ": " + why +
+                         "; nothing written");
+        return false;
+    }
+    store_name(patch, change.name);
+    told = '"' + shown_patch_name(old_name) + "\" renamed \"" + trimmed(change.name) + '"';
+    return true;
+}
+
+}  // namespace
+
+PatchSource patch_source(const std::string& arg, bool placed) {
+    PatchSource source;
+    source.file = arg;
+    if (is_file(arg)) return source;
+    std::string rest = arg;
+    if (placed) {
+        const std::size_t equals = rest.rfind('=');
+        if (equals != std::string::npos) {
+            const int place = parse_slot_name(std::string_view(rest).substr(equals + 1));
+            if (place >= 0) {
+                source.place = place;
+                rest.erase(equals);
+                source.file = rest;
+                if (is_file(rest)) return source;
+            }
+        }
+    }
+    const std::size_t colon = rest.rfind(':');
+    if (colon == std::string::npos) return source;
+    const std::string slots = rest.substr(colon + 1);
+    const std::size_t dash = slots.find('-');
+    const int first = parse_slot_name(slots.substr(0, dash));
+    const int last = dash == std::string::npos ? first : parse_slot_name(slots.substr(dash + 1));
+    if (first < 0 || last < first) return source;
+    source.first = first;
+    source.last = last;
+    rest.erase(colon);
+    source.file = rest;
+    if (is_file(rest)) return source;
+    const std::size_t record_colon = rest.rfind(':');
+    if (record_colon == std::string::npos) return source;
+    const std::string number = rest.substr(record_colon + 1);
+    if (number.empty() || number.size() > 6 ||
+        number.find_first_not_of("0123456789") != std::string::npos || std::stoi(number) == 0)
+        return source;
+    source.record = std::stoi(number);
+    source.file = rest.substr(0, record_colon);
+    return source;
+}
+
+int retarget_copy(const BatchOptions& options, const FileReporter& reporter) {
+    const std::string& file = options.files.front();
+    if (output_is_input(options.output, {file}, reporter)) return 1;
+    EditedFile f;
+    if (!read_records(file, reporter, f)) return 1;
+    std::string report;
+    int changed = 0;
+    for (const FileRecord& r : f.records) {
+        RecordHeader head = r.head;
+        if (options.channel >= 0) head[head_channel] = static_cast<std::uint8_t>(options.channel);
+        if (options.memory >= 0) head[head_memory] = static_cast<std::uint8_t>(options.memory);
+        // The group is that of singles: a bank's block selector, a one-patch
+        // single's bit 5 of its number.
+        const std::uint8_t group = options.group == 1 ? group_i_bit : 0;
+        if (options.group >= 0 && r.kind == RecordKind::SingleBank) head[head_number] = group;
+        if (options.group >= 0 && r.kind == RecordKind::OneSingle)
+            head[head_number] =
+                static_cast<std::uint8_t>((head[head_number] & ~group_i_bit) | group);
+        if (head == r.head) continue;
+        for (int i = 0; i < header_size; ++i) f.copy[r.at[i]] = head[i];
+        ++changed;
+        report +=
+            record_place(f, r) + ": head " + head_text(r.head) + " -> " + head_text(head) + "\n";
+    }
+    if (!write_output(options.output, f.copy, reporter)) return 1;
+    std::string shown_output;
+    append_name_for_terminal(shown_output, options.output);
+    report += std::to_string(changed) + (changed == 1 ? " head" : " heads") + " rewritten in " +
+              shown_output + "\n";
+    std::fputs(report.c_str(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+int rename_copy(const BatchOptions& options, const FileReporter& reporter) {
+    const std::string& file = options.files.front();
+    std::vector<std::string> inputs = {file};
+    if (!options.names_file.empty()) inputs.push_back(options.names_file);
+    if (output_is_input(options.output, inputs, reporter)) return 1;
+    EditedFile f;
+    if (!read_records(file, reporter, f)) return 1;
+    std::vector<NameChange> changes;
+    std::vector<NameLine> lines;
+    if (!name_changes(options, file, changes, lines, reporter)) return 1;
+
+    // Record 0 is the first bank, or the file's one patch.
+    const FileRecord* first_bank = nullptr;
+    for (const FileRecord& r : f.records)
+        if (is_bank_kind(r.kind)) {
+            first_bank = &r;
+            break;
+        }
+    if (first_bank == nullptr && f.records.size() == 1) first_bank = &f.records.front();
+
+    std::string report;
+    int renamed = 0;
+    std::map<std::pair<int, int>, SingleRecord> patches;  // (record index, slot): as renamed
+    for (const NameChange& change : changes) {
+        const FileRecord* r = first_bank;
+        if (change.record > 0) {
+            r = nullptr;
+            for (const FileRecord& candidate : f.records)
+                if (candidate.number == change.record) r = &candidate;
+        }
+        const std::string where = program + change.source + ", " + slot_name(change.slot) + ": ";
+        if (r == nullptr) {
+            reporter.message(where + f.name +
+                             (change.record > 0
+                                  ? " has no record " + std::to_string(change.record)
+                                  : std::string(" holds no bank: name the record as N:SLOT")) +
+                             "; nothing written");
+            return 1;
+        }
+        if (!is_bank_kind(r->kind) && change.slot != 0) {
+            reporter.message(where + "record " + std::to_string(r->number) +
+                             " holds one patch, A1; nothing written");
+            return 1;
+        }
+        const auto key = std::make_pair(static_cast<int>(r - f.records.data()), change.slot);
+        if (patches.count(key) == 0) patches[key] = r->patches[change.slot];
+        std::string told;
+        if (!rename_patch(patches[key], change, told, reporter)) return 1;
+        if (told.empty()) continue;
+        ++renamed;
+        report += record_place(f, *r) + ", " +
+                  (is_bank_kind(r->kind) ? slot_name(change.slot) + " " : std::string()) + told +
+                  "\n";
+    }
+    for (const auto& [key, patch] : patches) f.put(f.records[key.first], key.second, patch);
+    if (!write_output(options.output, f.copy, reporter)) return 1;
+    std::string shown_output;
+    append_name_for_terminal(shown_output, options.output);
+    report += std::to_string(renamed) + (renamed == 1 ? " patch" : " patches") + " renamed in " +
+              shown_output + "\n";
+    std::fputs(report.c_str(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+namespace {
+
+// A patch of the new bank: where it came from.
+struct Placed {
+    const PatchSet* set = nullptr;
+    const LoadedPatch* patch = nullptr;
+};
+
+// The patches of a bank record of the set: its record N, or its first bank.
+// Null when there is none, with `why` set.
+const LoadedPatch* bank_start(const PatchSet& set, int record, std::string& why) {
+    for (const LoadedPatch& p : set.patches) {
+        if (record > 0 && p.record != record) continue;
+        if (p.is_bank()) return &p;
+        if (record > 0) {
+            why = set.files.front() + " record " + std::to_string(record) +
+                  " holds one patch, not a bank";
+            return nullptr;
+        }
+    }
+    why = record > 0 ? set.files.front() + " has no record " + std::to_string(record)
+                     : set.files.front() + " holds no bank, so it has no slots";
+    return nullptr;
+}
+
+// A memory, and a group, in words.
+std::string memory_words(int memory) {
+    return memory == 1 ? "the card" : "internal memory";
+}
+
+// The single's place in its memory: 0 to 63 (IA-1 to iD-8), from a bank of
+// singles; -1 for a single whose place is not known (a one-patch dump).
+int single_place(const LoadedPatch& p) {
+    if (p.kind != RecordKind::SingleBank || p.head[head_memory] > 1) return -1;
+    const int group = p.head[head_number] == group_i_bit ? 1 : 0;
+    if (p.head[head_number] != 0 && p.head[head_number] != group_i_bit) return -1;
+    return group * singles_per_group + p.slot;
+}
+
+std::string assign_text(int assign) {
+    MultiRecord r{};
+    r[multi::single_assign_array] = static_cast<std::uint8_t>(assign);
+    return multi::single_assign_text(r, 0);
+}
+
+}  // namespace
+
+int build_bank(const BatchOptions& options, const FileReporter& reporter) {
+    const std::string where = std::string(program) + "--build: ";
+    auto fail = [&](const std::string& text) {
+        reporter.message(where + text + "; nothing written");
+        return 1;
+    };
+
+    // Every file read once, in the order named.
+    std::map<std::string, PatchSet> sets;
+    std::vector<std::string> inputs;
+    auto load = [&](const std::string& file) -> const PatchSet* {
+        auto found = sets.find(file);
+        if (found != sets.end()) return &found->second;
+        PatchSet& set = sets[file];
+        inputs.push_back(file);
+        if (load_patches(file, set, &reporter) == LoadResult::failed) return nullptr;
+        return &set;
+    };
+
+    struct Pick {
+        Placed from;
+        int place;  // -1: the next free slot
+    };
+    std::vector<Pick> picks;
+    int kind = -1;  // 0 singles, 1 multis: that of the first patch
+    for (const std::string& arg : options.files) {
+        const PatchSource source = patch_source(arg, true);
+        const PatchSet* set = load(source.file);
+        if (set == nullptr) return 1;
+        std::vector<const LoadedPatch*> patches;
+        if (source.first < 0) {
+            for (const LoadedPatch& p : set->patches) {
+                if (kind < 0) kind = p.is_multi() ? 1 : 0;
+                if (p.is_multi() == (kind == 1)) patches.push_back(&p);
+            }
+            if (patches.empty())
+                return fail(shown_file_name(source.file) + " holds no " +
+                            (kind == 1 ? "multis" : "singles") +
+                            ": singles and multis are never mixed in one bank");
+        } else {
+            std::string why;
+            const LoadedPatch* start = bank_start(*set, source.record, why);
+            if (start == nullptr) return fail(why);
+            for (int slot = source.first; slot <= source.last; ++slot)
+                patches.push_back(start + slot);
+            if (kind < 0) kind = start->is_multi() ? 1 : 0;
+            if (start->is_multi() != (kind == 1))
+                return fail(arg + " names " + (kind == 1 ? "singles" : "multis") + ", the bank " +
+                            (kind == 1 ? "multis" : "singles") +
+                            ": singles and multis are never mixed in one bank");
+        }
+        for (std::size_t i = 0; i < patches.size(); ++i) {
+            int place = source.place < 0 ? -1 : source.place + static_cast<int>(i);
+            if (place >= slot_count)
+                return fail(arg + " runs past D8 from " + slot_name(source.place));
+            picks.push_back({{set, patches[i]}, place});
+        }
+    }
+
+    // The placed patches first, then the others in the free slots from A1.
+    std::array<Placed, slot_count> bank{};
+    for (const Pick& pick : picks) {
+        if (pick.place < 0) continue;
+        if (bank[pick.place].patch != nullptr)
+            return fail(slot_name(pick.place) + " is filled twice");
+        bank[pick.place] = pick.from;
+    }
+    int next = 0;
+    int unplaced = 0;
+    for (const Pick& pick : picks) {
+        if (pick.place >= 0) continue;
+        while (next < slot_count && bank[next].patch != nullptr) ++next;
+        if (next == slot_count) {
+            ++unplaced;
+            continue;
+        }
+        bank[next] = pick.from;
+    }
+    if (unplaced > 0)
+        return fail(std::to_string(picks.size()) +
+                    " patches for 32 slots: " + std::to_string(unplaced) + " too many");
+    const bool multis = kind == 1;
+
+    // The slots left come from the base, in the same slots.
+    const LoadedPatch* base = nullptr;
+    const PatchSet* base_set = nullptr;
+    int missing = 0;
+    for (const Placed& p : bank)
+        if (p.patch == nullptr) ++missing;
+    if (!options.base.empty()) {
+        base_set = load(options.base);
+        if (base_set == nullptr) return 1;
+        for (const LoadedPatch& p : base_set->patches)
+            if (p.is_bank() && p.is_multi() == multis) {
+                base = &p;
+                break;
+            }
+        if (base == nullptr)
+            return fail("the base " + shown_file_name(options.base) + " holds no bank of " +
+                        (multis ? "multis" : "singles"));
+        for (int slot = 0; slot < slot_count; ++slot)
+            if (bank[slot].patch == nullptr) bank[slot] = {base_set, base + slot};
+    } else if (missing > 0) {
+        return fail("the sources give " + std::to_string(slot_count - missing) +
+                    (slot_count - missing == 1 ? " patch: " : " patches: ") +
+                    std::to_string(missing) +
+                    " of the 32 are missing (give more, "
+                    "or --base FILE for the rest)");
+    }
+
+    // The head: what the options say, else that of the first source bank.
+    const LoadedPatch* first_bank = nullptr;
+    for (const Pick& pick : picks)
+        if (pick.from.patch->is_bank()) {
+            first_bank = pick.from.patch;
+            break;
+        }
+    if (first_bank == nullptr) first_bank = base;
+    RecordHeader head = {sysex_start, kawai_maker, 0, function_block,
+                         synth_group, k1_machine,  0, 0};
+    if (first_bank != nullptr) {
+        head[head_channel] = first_bank->head[head_channel] & 0x0F;
+        head[head_memory] = first_bank->head[head_memory] == 1 ? 1 : 0;
+        if (!multis && first_bank->head[head_number] == group_i_bit)
+            head[head_number] = group_i_bit;
+    }
+    if (options.channel >= 0) head[head_channel] = static_cast<std::uint8_t>(options.channel);
+    if (options.memory >= 0) head[head_memory] = static_cast<std::uint8_t>(options.memory);
+    if (!multis && options.group >= 0) head[head_number] = options.group == 1 ? group_i_bit : 0;
+    if (multis) head[head_number] = multis_block;
+
+    // The patches, renamed where asked.
+    std::array<SingleRecord, slot_count> patches{};
+    for (int slot = 0; slot < slot_count; ++slot) patches[slot] = bank[slot].patch->bytes;
+    std::vector<NameChange> changes;
+    std::vector<NameLine> lines;
+    if (!name_changes(options, std::string(), changes, lines, reporter)) return 1;
+    if (!options.names_file.empty()) inputs.push_back(options.names_file);
+    // A table of several banks names the patches of the sources; else the
+    // names go by their slot in the new bank.
+    std::set<std::pair<std::string, int>> banks_named;
+    for (const NameLine& line : lines) banks_named.insert({line.file, line.record});
+    std::string renamed;
+    for (NameChange& change : changes) {
+        if (change.line != nullptr && banks_named.size() > 1) {
+            const NameLine& line = *change.line;
+            int found = -1;
+            for (int slot = 0; slot < slot_count && found < 0; ++slot) {
+                const LoadedPatch& p = *bank[slot].patch;
+                const std::string& file = bank[slot].set->files[p.file];
+                if ((file == line.file || base_name(file) == base_name(line.file)) &&
+                    p.record == line.record && p.slot == line.slot)
+                    found = slot;
+            }
+            if (found < 0) continue;
+            change.slot = found;
+        } else if (change.record > 0) {
+            return fail("--rename " + std::to_string(change.record) + ":" + slot_name(change.slot) +
+                        " names a record; the new bank has one");
+        }
+        std::string told;
+        if (!rename_patch(patches[change.slot], change, told, reporter)) return 1;
+        if (!told.empty()) renamed += slot_name(change.slot) + " " + told + "\n";
+    }
+
+    // The multis follow the singles to their new places.
+    EditedFile multi_file;
+    std::string moved;
+    int sections_moved = 0;
+    if (!options.multis.empty()) {
+        if (multis) return fail("--multis follows singles: the new bank holds multis");
+        inputs.push_back(options.multis);
+        if (!read_records(options.multis, reporter, multi_file)) return 1;
+        // What each memory's singles were: for each memory and group, the
+        // first bank of them among the files, in the order they were named
+        // (as the sheets name a multi's singles). A single of the new bank
+        // that comes from there is one that sections may have played.
+        std::map<int, std::pair<const PatchSet*, int>> old_bank;  // memory * 2 + group
+        SingleNames names;
+        for (const std::string& file : inputs) {
+            const auto set = sets.find(file);
+            if (set == sets.end()) continue;
+            for (const LoadedPatch& p : set->second.patches) {
+                const int place = single_place(p);
+                if (place < 0) continue;
+                const int key = (p.head[head_memory] & 1) * 2 + place / singles_per_group;
+                if (old_bank.count(key) == 0) old_bank[key] = {&set->second, p.record};
+                names.add(p.head, p.kind, p.slot, p.single());
+            }
+        }
+        // [memory * 64 + place]: the single's place in the new bank.
+        std::map<int, int> new_place;
+        const int new_group = head[head_number] == group_i_bit ? 1 : 0;
+        for (int slot = 0; slot < slot_count; ++slot) {
+            const LoadedPatch& p = *bank[slot].patch;
+            const int place = single_place(p);
+            if (place < 0) continue;
+            const int memory = p.head[head_memory] & 1;
+            const auto first = old_bank.find(memory * 2 + place / singles_per_group);
+            if (first == old_bank.end() || first->second.first != bank[slot].set ||
+                first->second.second != p.record)
+                continue;
+            const int key = memory * 64 + place;
+            if (new_place.count(key) == 0) new_place[key] = new_group * singles_per_group + slot;
+        }
+        for (const FileRecord& r : multi_file.records) {
+            if (!is_multi_kind(r.kind)) continue;
+            const int memory = r.head[head_memory];
+            if (memory != head[head_memory])
+                return fail("--multis: " + multi_file.name + " holds multis of " +
+                            memory_words(memory) + ", the new bank is for " +
+                            memory_words(head[head_memory]));
+            for (std::size_t slot = 0; slot < r.patches.size(); ++slot) {
+                SingleRecord patch = r.patches[slot];
+                MultiRecord m{};
+                std::copy_n(patch.begin(), multi_size, m.begin());
+                const std::string place =
+                    (is_bank_kind(r.kind) ? slot_name(static_cast<int>(slot)) + " " : "") + '"' +
+                    shown_patch_name(multi::name(m)) + '"';
+                bool changed = false;
+                for (int s = 0; s < multi::section_total; ++s) {
+                    const int assign = multi::single_assign(m, s);
+                    const auto found = new_place.find((memory & 1) * 64 + assign);
+                    if (found == new_place.end()) {
+                        if (assign / singles_per_group != new_group || multi::section_off(m, s))
+                            continue;
+                        std::string text = place + " section " + std::to_string(s + 1) +
+                                           " played " + assign_text(assign);
+                        if (names.known[memory & 1][assign])
+                            text +=
+                                " \"" + shown_patch_name(names.names[memory & 1][assign]) + "\"";
+                        reporter.message(text + ", which the new bank does not hold");
+                        continue;
+                    }
+                    if (found->second == assign) continue;
+                    const int at = multi::single_assign_array + s;
+                    patch[at] = static_cast<std::uint8_t>((patch[at] & 0xC0) | found->second);
+                    changed = true;
+                    ++sections_moved;
+                    moved += place + " section " + std::to_string(s + 1) + ": " +
+                             assign_text(assign) + " -> " + assign_text(found->second) + "\n";
+                }
+                if (changed) multi_file.put(r, static_cast<int>(slot), patch);
+            }
+        }
+    }
+
+    for (const std::string& output :
+         {options.output, options.multis.empty() ? std::string() : options.multis_output})
+        if (!output.empty() && output_is_input(output, inputs, reporter)) return 1;
+
+    DumpBytes bytes(head.begin(), head.end());
+    for (const SingleRecord& p : patches) {
+        const std::vector<std::uint8_t> sealed = sealed_patch(p, multis);
+        bytes.insert(bytes.end(), sealed.begin(), sealed.end());
+    }
+    bytes.push_back(sysex_end);
+    if (!write_output(options.output, bytes, reporter)) return 1;
+
+    std::string report;
+    for (int slot = 0; slot < slot_count; ++slot)
+        report += slot_name(slot) + " <- " + patch_place(*bank[slot].set, *bank[slot].patch) + "\n";
+    report += renamed;
+    std::string shown_output;
+    append_name_for_terminal(shown_output, options.output);
+    report += shown_output + ": 32 " + (multis ? "multis" : "singles") + " of " +
+              memory_words(head[head_memory]) +
+              (multis                             ? std::string()
+               : head[head_number] == group_i_bit ? ", group i"
+                                                  : ", group I") +
+              ", channel " + std::to_string(head[head_channel] + 1) + "\n";
+    if (!options.multis.empty()) {
+        if (!write_output(options.multis_output, multi_file.copy, reporter)) {
+            std::fputs(report.c_str(), stdout);
+            return 1;
+        }
+        std::string shown_multis;
+        append_name_for_terminal(shown_multis, options.multis_output);
+        report += moved + shown_multis + ": " + std::to_string(sections_moved) +
+                  (sections_moved == 1 ? " section follows its single\n"
+                                       : " sections follow their singles\n");
+    }
+    std::fputs(report.c_str(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}

@@ -1,0 +1,154 @@
+// Names to be stored: the K1 keeps ten bytes of printable ASCII, padded with
+// blanks; and the names files that give many at once.
+#include "batch/names.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include "batch/options.h"
+#include "batch/text.h"
+
+namespace {
+
+constexpr unsigned char first_printable = 32;
+constexpr unsigned char last_printable = 126;
+
+// The records of a CSV text, RFC 4180: fields split by commas, quoted fields
+// with doubled quotes and line breaks in them, lines ending in LF or CR LF.
+// Each record with the number of the line it begins on.
+struct CsvRecord {
+    std::vector<std::string> fields;
+    int line = 0;
+};
+
+std::vector<CsvRecord> csv_records(const std::string& text) {
+    std::vector<CsvRecord> records;
+    CsvRecord record;
+    std::string field;
+    bool quoted = false;
+    bool any = false;  // the record has a byte
+    int line = 1;
+    record.line = 1;
+    auto end_record = [&] {
+        if (any) {
+            record.fields.push_back(field);
+            records.push_back(record);
+        }
+        record = CsvRecord{};
+        record.line = line;
+        field.clear();
+        any = false;
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+                field += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                if (c == '\n') ++line;
+                field += c;
+            }
+            continue;
+        }
+        if (c == '"') {
+            quoted = true;
+            any = true;
+        } else if (c == ',') {
+            record.fields.push_back(field);
+            field.clear();
+            any = true;
+        } else if (c == '\n') {
+            ++line;
+            end_record();
+        } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+        } else {
+            field += c;
+            any = true;
+        }
+    }
+    end_record();
+    return records;
+}
+
+int column_of(const std::vector<std::string>& heading, std::string_view name) {
+    for (std::size_t i = 0; i < heading.size(); ++i)
+        if (heading[i] == name) return static_cast<int>(i);
+    return -1;
+}
+
+}  // namespace
+
+bool storable_name(std::string_view name, std::string& error) {
+    std::string shown;
+    append_name_for_terminal(shown, name);
+    for (char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < first_printable || byte > last_printable) {
+            error = "\"" + shown + "\" cannot be stored: a K1 name is printable ASCII only";
+            return false;
+        }
+    }
+    if (name.size() > static_cast<std::size_t>(patch_name_length)) {
+        error = "\"" + shown + "\" cannot be stored: it has " + std::to_string(name.size()) +
+                " characters, a K1 name at most 10";
+        return false;
+    }
+    return true;
+}
+
+bool read_names_file(const std::string& path, std::vector<NameLine>& names, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = path + ": Could not open the names file";
+        return false;
+    }
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<CsvRecord> records = csv_records(text);
+    names.clear();
+    if (records.empty()) return true;
+
+    // A table as --format csv writes it is known by its heading.
+    const std::vector<std::string>& heading = records.front().fields;
+    const int grid = column_of(heading, "grid");
+    const int name = column_of(heading, "name");
+    const bool table = grid >= 0 && name >= 0;
+    const int file = table ? column_of(heading, "file") : -1;
+    const int record = table ? column_of(heading, "record") : -1;
+    for (std::size_t r = table ? 1 : 0; r < records.size(); ++r) {
+        const CsvRecord& row = records[r];
+        const std::string where = path + ": line " + std::to_string(row.line) + ": ";
+        NameLine entry;
+        entry.line = row.line;
+        std::string slot_text;
+        if (table) {
+            const auto field = [&](int column) {
+                return column >= 0 && column < static_cast<int>(row.fields.size())
+                           ? row.fields[column]
+                           : std::string();
+            };
+            slot_text = field(grid);
+            entry.name = field(name);
+            entry.file = field(file);
+            if (record >= 0) entry.record = std::atoi(field(record).c_str());
+        } else {
+            if (row.fields.size() < 2) {
+                error = where + "not SLOT,NAME (A3,Warm Pad)";
+                return false;
+            }
+            slot_text = row.fields[0];
+            for (std::size_t i = 1; i < row.fields.size(); ++i)
+                entry.name += (i > 1 ? "," : "") + row.fields[i];
+        }
+        entry.slot = parse_slot_name(slot_text);
+        if (entry.slot < 0) {
+            error = where + "'" + slot_text + "' is not a slot, A1 to D8";
+            return false;
+        }
+        names.push_back(entry);
+    }
+    return true;
+}
