@@ -120,7 +120,7 @@ public:
     void finish() { write_before(UINT64_MAX); }
 
 private:
-    Stream* out_;
+    PieceWriter out_;
     std::string file_;   // the file's name as shown
     std::string place_;  // "FILE: record N (KIND)"
     // The lines so far, each with the place in the file it tells of.
@@ -137,12 +137,10 @@ private:
         std::stable_sort(lines_.begin(), lines_.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
         std::size_t written = 0;
-        std::string text;
         for (; written < lines_.size() && lines_[written].first < end; ++written) {
-            text += lines_[written].second;
-            text += '\n';
+            out_.write(lines_[written].second);
+            out_.write("\n");
         }
-        stream_write(out_, text);
         lines_.erase(lines_.begin(), lines_.begin() + static_cast<std::ptrdiff_t>(written));
     }
 

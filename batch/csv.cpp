@@ -46,6 +46,8 @@ std::string section_prefix(int s) {
 
 // One row's fields, written with a comma before each but the first.
 struct CsvRow {
+    explicit CsvRow(std::string& row) : out(row) {}
+
     std::string& out;
     bool first = true;
 
@@ -64,10 +66,11 @@ struct CsvRow {
     }
     // Text as the sheets show it: control and other bytes as glyphs.
     void shown(std::string_view bytes) {
-        std::string glyphs;
+        glyphs.clear();
         append_glyphs(glyphs, bytes);
         text(glyphs);
     }
+    std::string glyphs;  // used again by every shown field
     void value(const FieldValue& v) {
         std::visit(
             [&](const auto& x) {
@@ -114,7 +117,8 @@ void single_row(std::string& out, const PatchSet& set, const LoadedPatch& p) {
     for (int s = 0; s < single::source_total; ++s) {
         row.text(single::source_in_use(r, s) ? "true" : "false");
         row.number(single::wave_select(r, s));
-        row.text(std::string(1, single::wave_kind(r, s)));
+        const char kind = single::wave_kind(r, s);
+        row.text(std::string_view(&kind, 1));
         for (const single::Field& f : single::source_fields) row.value(f.value(r, s));
     }
     checksum(row, r);
@@ -147,8 +151,9 @@ bool selected(const BatchOptions& options, const LoadedPatch& p) {
 }  // namespace
 
 void append_csv_field(std::string& out, std::string_view text) {
-    const bool quoted = text.find_first_of(",\"\r\n") != std::string_view::npos ||
-                        (!text.empty() && (text.front() == ' ' || text.back() == ' '));
+    bool quoted = !text.empty() && (text.front() == ' ' || text.back() == ' ');
+    for (std::size_t i = 0; i < text.size() && !quoted; ++i)
+        quoted = text[i] == ',' || text[i] == '"' || text[i] == '\r' || text[i] == '\n';
     if (!quoted) {
         out += text;
         return;
@@ -231,14 +236,14 @@ public:
 
 private:
     const BatchOptions& options_;
-    Stream* out_;
+    PieceWriter out_;
     bool multis_;
     const SingleNames& names_;
     std::string row_;  // the row being written, its string used again
     int left_out_ = 0;
 
     void write_row() {
-        stream_write(out_, row_);
+        out_.write(row_);
         row_.clear();
     }
 };

@@ -207,13 +207,13 @@ public:
     }
 
 private:
-    Stream* stream_;
+    PieceWriter stream_;
     std::string out_;  // the lines of one call, written out at its end
     bool json_;
     bool many_records_;
 
     void write_out() {
-        stream_write(stream_, out_);
+        stream_.write(out_);
         out_.clear();
     }
 

@@ -43,10 +43,11 @@ int write_find(const BatchOptions& options, Stream* out, const FileReporter& rep
     const std::string text = ascii_lower(options.find_text);
     const bool glob = is_glob(text);
     int found = 0;
+    PieceWriter pieces(out);
     PatchSet set;
     const FilesRead read = walk_files(options.files, set, reporter, [&](const LoadedPatch& p) {
         if (!name_matches(patch_name_of(p), text, glob)) return;
-        stream_write(out, patch_place(set, p) + "\n");
+        pieces.write(patch_place(set, p) + "\n");
         ++found;
     });
     if (!read.all_read) return exit_trouble;
@@ -186,10 +187,11 @@ int write_duplicates(const BatchOptions& options, Stream* out, const FileReporte
     }
     std::sort(groups.begin(), groups.end(),
               [&](const Group& a, const Group& b) { return order[a.begin] < order[b.begin]; });
+    PieceWriter pieces(out);
     for (std::size_t g = 0; g < groups.size(); ++g) {
-        if (g > 0) stream_write(out, "\n");
+        if (g > 0) pieces.write("\n");
         for (std::uint32_t i = groups[g].begin; i < groups[g].end; ++i)
-            stream_write(out, patch_place(set, list.place_of(order[i])) + "\n");
+            pieces.write(patch_place(set, list.place_of(order[i])) + "\n");
     }
     if (!read.all_read) return exit_trouble;
     return groups.empty() ? exit_not_found : 0;

@@ -37,6 +37,11 @@ SingleNames single_names_of(const PatchSet& set) {
     return names;
 }
 
+void PieceWriter::flush() {
+    stream_write(out_, piece_);
+    piece_.clear();
+}
+
 FilesRead walk_files(const std::vector<std::string>& files, PatchSet& set,
                      const FileReporter& reporter, const EachPatch& each) {
     FilesRead read;

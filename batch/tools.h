@@ -6,6 +6,7 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "batch/options.h"
@@ -42,6 +43,28 @@ int write_diff(const BatchOptions& options, Stream* out, const FileReporter& rep
 int write_check(const BatchOptions& options, Stream* out, const FileReporter& reporter);
 int write_find(const BatchOptions& options, Stream* out, const FileReporter& reporter);
 int write_duplicates(const BatchOptions& options, Stream* out, const FileReporter& reporter);
+
+// A command's output collected in pieces of about 64 KiB before it is
+// written, as the sheets are: few writes, whatever the size of each line.
+class PieceWriter {
+public:
+    explicit PieceWriter(Stream* out) : out_(out) {}
+    ~PieceWriter() { flush(); }
+    PieceWriter(const PieceWriter&) = delete;
+    PieceWriter& operator=(const PieceWriter&) = delete;
+
+    void write(std::string_view text) {
+        piece_ += text;
+        if (piece_.size() >= piece_size) flush();
+    }
+    // Writes out what is collected.
+    void flush();
+
+private:
+    static constexpr std::size_t piece_size = 64 * 1024;
+    Stream* out_;
+    std::string piece_;
+};
 
 // How the files of a command were read: every one of them, and whether some
 // part of one was skipped.

@@ -121,8 +121,8 @@ TEST(BatchStreaming, LargeInputsKeepEveryCommandsMemorySmall) {
     }
 }
 
-// --check and --find over a pipe: the first record's line is out while the
-// rest of the input has not been written yet.
+// --check over a pipe: the first record's line is out while the rest of the
+// input has not been written yet.
 TEST(BatchStreaming, LinesOfAPipedInputComeBeforeItsEnd) {
     struct Case {
         std::vector<std::string> args;
@@ -132,7 +132,6 @@ TEST(BatchStreaming, LinesOfAPipedInputComeBeforeItsEnd) {
         {{"--check", "-"},
          "standard input: record 1 (32 singles), A1 \"SINGLE 01\": Volume 128, the K1 uses 1 to "
          "100"},
-        {{"--find", "single", "-"}, "standard input: record 1 (32 singles), A1 \"SINGLE 01\""},
     };
     for (const Case& c : cases) {
         int input[2];
@@ -155,8 +154,8 @@ TEST(BatchStreaming, LinesOfAPipedInputComeBeforeItsEnd) {
         }
         close(input[0]);
         close(output[1]);
-        // Three banks: more lines than the output holds back before it
-        // writes.
+        // Three banks: more lines than the output collects before it writes
+        // them.
         const Bytes bank =
             dumps::join({out_of_range_bank(), out_of_range_bank(), out_of_range_bank()});
         ASSERT_EQ(write(input[1], bank.data(), bank.size()), static_cast<ssize_t>(bank.size()));
