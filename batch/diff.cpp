@@ -19,7 +19,10 @@
 #include <variant>
 
 #include "batch/build.h"
+#include "batch/html.h"
 #include "batch/json.h"
+#include "batch/linear.h"
+#include "batch/readable.h"
 #include "batch/text.h"
 #include "batch/tools.h"
 #include "dumpfile/dump_parts.h"
@@ -35,65 +38,18 @@ struct Label {
     std::string_view label;
 };
 
-// The sheets' labels, with the group a per-source line stands in (Freq, Wave,
-// Env) in front, as the sheet reads from left to right. Fields that the sheet
-// shows only through its head line's summary have names of their own.
-constexpr Label single_labels[] = {
+// The fields that the sheet shows only in its head line (the name, and
+// through the summary the number of sources and the mutes) or not at all (a
+// section's play mode) have names of their own; every other field goes by
+// the label of its sheet row
+// (batch/readable.h), with the group a per-source line stands in (Freq, Env)
+// in front, as the sheet reads from left to right.
+constexpr Label single_head_labels[] = {
     {"name", "Name"},
-    {"volume", "Volume"},
-    {"poly_mode", "Poly Mode"},
     {"four_sources", "Four Sources"},
-    {"am_s1s2", "AM S1.S2"},
-    {"am_s3s4", "AM S3.S4"},
-    {"prs_freq", "PrsFreq"},
-    {"vibrato_depth", "Vibrato Depth"},
-    {"vibrato_prs_depth", "Vibrato PrsDepth"},
-    {"pitch_bend", "Pitch Bend"},
-    {"vibrato_speed", "Vibrato Speed"},
-    {"vibrato_shape", "Vibrato Shape"},
-    {"ks_curve", "KS Curve"},
-    {"wheel_assign", "Wheel"},
-    {"autobend_depth", "AutoBend Depth"},
-    {"autobend_time", "AutoBend Time"},
-    {"autobend_vel_depth", "AutoBend Vel-Depth"},
-    {"autobend_ks_time", "AutoBend KS-Time"},
     {"source_mute", "Mute"},
-    {"fine", "Freq Fine"},
-    {"coarse", "Freq Coarse (Fix)"},
-    {"wave", "Wave Select"},
-    {"key_track", "Freq Key Track"},
-    {"vib_autobend", "Freq Vib/AutoBend"},
-    {"prs_freq_on", "Freq PrsFreq"},
-    {"vel_curve", "Env Vel Curve"},
-    {"env_level", "Env Level"},
-    {"env_delay", "Env Delay"},
-    {"env_attack", "Env Attack"},
-    {"env_decay", "Env Decay"},
-    {"env_sustain", "Env Sustain"},
-    {"env_release", "Env Release"},
-    {"vel_env_level", "Env Vel-Env Lev"},
-    {"prs_env_level", "Env Prs-Env Lev"},
-    {"ks_env_level", "Env KS-Env Lev"},
-    {"vel_env_time", "Env Vel-Env Time"},
-    {"ks_env_time", "Env KS-Env Time"},
-    {"ks_freq", "Freq KS-Freq"},
 };
-
-constexpr Label multi_labels[] = {
-    {"name", "Name"},
-    {"volume", "Volume"},
-    {"single_assign", "Sngl Assign"},
-    {"zone_low", "Zone Lo"},
-    {"zone_high", "Zone Hi"},
-    {"velocity_switch", "Velocity SW"},
-    {"poly", "Poly"},
-    {"receive_channel", "Rcv Ch"},
-    {"transpose", "Transpose"},
-    {"tune", "Tune"},
-    {"level", "Level"},
-    {"output", "Output"},
-    {"play_mode", "Play Mode"},
-};
+constexpr Label multi_head_labels[] = {{"name", "Name"}, {"play_mode", "Play Mode"}};
 
 // The wave number is one value on the sheet, read from two fields.
 bool part_of_wave(std::string_view field) {
@@ -179,20 +135,38 @@ public:
         : stream_(out), json_(json), many_records_(many_records) {}
 
     int lines = 0;
+    // For html and linear: the differences are collected here instead.
+    ReadableDiff* readable = nullptr;
 
     // Every parameter of the two patches that differs; `a` names the place.
     void patches(const LoadedPatch& a, const LoadedPatch& b, bool show_slot) {
         const std::vector<Param> from = params_of(a);
         const std::vector<Param> to = params_of(b);
         const std::string name = patch_name_of(a);
+        if (readable != nullptr) {
+            ReadableDiff::Entry entry;
+            entry.a = a;
+            entry.show_slot = show_slot;
+            entry.show_record = many_records_;
+            readable->entries.push_back(entry);
+        }
         for (std::size_t i = 0; i < from.size() && i < to.size(); ++i)
             if (from[i].value != to[i].value) parameter(a, show_slot, name, from[i], to[i].value);
+        if (readable != nullptr && readable->entries.back().differences.empty())
+            readable->entries.pop_back();
         write_out();
     }
 
     // A record that is of another kind in B, or in one file only.
     void record(int number, RecordKind from, RecordKind to) {
         ++lines;
+        if (readable != nullptr) {
+            ReadableDiff::Entry entry;
+            entry.record = number;
+            entry.kind_text = kind_words(from) + " in A, " + kind_words(to) + " in B";
+            readable->entries.push_back(entry);
+            return;
+        }
         if (json_) {
             out_ += "{\"record\":" + std::to_string(number) + ",\"field\":\"kind\",\"from\":";
             kind_json(from);
@@ -217,6 +191,10 @@ private:
         out_.clear();
     }
 
+    static std::string kind_words(RecordKind kind) {
+        return kind == RecordKind::NoRecord ? "no record"
+                                            : std::string(record_kind_words(kind).phrase);
+    }
     static std::string kind_text(RecordKind kind) {
         return kind == RecordKind::NoRecord ? "none"
                                             : std::string(record_kind_words(kind).contents);
@@ -232,6 +210,12 @@ private:
                    const FieldValue& to) {
         ++lines;
         const bool multi = a.is_multi();
+        if (readable != nullptr) {
+            readable->entries.back().differences.push_back(
+                {ReadableDiff::label_of(multi, from.field, from.unit), value_words(from.value),
+                 value_words(to)});
+            return;
+        }
         if (json_) {
             out_ += "{\"record\":" + std::to_string(a.record);
             if (show_slot)
@@ -395,6 +379,21 @@ int compare_sides(const BatchOptions& options, const DiffSide sides[2],
                   const SideSummary summaries[2], RecordSource* sources[2], Stream* out,
                   const FileReporter& reporter) {
     const bool json = options.format == SheetFormat::Json;
+    // The sides as the command line names them: a file, or FILE:SLOT.
+    auto side_name = [&](const DiffSide& side) {
+        const std::string file = shown_file_name(side.file);
+        return side.slot >= 0 ? file + ':' + slot_name(side.slot) : file;
+    };
+    ReadableDiff readable{side_name(sides[0]), side_name(sides[1]), {}};
+    ReadableDiff* collected = readable_format(options.format) ? &readable : nullptr;
+    // The page or text of the differences, once all are known.
+    auto finish = [&](int lines) {
+        std::string page;
+        if (options.format == SheetFormat::Html) append_html_diff(page, readable);
+        if (options.format == SheetFormat::Linear) append_linear_diff(page, readable);
+        stream_write(out, page);
+        return lines > 0 ? exit_differ : 0;
+    };
     if (sides[0].slot >= 0 || sides[1].slot >= 0 ||
         (summaries[0].patches == 1 && summaries[1].patches == 1)) {
         const LoadedPatch* a = chosen_patch(sides[0], summaries[0], reporter);
@@ -405,9 +404,14 @@ int compare_sides(const BatchOptions& options, const DiffSide sides[2],
             reporter.message("vellumtone-sheets: --diff: a single and a multi cannot be compared");
             return exit_trouble;
         }
-        DiffWriter writer(out, json, false);
-        writer.patches(*a, *b, a->is_bank());
-        return writer.lines > 0 ? exit_differ : 0;
+        int lines = 0;
+        {
+            DiffWriter writer(out, json, false);
+            writer.readable = collected;
+            writer.patches(*a, *b, a->is_bank());
+            lines = writer.lines;
+        }
+        return finish(lines);
     }
 
     // Two banks, or files of several records: record by record, slot by slot.
@@ -415,25 +419,30 @@ int compare_sides(const BatchOptions& options, const DiffSide sides[2],
     std::vector<LoadedPatch> records[2];
     bool more[2];
     for (int i = 0; i < 2; ++i) more[i] = sources[i]->next(records[i]);
-    DiffWriter writer(out, json, last_record > 1);
-    for (int number = 1; number <= last_record; ++number) {
-        bool here[2];
-        for (int i = 0; i < 2; ++i) here[i] = more[i] && records[i].front().record == number;
-        const RecordKind kind_a = here[0] ? records[0].front().kind : RecordKind::NoRecord;
-        const RecordKind kind_b = here[1] ? records[1].front().kind : RecordKind::NoRecord;
-        if (kind_a != kind_b) {
-            writer.record(number, kind_a, kind_b);
-        } else if (here[0]) {
-            const auto& a = records[0];
-            const auto& b = records[1];
-            for (std::size_t slot = 0; slot < a.size(); ++slot)
-                if (!a[slot].is_bank() || options.slots[slot] != 0)
-                    writer.patches(a[slot], b[slot], a[slot].is_bank());
+    int lines = 0;
+    {
+        DiffWriter writer(out, json, last_record > 1);
+        writer.readable = collected;
+        for (int number = 1; number <= last_record; ++number) {
+            bool here[2];
+            for (int i = 0; i < 2; ++i) here[i] = more[i] && records[i].front().record == number;
+            const RecordKind kind_a = here[0] ? records[0].front().kind : RecordKind::NoRecord;
+            const RecordKind kind_b = here[1] ? records[1].front().kind : RecordKind::NoRecord;
+            if (kind_a != kind_b) {
+                writer.record(number, kind_a, kind_b);
+            } else if (here[0]) {
+                const auto& a = records[0];
+                const auto& b = records[1];
+                for (std::size_t slot = 0; slot < a.size(); ++slot)
+                    if (!a[slot].is_bank() || options.slots[slot] != 0)
+                        writer.patches(a[slot], b[slot], a[slot].is_bank());
+            }
+            for (int i = 0; i < 2; ++i)
+                if (here[i]) more[i] = sources[i]->next(records[i]);
         }
-        for (int i = 0; i < 2; ++i)
-            if (here[i]) more[i] = sources[i]->next(records[i]);
+        lines = writer.lines;
     }
-    return writer.lines > 0 ? exit_differ : 0;
+    return finish(lines);
 }
 
 }  // namespace
@@ -442,11 +451,14 @@ std::string field_value_text(const FieldValue& value) {
     return value_text(value, false);
 }
 
-std::string_view diff_label(bool multi, std::string_view field) {
-    const std::span<const Label> labels =
-        multi ? std::span<const Label>(multi_labels) : std::span<const Label>(single_labels);
+std::string diff_label(bool multi, std::string_view field) {
+    const SheetGroup* group = nullptr;
+    if (const SheetRow* row = sheet_row_of(multi, field, &group))
+        return multi ? std::string(row->label) : spoken_label(*group, *row);
+    const std::span<const Label> labels = multi ? std::span<const Label>(multi_head_labels)
+                                                : std::span<const Label>(single_head_labels);
     for (const Label& l : labels)
-        if (l.field == field) return l.label;
+        if (l.field == field) return std::string(l.label);
     return {};
 }
 

@@ -98,6 +98,13 @@ LoadResult walk_patches(const std::string& file, PatchSet& set, const FileReport
 // once (standard input and pipes cannot).
 bool is_regular_file(const std::string& file);
 
+// The same over a file's bytes held in memory, named `name` in messages,
+// for the commands that copy a file and change some of its bytes: the
+// reporter told of each part passed over and of a file without a record,
+// `each` given each record.
+LoadResult walk_dump_bytes(std::span<const std::uint8_t> bytes, const std::string& name,
+                           PatchStore& store, const FileReporter& reporter, const EachRecord& each);
+
 // The same as load_patches for bytes in memory (what an instrument sent),
 // named `name` in messages.
 LoadResult load_patches_from_bytes(const std::string& name, std::span<const std::uint8_t> bytes,
