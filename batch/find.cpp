@@ -89,10 +89,11 @@ Sound sound_of(bool multi, std::span<const std::uint8_t> bytes) {
 // name, for each record where it is; not the patches themselves.
 class SoundList {
 public:
-    // Room for the patches that files of `bytes` bytes can hold, so that the
-    // lists are not copied as they grow.
+    // Room for the patches that files of `bytes` bytes can hold (each takes
+    // at least the bytes of a multi), so that the lists are not copied as
+    // they grow.
     void expect(std::uint64_t bytes) {
-        const std::uint64_t most = bytes / (header_size + multi_size) * slot_count + slot_count;
+        const std::uint64_t most = bytes / multi_size + 1;
         sounds_.reserve(static_cast<std::size_t>(most));
         names_.reserve(static_cast<std::size_t>(most));
     }
