@@ -23,7 +23,7 @@
 #include <set>
 
 #include "batch/names.h"
-#include "batch/text.h"
+#include "console/safe_text.h"
 #include "dumpfile/dump_parts.h"
 #include "dumpfile/file_offsets.h"
 #include "dumpfile/layout.h"

@@ -15,8 +15,8 @@
 #include <variant>
 
 #include "batch/json.h"
-#include "batch/text.h"
 #include "batch/tools.h"
+#include "console/safe_text.h"
 #include "dumpfile/layout.h"
 #include "dumpfile/multi.h"
 #include "dumpfile/single.h"
@@ -279,8 +279,8 @@ int table_status(const FilesRead& read) {
 int write_held_csv(const BatchOptions& options, Stream* out, const FileReporter& reporter) {
     PatchSet set;
     const FilesRead read = load_files(options.files, set, reporter);
-    bool multis = options.csv_kind == CsvKind::Multis;
-    if (options.csv_kind == CsvKind::First)
+    bool multis = options.csv_kind == CsvKind::multis;
+    if (options.csv_kind == CsvKind::first)
         for (const LoadedPatch& p : set.patches)
             if (selected(options, p)) {
                 multis = p.is_multi();
@@ -301,8 +301,8 @@ int write_held_csv(const BatchOptions& options, Stream* out, const FileReporter&
 int write_csv(const BatchOptions& options, Stream* out, const FileReporter& reporter) {
     if (!std::all_of(options.files.begin(), options.files.end(), is_regular_file))
         return write_held_csv(options, out, reporter);
-    bool multis = options.csv_kind == CsvKind::Multis;
-    if (options.csv_kind == CsvKind::First) first_selected_kind(options, multis);
+    bool multis = options.csv_kind == CsvKind::multis;
+    if (options.csv_kind == CsvKind::first) first_selected_kind(options, multis);
     SingleNames names;
     if (multis) names.add_files(options.files);
     CsvWriter writer(options, out, multis, names);

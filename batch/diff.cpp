@@ -23,8 +23,8 @@
 #include "batch/json.h"
 #include "batch/linear.h"
 #include "batch/readable.h"
-#include "batch/text.h"
 #include "batch/tools.h"
+#include "console/safe_text.h"
 #include "dumpfile/dump_parts.h"
 #include "dumpfile/layout.h"
 #include "dumpfile/multi.h"
@@ -378,7 +378,7 @@ private:
 int compare_sides(const BatchOptions& options, const DiffSide sides[2],
                   const SideSummary summaries[2], RecordSource* sources[2], Stream* out,
                   const FileReporter& reporter) {
-    const bool json = options.format == SheetFormat::Json;
+    const bool json = options.format == SheetFormat::json;
     // The sides as the command line names them: a file, or FILE:SLOT.
     auto side_name = [&](const DiffSide& side) {
         const std::string file = shown_file_name(side.file);
@@ -389,8 +389,8 @@ int compare_sides(const BatchOptions& options, const DiffSide sides[2],
     // The page or text of the differences, once all are known.
     auto finish = [&](int lines) {
         std::string page;
-        if (options.format == SheetFormat::Html) append_html_diff(page, readable);
-        if (options.format == SheetFormat::Linear) append_linear_diff(page, readable);
+        if (options.format == SheetFormat::html) append_html_diff(page, readable);
+        if (options.format == SheetFormat::linear) append_linear_diff(page, readable);
         stream_write(out, page);
         return lines > 0 ? exit_differ : 0;
     };

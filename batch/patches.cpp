@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "batch/options.h"
-#include "batch/text.h"
+#include "console/safe_text.h"
 #include "dumpfile/dump_parts.h"
 #include "dumpfile/layout.h"
 #include "dumpfile/multi.h"

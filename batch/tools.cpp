@@ -9,11 +9,11 @@
 #include "platform/stream.h"
 
 bool is_tool(const BatchOptions& options) {
-    return options.tool != BatchTool::Sheets || options.format == SheetFormat::Csv;
+    return options.tool != BatchTool::sheets || options.format == SheetFormat::csv;
 }
 
 std::vector<std::string> tool_input_files(const BatchOptions& options) {
-    if (options.tool != BatchTool::Diff) return options.files;
+    if (options.tool != BatchTool::diff) return options.files;
     std::vector<std::string> files;
     for (const std::string& arg : options.files) files.push_back(diff_side(arg).file);
     return files;
@@ -21,9 +21,9 @@ std::vector<std::string> tool_input_files(const BatchOptions& options) {
 
 int output_failure_status(const BatchOptions& options) {
     switch (options.tool) {
-        case BatchTool::Diff:
-        case BatchTool::Find:
-        case BatchTool::Duplicates:
+        case BatchTool::diff:
+        case BatchTool::find:
+        case BatchTool::duplicates:
             return exit_trouble;
         default:
             return 1;
@@ -61,13 +61,13 @@ FilesRead load_files(const std::vector<std::string>& files, PatchSet& set,
 
 int run_tool(const BatchOptions& options, Stream* out, const FileReporter& reporter) {
     switch (options.tool) {
-        case BatchTool::Diff:
+        case BatchTool::diff:
             return write_diff(options, out, reporter);
-        case BatchTool::Check:
+        case BatchTool::check:
             return write_check(options, out, reporter);
-        case BatchTool::Find:
+        case BatchTool::find:
             return write_find(options, out, reporter);
-        case BatchTool::Duplicates:
+        case BatchTool::duplicates:
             return write_duplicates(options, out, reporter);
         default:
             return write_csv(options, out, reporter);
