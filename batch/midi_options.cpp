@@ -162,7 +162,8 @@ bool check_midi_options(BatchOptions& options, std::string& error) {
         other = "--printer";
     else if (options.lp)
         other = "--lp";
-    else if (options.format != SheetFormat::Text && !(diff && options.format == SheetFormat::Json))
+    else if (options.format != SheetFormat::Text &&
+             !(diff && (options.format == SheetFormat::Json || readable_format(options.format))))
         other = "--format";
     else if (options.select_given && m.command != MidiCommand::Send && !diff)
         other = "--select";
