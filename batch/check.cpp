@@ -24,8 +24,8 @@
 #include <utility>
 #include <vector>
 
-#include "batch/text.h"
 #include "batch/tools.h"
+#include "console/safe_text.h"
 #include "dumpfile/dump_parts.h"
 #include "dumpfile/layout.h"
 #include "dumpfile/multi.h"
@@ -43,12 +43,6 @@ std::string unit_name(const char* prefix, int s) {
     name += std::to_string(s + 1);
     name += ' ';
     return name;
-}
-
-std::string hex_byte(int byte) {
-    char text[8];
-    std::snprintf(text, sizeof(text), "0x%02X", byte);
-    return text;
 }
 
 // The field's bits of source or section s, as stored.

@@ -14,8 +14,8 @@
 #include <variant>
 
 #include "batch/json.h"
-#include "batch/text.h"
 #include "batch/tools.h"
+#include "console/safe_text.h"
 #include "dumpfile/layout.h"
 #include "dumpfile/multi.h"
 #include "dumpfile/single.h"
@@ -187,8 +187,8 @@ std::vector<std::string> csv_columns(bool multis) {
 }
 
 int write_csv(const BatchOptions& options, const PatchSet& set, std::string& out) {
-    bool multis = options.csv_kind == CsvKind::Multis;
-    if (options.csv_kind == CsvKind::First)
+    bool multis = options.csv_kind == CsvKind::multis;
+    if (options.csv_kind == CsvKind::first)
         for (const LoadedPatch& p : set.patches)
             if (selected(options, p)) {
                 multis = p.is_multi();

@@ -24,8 +24,8 @@
 #include "batch/json.h"
 #include "batch/linear.h"
 #include "batch/readable.h"
-#include "batch/text.h"
 #include "batch/tools.h"
+#include "console/safe_text.h"
 #include "dumpfile/dump_parts.h"
 #include "dumpfile/layout.h"
 #include "dumpfile/multi.h"
@@ -327,7 +327,7 @@ int write_diff(const BatchOptions& options, std::string& out, const FileReporter
 
 int write_set_diff(const BatchOptions& options, const DiffSide sides[2], const PatchSet sets[2],
                    std::string& out, const FileReporter& reporter) {
-    const bool json = options.format == SheetFormat::Json;
+    const bool json = options.format == SheetFormat::json;
     // The sides as the command line names them: a file, or FILE:SLOT.
     auto side_name = [&](const DiffSide& side) {
         const std::string file = shown_file_name(side.file);
@@ -337,8 +337,8 @@ int write_set_diff(const BatchOptions& options, const DiffSide sides[2], const P
     ReadableDiff* collected = readable_format(options.format) ? &readable : nullptr;
     // The page or text of the differences, once all are known.
     auto finish = [&](int lines) {
-        if (options.format == SheetFormat::Html) append_html_diff(out, readable);
-        if (options.format == SheetFormat::Linear) append_linear_diff(out, readable);
+        if (options.format == SheetFormat::html) append_html_diff(out, readable);
+        if (options.format == SheetFormat::linear) append_linear_diff(out, readable);
         return lines > 0 ? exit_differ : 0;
     };
 

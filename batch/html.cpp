@@ -152,10 +152,7 @@ void patch_section(std::string& out, const ReadableSheets& sheets, const Readabl
     out += escaped(checksum) + ".</p>\n";
     out += "<p>" + escaped(units_in_use_words(p)) + ".</p>\n";
     // The heading without the kind names the patch in each table's caption.
-    std::string patch;
-    if (p.is_bank()) patch = slot_name(p.slot) + ' ';
-    append_safe_name(patch, patch_name_of(p));
-    while (!patch.empty() && patch.back() == ' ') patch.pop_back();
+    const std::string patch = patch_slot_and_name(p);
     if (p.is_multi()) {
         const MultiRecord r = p.multi();
         for (const SheetGroup& group : sheet_groups(true))

@@ -8,10 +8,10 @@ namespace {
 
 // Options that choose a MIDI command, without a value.
 MidiCommand command_flag(std::string_view arg) {
-    if (arg == "--ports") return MidiCommand::Ports;
-    if (arg == "--receive") return MidiCommand::Receive;
-    if (arg == "--send") return MidiCommand::Send;
-    return MidiCommand::None;
+    if (arg == "--ports") return MidiCommand::ports;
+    if (arg == "--receive") return MidiCommand::receive;
+    if (arg == "--send") return MidiCommand::send;
+    return MidiCommand::none;
 }
 
 // "IA-1", "IA1", "iD-8", "MB-3": the K1's patch number, or -1.
@@ -95,8 +95,8 @@ bool parse_only(const std::string& text, OnlyChoice& only, std::string& error) {
 bool take_midi_option(std::string_view arg, int argc, char** argv, int& index,
                       BatchOptions& options, std::string& error, bool& failed) {
     MidiChoices& m = options.midi;
-    if (const MidiCommand command = command_flag(arg); command != MidiCommand::None) {
-        if (m.command != MidiCommand::None && m.command != command) {
+    if (const MidiCommand command = command_flag(arg); command != MidiCommand::none) {
+        if (m.command != MidiCommand::none && m.command != command) {
             error = m.option + " and " + std::string(arg) + " cannot be used together";
             failed = true;
         }
@@ -136,57 +136,39 @@ bool take_midi_option(std::string_view arg, int argc, char** argv, int& index,
 }
 
 bool is_midi_command(const BatchOptions& options) {
-    return options.midi.command != MidiCommand::None ||
-           (options.tool == BatchTool::Diff && options.midi.port_given);
+    return options.midi.command != MidiCommand::none ||
+           (options.tool == BatchTool::diff && options.midi.port_given);
 }
 
-bool check_midi_options(BatchOptions& options, std::string& error) {
-    MidiChoices& m = options.midi;
-    const bool diff = options.tool == BatchTool::Diff && m.port_given;
-    if (!is_midi_command(options)) {
-        if (!has_midi_choice(m)) return true;
-        error =
-            "--port, --channel, --memory, --only, --pace and --no-backup talk to the "
-            "instrument: use them with --receive, --send or --diff FILE --port P";
-        return false;
-    }
-    const std::string& command = diff ? std::string("--diff") : m.option;
-    if (m.command != MidiCommand::None && options.tool != BatchTool::Sheets) {
-        error = m.option + " and " + options.tool_option + " cannot be used together";
-        return false;
-    }
-    const char* other = nullptr;
-    if (options.list)
-        other = "--list";
-    else if (options.printer)
-        other = "--printer";
-    else if (options.lp)
-        other = "--lp";
-    else if (options.format != SheetFormat::Text &&
-             !(diff && (options.format == SheetFormat::Json || readable_format(options.format))))
-        other = "--format";
-    else if (options.select_given && m.command != MidiCommand::Send && !diff)
-        other = "--select";
-    else if (options.has_output && m.command != MidiCommand::Receive)
-        other = "-o";
-    else if (!m.only.empty() && m.command != MidiCommand::Receive)
-        other = "--only";
-    else if (m.no_backup && m.command != MidiCommand::Send)
-        other = "--no-backup";
-    else if (!m.memory.empty() && m.command == MidiCommand::Ports)
-        other = "--memory";
-    if (other != nullptr) {
-        error = command + " cannot be used with " + other;
-        return false;
-    }
+namespace {
+
+// The option given that the MIDI command cannot take; null when there is
+// none. `diff`: the command is --diff FILE --port P.
+const char* midi_conflict(const BatchOptions& options, bool diff) {
+    const MidiChoices& m = options.midi;
+    if (const char* other = sheet_output_option(options)) return other;
+    if (options.format != SheetFormat::text &&
+        !(diff && (options.format == SheetFormat::json || readable_format(options.format))))
+        return "--format";
+    if (options.select_given && m.command != MidiCommand::send && !diff) return "--select";
+    if (options.has_output && m.command != MidiCommand::receive) return "-o";
+    if (!m.only.empty() && m.command != MidiCommand::receive) return "--only";
+    if (m.no_backup && m.command != MidiCommand::send) return "--no-backup";
+    if (!m.memory.empty() && m.command == MidiCommand::ports) return "--memory";
+    return nullptr;
+}
+
+// The values of --channel, --memory, --pace and --only; false with `error`
+// set for a bad one.
+bool check_midi_values(const MidiChoices& m, std::string& error) {
     if (parse_midi_channel(m.channel) == -2) {
         error = "--channel: '" + m.channel + "' is neither 1 to 16 nor auto";
         return false;
     }
     if (!m.memory.empty() && m.memory != "internal" && m.memory != "card" &&
-        (m.memory != "both" || m.command != MidiCommand::Receive)) {
+        (m.memory != "both" || m.command != MidiCommand::receive)) {
         error = "--memory: '" + m.memory + "' is not internal or card" +
-                (m.command == MidiCommand::Receive ? " or both" : "");
+                (m.command == MidiCommand::receive ? " or both" : "");
         return false;
     }
     if (Pace pace; !m.pace.empty() && !parse_pace(m.pace, pace, error)) {
@@ -200,26 +182,33 @@ bool check_midi_options(BatchOptions& options, std::string& error) {
             return false;
         }
     }
+    return true;
+}
+
+// How many files the MIDI command takes, and -o for --receive; false with
+// `error` set.
+bool check_midi_files(const BatchOptions& options, std::string& error) {
+    const MidiChoices& m = options.midi;
     const std::size_t files = options.files.size();
     switch (m.command) {
-        case MidiCommand::Ports:
-        case MidiCommand::Receive:
+        case MidiCommand::ports:
+        case MidiCommand::receive:
             if (files != 0) {
                 error = m.option + " takes no input file";
                 return false;
             }
-            if (m.command == MidiCommand::Receive && !options.has_output) {
+            if (m.command == MidiCommand::receive && !options.has_output) {
                 error = "--receive writes what the instrument holds: name the file with -o";
                 return false;
             }
             break;
-        case MidiCommand::Send:
+        case MidiCommand::send:
             if (files != 1) {
                 error = "--send sends one file";
                 return false;
             }
             break;
-        case MidiCommand::None:
+        case MidiCommand::none:
             if (files != 1) {
                 error = "--diff FILE --port P compares one file with the instrument";
                 return false;
@@ -227,4 +216,27 @@ bool check_midi_options(BatchOptions& options, std::string& error) {
             break;
     }
     return true;
+}
+
+}  // namespace
+
+bool check_midi_options(BatchOptions& options, std::string& error) {
+    MidiChoices& m = options.midi;
+    const bool diff = options.tool == BatchTool::diff && m.port_given;
+    if (!is_midi_command(options)) {
+        if (!has_midi_choice(m)) return true;
+        error =
+            "--port, --channel, --memory, --only, --pace and --no-backup talk to the "
+            "instrument: use them with --receive, --send or --diff FILE --port P";
+        return false;
+    }
+    if (m.command != MidiCommand::none && options.tool != BatchTool::sheets) {
+        error = m.option + " and " + options.tool_option + " cannot be used together";
+        return false;
+    }
+    if (const char* other = midi_conflict(options, diff)) {
+        error = (diff ? std::string("--diff") : m.option) + " cannot be used with " + other;
+        return false;
+    }
+    return check_midi_values(m, error) && check_midi_files(options, error);
 }

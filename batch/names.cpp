@@ -7,7 +7,7 @@
 #include <iterator>
 
 #include "batch/options.h"
-#include "batch/text.h"
+#include "console/safe_text.h"
 
 namespace {
 

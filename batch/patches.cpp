@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "batch/options.h"
-#include "batch/text.h"
+#include "console/safe_text.h"
 #include "dumpfile/dump_parts.h"
 #include "dumpfile/layout.h"
 #include "dumpfile/multi.h"
@@ -83,6 +83,18 @@ LoadResult walk_dump_file(const std::string& file, PatchStore& store, const File
     const LoadResult result =
         walk_dump_stream(stream, shown_file_name(file), store, reporter, each);
     stream_close(stream);
+    return result;
+}
+
+LoadResult walk_dump_bytes(std::span<const std::uint8_t> bytes, const std::string& name,
+                           PatchStore& store, const FileReporter& reporter,
+                           const EachRecord& each) {
+    FileReporter told;
+    told.message = reporter.message;
+    told.skipped = reporter.skipped;
+    Stream* memory = stream_open_memory_read(bytes.data(), bytes.size());
+    const LoadResult result = walk_dump_stream(memory, name, store, &told, each);
+    stream_close(memory);
     return result;
 }
 

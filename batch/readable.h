@@ -115,6 +115,9 @@ struct ReadableSheets {
     void add_skip(const ReadableSkip& skip);
 };
 
+// "A3 Warm Pad", "Multi Demo": the slot for a patch of a bank, the name as a
+// safe name, without trailing blanks.
+std::string patch_slot_and_name(const LoadedPatch& p);
 // "A3 Warm Pad, single, 2 sources", "Multi Demo, multi, 2 sections on": the
 // slot for a patch of a bank, the name as a safe name.
 std::string patch_heading(const LoadedPatch& p);

@@ -9,11 +9,11 @@
 #include "platform/stream.h"
 
 bool is_tool(const BatchOptions& options) {
-    return options.tool != BatchTool::Sheets || options.format == SheetFormat::Csv;
+    return options.tool != BatchTool::sheets || options.format == SheetFormat::csv;
 }
 
 std::vector<std::string> tool_input_files(const BatchOptions& options) {
-    if (options.tool != BatchTool::Diff) return options.files;
+    if (options.tool != BatchTool::diff) return options.files;
     std::vector<std::string> files;
     for (const std::string& arg : options.files) files.push_back(diff_side(arg).file);
     return files;
@@ -21,9 +21,9 @@ std::vector<std::string> tool_input_files(const BatchOptions& options) {
 
 int output_failure_status(const BatchOptions& options) {
     switch (options.tool) {
-        case BatchTool::Diff:
-        case BatchTool::Find:
-        case BatchTool::Duplicates:
+        case BatchTool::diff:
+        case BatchTool::find:
+        case BatchTool::duplicates:
             return exit_trouble;
         default:
             return 1;
@@ -40,9 +40,9 @@ SingleNames single_names_of(const PatchSet& set) {
 int run_tool(const BatchOptions& options, Stream* out, const FileReporter& reporter) {
     std::string text;
     int status = 0;
-    if (options.tool == BatchTool::Diff) {
+    if (options.tool == BatchTool::diff) {
         status = write_diff(options, text, reporter);
-    } else if (options.tool == BatchTool::Check) {
+    } else if (options.tool == BatchTool::check) {
         status = write_check(options, text, reporter);
     } else {
         // Every file is read, whatever the others hold; one that cannot be
@@ -55,14 +55,14 @@ int run_tool(const BatchOptions& options, Stream* out, const FileReporter& repor
             if (result == LoadResult::failed) all_read = false;
             if (result == LoadResult::partly) skipped = true;
         }
-        if (options.tool == BatchTool::Find)
+        if (options.tool == BatchTool::find)
             status = write_find(options, set, text);
-        else if (options.tool == BatchTool::Duplicates)
+        else if (options.tool == BatchTool::duplicates)
             status = write_duplicates(set, text);
         else
             status = write_csv(options, set, text);
         // A table is a form of the sheets: its status is theirs.
-        if (options.tool == BatchTool::Sheets && skipped && status == 0) status = exit_partly;
+        if (options.tool == BatchTool::sheets && skipped && status == 0) status = exit_partly;
         if (!all_read) status = output_failure_status(options);
     }
     stream_write(out, text);

@@ -169,10 +169,10 @@ void check_one(const K1Request& request, const Bytes& message) {
     std::copy(message.begin(), message.end(), copy.get());
     const std::span<const std::uint8_t> m(copy.get(), message.size());
     const ReplyCheck verdict = k1_check_reply(request, m);
-    if (verdict.verdict == ReplyVerdict::Good) {
+    if (verdict.verdict == ReplyVerdict::good) {
         check(right_reply(request, m), "a reply taken as good is not right");
         check(verdict.reason.empty(), "a good reply has a reason");
-    } else if (verdict.verdict == ReplyVerdict::Bad) {
+    } else if (verdict.verdict == ReplyVerdict::bad) {
         check(!verdict.reason.empty(), "a refused reply is refused without a reason");
         check(!right_reply(request, m), "a right reply is refused");
     } else {
@@ -182,8 +182,8 @@ void check_one(const K1Request& request, const Bytes& message) {
     const bool answer_form = m.size() == 7 && m[0] == 0xF0 && m[1] == 0x40 &&
                              m[2] == request.channel && (m[3] & 0xF0) == 0x40 && m[4] == 0x00 &&
                              m[5] == 0x03 && m[6] == 0xF7;
-    if (answer == WriteAnswer::Complete || answer == WriteAnswer::Error ||
-        answer == WriteAnswer::Protected || answer == WriteAnswer::NoCard)
+    if (answer == WriteAnswer::complete || answer == WriteAnswer::error ||
+        answer == WriteAnswer::protect_on || answer == WriteAnswer::no_card)
         check(answer_form && m[3] == 0x40 + static_cast<int>(answer),
               "an answer to a dump told from a message that is not one");
 }
@@ -233,7 +233,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::unique_ptr<std::uint8_t[]> copy(new std::uint8_t[reply.size()]);
         std::copy(reply.begin(), reply.end(), copy.get());
         check(k1_check_reply(request, std::span<const std::uint8_t>(copy.get(), reply.size()))
-                      .verdict == ReplyVerdict::Good,
+                      .verdict == ReplyVerdict::good,
               "a right reply was not taken as good");
     }
     return 0;

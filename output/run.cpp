@@ -12,13 +12,13 @@
 #include "console/console.h"
 #include "console/utf8.h"
 #include "console/window.h"
-#include "flow/driver.h"
-#include "flow/help.h"
-#include "flow/status_rows.h"
 #include "output/dialog.h"
 #include "output/print_job.h"
 #include "output/sheets.h"
 #include "platform/stream.h"
+#include "ui/desktop.h"
+#include "ui/help.h"
+#include "ui/status_rows.h"
 
 namespace {
 

@@ -53,24 +53,24 @@ int remaining_ms(Clock::time_point deadline) {
     return left < 0 ? 0 : static_cast<int>(left);
 }
 
-// Waits until `fd` is ready for `events`, the deadline passes (TimedOut) or
+// Waits until `fd` is ready for `events`, the deadline passes (timed_out) or
 // the wait is cancelled. A negative fd waits for the time alone.
 PortResult wait_until(int fd, short events, Clock::time_point deadline, bool forever) {
     for (;;) {
-        if (cancel_signal != 0) return PortResult::Cancelled;
+        if (cancel_signal != 0) return PortResult::cancelled;
         const int timeout = forever ? -1 : remaining_ms(deadline);
         if (waiter != nullptr) {
-            if (waiter(fd, events, timeout) == PortResult::Cancelled) return PortResult::Cancelled;
+            if (waiter(fd, events, timeout) == PortResult::cancelled) return PortResult::cancelled;
         } else {
             pollfd watched[2] = {{fd, events, 0}, {cancel_pipe[0], POLLIN, 0}};
-            if (::poll(watched, 2, timeout) < 0 && errno != EINTR) return PortResult::Failed;
-            if (cancel_signal != 0) return PortResult::Cancelled;
+            if (::poll(watched, 2, timeout) < 0 && errno != EINTR) return PortResult::failed;
+            if (cancel_signal != 0) return PortResult::cancelled;
         }
         if (fd >= 0) {
             pollfd now{fd, events, 0};
-            if (::poll(&now, 1, 0) > 0 && now.revents != 0) return PortResult::Ok;
+            if (::poll(&now, 1, 0) > 0 && now.revents != 0) return PortResult::ok;
         }
-        if (!forever && Clock::now() >= deadline) return PortResult::TimedOut;
+        if (!forever && Clock::now() >= deadline) return PortResult::timed_out;
     }
 }
 
@@ -333,7 +333,7 @@ PortResult midi_port_write(MidiPort* port, const std::uint8_t* bytes, std::size_
                            std::string& error) {
     std::size_t done = 0;
     while (done < count) {
-        if (cancel_signal != 0) return PortResult::Cancelled;
+        if (cancel_signal != 0) return PortResult::cancelled;
         const ssize_t n = ::write(port->fd, bytes + done, count - done);
         if (n > 0) {
             done += static_cast<std::size_t>(n);
@@ -342,13 +342,13 @@ PortResult midi_port_write(MidiPort* port, const std::uint8_t* bytes, std::size_
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             const PortResult waited = wait_until(port->fd, POLLOUT, Clock::now(), true);
-            if (waited == PortResult::Cancelled) return waited;
+            if (waited == PortResult::cancelled) return waited;
             continue;
         }
         error = port->path + ": writing failed: " + std::strerror(n < 0 ? errno : EIO);
-        return PortResult::Failed;
+        return PortResult::failed;
     }
-    return PortResult::Ok;
+    return PortResult::ok;
 }
 
 PortResult midi_port_read(MidiPort* port, std::vector<std::uint8_t>& into, int timeout_ms,
@@ -359,16 +359,16 @@ PortResult midi_port_read(MidiPort* port, std::vector<std::uint8_t>& into, int t
         const ssize_t n = ::read(port->fd, buffer, sizeof(buffer));
         if (n > 0) {
             into.insert(into.end(), buffer, buffer + n);
-            return PortResult::Ok;
+            return PortResult::ok;
         }
         if (n < 0 && errno == EINTR) continue;
         if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
             error = port->path + ": reading failed: " +
                     (n == 0 ? std::string("the port was closed") : std::strerror(errno));
-            return PortResult::Failed;
+            return PortResult::failed;
         }
         const PortResult waited = wait_until(port->fd, POLLIN, deadline, false);
-        if (waited != PortResult::Ok) return waited;
+        if (waited != PortResult::ok) return waited;
     }
 }
 
@@ -380,10 +380,10 @@ void midi_port_drop_input(MidiPort* port) {
 }
 
 PortResult midi_pause(int ms) {
-    if (ms <= 0) return cancel_signal != 0 ? PortResult::Cancelled : PortResult::Ok;
+    if (ms <= 0) return cancel_signal != 0 ? PortResult::cancelled : PortResult::ok;
     const PortResult result =
         wait_until(-1, 0, Clock::now() + std::chrono::milliseconds(ms), false);
-    return result == PortResult::TimedOut ? PortResult::Ok : result;
+    return result == PortResult::timed_out ? PortResult::ok : result;
 }
 
 void midi_cancel_on_signals() {

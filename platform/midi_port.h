@@ -59,10 +59,10 @@ const std::string& midi_port_path(const MidiPort* port);
 
 // How a wait on a port ended.
 enum class PortResult : std::uint8_t {
-    Ok,         // bytes came, or all were written
-    TimedOut,   // nothing came in the time given
-    Cancelled,  // a signal to end, or the waiter gave up
-    Failed,     // the port failed (unplugged, closed); the reason is told
+    ok,         // bytes came, or all were written
+    timed_out,  // nothing came in the time given
+    cancelled,  // a signal to end, or the waiter gave up
+    failed,     // the port failed (unplugged, closed); the reason is told
 };
 
 // Writes every byte, waiting for room as long as it takes.
@@ -73,7 +73,7 @@ PortResult midi_port_read(MidiPort* port, std::vector<std::uint8_t>& into, int t
                           std::string& error);
 // Drops whatever the port has received and not yet been read.
 void midi_port_drop_input(MidiPort* port);
-// Waits `ms` milliseconds; Cancelled when the wait is cancelled first.
+// Waits `ms` milliseconds; cancelled when the wait is cancelled first.
 PortResult midi_pause(int ms);
 
 // A signal to end (SIGINT, SIGTERM, SIGHUP) cancels the waits from now on,
@@ -85,7 +85,7 @@ int midi_cancel_signal();
 
 // What waits on a port instead of the plain poll, for a program that must
 // keep its keyboard alive meanwhile: waits up to `timeout_ms` (-1 for no
-// limit) for `events` on `fd` and returns Ok (ready, or the time is up: the
-// caller looks again) or Cancelled (the user gave up).
+// limit) for `events` on `fd` and returns ok (ready, or the time is up: the
+// caller looks again) or cancelled (the user gave up).
 using MidiWaiter = PortResult (*)(int fd, short events, int timeout_ms);
 void midi_set_waiter(MidiWaiter waiter);

@@ -36,11 +36,11 @@ TEST(MidiOptions, CommandLinesThatRun) {
         bool no_backup;
     };
     const Case cases[] = {
-        {{"--ports"}, MidiCommand::Ports, "", "auto", "", "", "", false},
-        {{"--receive", "-o", "k1.syx"}, MidiCommand::Receive, "", "auto", "", "", "", false},
+        {{"--ports"}, MidiCommand::ports, "", "auto", "", "", "", false},
+        {{"--receive", "-o", "k1.syx"}, MidiCommand::receive, "", "auto", "", "", "", false},
         {{"--receive", "-o", "k1.syx", "--port=UM-ONE", "--channel", "16", "--memory", "both",
           "--only", "IA-1,MD-8", "--pace", "8:100"},
-         MidiCommand::Receive,
+         MidiCommand::receive,
          "UM-ONE",
          "16",
          "both",
@@ -48,7 +48,7 @@ TEST(MidiOptions, CommandLinesThatRun) {
          "8:100",
          false},
         {{"--send", "bank.syx", "--select", "A1", "--no-backup", "--memory=card", "--pace=off"},
-         MidiCommand::Send,
+         MidiCommand::send,
          "",
          "auto",
          "card",
@@ -56,7 +56,7 @@ TEST(MidiOptions, CommandLinesThatRun) {
          "off",
          true},
         {{"--diff", "bank.syx", "--port", "/dev/snd/midiC1D0", "--channel", "1"},
-         MidiCommand::None,
+         MidiCommand::none,
          "/dev/snd/midiC1D0",
          "1",
          "",
@@ -64,7 +64,7 @@ TEST(MidiOptions, CommandLinesThatRun) {
          "",
          false},
         {{"--diff", "bank.syx", "--port", "UM-ONE", "--format", "html"},
-         MidiCommand::None,
+         MidiCommand::none,
          "UM-ONE",
          "auto",
          "",
@@ -72,7 +72,7 @@ TEST(MidiOptions, CommandLinesThatRun) {
          "",
          false},
         {{"--diff", "bank.syx", "--format=linear", "--port", "UM-ONE"},
-         MidiCommand::None,
+         MidiCommand::none,
          "UM-ONE",
          "auto",
          "",
@@ -82,7 +82,7 @@ TEST(MidiOptions, CommandLinesThatRun) {
     };
     for (const Case& c : cases) {
         const Parsed p = parse(c.args);
-        ASSERT_EQ(p.result, ParseResult::Run) << c.args.front() << ": " << p.error;
+        ASSERT_EQ(p.result, ParseResult::run) << c.args.front() << ": " << p.error;
         EXPECT_TRUE(is_midi_command(p.options)) << c.args.front();
         const MidiChoices& m = p.options.midi;
         EXPECT_EQ(m.command, c.command) << c.args.front();
@@ -147,7 +147,7 @@ TEST(MidiOptions, UsageErrors) {
     };
     for (const Case& c : cases) {
         const Parsed p = parse(c.args);
-        EXPECT_EQ(p.result, ParseResult::Error) << c.error;
+        EXPECT_EQ(p.result, ParseResult::error) << c.error;
         EXPECT_EQ(p.error, c.error);
     }
 }

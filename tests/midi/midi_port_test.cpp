@@ -238,16 +238,16 @@ TEST(MidiPort, RawWhileOpenAndPutBackAfter) {
     EXPECT_EQ(during.c_iflag & (ICRNL | IXON), 0u);
     // Bytes pass unchanged both ways: a line feed stays one byte.
     const std::uint8_t out[] = {0xF0, 0x0A, 0x0D, 0x03, 0xF7};
-    ASSERT_EQ(midi_port_write(port, out, sizeof(out), error), PortResult::Ok);
+    ASSERT_EQ(midi_port_write(port, out, sizeof(out), error), PortResult::ok);
     EXPECT_EQ(pty_peer::read_master(pty.master, 5), std::string("\xF0\x0A\x0D\x03\xF7", 5));
     ASSERT_EQ(::write(pty.master, "\x0A\x0D\x03", 3), 3);
     std::vector<std::uint8_t> in;
-    while (in.size() < 3 && midi_port_read(port, in, 5000, error) == PortResult::Ok) {
+    while (in.size() < 3 && midi_port_read(port, in, 5000, error) == PortResult::ok) {
     }
     EXPECT_EQ(in, (std::vector<std::uint8_t>{0x0A, 0x0D, 0x03}));
     // Nothing more: the wait ends when its time is up.
     in.clear();
-    EXPECT_EQ(midi_port_read(port, in, 20, error), PortResult::TimedOut);
+    EXPECT_EQ(midi_port_read(port, in, 20, error), PortResult::timed_out);
     midi_port_close(port);
     termios after;
     ASSERT_EQ(::tcgetattr(pty.slave, &after), 0);
