@@ -507,8 +507,10 @@ int diff(const BatchOptions& options) {
 int list_ports() {
     const std::vector<MidiPortEntry> ports = midi_ports_list();
     if (ports.empty()) {
-        print_error(std::string(program) + "no raw MIDI devices (" + midi_system_root() +
-                    "/dev/snd/midiC*D*): is the MIDI interface plugged in?");
+        const std::string root = midi_system_root();
+        print_error(std::string(program) + "no raw MIDI devices (" + root + "/dev/snd/midiC*D*, " +
+                    root + "/dev/midi*, " + root +
+                    "/dev/amidi*): is the MIDI interface plugged in?");
         return exit_failed;
     }
     std::string text;

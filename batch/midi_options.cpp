@@ -147,7 +147,8 @@ namespace {
 const char* midi_conflict(const BatchOptions& options, bool diff) {
     const MidiChoices& m = options.midi;
     if (const char* other = sheet_output_option(options)) return other;
-    if (options.format != SheetFormat::text && !(diff && options.format == SheetFormat::json))
+    if (options.format != SheetFormat::text &&
+        !(diff && (options.format == SheetFormat::json || readable_format(options.format))))
         return "--format";
     if (options.select_given && m.command != MidiCommand::send && !diff) return "--select";
     if (options.has_output && m.command != MidiCommand::receive) return "-o";

@@ -132,7 +132,7 @@ const char* const help_text =
     "                    folder); stops at the first reply that is not complete\n"
     "                    With --port P and one FILE: FILE against what the K1\n"
     "                    holds in the places of its records, as --diff compares\n"
-    "                    two files\n"
+    "                    two files (--format json, linear and html as well)\n"
     "  --port P          the MIDI port: a device path or a card's name (UM-ONE);\n"
     "                    else the devices file's MIDI line, else the first found\n"
     "  --channel N|auto  the K1's MIDI channel, 1 to 16; auto (the default) asks\n"
