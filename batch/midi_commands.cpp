@@ -29,6 +29,7 @@
 #include "platform/devices.h"
 #include "platform/file_write.h"
 #include "platform/midi_port.h"
+#include "platform/stream.h"
 
 namespace {
 
@@ -489,8 +490,11 @@ int diff(const BatchOptions& options) {
     if (load_patches_from_bytes(instrument, bytes, sets[1], &reporter) == LoadResult::failed)
         return exit_trouble;
     const DiffSide sides[2] = {file_side, {instrument, file_side.slot}};
-    std::string text;
-    const int status = write_set_diff(options, sides, sets, text, reporter);
+    Stream* memory = stream_open_memory_write();
+    stream_set_binary(memory);
+    const int status = write_set_diff(options, sides, sets, memory, reporter);
+    const std::string text = stream_memory_contents(memory);
+    stream_close(memory);
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
         std::fflush(stdout) != 0) {
         print_error(std::string(program) +
@@ -503,8 +507,10 @@ int diff(const BatchOptions& options) {
 int list_ports() {
     const std::vector<MidiPortEntry> ports = midi_ports_list();
     if (ports.empty()) {
-        print_error(std::string(program) + "no raw MIDI devices (" + midi_system_root() +
-                    "/dev/snd/midiC*D*): is the MIDI interface plugged in?");
+        const std::string root = midi_system_root();
+        print_error(std::string(program) + "no raw MIDI devices (" + root + "/dev/snd/midiC*D*, " +
+                    root + "/dev/midi*, " + root +
+                    "/dev/amidi*): is the MIDI interface plugged in?");
         return exit_failed;
     }
     std::string text;

@@ -147,9 +147,9 @@ namespace {
 const char* midi_conflict(const BatchOptions& options, bool diff) {
     const MidiChoices& m = options.midi;
     if (const char* other = sheet_output_option(options)) return other;
-    // --diff with the instrument writes what --diff of two files writes.
-    const bool diff_format = options.format == SheetFormat::json || readable_format(options.format);
-    if (options.format != SheetFormat::text && !(diff && diff_format)) return "--format";
+    if (options.format != SheetFormat::text &&
+        !(diff && (options.format == SheetFormat::json || readable_format(options.format))))
+        return "--format";
     if (options.select_given && m.command != MidiCommand::send && !diff) return "--select";
     if (options.has_output && m.command != MidiCommand::receive) return "-o";
     if (!m.only.empty() && m.command != MidiCommand::receive) return "--only";

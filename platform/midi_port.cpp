@@ -94,6 +94,67 @@ bool parse_device_name(const char* name, int& card, int& device) {
     return true;
 }
 
+// The older names of raw MIDI devices, in /dev: the sound system gives a
+// card's first raw MIDI device (device 0 unless its settings say otherwise)
+// the name /dev/midiN as well, N the card's number, and its second (device
+// 1) /dev/amidiN. Card 0's are /dev/midi and /dev/amidi; older systems wrote
+// the number with two digits (/dev/midi00, /dev/midi01) and made /dev/midi a
+// link to /dev/midi00. "amidi1": card 1, the second.
+bool parse_older_name(const char* name, int& card, bool& second) {
+    second = name[0] == 'a';
+    const char* p = second ? name + 1 : name;
+    if (std::strncmp(p, "midi", 4) != 0) return false;
+    p += 4;
+    if (*p == 0) {
+        card = 0;
+        return true;
+    }
+    const std::size_t digits = std::strspn(p, "0123456789");
+    if (digits == 0 || digits > 2 || p[digits] != 0) return false;
+    card = std::atoi(p);
+    return true;
+}
+
+// The devices of the older names that exist in /dev, by card, the first
+// before the second; one that is a link to another is listed once.
+std::vector<MidiPortEntry> older_ports() {
+    struct Found {
+        MidiPortEntry port;
+        bool second;
+        dev_t filesystem;
+        ino_t inode;
+    };
+    std::vector<Found> found;
+    const std::string folder = midi_system_root() + "/dev";
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return {};
+    while (const dirent* entry = ::readdir(dir)) {
+        Found f;
+        if (!parse_older_name(entry->d_name, f.port.card, f.second)) continue;
+        f.port.path = folder + "/" + entry->d_name;
+        f.port.device = -1;
+        struct stat st;
+        if (::stat(f.port.path.c_str(), &st) != 0) continue;
+        f.filesystem = st.st_dev;
+        f.inode = st.st_ino;
+        found.push_back(f);
+    }
+    ::closedir(dir);
+    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+        if (a.port.card != b.port.card) return a.port.card < b.port.card;
+        if (a.second != b.second) return !a.second;
+        return a.port.path < b.port.path;
+    });
+    std::vector<MidiPortEntry> ports;
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        bool seen = false;
+        for (std::size_t j = 0; j < i && !seen; ++j)
+            seen = found[j].filesystem == found[i].filesystem && found[j].inode == found[i].inode;
+        if (!seen) ports.push_back(found[i].port);
+    }
+    return ports;
+}
+
 std::string trim(std::string text) {
     while (!text.empty() && (text.back() == ' ' || text.back() == '\n')) text.pop_back();
     std::size_t start = 0;
@@ -154,18 +215,19 @@ std::string midi_system_root() {
 std::vector<MidiPortEntry> midi_ports_list() {
     std::vector<MidiPortEntry> ports;
     const std::string folder = midi_system_root() + "/dev/snd";
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr) return ports;
-    while (const dirent* entry = ::readdir(dir)) {
-        MidiPortEntry port;
-        if (!parse_device_name(entry->d_name, port.card, port.device)) continue;
-        port.path = folder + "/" + entry->d_name;
-        ports.push_back(port);
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            MidiPortEntry port;
+            if (!parse_device_name(entry->d_name, port.card, port.device)) continue;
+            port.path = folder + "/" + entry->d_name;
+            ports.push_back(port);
+        }
+        ::closedir(dir);
     }
-    ::closedir(dir);
     std::sort(ports.begin(), ports.end(), [](const MidiPortEntry& a, const MidiPortEntry& b) {
         return a.card != b.card ? a.card < b.card : a.device < b.device;
     });
+    for (MidiPortEntry& port : older_ports()) ports.push_back(std::move(port));
     card_names(ports);
     return ports;
 }

@@ -117,10 +117,14 @@ vellumtone_test_program(test_batch
     tests/batch/options_test.cpp
     tests/batch/run_sheets.cpp
     tests/batch/sheets_test.cpp
+    tests/batch/streaming_test.cpp
     tests/batch/tool_options_test.cpp
     tests/batch/tools_test.cpp)
 target_link_libraries(test_batch PRIVATE vellumtone_batch)
-add_dependencies(test_batch vellumtone-sheets)
+# The bench's probe of a run's peak memory, for the runs over large inputs.
+add_executable(test_peak_memory bench/rss_probe.c)
+add_dependencies(test_batch vellumtone-sheets test_peak_memory)
+target_compile_definitions(test_batch PRIVATE PEAK_MEMORY_PROBE="$<TARGET_FILE:test_peak_memory>")
 
 # Talking to the instrument: the K1 layer's pure parts, the ports, and
 # vellumtone-sheets against a stand-in K1 on a pseudo-terminal. The stand-in
