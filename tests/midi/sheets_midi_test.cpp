@@ -622,6 +622,26 @@ TEST_F(SheetsMidi, ProgressOnATerminalIsOneLineRewrittenPerBlock) {
     EXPECT_EQ(read_bytes(out), placed(internal_multis, 1, 0));
 }
 
+// A file sent from standard input has no name to put the backup beside: it
+// is kept in the current folder under a name that no shell takes for an
+// option.
+TEST_F(SheetsMidiSend, TheBackupOfASendFromStandardInputIsNamedForIt) {
+    const Bytes one = placed(dumps::one_single(dumps::distinct_singles(100)[3], 3), 1, 0);
+    const std::string file = folder.file("one.syx", one);
+    run_sheets::Folder here;
+    standin::StandIn k1(saving({"--channel", "1"}));
+    const ProgramRun run = run_sheets::sheets(
+        {"--send", "-", "--port", k1.port(), "--channel", "1", "--pace", "16:0:0"},
+        {.directory = here.path, .stdin_path = file});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> names = standin::folder_names(here.path);
+    ASSERT_EQ(names.size(), 1u) << run.err;
+    EXPECT_TRUE(names[0].starts_with("standard-input.before-send-")) << names[0];
+    EXPECT_TRUE(has(run.err, "what the send overwrites is kept in " + names[0] + "\n")) << run.err;
+    EXPECT_EQ(read_bytes(here.path + "/" + names[0]),
+              placed(dumps::one_single(dumps::distinct_singles(10)[3], 3), 1, 0));
+}
+
 TEST_F(SheetsMidiSend, BackupGoesToTheCurrentFolderWhereFilesFolderCannotTakeIt) {
     // The file to send named by its descriptor under /proc/self/fd: a
     // folder where no file can be made, for root too.
