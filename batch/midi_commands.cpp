@@ -24,6 +24,7 @@
 #include "batch/tools.h"
 #include "console/safe_text.h"
 #include "dumpfile/dump_parts.h"
+#include "dumpfile/layout.h"
 #include "midi/k1_exchange.h"
 #include "midi/k1_messages.h"
 #include "platform/devices.h"
@@ -408,11 +409,31 @@ std::string answer_text(WriteAnswer answer, std::uint8_t memory, const MidiBytes
     }
 }
 
+// A K1 stores a patch whatever its checksum, and then refuses to send back
+// the block that holds it: every patch to be sent must have its checksum
+// right. False with each wrong one told.
+bool checksums_right(const BatchOptions& options, const PatchSet& set) {
+    bool right = true;
+    for (const LoadedPatch& p : set.patches) {
+        if (p.is_bank() && options.select_given && options.slots[p.slot] == 0) continue;
+        if (checksum_right(p.data())) continue;
+        print_error(program + patch_place(set, p) + ": checksum " +
+                    hex_byte(stored_checksum(p.data())) + ", should be " +
+                    hex_byte(computed_checksum(p.data())));
+        right = false;
+    }
+    if (!right)
+        print_error(std::string(program) +
+                    "nothing was sent: mend the checksums first with --fix-checksums");
+    return right;
+}
+
 int send(const BatchOptions& options) {
     const std::string& file = options.files.front();
     PatchSet set;
     const FileReporter reporter = quiet_reporter();
     if (load_patches(file, set, &reporter) == LoadResult::failed) return exit_failed;
+    if (!checksums_right(options, set)) return exit_failed;
     Session s;
     if (const int status = start_session(options, s); status != 0) return status;
     std::vector<Outgoing> outgoing;

@@ -567,6 +567,50 @@ TEST_F(SheetsMidiSend, BackupThatCannotBeWrittenSendsNothing) {
     EXPECT_EQ(read_bytes(saved_internal), internal_dump(1));
 }
 
+TEST_F(SheetsMidiSend, AFileWithAWrongChecksumIsRefusedBeforeAnythingIsAsked) {
+    // A K1 would store the patch and then refuse to send its block back.
+    std::vector<SingleRecord> patches = dumps::distinct_singles(70);
+    const std::uint8_t right = patches[2].back();
+    patches[2].back() = static_cast<std::uint8_t>((right + 1) & 0x7F);
+    const std::string file = folder.file("bad.syx", dumps::single_bank(patches, 0x00));
+    const std::string one = folder.file("one.syx", dumps::one_single(patches[2], 2));
+    struct Case {
+        std::string file;
+        std::vector<std::string> options;
+        std::string told;
+    };
+    const Case cases[] = {
+        {file, {}, file + ": record 1 (32 singles), A3 \"SINGLE 03\": checksum "},
+        {file, {"--no-backup"}, file + ": record 1 (32 singles), A3 \"SINGLE 03\": checksum "},
+        {file, {"--select", "A2,A3"}, "A3 \"SINGLE 03\": checksum "},
+        {one, {}, one + ": record 1 (one single), A3 of group I \"SINGLE 03\": checksum "},
+    };
+    for (const Case& c : cases) {
+        run_sheets::Folder here, logs;
+        const std::string log = logs.path + "/log";
+        standin::StandIn k1(saving({"--channel", "1", "--log", log}));
+        const ProgramRun run = send(k1.port(), c.file, here.path, c.options);
+        EXPECT_EQ(run.status, 1) << c.file;
+        EXPECT_TRUE(has(run.err, c.told)) << run.err;
+        EXPECT_TRUE(
+            has(run.err, "nothing was sent: mend the checksums first with --fix-checksums\n"))
+            << run.err;
+        EXPECT_FALSE(has(run.err, "A2 ")) << run.err;
+        k1.stop();
+        EXPECT_EQ(run_sheets::read_file(log), "") << run.err;
+        EXPECT_EQ(read_bytes(saved_internal), internal_dump(1));
+        // No backup beside the file or in the current folder.
+        EXPECT_EQ(standin::folder_names(here.path), std::vector<std::string>{});
+        EXPECT_EQ(
+            standin::folder_names(folder.path),
+            (std::vector<std::string>{"bad.syx", "card-memory", "internal-memory", "one.syx"}));
+    }
+    // With the bad patch not chosen, the rest of the bank goes.
+    standin::StandIn k1(saving({"--channel", "1"}));
+    const ProgramRun run = send(k1.port(), file, folder.path, {"--select", "A2", "--no-backup"});
+    EXPECT_EQ(run.status, 0) << run.err;
+}
+
 }  // namespace
 
 namespace {
