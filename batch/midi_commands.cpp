@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -217,6 +218,25 @@ std::vector<std::uint8_t> memories_of(const std::string& memory) {
     return {k1_memory_internal};
 }
 
+// Why a receive could not write `file` at its end, found before the first
+// request: a folder in its place, or a folder that is missing or takes no
+// new file. Empty when it can be written (standard output among them).
+std::string unwritable_reason(const std::string& file) {
+    if (file == "-") return "";
+    struct stat st;
+    if (::stat(file.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return "it is a folder";
+    const std::size_t slash = file.rfind('/');
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : file.substr(0, slash);
+    if (::stat(folder.c_str(), &st) != 0) return folder + ": " + std::strerror(errno);
+    if (!S_ISDIR(st.st_mode)) return folder + ": is not a folder";
+    // The file is written beside itself and renamed, so its folder must
+    // take a new file.
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) return folder + ": " + std::strerror(errno);
+    return "";
+}
+
 // --receive: the blocks in order (singles I, singles i, multis; internal
 // then card), or the patches --only names one by one.
 int receive(const BatchOptions& options) {
@@ -230,6 +250,11 @@ int receive(const BatchOptions& options) {
     struct stat st;
     if (::stat(options.output.c_str(), &st) == 0 && (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))) {
         print_error(program + options.output + ": is a device; name a file to receive into");
+        return exit_failed;
+    }
+    if (const std::string why = unwritable_reason(options.output); !why.empty()) {
+        print_error(program + options.output + ": could not be written: " + why +
+                    "; nothing was asked for");
         return exit_failed;
     }
     Session s;

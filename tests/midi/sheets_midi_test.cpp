@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -251,6 +252,36 @@ TEST_F(SheetsMidi, AReceiveIntoADeviceIsRefusedBeforeAnythingIsAsked) {
     }
     k1.stop();
     EXPECT_EQ(run_sheets::read_file(log), "");
+}
+
+TEST_F(SheetsMidi, AFileThatCannotBeWrittenIsToldBeforeAnythingIsAsked) {
+    run_sheets::Folder logs, here;
+    const std::string log = logs.path + "/log";
+    const std::string shut = here.path + "/shut";
+    ASSERT_EQ(::mkdir(shut.c_str(), 0555), 0);
+    const std::string plain = here.file("plain", Bytes{1, 2, 3});
+    struct Case {
+        std::string file;
+        std::string told;
+    };
+    std::vector<Case> cases = {
+        {here.path + "/missing/k1.syx", here.path + "/missing: No such file or directory"},
+        {here.path, "it is a folder"},
+        {plain + "/k1.syx", plain + ": is not a folder"},
+    };
+    // Root writes into any folder.
+    if (::geteuid() != 0) cases.push_back({shut + "/k1.syx", shut + ": Permission denied"});
+    standin::StandIn k1(standin_memory({"--channel", "1", "--log", log}));
+    for (const Case& c : cases) {
+        const ProgramRun run = receive(k1.port(), c.file, {"--channel", "1"});
+        EXPECT_EQ(run.status, 1) << c.file;
+        EXPECT_EQ(run.err, "vellumtone-sheets: " + c.file + ": could not be written: " + c.told +
+                               "; nothing was asked for\n");
+    }
+    k1.stop();
+    EXPECT_EQ(run_sheets::read_file(log), "");
+    EXPECT_EQ(standin::folder_names(here.path), (std::vector<std::string>{"plain", "shut"}));
+    EXPECT_EQ(standin::folder_names(shut), std::vector<std::string>{});
 }
 
 TEST_F(SheetsMidi, EchoedRequestsAreIgnored) {
