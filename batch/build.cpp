@@ -336,6 +336,16 @@ int retarget_copy(const BatchOptions& options, const FileReporter& reporter) {
     if (output_is_input(options.output, {file}, reporter)) return 1;
     EditedFile f;
     if (!read_records(file, reporter, f)) return 1;
+    // Only singles have a group: a file of multis alone would come out the
+    // same, which is no retargeting.
+    if (options.group >= 0 &&
+        std::none_of(f.records.begin(), f.records.end(), [](const FileRecord& r) {
+            return r.kind == RecordKind::SingleBank || r.kind == RecordKind::OneSingle;
+        })) {
+        reporter.message(std::string(program) + "--retarget: " + f.name +
+                         " holds no singles, and --group is for singles; nothing written");
+        return 1;
+    }
     std::string report;
     int changed = 0;
     for (const FileRecord& r : f.records) {
@@ -615,6 +625,12 @@ struct Build {
         return true;
     }
 
+    // Only singles have a group.
+    bool group_fits() const {
+        if (options.group < 0 || !multis) return true;
+        return fail("--group is for singles: the new bank holds multis");
+    }
+
     // The head: what the options say, else that of the first source bank
     // (else the base's).
     void choose_head() {
@@ -848,7 +864,9 @@ struct Build {
 
 int build_bank(const BatchOptions& options, const FileReporter& reporter) {
     Build build(options, reporter);
-    if (!build.read_sources() || !build.place_picks() || !build.fill_from_base()) return 1;
+    if (!build.read_sources() || !build.group_fits() || !build.place_picks() ||
+        !build.fill_from_base())
+        return 1;
     build.choose_head();
     if (!build.rename_patches() || !build.follow_multis()) return 1;
     return build.write();

@@ -188,6 +188,32 @@ TEST(BatchRetarget, NeverOverAnInputAndUsageErrors) {
     EXPECT_EQ(folder_entries(folder.path), (std::vector<std::string>{"in.syx", "link.syx"}));
 }
 
+TEST(BatchRetarget, GroupOfAFileOfMultisIsAnError) {
+    // Multis have no group: the copy would be the file itself.
+    Folder folder;
+    folder.file("multis.syx", dumps::multi_bank(dumps::numbered_multis()));
+    folder.file("one.syx", dumps::one_multi(dumps::numbered_multis()[3], 0x43));
+    for (const char* file : {"multis.syx", "one.syx"}) {
+        SCOPED_TRACE(file);
+        for (const char* group : {"i", "I"}) {
+            ProgramRun run = sheets({"--retarget", "--group", group, "-o", "out.syx", file},
+                                    {.directory = folder.path});
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(run.err, "vellumtone-sheets: --retarget: " + std::string(file) +
+                                   " holds no singles, and --group is for singles; nothing "
+                                   "written\n");
+        }
+    }
+    EXPECT_EQ(folder_entries(folder.path), (std::vector<std::string>{"multis.syx", "one.syx"}));
+    // With singles in the file too, --group sets theirs.
+    folder.file("both.syx", dumps::join({dumps::single_bank(dumps::distinct_singles(0)),
+                                         dumps::multi_bank(dumps::numbered_multis())}));
+    ProgramRun both = sheets({"--retarget", "--group", "i", "-o", "out.syx", "both.syx"},
+                             {.directory = folder.path});
+    EXPECT_EQ(both.status, 0) << both.err;
+}
+
 // The 88 bytes of single slot `slot` of a bank that begins at `record`, or of
 // a one-patch record there (slot 0).
 std::string single_at(const std::string& file, std::size_t record, int slot) {
@@ -336,6 +362,9 @@ TEST(BatchBuild, WhatCannotBeBuiltIsToldAndNothingWritten) {
         {{"brass.syx:A2", "--base", "one.syx"}, "brass.syx holds no bank, so it has no slots"},
         {{"one.syx:2:A1", "--base", "one.syx"}, "one.syx has no record 2"},
         {{"multis.syx:A1", "--base", "one.syx"}, "the base one.syx holds no bank of multis"},
+        {{"multis.syx", "--group", "i"}, "--group is for singles: the new bank holds multis"},
+        {{"multis.syx:A1-A2", "--group", "I", "--base", "multis.syx"},
+         "--group is for singles: the new bank holds multis"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.error);
