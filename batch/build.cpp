@@ -293,6 +293,46 @@ bool file_before(std::string& rest, std::size_t at, PatchSource& source) {
     return is_file(rest);
 }
 
+// Whether `text` names a file, or a slot or slots of one.
+bool names_file(const std::string& text) {
+    return is_file(text) || is_file(patch_source(text, false).file);
+}
+
+// What is wrong with the slots of a SOURCE whose file is there but whose
+// slots are none ("bank.syx:E9", "bank.syx:D8-A1", "bank.syx=E1"); empty
+// when the SOURCE names no such file or its slots are right.
+std::string slot_mistake(const std::string& arg) {
+    if (is_file(arg)) return "";
+    std::string rest = arg;
+    if (const std::size_t equals = arg.rfind('='); equals != std::string::npos) {
+        const std::string place = arg.substr(equals + 1);
+        rest.erase(equals);
+        if (parse_slot_name(place) < 0)
+            return names_file(rest) ? "no slot '" + place + "': slots are A1 to D8" : "";
+    }
+    const std::size_t colon = rest.rfind(':');
+    if (colon == std::string::npos || is_file(rest)) return "";
+    std::string file = rest.substr(0, colon);
+    if (!is_file(file)) {
+        // FILE:N:SLOTS
+        const std::size_t record_colon =
+            colon == 0 ? std::string::npos : rest.rfind(':', colon - 1);
+        if (record_colon == std::string::npos || colon == record_colon + 1 ||
+            rest.find_first_not_of("0123456789", record_colon + 1) != colon ||
+            !is_file(rest.substr(0, record_colon)))
+            return "";
+    }
+    const std::string slots = rest.substr(colon + 1);
+    const std::size_t dash = slots.find('-');
+    const std::string first = slots.substr(0, dash);
+    const std::string last = dash == std::string::npos ? first : slots.substr(dash + 1);
+    for (const std::string& slot : {first, last})
+        if (parse_slot_name(slot) < 0) return "no slot '" + slot + "': slots are A1 to D8";
+    if (parse_slot_name(last) < parse_slot_name(first))
+        return "no slots '" + slots + "': " + first + " comes after " + last;
+    return "";
+}
+
 }  // namespace
 
 PatchSource patch_source(const std::string& arg, bool placed) {
@@ -555,6 +595,8 @@ struct Build {
     // Every SOURCE read and its patches picked, with the slots asked for.
     bool read_sources() {
         for (const std::string& arg : options.files) {
+            if (const std::string mistake = slot_mistake(arg); !mistake.empty())
+                return fail(arg + ": " + mistake);
             const PatchSource source = patch_source(arg, true);
             const PatchSet* set = load(source.file);
             if (set == nullptr) return false;

@@ -362,6 +362,13 @@ TEST(BatchBuild, WhatCannotBeBuiltIsToldAndNothingWritten) {
         {{"brass.syx:A2", "--base", "one.syx"}, "brass.syx holds no bank, so it has no slots"},
         {{"one.syx:2:A1", "--base", "one.syx"}, "one.syx has no record 2"},
         {{"multis.syx:A1", "--base", "one.syx"}, "the base one.syx holds no bank of multis"},
+        // A file that is there, with slots that are none.
+        {{"one.syx:E9"}, "one.syx:E9: no slot 'E9': slots are A1 to D8"},
+        {{"one.syx:A1-E1"}, "one.syx:A1-E1: no slot 'E1': slots are A1 to D8"},
+        {{"one.syx:D8-A1"}, "one.syx:D8-A1: no slots 'D8-A1': D8 comes after A1"},
+        {{"one.syx=E1"}, "one.syx=E1: no slot 'E1': slots are A1 to D8"},
+        {{"one.syx:A1=D9"}, "one.syx:A1=D9: no slot 'D9': slots are A1 to D8"},
+        {{"one.syx:1:A0"}, "one.syx:1:A0: no slot 'A0': slots are A1 to D8"},
         {{"multis.syx", "--group", "i"}, "--group is for singles: the new bank holds multis"},
         {{"multis.syx:A1-A2", "--group", "I", "--base", "multis.syx"},
          "--group is for singles: the new bank holds multis"},
