@@ -15,6 +15,12 @@
 
 namespace {
 
+// The largest names file read. A CSV table as --format csv writes it takes
+// about 17 kB a bank, so 16 MiB holds the tables of some nine hundred banks,
+// far more than any collection; the bound keeps a device or an endless pipe
+// named by mistake (/dev/zero) from filling the memory.
+constexpr std::size_t names_file_limit = std::size_t{16} << 20;
+
 constexpr unsigned char first_printable = 32;
 constexpr unsigned char last_printable = 126;
 
@@ -125,6 +131,12 @@ bool read_names_file(const std::string& path, std::vector<NameLine>& names, std:
         }
         if (got == 0) break;
         text.append(buffer, static_cast<std::size_t>(got));
+        if (text.size() > names_file_limit) {
+            ::close(fd);
+            error = path + ": the names file is larger than 16 MiB, more than any table of " +
+                    "names (a bank's CSV table is about 17 kB); is it the right file?";
+            return false;
+        }
     }
     ::close(fd);
     // A spreadsheet may save its CSV with a byte order mark first.

@@ -681,6 +681,35 @@ TEST(BatchNames, ANamesFileThatCannotBeReadIsToldWithItsReason) {
     }
 }
 
+// A names file larger than any table of names (16 MiB) is refused, a file
+// as an endless device; nothing is written.
+TEST(BatchNames, ANamesFileLargerThanAnyTableIsRefused) {
+    Folder folder;
+    folder.file("bank.syx", dumps::single_bank(dumps::distinct_singles(0)));
+    // Lines that would each rename A1, a byte more than 16 MiB in all.
+    const std::string line = "A1,Warm Pad\n";
+    std::string big;
+    while (big.size() <= (std::size_t{16} << 20)) big += line;
+    big.resize((std::size_t{16} << 20) + 1);
+    folder.file("big.csv", Bytes(big.begin(), big.end()));
+    const std::string told =
+        ": the names file is larger than 16 MiB, more than any table of names (a bank's CSV "
+        "table is about 17 kB); is it the right file?\n";
+    for (const std::string names : {"big.csv", "/dev/zero"}) {
+        for (const bool build : {false, true}) {
+            SCOPED_TRACE(names + (build ? " --build" : ""));
+            std::vector<std::string> args = {"--names", names, "-o", "new.syx", "bank.syx"};
+            if (build) args.insert(args.begin(), "--build");
+            ProgramRun run = sheets(args, {.directory = folder.path});
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(run.err, "vellumtone-sheets: " + names + told);
+            EXPECT_EQ(folder_entries(folder.path),
+                      (std::vector<std::string>{"bank.syx", "big.csv"}));
+        }
+    }
+}
+
 // With --build the names go by the slots of the new bank; --diff names a
 // slot of record N as FILE:N:SLOT.
 TEST(BatchNames, NamesOfABuiltBankAndDiffOfARecordsSlot) {
