@@ -450,7 +450,9 @@ TEST(ReaderBlocks, RandomStreamsGiveWhatTheScannerGivesByteByByte) {
             Stream* stream = stream_open_read(path.c_str());
             ASSERT_NE(stream, nullptr);
             RecordWalk walk;
-            if (held) EXPECT_GE(walk_load(walk, stream), 0);
+            if (held) {
+                EXPECT_GE(walk_load(walk, stream), 0);
+            }
             EXPECT_EQ(walk_lines(stream, walk), expected);
             stream_close(stream);
         }

@@ -181,9 +181,11 @@ TEST(SysexStream, WantsNoMoreThanTheNextRecordNeeds) {
 std::string shown_whole(const SysexScanner& scanner, const ScanEvent& e) {
     std::string text = shown(e);
     if (e.kind == ScanEvent::Kind::record) {
-        for (std::size_t i = 0; i < e.record.data_size; ++i)
-            text += " " + std::to_string(scanner.data[i]) + "@" +
-                    std::to_string(sysex_data_offset(scanner, i));
+        for (std::size_t i = 0; i < e.record.data_size; ++i) {
+            // Appended piece by piece: GCC 12 warns of an overlap in a + chain.
+            text.append(" ").append(std::to_string(scanner.data[i])).append("@");
+            text.append(std::to_string(sysex_data_offset(scanner, i)));
+        }
     } else if (e.part.kind == PartKind::message) {
         text += " head " + std::to_string(e.part.head_length) + " count " +
                 std::to_string(e.part.count);
