@@ -135,6 +135,7 @@ int start_session(const BatchOptions& options, Session& s) {
     midi_cancel_on_signals();
     std::string error;
     // The options' check has found the pace right.
+    s.exchange.pace = midi_run_pace();
     if (!options.midi.pace.empty()) parse_pace(options.midi.pace, s.exchange.pace, error);
     s.port = open_port(options);
     if (s.port == nullptr) return exit_failed;

@@ -134,6 +134,7 @@ bool run_receive(MidiPort* port, const std::string& port_name, const std::string
     K1Exchange x;
     x.port = port;
     x.timing = midi_run_timing();
+    x.pace = midi_run_pace();
     std::string what;
     x.progress = [&](std::size_t done, std::size_t total) {
         write_at(

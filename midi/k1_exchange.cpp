@@ -139,7 +139,17 @@ MidiTiming midi_run_timing() {
     timing.answer_grace_ms =
         test_delay_ms("VELLUMTONE_TEST_MIDI_ANSWER_MS", timing.answer_grace_ms);
     timing.probe_ms = test_delay_ms("VELLUMTONE_TEST_MIDI_PROBE_MS", timing.probe_ms);
+    const int byte_us =
+        test_delay_ms("VELLUMTONE_TEST_MIDI_BYTE_US", 1000000 / timing.wire_bytes_per_second);
+    timing.wire_bytes_per_second = 1000000 / byte_us;
     return timing;
+}
+
+Pace midi_run_pace() {
+    Pace pace;
+    pace.piece_gap_ms = test_delay_ms("VELLUMTONE_TEST_MIDI_PACE_MS", pace.piece_gap_ms);
+    pace.message_gap_ms = test_delay_ms("VELLUMTONE_TEST_MIDI_PACE_MS", pace.message_gap_ms);
+    return pace;
 }
 
 int wire_ms(std::size_t bytes, const MidiTiming& timing) {

@@ -38,10 +38,18 @@ struct MidiTiming {
 };
 
 // The timing of a run of the programs: MidiTiming's, where the tests may
-// shorten the grace after a reply's time and a channel's wait in the search
-// (VELLUMTONE_TEST_MIDI_ANSWER_MS, VELLUMTONE_TEST_MIDI_PROBE_MS; see
-// platform/test_delay.h).
+// shorten the grace after a reply's time, a channel's wait in the search
+// and the time a byte is reckoned to take on the wire, which makes the wait
+// for a reply shorter (VELLUMTONE_TEST_MIDI_ANSWER_MS,
+// VELLUMTONE_TEST_MIDI_PROBE_MS, VELLUMTONE_TEST_MIDI_BYTE_US: 320
+// microseconds at 3,125 bytes a second; see platform/test_delay.h).
 MidiTiming midi_run_timing();
+
+// The pace of a run of the programs where none is asked for: Pace's, where
+// the tests may shorten the gaps between pieces and between messages
+// (VELLUMTONE_TEST_MIDI_PACE_MS, the longest gap either may be). A pace
+// asked for (--pace) is taken as it is.
+Pace midi_run_pace();
 
 // The milliseconds that `bytes` take on the wire.
 int wire_ms(std::size_t bytes, const MidiTiming& timing);

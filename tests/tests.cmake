@@ -127,8 +127,8 @@ target_link_libraries(test_midi PRIVATE vellumtone_test_support vellumtone_batch
     GTest::gtest_main)
 add_dependencies(test_midi vellumtone-sheets k1_standin)
 target_compile_definitions(test_midi PRIVATE K1_STANDIN="$<TARGET_FILE:k1_standin>")
-# A receive that is not answered gives up after a few seconds, and the search
-# for the channel takes 0.3 s a channel; no devices file of the developer's.
+# The tests make the programs' waits and pace short (tests/midi/standin.h);
+# the limit is for a case that hangs. No devices file of the developer's.
 gtest_discover_tests(test_midi DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 40
     ENVIRONMENT "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/no-config;XDG_CONFIG_DIRS=${CMAKE_BINARY_DIR}/no-config")
 

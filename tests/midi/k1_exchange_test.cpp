@@ -1,7 +1,7 @@
 // The K1 layer's conversation in the test's own process, against the
-// stand-in: its timing made short (half a second's grace, the wire as
-// fast as the stand-in's line, no pacing gaps) so that silence is told at
-// once.
+// stand-in: its timing made short (the waits of standin::ShortWaits, the
+// wire as fast as the stand-in's line, no pacing gaps) so that silence is
+// told at once.
 #include "midi/k1_exchange.h"
 
 #include <gtest/gtest.h>
@@ -28,10 +28,13 @@ protected:
         ASSERT_NE(port, nullptr) << error;
         x.port = port;
         x.pace = {16, 0, 0};
-        x.timing.answer_grace_ms = 500;
+        wait(standin::answers_come);
         x.timing.wire_bytes_per_second = 1000000;  // the stand-in sends at once
-        x.timing.probe_ms = 50;
         x.tell = [this](const std::string& text) { told.push_back(text); };
+    }
+    void wait(const standin::Waits& waits) {
+        x.timing.answer_grace_ms = waits.answer_ms;
+        x.timing.probe_ms = waits.probe_ms;
     }
     void TearDown() override { midi_port_close(port); }
 };
@@ -59,7 +62,7 @@ TEST_F(K1ExchangeTest, SilenceNoCardAndTheChannel) {
     {
         standin::StandIn k1({"--silent"});
         open(k1);
-        x.timing.answer_grace_ms = 100;
+        wait(standin::nothing_answers);
         MidiBytes reply;
         EXPECT_EQ(k1_fetch(x, {true, 0, 0, 0x00}, reply), ExchangeResult::NoAnswer);
         std::uint8_t channel = 99;
@@ -72,12 +75,12 @@ TEST_F(K1ExchangeTest, SilenceNoCardAndTheChannel) {
         standin::StandIn k1({"--channel", "3", "--no-card"});
         open(k1);
         // Long enough for an answer on a busy machine.
-        x.timing.probe_ms = 300;
+        wait(standin::answers_come);
         std::uint8_t channel = 0;
         ASSERT_EQ(k1_find_channel(x, channel), ExchangeResult::Ok);
         EXPECT_EQ(channel, 2);
         // Only silence from here: short waits for it.
-        x.timing.answer_grace_ms = 100;
+        wait(standin::nothing_answers);
         MidiBytes reply;
         EXPECT_EQ(k1_fetch(x, {true, 2, 1, 0x40}, reply), ExchangeResult::NoCard);
         // Once the instrument has answered, its silence is asked about
@@ -116,9 +119,51 @@ TEST_F(K1ExchangeTest, DumpsAndTheirAnswers) {
     }
     standin::StandIn silent({"--silent"});
     open(silent);
+    wait(standin::nothing_answers);
     WriteAnswer answer = WriteAnswer::NotForUs;
     MidiBytes bytes;
     EXPECT_EQ(k1_put(x, dump, answer, bytes), ExchangeResult::NoAnswer);
+}
+
+// The programs' timing and pace are the K1's unless a test shortens them;
+// a setting can only shorten a wait, never lengthen it.
+TEST(MidiRunTiming, TheK1sUnlessATestShortensThem) {
+    const char* const names[] = {"VELLUMTONE_TEST_MIDI_ANSWER_MS", "VELLUMTONE_TEST_MIDI_PROBE_MS",
+                                 "VELLUMTONE_TEST_MIDI_BYTE_US", "VELLUMTONE_TEST_MIDI_PACE_MS"};
+    auto set = [&](const std::vector<const char*>& values) {
+        for (std::size_t i = 0; i < 4; ++i) {
+            if (values[i] == nullptr)
+                ::unsetenv(names[i]);
+            else
+                ::setenv(names[i], values[i], 1);
+        }
+    };
+    struct Case {
+        std::vector<const char*> settings;
+        int wire, grace, probe, piece_gap, message_gap;
+    };
+    const Case cases[] = {
+        {{nullptr, nullptr, nullptr, nullptr}, 3125, 1000, 300, 70, 50},
+        {{"20", "10", "1", "1"}, 1000000, 20, 10, 1, 1},
+        {{"500", "200", "64", "60"}, 15625, 500, 200, 60, 50},
+        // Longer than the program's own, or no number: the program's own.
+        {{"5000", "301", "321", "71"}, 3125, 1000, 300, 70, 50},
+        {{"fast", "", "-1", "0"}, 3125, 1000, 300, 70, 50},
+    };
+    for (const Case& c : cases) {
+        set(c.settings);
+        const MidiTiming timing = midi_run_timing();
+        const Pace pace = midi_run_pace();
+        const std::string what = "case " + std::to_string(&c - cases + 1);
+        EXPECT_EQ(timing.wire_bytes_per_second, c.wire) << what;
+        EXPECT_EQ(timing.answer_grace_ms, c.grace) << what;
+        EXPECT_EQ(timing.probe_ms, c.probe) << what;
+        EXPECT_EQ(timing.retries, 3) << what;
+        EXPECT_EQ(pace.piece_bytes, 16) << what;
+        EXPECT_EQ(pace.piece_gap_ms, c.piece_gap) << what;
+        EXPECT_EQ(pace.message_gap_ms, c.message_gap) << what;
+    }
+    set({nullptr, nullptr, nullptr, nullptr});
 }
 
 }  // namespace

@@ -110,6 +110,7 @@ TEST_F(FakeSystem, NoDevicesIsTold) {
 }
 
 TEST_F(FakeSystem, ReceiveByTheCardsNameAndByTheDevicesFile) {
+    const standin::ShortWaits waits;
     standin::StandIn k1({"--channel", "1"});
     plug_in(k1.port());
     const run_sheets::Folder config;

@@ -1,7 +1,7 @@
 // vellumtone-sheets --receive, --send and --diff against the stand-in K1 on
-// a pseudo-terminal, its wire rate unlimited and the pacing short, so that
-// each case runs in moments; only the cases of silence wait for the
-// program's own one-second deadline.
+// a pseudo-terminal, its wire rate unlimited and the program's waits and
+// pace made short, so that each case runs in moments; where nothing answers
+// the waits are shorter still.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -41,6 +41,7 @@ bool has(const std::string& text, const std::string& part) {
 
 class SheetsMidi : public ::testing::Test {
 protected:
+    const standin::ShortWaits waits;
     run_sheets::Folder folder;
 
     // The stand-in's internal memory: two banks of singles told apart by
@@ -83,9 +84,10 @@ protected:
 };
 
 TEST_F(SheetsMidi, BackupOfEachMemoryEqualsItByteForByte) {
-    // Active sensing between and inside the replies is left out of the file.
+    // Active sensing between and inside the replies is left out of the file;
+    // the stand-in sends it often, so that it comes between the replies too.
     standin::StandIn k1(
-        standin_memory({"--channel", "1", "--sensing", "300", "--sensing-in-replies"}));
+        standin_memory({"--channel", "1", "--sensing", "5", "--sensing-in-replies"}));
     ASSERT_FALSE(k1.port().empty());
     const std::string internal = folder.path + "/internal.syx";
     const ProgramRun a = receive(k1.port(), internal, {"--channel", "1"});
@@ -217,7 +219,7 @@ class SheetsMidiSilence : public SheetsMidi, public ::testing::WithParamInterfac
 
 TEST_P(SheetsMidiSilence, IsToldWithWhatToCheck) {
     const SilenceCase& c = GetParam();
-    const standin::ShortSilence short_waits;
+    const standin::ShortWaits short_waits(standin::nothing_answers);
     standin::StandIn k1(standin_memory(c.standin));
     const std::string out = folder.file("silent.syx", {7});
     const ProgramRun run = receive(k1.port(), out, c.options);
@@ -262,13 +264,15 @@ TEST_F(SheetsMidi, EchoedRequestsAreIgnored) {
 TEST_F(SheetsMidi, CtrlCDuringReceiveLeavesTheFileAsItWas) {
     run_sheets::Folder logs;
     const std::string log = logs.path + "/log";
-    // At the real wire rate a block takes about 0.9 s to come.
-    standin::StandIn k1(standin_memory({"--channel", "1", "--rate", "3125", "--log", log}));
+    // The second block's reply stops halfway: the receive is under way, the
+    // first block in.
+    const standin::ShortWaits waiting(standin::until_interrupted);
+    standin::StandIn k1(standin_memory({"--channel", "1", "--stall", "2", "--log", log}));
     const std::string out = folder.file("backup.syx", {1, 2, 3});
     const std::vector<std::string> before = standin::folder_names(folder.path);
     standin::Background run({"--receive", "-o", out, "--port", k1.port(), "--channel", "1"},
                             folder.path);
-    ASSERT_TRUE(standin::wait_for_text(log, "block request 0 32", 10));
+    ASSERT_TRUE(standin::wait_for_text(log, "stalled reply 2", 10));
     run.signal(SIGINT);
     EXPECT_EQ(run.wait(10), 128 + SIGINT) << run.err();
     EXPECT_TRUE(has(run.err(), "vellumtone-sheets: interrupted; " + out + " left as it was\n"))
@@ -312,7 +316,7 @@ TEST_F(SheetsMidiDiff, SameAfterABackupAndEachChangeNamedAfterOne) {
 }
 
 TEST_F(SheetsMidiDiff, TroubleIsStatusTwo) {
-    const standin::ShortSilence short_waits;
+    const standin::ShortWaits short_waits(standin::nothing_answers);
     standin::StandIn k1({"--silent"});
     const ProgramRun run =
         run_sheets::sheets({"--diff", internal_file, "--port", k1.port(), "--channel", "1"});
@@ -333,6 +337,18 @@ protected:
         options.insert(options.end(), more.begin(), more.end());
         return options;
     }
+
+    // vellumtone-sheets --send FILE to the stand-in on channel 1, run in
+    // `directory`: in the K1's pieces with no gaps between them, unless
+    // `more` names a pace (the tests of the pace do).
+    static ProgramRun send(const std::string& port, const std::string& file,
+                           const std::string& directory, std::vector<std::string> more = {}) {
+        std::vector<std::string> args = {"--send", file, "--port", port, "--channel", "1"};
+        if (std::find(more.begin(), more.end(), "--pace") == more.end())
+            args.insert(args.end(), {"--pace", "16:0:0"});
+        args.insert(args.end(), more.begin(), more.end());
+        return run_sheets::sheets(args, {directory});
+    }
 };
 
 TEST_F(SheetsMidiSend, MemoryEqualsTheFileAndTheBackupCameFirst) {
@@ -343,8 +359,7 @@ TEST_F(SheetsMidiSend, MemoryEqualsTheFileAndTheBackupCameFirst) {
     run_sheets::Folder outgoing;
     const std::string file = outgoing.file("new.syx", sent);
     standin::StandIn k1(saving({"--channel", "1", "--snapshot", outgoing.path, snapshot.path}));
-    const ProgramRun run = run_sheets::sheets(
-        {"--send", file, "--port", k1.port(), "--channel", "1", "--pace", "16:1:1"}, {folder.path});
+    const ProgramRun run = send(k1.port(), file, folder.path);
     EXPECT_EQ(run.status, 0) << run.err;
     k1.stop();
     EXPECT_EQ(read_bytes(saved_internal), sent);
@@ -373,10 +388,7 @@ TEST_F(SheetsMidiSend, SelectSendsTheChosenPatchesAsOnePatchDumps) {
     std::vector<SingleRecord> lower = dumps::distinct_singles(90);
     const std::string file = folder.file("lower.syx", dumps::single_bank(lower, 0x20));
     standin::StandIn k1(saving({"--channel", "1", "--log", log}));
-    const ProgramRun run =
-        run_sheets::sheets({"--send", file, "--port", k1.port(), "--channel", "1", "--select",
-                            "A2,D8", "--pace", "16:1:1", "--no-backup"},
-                           {folder.path});
+    const ProgramRun run = send(k1.port(), file, folder.path, {"--select", "A2,D8", "--no-backup"});
     EXPECT_EQ(run.status, 0) << run.err;
     k1.stop();
     std::vector<SingleRecord> expected = dumps::distinct_singles(50);
@@ -400,6 +412,7 @@ TEST_F(SheetsMidiSend, StopsAtTheFirstAnswerThatIsNotComplete) {
         std::vector<std::string> standin;
         std::vector<std::string> options;
         std::string told;
+        standin::Waits waits = standin::answers_come;
     };
     const Case cases[] = {
         {"write protected",
@@ -417,7 +430,8 @@ TEST_F(SheetsMidiSend, StopsAtTheFirstAnswerThatIsNotComplete) {
         {"no card to back up",
          {"--no-card"},
          {"--memory", "card"},
-         "no card answered: is a card in the K1's card slot?; nothing was sent\n"},
+         "no card answered: is a card in the K1's card slot?; nothing was sent\n",
+         standin::nothing_answers},
         // Unpaced, a bank overruns the small buffer: a write error, never
         // a success.
         {"unpaced to a small buffer",
@@ -433,11 +447,9 @@ TEST_F(SheetsMidiSend, StopsAtTheFirstAnswerThatIsNotComplete) {
         const std::string log = here.path + "/log";
         std::vector<std::string> options = c.standin;
         options.insert(options.end(), {"--log", log});
+        const standin::ShortWaits case_waits(c.waits);
         standin::StandIn k1(saving(options));
-        std::vector<std::string> args = {"--send",    file, "--port", k1.port(),
-                                         "--channel", "1",  "--pace", "16:1:1"};
-        args.insert(args.end(), c.options.begin(), c.options.end());
-        const ProgramRun run = run_sheets::sheets(args, {here.path});
+        const ProgramRun run = send(k1.port(), file, here.path, c.options);
         EXPECT_EQ(run.status, 1) << c.what;
         EXPECT_TRUE(has(run.err, c.told)) << c.what << ": " << run.err;
         EXPECT_FALSE(has(run.err, "complete")) << c.what << ": " << run.err;
@@ -454,9 +466,8 @@ TEST_F(SheetsMidiSend, PacedToTheSmallBufferIsStored) {
     const std::vector<SingleRecord> patches = dumps::distinct_singles(100);
     const std::string file = folder.file("one.syx", dumps::one_single(patches[4], 4));
     standin::StandIn k1(saving({"--channel", "1", "--buffer", "64"}));
-    const ProgramRun run = run_sheets::sheets({"--send", file, "--port", k1.port(), "--channel",
-                                               "1", "--pace", "16:30:30", "--no-backup"},
-                                              {folder.path});
+    const ProgramRun run =
+        send(k1.port(), file, folder.path, {"--pace", "16:20:20", "--no-backup"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(has(run.err, "internal single IA-5: complete\n")) << run.err;
     k1.stop();
@@ -475,8 +486,7 @@ TEST_F(SheetsMidiSend, BackupThatCannotBeWrittenSendsNothing) {
     standin::StandIn k1(saving({"--channel", "1", "--log", log}));
     const std::string name = std::string(230, 'k') + ".syx";
     const std::string file = folder.file(name, dumps::one_single(dumps::distinct_singles(1)[0], 0));
-    const ProgramRun run = run_sheets::sheets(
-        {"--send", file, "--port", k1.port(), "--channel", "1", "--pace", "16:1:1"}, {folder.path});
+    const ProgramRun run = send(k1.port(), file, folder.path);
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(has(run.err, "File name too long")) << run.err;
     EXPECT_TRUE(has(run.err, "; nothing was sent\n")) << run.err;
@@ -526,9 +536,9 @@ std::string error_on_terminal(const std::vector<std::string>& args, int& status)
 }
 
 TEST_F(SheetsMidi, ProgressOnATerminalIsOneLineRewrittenPerBlock) {
-    // At a tenth of the wire rate's time a block takes about 0.1 s: the
-    // bytes come in several pieces.
-    standin::StandIn k1(standin_memory({"--channel", "1", "--rate", "31250"}));
+    // At 40 times the wire rate the multis take about 20 ms: their bytes
+    // still come in several pieces.
+    standin::StandIn k1(standin_memory({"--channel", "1", "--rate", "125000"}));
     const std::string out = folder.path + "/progress.syx";
     int status = -1;
     const std::string seen = error_on_terminal(
@@ -553,9 +563,7 @@ TEST_F(SheetsMidiSend, BackupGoesToTheCurrentFolderWhereFilesFolderCannotTakeIt)
     ::close(fd);
     run_sheets::Folder here;
     standin::StandIn k1(saving({"--channel", "1"}));
-    const ProgramRun run = run_sheets::sheets(
-        {"--send", "/proc/self/fd/50", "--port", k1.port(), "--channel", "1", "--pace", "16:1:1"},
-        {here.path});
+    const ProgramRun run = send(k1.port(), "/proc/self/fd/50", here.path);
     ::close(50);
     EXPECT_EQ(run.status, 0) << run.err;
     const std::vector<std::string> names = standin::folder_names(here.path);

@@ -135,18 +135,34 @@ std::vector<std::string> folder_names(const std::string& path) {
     return names;
 }
 
-ShortSilence::ShortSilence() {
-    ::setenv("VELLUMTONE_TEST_MIDI_ANSWER_MS", "200", 1);
-    ::setenv("VELLUMTONE_TEST_MIDI_PROBE_MS", "50", 1);
+std::vector<std::string> ShortWaits::environment(Waits waits) {
+    std::vector<std::string> settings = {
+        "VELLUMTONE_TEST_MIDI_PROBE_MS=" + std::to_string(waits.probe_ms),
+        "VELLUMTONE_TEST_MIDI_BYTE_US=1", "VELLUMTONE_TEST_MIDI_PACE_MS=1"};
+    // Empty: the program's own grace.
+    settings.push_back("VELLUMTONE_TEST_MIDI_ANSWER_MS=" +
+                       (waits.answer_ms > 0 ? std::to_string(waits.answer_ms) : ""));
+    return settings;
 }
 
-ShortSilence::~ShortSilence() {
-    ::unsetenv("VELLUMTONE_TEST_MIDI_ANSWER_MS");
-    ::unsetenv("VELLUMTONE_TEST_MIDI_PROBE_MS");
+ShortWaits::ShortWaits(Waits waits) {
+    for (const std::string& setting : environment(waits)) {
+        const std::string name = setting.substr(0, setting.find('='));
+        const std::string value = setting.substr(setting.find('=') + 1);
+        if (const char* old = std::getenv(name.c_str()))
+            before_.emplace_back(name, old);
+        else
+            unset_before_.push_back(name);
+        if (value.empty())
+            ::unsetenv(name.c_str());
+        else
+            ::setenv(name.c_str(), value.c_str(), 1);
+    }
 }
 
-std::vector<std::string> ShortSilence::environment() {
-    return {"VELLUMTONE_TEST_MIDI_ANSWER_MS=200", "VELLUMTONE_TEST_MIDI_PROBE_MS=50"};
+ShortWaits::~ShortWaits() {
+    for (const auto& [name, value] : before_) ::setenv(name.c_str(), value.c_str(), 1);
+    for (const std::string& name : unset_before_) ::unsetenv(name.c_str());
 }
 
 bool wait_for_text(const std::string& path, const std::string& text, int seconds) {

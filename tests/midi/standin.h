@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/scenario.h"
@@ -50,18 +51,42 @@ private:
     std::string err_path_;
 };
 
-// Short waits for silence while the object lives: the grace after a reply's
-// time and a channel's wait in the search for the channel, for the programs
-// the test runs. Only for tests where nothing answers, or an answer could
-// come too late on a busy machine.
-class ShortSilence {
+// The programs' own waits in a conversation, made short for a test (see
+// midi/k1_exchange.h): the grace after a reply's time, a channel's wait in
+// the search for the channel; a byte's time on the wire is always made
+// short (the stand-in sends as fast as the line takes it) and so are the
+// gaps of the pace where none is asked for.
+struct Waits {
+    int answer_ms;  // 0: the program's own (a second)
+    int probe_ms;
+};
+// Long enough for an answer to come on a busy machine (several times what one
+// takes here under load); the grace is only waited out where a reply is
+// dropped, a channel's wait where the stand-in is on a later channel.
+inline constexpr Waits answers_come{100, 30};
+// Where nothing answers: every wait is waited out, so each is as short as
+// can be.
+inline constexpr Waits nothing_answers{10, 5};
+// Where a test interrupts a transfer that the stand-in has stalled: the
+// program must still be waiting when the test's signal or key comes, so the
+// grace is the program's own; nothing waits it out.
+inline constexpr Waits until_interrupted{0, 30};
+
+// Sets the waits in this process's environment, which the programs the
+// test starts inherit, while the object lives; puts back what was there
+// before when it goes, so that a part of a test can have waits of its own.
+class ShortWaits {
 public:
-    ShortSilence();
-    ~ShortSilence();
-    ShortSilence(const ShortSilence&) = delete;
-    ShortSilence& operator=(const ShortSilence&) = delete;
+    explicit ShortWaits(Waits waits = answers_come);
+    ~ShortWaits();
+    ShortWaits(const ShortWaits&) = delete;
+    ShortWaits& operator=(const ShortWaits&) = delete;
     // The same settings, for a program started with its own environment.
-    static std::vector<std::string> environment();
+    static std::vector<std::string> environment(Waits waits = answers_come);
+
+private:
+    std::vector<std::pair<std::string, std::string>> before_;  // name, value
+    std::vector<std::string> unset_before_;
 };
 
 // The names in a folder, sorted, without "." and "..".

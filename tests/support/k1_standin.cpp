@@ -17,7 +17,10 @@
 //   - it says nothing on other channels and to every other message.
 //
 // Its faults, each asked for on the command line: a corrupted byte in the
-// Nth reply, the Nth reply dropped, no answer at all, write protection, no
+// Nth reply, the Nth reply dropped, the Nth reply stalled (its first half
+// sent, then nothing more, to that request or any other, so that a test
+// can interrupt a transfer under way without waiting for the wire), no
+// answer at all, write protection, no
 // card, a small input buffer that overflows when the bytes of a dump come
 // faster than the pacing (the dump is answered with a write error), active
 // sensing (FE) every so many milliseconds, and every byte received sent back
@@ -69,6 +72,7 @@ struct Settings {
     long rate = 0;  // bytes a second; 0: no limit
     std::vector<int> corrupt_replies;
     std::vector<int> drop_replies;
+    int stall_reply = 0;  // 0: none
     bool silent = false;
     bool protect = false;
     std::size_t buffer = 0;  // 0: as much as comes
@@ -236,6 +240,8 @@ struct Output {
 
 Output output;
 int replies = 0;
+// A stalled reply's first half is queued: logged once it has left.
+bool stall_queued = false;
 
 void queue(const Bytes& bytes) {
     if (output.bytes.empty()) {
@@ -261,6 +267,11 @@ void reply(Bytes message) {
         settings.corrupt_replies.end()) {
         message[8 + 11] ^= 0x01;  // a data byte of the first patch
         log_line("corrupted reply " + std::to_string(replies));
+    }
+    if (replies == settings.stall_reply) {
+        message.resize(message.size() / 2);
+        settings.silent = true;
+        stall_queued = true;
     }
     queue(message);
 }
@@ -386,6 +397,8 @@ void parse(int argc, char** argv) {
             settings.corrupt_replies.push_back(number_argument(value()));
         else if (arg == "--drop")
             settings.drop_replies.push_back(number_argument(value()));
+        else if (arg == "--stall")
+            settings.stall_reply = number_argument(value());
         else if (arg == "--silent")
             settings.silent = true;
         else if (arg == "--protect")
@@ -498,6 +511,10 @@ int main(int argc, char** argv) {
                 }
             }
             if (!output.bytes.empty()) timeout = timeout < 0 ? 2 : std::min(timeout, 2);
+        }
+        if (stall_queued && output.bytes.empty()) {
+            stall_queued = false;
+            log_line("stalled reply " + std::to_string(settings.stall_reply));
         }
         pollfd watched[2] = {{master, POLLIN, 0}, {stop_pipe[0], POLLIN, 0}};
         if (::poll(watched, 2, timeout) < 0 && errno != EINTR) break;

@@ -50,9 +50,11 @@ protected:
         ASSERT_EQ(::symlink(port.c_str(), (system.path + "/dev/snd/midiC1D0").c_str()), 0);
     }
 
-    pty::Options options() const {
+    // The program's waits and pace in the conversation made short.
+    pty::Options options(standin::Waits waits = standin::answers_come) const {
         pty::Options o;
-        o.environment = {"VELLUMTONE_TEST_SYSTEM_ROOT=" + system.path};
+        o.environment = standin::ShortWaits::environment(waits);
+        o.environment.push_back("VELLUMTONE_TEST_SYSTEM_ROOT=" + system.path);
         return o;
     }
 
@@ -114,13 +116,14 @@ TEST_F(ReceiveOnTerminal, TheReceivedDumpIsSavedAndOpened) {
 }
 
 TEST_F(ReceiveOnTerminal, EscDuringTheTransferLeavesNoFile) {
-    // At the wire rate a block takes about 0.9 s to come.
-    standin::StandIn k1({"--channel", "1", "--internal", internal, "--rate", "3125", "--log", log});
+    // The first block's reply (after the one that found the channel) stops
+    // halfway: the transfer is under way.
+    standin::StandIn k1({"--channel", "1", "--internal", internal, "--stall", "2", "--log", log});
     plug_in(k1.port());
-    pty::Session s(options());
+    pty::Session s(options(standin::until_interrupted));
     ASSERT_TRUE(open_receive(s));
     s.type("\r");
-    ASSERT_TRUE(standin::wait_for_text(log, "block request 0 0", 10));
+    ASSERT_TRUE(standin::wait_for_text(log, "stalled reply 2", 10));
     ASSERT_TRUE(s.wait_until([&] { return on_screen(s, "internal singles IA-1 to ID-8: "); }))
         << s.dump();
     EXPECT_NE(s.row_text(25).find("Esc cancel"), std::string::npos) << s.dump();
@@ -142,12 +145,13 @@ TEST_F(ReceiveOnTerminal, EscDuringTheTransferLeavesNoFile) {
 }
 
 TEST_F(ReceiveOnTerminal, CtrlCDuringTheTransferGivesTheTerminalBack) {
-    standin::StandIn k1({"--channel", "1", "--internal", internal, "--rate", "3125", "--log", log});
+    // The first block's reply stalled, as above.
+    standin::StandIn k1({"--channel", "1", "--internal", internal, "--stall", "2", "--log", log});
     plug_in(k1.port());
-    pty::Session s(options());
+    pty::Session s(options(standin::until_interrupted));
     ASSERT_TRUE(open_receive(s));
     s.type("\r");
-    ASSERT_TRUE(standin::wait_for_text(log, "block request 0 0", 10));
+    ASSERT_TRUE(standin::wait_for_text(log, "stalled reply 2", 10));
     s.type("c", VTERM_MOD_CTRL);
     ASSERT_TRUE(s.wait_exit(5000)) << s.dump();
     EXPECT_EQ(s.exit_status(), 128 + 2);
@@ -165,10 +169,7 @@ TEST_F(ReceiveOnTerminal, CtrlCDuringTheTransferGivesTheTerminalBack) {
 TEST_F(ReceiveOnTerminal, EscInTheWindowAndSilenceGoBackToThePrompt) {
     standin::StandIn k1({"--silent"});
     plug_in(k1.port());
-    pty::Options o = options();
-    for (const std::string& setting : standin::ShortSilence::environment())
-        o.environment.push_back(setting);
-    pty::Session s(o);
+    pty::Session s(options(standin::nothing_answers));
     ASSERT_TRUE(open_receive(s));
     // F1 lists the window's keys; a key closes the list.
     s.function_key(1);
