@@ -12,10 +12,12 @@ BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 BUILD_DEPS = g++ cmake make pkg-config libncurses-dev
+# The browser tests run Debian's Chromium and the Nu Html Checker on Java.
 # The print tests start a real CUPS scheduler with the cups-pdf printer and
 # read its PDFs with pdfinfo; the programs load libcups (libcups2) at run time.
 TEST_DEPS = $(BUILD_DEPS) libgtest-dev libvterm-dev tmux python3 locales \
-	cups libcups2 printer-driver-cups-pdf poppler-utils man-db mandoc screen
+	cups libcups2 printer-driver-cups-pdf poppler-utils man-db mandoc screen \
+	chromium default-jre-headless
 FUZZ_DEPS = $(TEST_DEPS) clang libclang-rt-14-dev
 FORMAT_DEPS = clang-format
 CLANG_FORMAT ?= clang-format
@@ -49,7 +51,7 @@ INSTALL_DOCS = README.md LICENSE
 INSTALL_EXAMPLES = $(notdir $(sort $(wildcard examples/*.syx examples/*.mid))) \
 	README.md LICENSE.Apache-2.0
 
-.PHONY: all run test build programs configure deps test-deps clean fuzz test-sanitize bench format format-check \
+.PHONY: all run test build programs configure deps test-deps browser-deps clean fuzz test-sanitize bench format format-check \
 	install uninstall deb
 
 all: build
@@ -75,8 +77,21 @@ deps:
 test-deps:
 	./scripts/install-deps $(TEST_DEPS)
 
-test: test-deps build
+test: test-deps browser-deps build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The browser tests' npm packages, exactly as the lock file pins them,
+# installed again only when the lock file or package.json has changed. No
+# package's install script runs and puppeteer-core downloads no browser: the
+# tests drive Debian's /usr/bin/chromium.
+BROWSER_TESTS = tests/browser
+browser-deps: $(BROWSER_TESTS)/node_modules/.package-lock.json
+
+$(BROWSER_TESTS)/node_modules/.package-lock.json: $(BROWSER_TESTS)/package.json $(BROWSER_TESTS)/package-lock.json
+	@echo "Installing the browser tests' npm packages (npm ci in $(BROWSER_TESTS))"
+	@cd $(BROWSER_TESTS) && PUPPETEER_SKIP_DOWNLOAD=1 PUPPETEER_SKIP_CHROME_DOWNLOAD=1 \
+		npm ci --ignore-scripts --no-audit --no-fund --loglevel=error >/dev/null
+	@touch $@
 
 clean:
 	rm -rf $(BUILD)

@@ -25,6 +25,7 @@
 #include "batch/names.h"
 #include "batch/text.h"
 #include "dumpfile/dump_parts.h"
+#include "dumpfile/file_offsets.h"
 #include "dumpfile/layout.h"
 #include "dumpfile/multi.h"
 #include "dumpfile/reader.h"
@@ -33,6 +34,8 @@
 #include "platform/stream.h"
 
 namespace {
+
+using DumpBytes = std::vector<std::uint8_t>;
 
 constexpr const char* program = "vellumtone-sheets: ";
 
@@ -88,6 +91,12 @@ bool write_output(const std::string& output, const DumpBytes& bytes, const FileR
     return false;
 }
 
+// Tells the report on standard output; the exit status.
+int tell(const std::string& report) {
+    std::fputs(report.c_str(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
 // The bytes of a single or a multi (held in the room of a single), its
 // checksum set right.
 std::vector<std::uint8_t> sealed_patch(const SingleRecord& patch, bool multi) {
@@ -132,18 +141,14 @@ struct EditedFile {
     }
 };
 
-// The file offsets of the first `count` bytes of the record whose F0 is at
-// `record_offset`, real-time bytes left out; empty when not all are there.
-std::vector<std::uint64_t> record_offsets(const DumpBytes& bytes,
-                                          const std::vector<std::uint64_t>& offsets,
-                                          std::uint64_t record_offset, std::size_t count) {
-    std::vector<std::uint64_t> at;
-    auto it = std::lower_bound(offsets.begin(), offsets.end(), record_offset);
-    if (it == offsets.end() || *it != record_offset) return at;
-    for (; it != offsets.end() && at.size() < count; ++it)
-        if (!is_real_time(bytes[*it])) at.push_back(*it);
-    if (at.size() != count) at.clear();
-    return at;
+// Writes the copy of the file to `output` and tells the report's lines,
+// then "`done` in OUTPUT"; the exit status.
+int write_copy(const std::string& output, const EditedFile& f, const FileReporter& reporter,
+               const std::string& report, const std::string& done) {
+    if (!write_output(output, f.copy, reporter)) return 1;
+    std::string shown_output;
+    append_name_for_terminal(shown_output, output);
+    return tell(report + done + " in " + shown_output + "\n");
 }
 
 // Reads the file and finds its records; false with the reason told.
@@ -151,16 +156,13 @@ bool read_records(const std::string& file, const FileReporter& reporter, EditedF
     f.name = shown_file_name(file);
     Stream* input = open_dump_file(file, &reporter);
     if (input == nullptr) return false;
-    f.bytes = read_all(input);
+    f.bytes = stream_read_all(input);
     stream_close(input);
     f.copy = f.bytes;
     const std::vector<std::uint64_t> offsets = sysex_offsets(f.bytes);
     bool placed = true;
-    FileReporter walking;
-    walking.message = reporter.message;
-    walking.skipped = reporter.skipped;
-    walking.record = [&](const std::string&, const RecordWalk& walk, RecordKind kind,
-                         const PatchStore& store) {
+    PatchStore store{};
+    auto each = [&](const RecordWalk& walk, RecordKind kind) {
         FileRecord r;
         r.number = walk.record.number;
         r.kind = kind;
@@ -184,12 +186,9 @@ bool read_records(const std::string& file, const FileReporter& reporter, EditedF
                 same = f.bytes[r.byte_at(slot, i)] == r.patches[slot][i];
         if (!same) placed = false;
         f.records.push_back(std::move(r));
+        return true;
     };
-    Stream* memory = stream_open_memory_read(f.bytes.data(), f.bytes.size());
-    PatchStore store{};
-    const LoadResult read = walk_dump_stream(memory, f.name, store, &walking, {});
-    stream_close(memory);
-    if (read == LoadResult::failed) return false;
+    if (walk_dump_bytes(f.bytes, f.name, store, reporter, each) == LoadResult::failed) return false;
     if (!placed) {
         reporter.message(program + f.name +
                          ": the bytes of a record could not be found in the file; nothing "
@@ -274,6 +273,14 @@ bool rename_patch(SingleRecord& patch, const NameChange& change, std::string& to
     return true;
 }
 
+// The name of a SOURCE cut before its ending at `at`: what is left is the
+// source's file; whether it is a file, as which the name is read.
+bool file_before(std::string& rest, std::size_t at, PatchSource& source) {
+    rest.erase(at);
+    source.file = rest;
+    return is_file(rest);
+}
+
 }  // namespace
 
 PatchSource patch_source(const std::string& arg, bool placed) {
@@ -287,9 +294,7 @@ PatchSource patch_source(const std::string& arg, bool placed) {
             const int place = parse_slot_name(std::string_view(rest).substr(equals + 1));
             if (place >= 0) {
                 source.place = place;
-                rest.erase(equals);
-                source.file = rest;
-                if (is_file(rest)) return source;
+                if (file_before(rest, equals, source)) return source;
             }
         }
     }
@@ -302,9 +307,7 @@ PatchSource patch_source(const std::string& arg, bool placed) {
     if (first < 0 || last < first) return source;
     source.first = first;
     source.last = last;
-    rest.erase(colon);
-    source.file = rest;
-    if (is_file(rest)) return source;
+    if (file_before(rest, colon, source)) return source;
     const std::size_t record_colon = rest.rfind(':');
     if (record_colon == std::string::npos) return source;
     const std::string number = rest.substr(record_colon + 1);
@@ -312,7 +315,7 @@ PatchSource patch_source(const std::string& arg, bool placed) {
         number.find_first_not_of("0123456789") != std::string::npos || std::stoi(number) == 0)
         return source;
     source.record = std::stoi(number);
-    source.file = rest.substr(0, record_colon);
+    file_before(rest, record_colon, source);
     return source;
 }
 
@@ -340,13 +343,8 @@ int retarget_copy(const BatchOptions& options, const FileReporter& reporter) {
         report +=
             record_place(f, r) + ": head " + head_text(r.head) + " -> " + head_text(head) + "\n";
     }
-    if (!write_output(options.output, f.copy, reporter)) return 1;
-    std::string shown_output;
-    append_name_for_terminal(shown_output, options.output);
-    report += std::to_string(changed) + (changed == 1 ? " head" : " heads") + " rewritten in " +
-              shown_output + "\n";
-    std::fputs(report.c_str(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return write_copy(options.output, f, reporter, report,
+                      std::to_string(changed) + (changed == 1 ? " head" : " heads") + " rewritten");
 }
 
 int rename_copy(const BatchOptions& options, const FileReporter& reporter) {
@@ -404,13 +402,9 @@ int rename_copy(const BatchOptions& options, const FileReporter& reporter) {
                   "\n";
     }
     for (const auto& [key, patch] : patches) f.put(f.records[key.first], key.second, patch);
-    if (!write_output(options.output, f.copy, reporter)) return 1;
-    std::string shown_output;
-    append_name_for_terminal(shown_output, options.output);
-    report += std::to_string(renamed) + (renamed == 1 ? " patch" : " patches") + " renamed in " +
-              shown_output + "\n";
-    std::fputs(report.c_str(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return write_copy(
+        options.output, f, reporter, report,
+        std::to_string(renamed) + (renamed == 1 ? " patch" : " patches") + " renamed");
 }
 
 namespace {
@@ -458,100 +452,138 @@ std::string assign_text(int assign) {
     return multi::single_assign_text(r, 0);
 }
 
-}  // namespace
+// A patch that a SOURCE picks, and the slot it asks for.
+struct Pick {
+    Placed from;
+    int place;  // -1: the next free slot
+};
 
-int build_bank(const BatchOptions& options, const FileReporter& reporter) {
-    const std::string where = std::string(program) + "--build: ";
-    auto fail = [&](const std::string& text) {
-        reporter.message(where + text + "; nothing written");
-        return 1;
-    };
+// A bank on its way: the files read, the patches picked and their slots in
+// the new bank, its head and its patches as they will be written, and the
+// copy of the multis that follow them. Each step that can fail tells why and
+// returns false; nothing is written before the last.
+struct Build {
+    const BatchOptions& options;
+    const FileReporter& reporter;
+    std::map<std::string, PatchSet> sets;  // every file read once
+    std::vector<std::string> inputs;       // the files read, in the order named
+    std::vector<Pick> picks;
+    int kind = -1;  // 0 singles, 1 multis: that of the first patch
+    bool multis = false;
+    std::array<Placed, slot_count> bank{};
+    const LoadedPatch* base = nullptr;  // the first patch of the base's bank
+    RecordHeader head{};
+    std::array<SingleRecord, slot_count> patches{};
+    std::string renamed;  // a line for each patch renamed
+    EditedFile multi_file;
+    std::string moved;  // a line for each section that follows its single
+    int sections_moved = 0;
 
-    // Every file read once, in the order named.
-    std::map<std::string, PatchSet> sets;
-    std::vector<std::string> inputs;
-    auto load = [&](const std::string& file) -> const PatchSet* {
+    Build(const BatchOptions& o, const FileReporter& r) : options(o), reporter(r) {}
+
+    bool fail(const std::string& text) const {
+        reporter.message(std::string(program) + "--build: " + text + "; nothing written");
+        return false;
+    }
+
+    // The patches of the file, read the first time it is named; null when
+    // it cannot be read (told as it is read).
+    const PatchSet* load(const std::string& file) {
         auto found = sets.find(file);
         if (found != sets.end()) return &found->second;
         PatchSet& set = sets[file];
         inputs.push_back(file);
         if (load_patches(file, set, &reporter) == LoadResult::failed) return nullptr;
         return &set;
-    };
+    }
 
-    struct Pick {
-        Placed from;
-        int place;  // -1: the next free slot
-    };
-    std::vector<Pick> picks;
-    int kind = -1;  // 0 singles, 1 multis: that of the first patch
-    for (const std::string& arg : options.files) {
-        const PatchSource source = patch_source(arg, true);
-        const PatchSet* set = load(source.file);
-        if (set == nullptr) return 1;
-        std::vector<const LoadedPatch*> patches;
+    // The patches that SOURCE `arg` names in `set`, in order: all those of
+    // the first patch's kind, or the slots of a bank.
+    bool source_patches(const std::string& arg, const PatchSource& source, const PatchSet& set,
+                        std::vector<const LoadedPatch*>& found) {
         if (source.first < 0) {
-            for (const LoadedPatch& p : set->patches) {
+            for (const LoadedPatch& p : set.patches) {
                 if (kind < 0) kind = p.is_multi() ? 1 : 0;
-                if (p.is_multi() == (kind == 1)) patches.push_back(&p);
+                if (p.is_multi() == (kind == 1)) found.push_back(&p);
             }
-            if (patches.empty())
+            if (found.empty())
                 return fail(shown_file_name(source.file) + " holds no " +
                             (kind == 1 ? "multis" : "singles") +
                             ": singles and multis are never mixed in one bank");
-        } else {
-            std::string why;
-            const LoadedPatch* start = bank_start(*set, source.record, why);
-            if (start == nullptr) return fail(why);
-            for (int slot = source.first; slot <= source.last; ++slot)
-                patches.push_back(start + slot);
-            if (kind < 0) kind = start->is_multi() ? 1 : 0;
-            if (start->is_multi() != (kind == 1))
-                return fail(arg + " names " + (kind == 1 ? "singles" : "multis") + ", the bank " +
-                            (kind == 1 ? "multis" : "singles") +
-                            ": singles and multis are never mixed in one bank");
+            return true;
         }
-        for (std::size_t i = 0; i < patches.size(); ++i) {
-            int place = source.place < 0 ? -1 : source.place + static_cast<int>(i);
-            if (place >= slot_count)
-                return fail(arg + " runs past D8 from " + slot_name(source.place));
-            picks.push_back({{set, patches[i]}, place});
+        std::string why;
+        const LoadedPatch* start = bank_start(set, source.record, why);
+        if (start == nullptr) return fail(why);
+        for (int slot = source.first; slot <= source.last; ++slot) found.push_back(start + slot);
+        if (kind < 0) kind = start->is_multi() ? 1 : 0;
+        if (start->is_multi() != (kind == 1))
+            return fail(arg + " names " + (kind == 1 ? "singles" : "multis") + ", the bank " +
+                        (kind == 1 ? "multis" : "singles") +
+                        ": singles and multis are never mixed in one bank");
+        return true;
+    }
+
+    // Every SOURCE read and its patches picked, with the slots asked for.
+    bool read_sources() {
+        for (const std::string& arg : options.files) {
+            const PatchSource source = patch_source(arg, true);
+            const PatchSet* set = load(source.file);
+            if (set == nullptr) return false;
+            std::vector<const LoadedPatch*> found;
+            if (!source_patches(arg, source, *set, found)) return false;
+            for (std::size_t i = 0; i < found.size(); ++i) {
+                const int place = source.place < 0 ? -1 : source.place + static_cast<int>(i);
+                if (place >= slot_count)
+                    return fail(arg + " runs past D8 from " + slot_name(source.place));
+                picks.push_back({{set, found[i]}, place});
+            }
         }
+        multis = kind == 1;
+        return true;
     }
 
     // The placed patches first, then the others in the free slots from A1.
-    std::array<Placed, slot_count> bank{};
-    for (const Pick& pick : picks) {
-        if (pick.place < 0) continue;
-        if (bank[pick.place].patch != nullptr)
-            return fail(slot_name(pick.place) + " is filled twice");
-        bank[pick.place] = pick.from;
-    }
-    int next = 0;
-    int unplaced = 0;
-    for (const Pick& pick : picks) {
-        if (pick.place >= 0) continue;
-        while (next < slot_count && bank[next].patch != nullptr) ++next;
-        if (next == slot_count) {
-            ++unplaced;
-            continue;
+    bool place_picks() {
+        for (const Pick& pick : picks) {
+            if (pick.place < 0) continue;
+            if (bank[pick.place].patch != nullptr)
+                return fail(slot_name(pick.place) + " is filled twice");
+            bank[pick.place] = pick.from;
         }
-        bank[next] = pick.from;
+        int next = 0;
+        int unplaced = 0;
+        for (const Pick& pick : picks) {
+            if (pick.place >= 0) continue;
+            while (next < slot_count && bank[next].patch != nullptr) ++next;
+            if (next == slot_count) {
+                ++unplaced;
+                continue;
+            }
+            bank[next] = pick.from;
+        }
+        if (unplaced > 0)
+            return fail(std::to_string(picks.size()) +
+                        " patches for 32 slots: " + std::to_string(unplaced) + " too many");
+        return true;
     }
-    if (unplaced > 0)
-        return fail(std::to_string(picks.size()) +
-                    " patches for 32 slots: " + std::to_string(unplaced) + " too many");
-    const bool multis = kind == 1;
 
-    // The slots left come from the base, in the same slots.
-    const LoadedPatch* base = nullptr;
-    const PatchSet* base_set = nullptr;
-    int missing = 0;
-    for (const Placed& p : bank)
-        if (p.patch == nullptr) ++missing;
-    if (!options.base.empty()) {
-        base_set = load(options.base);
-        if (base_set == nullptr) return 1;
+    // The slots left come from the base, in the same slots; without a base
+    // there must be none left.
+    bool fill_from_base() {
+        int missing = 0;
+        for (const Placed& p : bank)
+            if (p.patch == nullptr) ++missing;
+        if (options.base.empty()) {
+            if (missing == 0) return true;
+            return fail("the sources give " + std::to_string(slot_count - missing) +
+                        (slot_count - missing == 1 ? " patch: " : " patches: ") +
+                        std::to_string(missing) +
+                        " of the 32 are missing (give more, "
+                        "or --base FILE for the rest)");
+        }
+        const PatchSet* base_set = load(options.base);
+        if (base_set == nullptr) return false;
         for (const LoadedPatch& p : base_set->patches)
             if (p.is_bank() && p.is_multi() == multis) {
                 base = &p;
@@ -562,83 +594,81 @@ int build_bank(const BatchOptions& options, const FileReporter& reporter) {
                         (multis ? "multis" : "singles"));
         for (int slot = 0; slot < slot_count; ++slot)
             if (bank[slot].patch == nullptr) bank[slot] = {base_set, base + slot};
-    } else if (missing > 0) {
-        return fail("the sources give " + std::to_string(slot_count - missing) +
-                    (slot_count - missing == 1 ? " patch: " : " patches: ") +
-                    std::to_string(missing) +
-                    " of the 32 are missing (give more, "
-                    "or --base FILE for the rest)");
+        return true;
     }
 
-    // The head: what the options say, else that of the first source bank.
-    const LoadedPatch* first_bank = nullptr;
-    for (const Pick& pick : picks)
-        if (pick.from.patch->is_bank()) {
-            first_bank = pick.from.patch;
-            break;
-        }
-    if (first_bank == nullptr) first_bank = base;
-    RecordHeader head = {sysex_start, kawai_maker, 0, function_block,
-                         synth_group, k1_machine,  0, 0};
-    if (first_bank != nullptr) {
-        head[head_channel] = first_bank->head[head_channel] & 0x0F;
-        head[head_memory] = first_bank->head[head_memory] == 1 ? 1 : 0;
-        if (!multis && first_bank->head[head_number] == group_i_bit)
-            head[head_number] = group_i_bit;
-    }
-    if (options.channel >= 0) head[head_channel] = static_cast<std::uint8_t>(options.channel);
-    if (options.memory >= 0) head[head_memory] = static_cast<std::uint8_t>(options.memory);
-    if (!multis && options.group >= 0) head[head_number] = options.group == 1 ? group_i_bit : 0;
-    if (multis) head[head_number] = multis_block;
-
-    // The patches, renamed where asked.
-    std::array<SingleRecord, slot_count> patches{};
-    for (int slot = 0; slot < slot_count; ++slot) patches[slot] = bank[slot].patch->bytes;
-    std::vector<NameChange> changes;
-    std::vector<NameLine> lines;
-    if (!name_changes(options, std::string(), changes, lines, reporter)) return 1;
-    if (!options.names_file.empty()) inputs.push_back(options.names_file);
-    // A table of several banks names the patches of the sources; else the
-    // names go by their slot in the new bank.
-    std::set<std::pair<std::string, int>> banks_named;
-    for (const NameLine& line : lines) banks_named.insert({line.file, line.record});
-    std::string renamed;
-    for (NameChange& change : changes) {
-        if (change.line != nullptr && banks_named.size() > 1) {
-            const NameLine& line = *change.line;
-            int found = -1;
-            for (int slot = 0; slot < slot_count && found < 0; ++slot) {
-                const LoadedPatch& p = *bank[slot].patch;
-                const std::string& file = bank[slot].set->files[p.file];
-                if ((file == line.file || base_name(file) == base_name(line.file)) &&
-                    p.record == line.record && p.slot == line.slot)
-                    found = slot;
+    // The head: what the options say, else that of the first source bank
+    // (else the base's).
+    void choose_head() {
+        const LoadedPatch* first_bank = nullptr;
+        for (const Pick& pick : picks)
+            if (pick.from.patch->is_bank()) {
+                first_bank = pick.from.patch;
+                break;
             }
-            if (found < 0) continue;
-            change.slot = found;
-        } else if (change.record > 0) {
-            return fail("--rename " + std::to_string(change.record) + ":" + slot_name(change.slot) +
-                        " names a record; the new bank has one");
+        if (first_bank == nullptr) first_bank = base;
+        head = {sysex_start, kawai_maker, 0, function_block, synth_group, k1_machine, 0, 0};
+        if (first_bank != nullptr) {
+            head[head_channel] = first_bank->head[head_channel] & 0x0F;
+            head[head_memory] = first_bank->head[head_memory] == 1 ? 1 : 0;
+            if (!multis && first_bank->head[head_number] == group_i_bit)
+                head[head_number] = group_i_bit;
         }
-        std::string told;
-        if (!rename_patch(patches[change.slot], change, told, reporter)) return 1;
-        if (!told.empty()) renamed += slot_name(change.slot) + " " + told + "\n";
+        if (options.channel >= 0) head[head_channel] = static_cast<std::uint8_t>(options.channel);
+        if (options.memory >= 0) head[head_memory] = static_cast<std::uint8_t>(options.memory);
+        if (!multis && options.group >= 0) head[head_number] = options.group == 1 ? group_i_bit : 0;
+        if (multis) head[head_number] = multis_block;
     }
 
-    // The multis follow the singles to their new places.
-    EditedFile multi_file;
-    std::string moved;
-    int sections_moved = 0;
-    if (!options.multis.empty()) {
-        if (multis) return fail("--multis follows singles: the new bank holds multis");
-        inputs.push_back(options.multis);
-        if (!read_records(options.multis, reporter, multi_file)) return 1;
-        // What each memory's singles were: for each memory and group, the
-        // first bank of them among the files, in the order they were named
-        // (as the sheets name a multi's singles). A single of the new bank
-        // that comes from there is one that sections may have played.
-        std::map<int, std::pair<const PatchSet*, int>> old_bank;  // memory * 2 + group
-        SingleNames names;
+    // The group of the new bank's singles: 0 for I, 1 for i.
+    int new_group() const { return head[head_number] == group_i_bit ? 1 : 0; }
+
+    // The slot of the new bank that holds the source patch that a line of a
+    // names table names; -1 when none does.
+    int slot_of(const NameLine& line) const {
+        for (int slot = 0; slot < slot_count; ++slot) {
+            const LoadedPatch& p = *bank[slot].patch;
+            const std::string& file = bank[slot].set->files[p.file];
+            if ((file == line.file || base_name(file) == base_name(line.file)) &&
+                p.record == line.record && p.slot == line.slot)
+                return slot;
+        }
+        return -1;
+    }
+
+    // The patches, renamed where asked. A table of several banks names the
+    // patches of the sources; else the names go by their slot in the new
+    // bank.
+    bool rename_patches() {
+        for (int slot = 0; slot < slot_count; ++slot) patches[slot] = bank[slot].patch->bytes;
+        std::vector<NameChange> changes;
+        std::vector<NameLine> lines;
+        if (!name_changes(options, std::string(), changes, lines, reporter)) return false;
+        if (!options.names_file.empty()) inputs.push_back(options.names_file);
+        std::set<std::pair<std::string, int>> banks_named;
+        for (const NameLine& line : lines) banks_named.insert({line.file, line.record});
+        for (NameChange& change : changes) {
+            if (change.line != nullptr && banks_named.size() > 1) {
+                const int found = slot_of(*change.line);
+                if (found < 0) continue;
+                change.slot = found;
+            } else if (change.record > 0) {
+                return fail("--rename " + std::to_string(change.record) + ":" +
+                            slot_name(change.slot) + " names a record; the new bank has one");
+            }
+            std::string told;
+            if (!rename_patch(patches[change.slot], change, told, reporter)) return false;
+            if (!told.empty()) renamed += slot_name(change.slot) + " " + told + "\n";
+        }
+        return true;
+    }
+
+    // What each memory's singles were: for each memory and group, the first
+    // bank of them among the files, in the order they were named (as the
+    // sheets name a multi's singles), by memory * 2 + group; the names of
+    // all of them into `names`.
+    std::map<int, std::pair<const PatchSet*, int>> old_banks(SingleNames& names) const {
+        std::map<int, std::pair<const PatchSet*, int>> old_bank;
         for (const std::string& file : inputs) {
             const auto set = sets.find(file);
             if (set == sets.end()) continue;
@@ -650,9 +680,15 @@ int build_bank(const BatchOptions& options, const FileReporter& reporter) {
                 names.add(p.head, p.kind, p.slot, p.single());
             }
         }
-        // [memory * 64 + place]: the single's place in the new bank.
+        return old_bank;
+    }
+
+    // By memory * 64 + old place: the place in the new bank of each single
+    // that sections may have played, one that comes from its memory's old
+    // bank.
+    std::map<int, int> new_places(
+        const std::map<int, std::pair<const PatchSet*, int>>& old_bank) const {
         std::map<int, int> new_place;
-        const int new_group = head[head_number] == group_i_bit ? 1 : 0;
         for (int slot = 0; slot < slot_count; ++slot) {
             const LoadedPatch& p = *bank[slot].patch;
             const int place = single_place(p);
@@ -663,8 +699,55 @@ int build_bank(const BatchOptions& options, const FileReporter& reporter) {
                 first->second.second != p.record)
                 continue;
             const int key = memory * 64 + place;
-            if (new_place.count(key) == 0) new_place[key] = new_group * singles_per_group + slot;
+            if (new_place.count(key) == 0) new_place[key] = new_group() * singles_per_group + slot;
         }
+        return new_place;
+    }
+
+    // The sections of multi `slot` of record `r` set to play their singles'
+    // new places, each told; a section of the new bank's group whose single
+    // the bank does not hold is told too.
+    void follow_sections(const FileRecord& r, int slot, const std::map<int, int>& new_place,
+                         const SingleNames& names) {
+        SingleRecord patch = r.patches[slot];
+        MultiRecord m{};
+        std::copy_n(patch.begin(), multi_size, m.begin());
+        const int memory = r.head[head_memory] & 1;
+        const std::string place = (is_bank_kind(r.kind) ? slot_name(slot) + " " : "") + '"' +
+                                  shown_patch_name(multi::name(m)) + '"';
+        bool changed = false;
+        for (int s = 0; s < multi::section_total; ++s) {
+            const int assign = multi::single_assign(m, s);
+            const auto found = new_place.find(memory * 64 + assign);
+            if (found == new_place.end()) {
+                if (assign / singles_per_group != new_group() || multi::section_off(m, s)) continue;
+                std::string text =
+                    place + " section " + std::to_string(s + 1) + " played " + assign_text(assign);
+                if (names.known[memory][assign])
+                    text += " \"" + shown_patch_name(names.names[memory][assign]) + "\"";
+                reporter.message(text + ", which the new bank does not hold");
+                continue;
+            }
+            if (found->second == assign) continue;
+            const int at = multi::single_assign_array + s;
+            patch[at] = static_cast<std::uint8_t>((patch[at] & 0xC0) | found->second);
+            changed = true;
+            ++sections_moved;
+            moved += place + " section " + std::to_string(s + 1) + ": " + assign_text(assign) +
+                     " -> " + assign_text(found->second) + "\n";
+        }
+        if (changed) multi_file.put(r, slot, patch);
+    }
+
+    // The multis of --multis follow the singles to their new places, in
+    // the copy to be written.
+    bool follow_multis() {
+        if (options.multis.empty()) return true;
+        if (multis) return fail("--multis follows singles: the new bank holds multis");
+        inputs.push_back(options.multis);
+        if (!read_records(options.multis, reporter, multi_file)) return false;
+        SingleNames names;
+        const std::map<int, int> new_place = new_places(old_banks(names));
         for (const FileRecord& r : multi_file.records) {
             if (!is_multi_kind(r.kind)) continue;
             const int memory = r.head[head_memory];
@@ -672,76 +755,76 @@ int build_bank(const BatchOptions& options, const FileReporter& reporter) {
                 return fail("--multis: " + multi_file.name + " holds multis of " +
                             memory_words(memory) + ", the new bank is for " +
                             memory_words(head[head_memory]));
-            for (std::size_t slot = 0; slot < r.patches.size(); ++slot) {
-                SingleRecord patch = r.patches[slot];
-                MultiRecord m{};
-                std::copy_n(patch.begin(), multi_size, m.begin());
-                const std::string place =
-                    (is_bank_kind(r.kind) ? slot_name(static_cast<int>(slot)) + " " : "") + '"' +
-                    shown_patch_name(multi::name(m)) + '"';
-                bool changed = false;
-                for (int s = 0; s < multi::section_total; ++s) {
-                    const int assign = multi::single_assign(m, s);
-                    const auto found = new_place.find((memory & 1) * 64 + assign);
-                    if (found == new_place.end()) {
-                        if (assign / singles_per_group != new_group || multi::section_off(m, s))
-                            continue;
-                        std::string text = place + " section " + std::to_string(s + 1) +
-                                           " played " + assign_text(assign);
-                        if (names.known[memory & 1][assign])
-                            text +=
-                                " \"" + shown_patch_name(names.names[memory & 1][assign]) + "\"";
-                        reporter.message(text + ", which the new bank does not hold");
-                        continue;
-                    }
-                    if (found->second == assign) continue;
-                    const int at = multi::single_assign_array + s;
-                    patch[at] = static_cast<std::uint8_t>((patch[at] & 0xC0) | found->second);
-                    changed = true;
-                    ++sections_moved;
-                    moved += place + " section " + std::to_string(s + 1) + ": " +
-                             assign_text(assign) + " -> " + assign_text(found->second) + "\n";
-                }
-                if (changed) multi_file.put(r, static_cast<int>(slot), patch);
-            }
+            for (std::size_t slot = 0; slot < r.patches.size(); ++slot)
+                follow_sections(r, static_cast<int>(slot), new_place, names);
         }
+        return true;
     }
 
-    for (const std::string& output :
-         {options.output, options.multis.empty() ? std::string() : options.multis_output})
-        if (!output.empty() && output_is_input(output, inputs, reporter)) return 1;
-
-    DumpBytes bytes(head.begin(), head.end());
-    for (const SingleRecord& p : patches) {
-        const std::vector<std::uint8_t> sealed = sealed_patch(p, multis);
-        bytes.insert(bytes.end(), sealed.begin(), sealed.end());
-    }
-    bytes.push_back(sysex_end);
-    if (!write_output(options.output, bytes, reporter)) return 1;
-
-    std::string report;
-    for (int slot = 0; slot < slot_count; ++slot)
-        report += slot_name(slot) + " <- " + patch_place(*bank[slot].set, *bank[slot].patch) + "\n";
-    report += renamed;
-    std::string shown_output;
-    append_name_for_terminal(shown_output, options.output);
-    report += shown_output + ": 32 " + (multis ? "multis" : "singles") + " of " +
-              memory_words(head[head_memory]) +
-              (multis                             ? std::string()
-               : head[head_number] == group_i_bit ? ", group i"
-                                                  : ", group I") +
-              ", channel " + std::to_string(head[head_channel] + 1) + "\n";
-    if (!options.multis.empty()) {
-        if (!write_output(options.multis_output, multi_file.copy, reporter)) {
-            std::fputs(report.c_str(), stdout);
-            return 1;
+    // The new bank as a block dump: its head, the 32 patches with their
+    // checksums set, F7.
+    DumpBytes bank_bytes() const {
+        DumpBytes bytes(head.begin(), head.end());
+        for (const SingleRecord& p : patches) {
+            const std::vector<std::uint8_t> sealed = sealed_patch(p, multis);
+            bytes.insert(bytes.end(), sealed.begin(), sealed.end());
         }
+        bytes.push_back(sysex_end);
+        return bytes;
+    }
+
+    // Where each slot's patch came from, the patches renamed, and what the
+    // new bank is.
+    std::string bank_report() const {
+        std::string report;
+        for (int slot = 0; slot < slot_count; ++slot)
+            report +=
+                slot_name(slot) + " <- " + patch_place(*bank[slot].set, *bank[slot].patch) + "\n";
+        report += renamed;
+        std::string shown_output;
+        append_name_for_terminal(shown_output, options.output);
+        return report + shown_output + ": 32 " + (multis ? "multis" : "singles") + " of " +
+               memory_words(head[head_memory]) +
+               (multis                             ? std::string()
+                : head[head_number] == group_i_bit ? ", group i"
+                                                   : ", group I") +
+               ", channel " + std::to_string(head[head_channel] + 1) + "\n";
+    }
+
+    // The sections moved, and how many.
+    std::string multis_report() const {
         std::string shown_multis;
         append_name_for_terminal(shown_multis, options.multis_output);
-        report += moved + shown_multis + ": " + std::to_string(sections_moved) +
-                  (sections_moved == 1 ? " section follows its single\n"
-                                       : " sections follow their singles\n");
+        return moved + shown_multis + ": " + std::to_string(sections_moved) +
+               (sections_moved == 1 ? " section follows its single\n"
+                                    : " sections follow their singles\n");
     }
-    std::fputs(report.c_str(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+
+    // Writes the new bank and the copy of the multis, never over a file
+    // read, and tells what each holds; the exit status.
+    int write() const {
+        for (const std::string& output :
+             {options.output, options.multis.empty() ? std::string() : options.multis_output})
+            if (!output.empty() && output_is_input(output, inputs, reporter)) return 1;
+        if (!write_output(options.output, bank_bytes(), reporter)) return 1;
+        std::string report = bank_report();
+        if (!options.multis.empty()) {
+            if (!write_output(options.multis_output, multi_file.copy, reporter)) {
+                tell(report);
+                return 1;
+            }
+            report += multis_report();
+        }
+        return tell(report);
+    }
+};
+
+}  // namespace
+
+int build_bank(const BatchOptions& options, const FileReporter& reporter) {
+    Build build(options, reporter);
+    if (!build.read_sources() || !build.place_picks() || !build.fill_from_base()) return 1;
+    build.choose_head();
+    if (!build.rename_patches() || !build.follow_multis()) return 1;
+    return build.write();
 }

@@ -5,22 +5,12 @@
 // target and renames, as --fix-checksums does, and never over an input.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "batch/options.h"
 #include "batch/patches.h"
 
-using DumpBytes = std::vector<std::uint8_t>;
-
-struct Stream;
-
-// The whole of an open dump stream.
-DumpBytes read_all(Stream* stream);
-// Where the system-exclusive bytes of the file are: every byte of a raw
-// file, the bytes of the system-exclusive events of a MIDI file.
-std::vector<std::uint64_t> sysex_offsets(const DumpBytes& bytes);
 // A patch or patches of a file named on the command line: FILE (all its
 // patches), FILE:SLOT or FILE:SLOT-SLOT (of its first bank), FILE:N:SLOT
 // and FILE:N:SLOT-SLOT (of its record N), each of them followed by =SLOT to

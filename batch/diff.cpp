@@ -20,7 +20,10 @@
 #include <variant>
 
 #include "batch/build.h"
+#include "batch/html.h"
 #include "batch/json.h"
+#include "batch/linear.h"
+#include "batch/readable.h"
 #include "batch/text.h"
 #include "batch/tools.h"
 #include "dumpfile/dump_parts.h"
@@ -35,65 +38,18 @@ struct Label {
     std::string_view label;
 };
 
-// The sheets' labels, with the group a per-source line stands in (Freq, Wave,
-// Env) in front, as the sheet reads from left to right. Fields that the sheet
-// shows only through its head line's summary have names of their own.
-constexpr Label single_labels[] = {
+// The fields that the sheet shows only in its head line (the name, and
+// through the summary the number of sources and the mutes) or not at all (a
+// section's play mode) have names of their own; every other field goes by
+// the label of its sheet row
+// (batch/readable.h), with the group a per-source line stands in (Freq, Env)
+// in front, as the sheet reads from left to right.
+constexpr Label single_head_labels[] = {
     {"name", "Name"},
-    {"volume", "Volume"},
-    {"poly_mode", "Poly Mode"},
     {"four_sources", "Four Sources"},
-    {"am_s1s2", "AM S1.S2"},
-    {"am_s3s4", "AM S3.S4"},
-    {"prs_freq", "PrsFreq"},
-    {"vibrato_depth", "Vibrato Depth"},
-    {"vibrato_prs_depth", "Vibrato PrsDepth"},
-    {"pitch_bend", "Pitch Bend"},
-    {"vibrato_speed", "Vibrato Speed"},
-    {"vibrato_shape", "Vibrato Shape"},
-    {"ks_curve", "KS Curve"},
-    {"wheel_assign", "Wheel"},
-    {"autobend_depth", "AutoBend Depth"},
-    {"autobend_time", "AutoBend Time"},
-    {"autobend_vel_depth", "AutoBend Vel-Depth"},
-    {"autobend_ks_time", "AutoBend KS-Time"},
     {"source_mute", "Mute"},
-    {"fine", "Freq Fine"},
-    {"coarse", "Freq Coarse (Fix)"},
-    {"wave", "Wave Select"},
-    {"key_track", "Freq Key Track"},
-    {"vib_autobend", "Freq Vib/AutoBend"},
-    {"prs_freq_on", "Freq PrsFreq"},
-    {"vel_curve", "Env Vel Curve"},
-    {"env_level", "Env Level"},
-    {"env_delay", "Env Delay"},
-    {"env_attack", "Env Attack"},
-    {"env_decay", "Env Decay"},
-    {"env_sustain", "Env Sustain"},
-    {"env_release", "Env Release"},
-    {"vel_env_level", "Env Vel-Env Lev"},
-    {"prs_env_level", "Env Prs-Env Lev"},
-    {"ks_env_level", "Env KS-Env Lev"},
-    {"vel_env_time", "Env Vel-Env Time"},
-    {"ks_env_time", "Env KS-Env Time"},
-    {"ks_freq", "Freq KS-Freq"},
 };
-
-constexpr Label multi_labels[] = {
-    {"name", "Name"},
-    {"volume", "Volume"},
-    {"single_assign", "Sngl Assign"},
-    {"zone_low", "Zone Lo"},
-    {"zone_high", "Zone Hi"},
-    {"velocity_switch", "Velocity SW"},
-    {"poly", "Poly"},
-    {"receive_channel", "Rcv Ch"},
-    {"transpose", "Transpose"},
-    {"tune", "Tune"},
-    {"level", "Level"},
-    {"output", "Output"},
-    {"play_mode", "Play Mode"},
-};
+constexpr Label multi_head_labels[] = {{"name", "Name"}, {"play_mode", "Play Mode"}};
 
 // The wave number is one value on the sheet, read from two fields.
 bool part_of_wave(std::string_view field) {
@@ -179,19 +135,37 @@ public:
         : out_(out), json_(json), many_records_(many_records) {}
 
     int lines = 0;
+    // For html and linear: the differences are collected here instead.
+    ReadableDiff* readable = nullptr;
 
     // Every parameter of the two patches that differs; `a` names the place.
     void patches(const LoadedPatch& a, const LoadedPatch& b, bool show_slot) {
         const std::vector<Param> from = params_of(a);
         const std::vector<Param> to = params_of(b);
         const std::string name = patch_name_of(a);
+        if (readable != nullptr) {
+            ReadableDiff::Entry entry;
+            entry.a = a;
+            entry.show_slot = show_slot;
+            entry.show_record = many_records_;
+            readable->entries.push_back(entry);
+        }
         for (std::size_t i = 0; i < from.size() && i < to.size(); ++i)
             if (from[i].value != to[i].value) parameter(a, show_slot, name, from[i], to[i].value);
+        if (readable != nullptr && readable->entries.back().differences.empty())
+            readable->entries.pop_back();
     }
 
     // A record that is of another kind in B, or in one file only.
     void record(int number, RecordKind from, RecordKind to) {
         ++lines;
+        if (readable != nullptr) {
+            ReadableDiff::Entry entry;
+            entry.record = number;
+            entry.kind_text = kind_words(from) + " in A, " + kind_words(to) + " in B";
+            readable->entries.push_back(entry);
+            return;
+        }
         if (json_) {
             out_ += "{\"record\":" + std::to_string(number) + ",\"field\":\"kind\",\"from\":";
             kind_json(from);
@@ -209,6 +183,10 @@ private:
     bool json_;
     bool many_records_;
 
+    static std::string kind_words(RecordKind kind) {
+        return kind == RecordKind::NoRecord ? "no record"
+                                            : std::string(record_kind_words(kind).phrase);
+    }
     static std::string kind_text(RecordKind kind) {
         return kind == RecordKind::NoRecord ? "none"
                                             : std::string(record_kind_words(kind).contents);
@@ -224,6 +202,12 @@ private:
                    const FieldValue& to) {
         ++lines;
         const bool multi = a.is_multi();
+        if (readable != nullptr) {
+            readable->entries.back().differences.push_back(
+                {ReadableDiff::label_of(multi, from.field, from.unit), value_words(from.value),
+                 value_words(to)});
+            return;
+        }
         if (json_) {
             out_ += "{\"record\":" + std::to_string(a.record);
             if (show_slot)
@@ -302,11 +286,14 @@ std::string field_value_text(const FieldValue& value) {
     return value_text(value, false);
 }
 
-std::string_view diff_label(bool multi, std::string_view field) {
-    const std::span<const Label> labels =
-        multi ? std::span<const Label>(multi_labels) : std::span<const Label>(single_labels);
+std::string diff_label(bool multi, std::string_view field) {
+    const SheetGroup* group = nullptr;
+    if (const SheetRow* row = sheet_row_of(multi, field, &group))
+        return multi ? std::string(row->label) : spoken_label(*group, *row);
+    const std::span<const Label> labels = multi ? std::span<const Label>(multi_head_labels)
+                                                : std::span<const Label>(single_head_labels);
     for (const Label& l : labels)
-        if (l.field == field) return l.label;
+        if (l.field == field) return std::string(l.label);
     return {};
 }
 
@@ -341,6 +328,19 @@ int write_diff(const BatchOptions& options, std::string& out, const FileReporter
 int write_set_diff(const BatchOptions& options, const DiffSide sides[2], const PatchSet sets[2],
                    std::string& out, const FileReporter& reporter) {
     const bool json = options.format == SheetFormat::Json;
+    // The sides as the command line names them: a file, or FILE:SLOT.
+    auto side_name = [&](const DiffSide& side) {
+        const std::string file = shown_file_name(side.file);
+        return side.slot >= 0 ? file + ':' + slot_name(side.slot) : file;
+    };
+    ReadableDiff readable{side_name(sides[0]), side_name(sides[1]), {}};
+    ReadableDiff* collected = readable_format(options.format) ? &readable : nullptr;
+    // The page or text of the differences, once all are known.
+    auto finish = [&](int lines) {
+        if (options.format == SheetFormat::Html) append_html_diff(out, readable);
+        if (options.format == SheetFormat::Linear) append_linear_diff(out, readable);
+        return lines > 0 ? exit_differ : 0;
+    };
 
     if (sides[0].slot >= 0 || sides[1].slot >= 0 ||
         (one_patch_file(sets[0]) && one_patch_file(sets[1]))) {
@@ -352,8 +352,9 @@ int write_set_diff(const BatchOptions& options, const DiffSide sides[2], const P
             return exit_trouble;
         }
         DiffWriter writer(out, json, false);
+        writer.readable = collected;
         writer.patches(*a, *b, a->is_bank());
-        return writer.lines > 0 ? exit_differ : 0;
+        return finish(writer.lines);
     }
 
     // Two banks, or files of several records: record by record, slot by slot.
@@ -365,6 +366,7 @@ int write_set_diff(const BatchOptions& options, const DiffSide sides[2], const P
             last_record = std::max(last_record, p.record);
         }
     DiffWriter writer(out, json, last_record > 1);
+    writer.readable = collected;
     for (int number = 1; number <= last_record; ++number) {
         const auto& a = records[0][number];
         const auto& b = records[1][number];
@@ -378,5 +380,5 @@ int write_set_diff(const BatchOptions& options, const DiffSide sides[2], const P
             if (!a[slot]->is_bank() || options.slots[slot] != 0)
                 writer.patches(*a[slot], *b[slot], a[slot]->is_bank());
     }
-    return writer.lines > 0 ? exit_differ : 0;
+    return finish(writer.lines);
 }

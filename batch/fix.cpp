@@ -15,20 +15,18 @@
 // whatever path it is named.
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "batch/build.h"
 #include "batch/text.h"
 #include "batch/tools.h"
 #include "dumpfile/checksum.h"
 #include "dumpfile/dump_parts.h"
+#include "dumpfile/file_offsets.h"
 #include "dumpfile/layout.h"
-#include "dumpfile/midi_file.h"
 #include "dumpfile/multi.h"
 #include "dumpfile/single.h"
 #include "platform/file_write.h"
@@ -36,63 +34,12 @@
 
 namespace {
 
-using Bytes = DumpBytes;
+using Bytes = std::vector<std::uint8_t>;
 
 std::string hex_byte(int byte) {
     char text[8];
     std::snprintf(text, sizeof(text), "0x%02X", byte);
     return text;
-}
-
-}  // namespace
-
-// The whole of an open dump stream.
-Bytes read_all(Stream* stream) {
-    Bytes bytes;
-    std::uint8_t piece[64 * 1024];
-    for (;;) {
-        const std::size_t got = stream_read(stream, piece, 1, sizeof(piece));
-        bytes.insert(bytes.end(), piece, piece + got);
-        if (got < sizeof(piece)) return bytes;
-    }
-}
-
-// Where the system-exclusive bytes of the file are: every byte of a raw
-// file, the bytes of the system-exclusive events of a MIDI file.
-std::vector<std::uint64_t> sysex_offsets(const Bytes& bytes) {
-    std::vector<std::uint64_t> offsets;
-    if (!is_midi_file(bytes.data(), bytes.size())) {
-        offsets.resize(bytes.size());
-        for (std::size_t i = 0; i < bytes.size(); ++i) offsets[i] = i;
-        return offsets;
-    }
-    MidiFileDecoder decoder;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const MidiOutput out = midi_file_feed(decoder, bytes[i], i);
-        if (out.kind == MidiOutput::Kind::damage) break;
-        if (out.kind == MidiOutput::Kind::sysex_byte) offsets.push_back(out.offset);
-    }
-    return offsets;
-}
-
-namespace {
-
-// The file offsets of the data bytes of the record whose F0 is at
-// `record_offset`: its bytes after the eight of the head, real-time bytes
-// left out. Empty when they cannot all be found.
-std::vector<std::uint64_t> data_offsets(const Bytes& bytes,
-                                        const std::vector<std::uint64_t>& offsets,
-                                        std::uint64_t record_offset, std::size_t data_size) {
-    std::vector<std::uint64_t> data;
-    auto at = std::lower_bound(offsets.begin(), offsets.end(), record_offset);
-    if (at == offsets.end() || *at != record_offset) return data;
-    std::size_t counted = 0;  // bytes of the record so far, its F0 included
-    for (; at != offsets.end() && data.size() < data_size; ++at) {
-        if (is_real_time(bytes[*at])) continue;
-        if (counted++ >= header_size) data.push_back(*at);
-    }
-    if (data.size() != data_size) data.clear();
-    return data;
 }
 
 // The mended copy of a file: its bytes with the wrong checksums set right,
@@ -108,26 +55,27 @@ struct Mending {
 
     // Sets right the wrong checksums of the record just read into `store`.
     void record(const RecordWalk& walk, RecordKind kind, const PatchStore& store) {
-        const std::vector<std::uint64_t> data =
-            data_offsets(bytes, offsets, walk.record.offset, walk.record.data_size);
+        // The file offsets of the record's bytes, its head's among them.
+        const std::vector<std::uint64_t> at =
+            record_offsets(bytes, offsets, walk.record.offset, header_size + walk.record.data_size);
         const std::size_t size = is_multi_kind(kind) ? multi_size : single_size;
         for (int slot = 0; slot < (is_bank_kind(kind) ? slot_count : 1); ++slot) {
             const SlotChecksums sums = slot_checksums(kind, store, slot);
             if (sums.right()) continue;
-            const std::size_t index = (slot + 1) * size - 1;
+            const std::size_t index = header_size + (slot + 1) * size - 1;
             // The byte found must be the one the walk read, or nothing is written.
-            if (data.empty() || bytes[data[index]] != sums.stored) {
+            if (at.empty() || bytes[at[index]] != sums.stored) {
                 placed = false;
                 continue;
             }
-            fixed[data[index]] = sums.computed;
+            fixed[at[index]] = sums.computed;
             ++mended;
             report += shown + ": record " + std::to_string(walk.record.number) + " (" +
                       std::string(record_kind_words(kind).contents) + "), ";
             if (is_bank_kind(kind)) report += slot_name(slot) + " ";
             report += '"' + shown_patch_name(slot_patch_name(kind, store, slot)) + "\": checksum " +
                       hex_byte(sums.stored) + " set to " + hex_byte(sums.computed) + " (byte " +
-                      std::to_string(data[index]) + ")\n";
+                      std::to_string(at[index]) + ")\n";
         }
     }
 };
@@ -140,7 +88,7 @@ int fix_checksums(const BatchOptions& options, const FileReporter& reporter) {
     const std::string program = "vellumtone-sheets: ";
     Stream* input = open_dump_file(file, &reporter);
     if (input == nullptr) return 1;
-    const Bytes bytes = read_all(input);
+    const Bytes bytes = stream_read_all(input);
     stream_close(input);
 
     // -o - is standard output, which may be the input file too.
@@ -165,15 +113,12 @@ int fix_checksums(const BatchOptions& options, const FileReporter& reporter) {
     append_name_for_terminal(shown, name);
     const std::vector<std::uint64_t> offsets = sysex_offsets(bytes);
     Mending mending{bytes, offsets, shown, bytes, {}, 0, true};
-    FileReporter walking;
-    walking.message = reporter.message;
-    walking.skipped = reporter.skipped;
-    walking.record = [&](const std::string&, const RecordWalk& walk, RecordKind kind,
-                         const PatchStore& store) { mending.record(walk, kind, store); };
-    Stream* memory = stream_open_memory_read(bytes.data(), bytes.size());
     PatchStore store{};
-    const LoadResult read = walk_dump_stream(memory, name, store, &walking, {});
-    stream_close(memory);
+    const LoadResult read =
+        walk_dump_bytes(bytes, name, store, reporter, [&](const RecordWalk& walk, RecordKind kind) {
+            mending.record(walk, kind, store);
+            return true;
+        });
     if (read == LoadResult::failed) return 1;
     if (!mending.placed) {
         reporter.message(program + name +

@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cstring>
+#include <span>
 #include <variant>
 
 #include "batch/options.h"
@@ -169,6 +170,31 @@ struct JsonObject {
         out += ']';
     }
 
+    // The members that begin a patch: where it is, its name, its summary and
+    // the fields of the whole patch.
+    template <typename Record>
+    void patch_head(const PatchPlace& p, const Record& r, const RecordField<Record>& name,
+                    const std::string& summary, std::span<const RecordField<Record>> fields) {
+        place(p);
+        field(name, r);
+        member("summary", summary);
+        for (const RecordField<Record>& f : fields) field(f, r);
+    }
+
+    // A member whose value is an array of `count` objects, object i filled by
+    // `each(object, i)`.
+    template <typename Each>
+    void objects(std::string_view name, int count, Each each) {
+        key(name);
+        out += '[';
+        for (int i = 0; i < count; ++i) {
+            if (i > 0) out += ',';
+            JsonObject item(out);
+            each(item, i);
+        }
+        out += ']';
+    }
+
     // The patch's last byte as stored, and the checksum its other bytes give.
     template <typename Record>
     void checksum(const Record& r) {
@@ -241,39 +267,22 @@ void append_json_name(std::string& out, std::string_view bytes) {
 
 void append_single_json(std::string& out, const PatchPlace& place, const SingleRecord& r) {
     JsonObject o(out);
-    o.place(place);
-    o.field(single::name_field, r);
-    o.member("summary", single::source_summary(r));
-    for (const single::Field& f : single::patch_fields) o.field(f, r);
-
-    o.key("sources");
-    out += '[';
-    for (int s = 0; s < single::source_total; ++s) {
-        if (s > 0) out += ',';
-        JsonObject src(out);
+    o.patch_head(place, r, single::name_field, single::source_summary(r), single::patch_fields);
+    o.objects("sources", single::source_total, [&](JsonObject& src, int s) {
         src.member("source", s + 1);
         src.member("in_use", single::source_in_use(r, s));
         src.member("wave", single::wave_select(r, s));
         src.member("wave_kind", std::string(1, single::wave_kind(r, s)));
         for (const single::Field& f : single::source_fields) src.field(f, r, s);
-    }
-    out += ']';
+    });
     o.checksum(r);
 }
 
 void append_multi_json(std::string& out, const PatchPlace& place, const MultiRecord& r,
                        const SectionSingles* singles) {
     JsonObject o(out);
-    o.place(place);
-    o.field(multi::name_field, r);
-    o.member("summary", multi::section_summary(r));
-    for (const multi::Field& f : multi::patch_fields) o.field(f, r);
-
-    o.key("sections");
-    out += '[';
-    for (int s = 0; s < multi::section_total; ++s) {
-        if (s > 0) out += ',';
-        JsonObject sec(out);
+    o.patch_head(place, r, multi::name_field, multi::section_summary(r), multi::patch_fields);
+    o.objects("sections", multi::section_total, [&](JsonObject& sec, int s) {
         sec.member("section", s + 1);
         sec.member("on", !multi::section_off(r, s));
         for (const multi::Field& f : multi::section_fields) {
@@ -281,7 +290,6 @@ void append_multi_json(std::string& out, const PatchPlace& place, const MultiRec
             if (singles != nullptr && f.name == "single_assign" && !(*singles)[s].empty())
                 sec.member("single_name", (*singles)[s]);
         }
-    }
-    out += ']';
+    });
     o.checksum(r);
 }

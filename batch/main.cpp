@@ -15,6 +15,7 @@
 // head lines of --list, every message), their control bytes show as glyphs.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -23,7 +24,9 @@
 #include <vector>
 
 #include "batch/build.h"
+#include "batch/html.h"
 #include "batch/json.h"
+#include "batch/linear.h"
 #include "batch/messages.h"
 #include "batch/midi_commands.h"
 #include "batch/options.h"
@@ -128,19 +131,39 @@ public:
             write_list(file, record, kind);
         else if (options_.format == SheetFormat::Json)
             write_json(file, record, kind);
+        else if (readable_format(options_.format))
+            collect_readable(file, record, kind);
         else if (options_.printer)
             write_printed(kind);
         else
             write_plain(kind);
     }
 
+    // A part of a file that was passed over, for the formats that say so.
+    void skipped(const std::string& file, const SkippedPart& part) {
+        if (!readable_format(options_.format)) return;
+        readable_.add_file(file);
+        readable_.add_skip({file, part.offset, part_text(part)});
+    }
+
+    // Writes the page or the text of the formats that need every patch
+    // first (a page begins with its contents).
+    void finish() {
+        if (options_.format == SheetFormat::Html)
+            append_html(text_, readable_);
+        else if (options_.format == SheetFormat::Linear)
+            append_linear(text_, readable_);
+        flush();
+    }
+
 private:
     const BatchOptions& options_;
     Stream* out_;
-    bool terminal_;      // the output is a terminal
-    bool first_ = true;  // nothing written yet
-    std::string text_;   // written out in pieces of about flush_size bytes
-    SheetLines lines_;   // the sheet being written, its strings used again
+    ReadableSheets readable_;  // html and linear: what the call writes
+    bool terminal_;            // the output is a terminal
+    bool first_ = true;        // nothing written yet
+    std::string text_;         // written out in pieces of about flush_size bytes
+    SheetLines lines_;         // the sheet being written, its strings used again
     // The record being written and its selection.
     const PatchStore* store_ = nullptr;
     const SelectionFlags* flags_ = nullptr;
@@ -216,6 +239,32 @@ private:
         if (single_names == nullptr || !section_singles(*single_names, store_->header, r, names))
             return {};
         return sections_line(r, names);
+    }
+
+    void collect_readable(const std::string& file, int record, RecordKind kind) {
+        readable_.add_file(file);
+        ReadableRecord summary{file, record, kind, 0};
+        for_selected([&](int) { ++summary.patches; });
+        readable_.add_record(summary);
+        for_selected([&](int slot) {
+            ReadablePatch entry;
+            LoadedPatch& p = entry.patch;
+            p.file = static_cast<int>(readable_.files.size()) - 1;
+            p.record = record;
+            p.kind = kind;
+            p.slot = slot;
+            p.head = store_->header;
+            if (is_multi_kind(kind)) {
+                const MultiRecord& r = store_->multis[slot];
+                std::copy(r.begin(), r.end(), p.bytes.begin());
+                entry.singles_known = single_names != nullptr &&
+                                      section_singles(*single_names, p.head, r, entry.singles);
+            } else {
+                const SingleRecord& r = store_->singles[slot];
+                std::copy(r.begin(), r.end(), p.bytes.begin());
+            }
+            readable_.add_patch(std::move(entry));
+        });
     }
 
     void write_json(const std::string& file, int record, RecordKind kind) {
@@ -324,7 +373,11 @@ FileReporter file_reporter() {
 // standard error of each part that it skips.
 LoadResult write_file(const std::string& file, const BatchOptions& options, RecordWriter& writer) {
     const std::string name = shown_file_name(file);
-    const FileReporter reporter = file_reporter();
+    FileReporter reporter = file_reporter();
+    reporter.skipped = [&writer](const std::string& shown, const SkippedPart& part) {
+        print_at(shown, part.offset, part_text(part));
+        writer.skipped(shown, part);
+    };
     PatchStore store{};
     return walk_dump_file(file, store, &reporter, [&](const RecordWalk& walk, RecordKind kind) {
         SelectionFlags flags{};
@@ -479,6 +532,7 @@ int main(int argc, char** argv) {
             writer.single_names = &singles;
         }
         status = write_files(options, writer);
+        writer.finish();
     }
 
     const bool written = stream_close(out) == 0;

@@ -140,44 +140,26 @@ bool is_midi_command(const BatchOptions& options) {
            (options.tool == BatchTool::Diff && options.midi.port_given);
 }
 
-bool check_midi_options(BatchOptions& options, std::string& error) {
-    MidiChoices& m = options.midi;
-    const bool diff = options.tool == BatchTool::Diff && m.port_given;
-    if (!is_midi_command(options)) {
-        if (!has_midi_choice(m)) return true;
-        error =
-            "--port, --channel, --memory, --only, --pace and --no-backup talk to the "
-            "instrument: use them with --receive, --send or --diff FILE --port P";
-        return false;
-    }
-    const std::string& command = diff ? std::string("--diff") : m.option;
-    if (m.command != MidiCommand::None && options.tool != BatchTool::Sheets) {
-        error = m.option + " and " + options.tool_option + " cannot be used together";
-        return false;
-    }
-    const char* other = nullptr;
-    if (options.list)
-        other = "--list";
-    else if (options.printer)
-        other = "--printer";
-    else if (options.lp)
-        other = "--lp";
-    else if (options.format != SheetFormat::Text && !(diff && options.format == SheetFormat::Json))
-        other = "--format";
-    else if (options.select_given && m.command != MidiCommand::Send && !diff)
-        other = "--select";
-    else if (options.has_output && m.command != MidiCommand::Receive)
-        other = "-o";
-    else if (!m.only.empty() && m.command != MidiCommand::Receive)
-        other = "--only";
-    else if (m.no_backup && m.command != MidiCommand::Send)
-        other = "--no-backup";
-    else if (!m.memory.empty() && m.command == MidiCommand::Ports)
-        other = "--memory";
-    if (other != nullptr) {
-        error = command + " cannot be used with " + other;
-        return false;
-    }
+namespace {
+
+// The option given that the MIDI command cannot take; null when there is
+// none. `diff`: the command is --diff FILE --port P.
+const char* midi_conflict(const BatchOptions& options, bool diff) {
+    const MidiChoices& m = options.midi;
+    if (const char* other = sheet_output_option(options)) return other;
+    if (options.format != SheetFormat::Text && !(diff && options.format == SheetFormat::Json))
+        return "--format";
+    if (options.select_given && m.command != MidiCommand::Send && !diff) return "--select";
+    if (options.has_output && m.command != MidiCommand::Receive) return "-o";
+    if (!m.only.empty() && m.command != MidiCommand::Receive) return "--only";
+    if (m.no_backup && m.command != MidiCommand::Send) return "--no-backup";
+    if (!m.memory.empty() && m.command == MidiCommand::Ports) return "--memory";
+    return nullptr;
+}
+
+// The values of --channel, --memory, --pace and --only; false with `error`
+// set for a bad one.
+bool check_midi_values(const MidiChoices& m, std::string& error) {
     if (parse_midi_channel(m.channel) == -2) {
         error = "--channel: '" + m.channel + "' is neither 1 to 16 nor auto";
         return false;
@@ -199,6 +181,13 @@ bool check_midi_options(BatchOptions& options, std::string& error) {
             return false;
         }
     }
+    return true;
+}
+
+// How many files the MIDI command takes, and -o for --receive; false with
+// `error` set.
+bool check_midi_files(const BatchOptions& options, std::string& error) {
+    const MidiChoices& m = options.midi;
     const std::size_t files = options.files.size();
     switch (m.command) {
         case MidiCommand::Ports:
@@ -226,4 +215,27 @@ bool check_midi_options(BatchOptions& options, std::string& error) {
             break;
     }
     return true;
+}
+
+}  // namespace
+
+bool check_midi_options(BatchOptions& options, std::string& error) {
+    MidiChoices& m = options.midi;
+    const bool diff = options.tool == BatchTool::Diff && m.port_given;
+    if (!is_midi_command(options)) {
+        if (!has_midi_choice(m)) return true;
+        error =
+            "--port, --channel, --memory, --only, --pace and --no-backup talk to the "
+            "instrument: use them with --receive, --send or --diff FILE --port P";
+        return false;
+    }
+    if (m.command != MidiCommand::None && options.tool != BatchTool::Sheets) {
+        error = m.option + " and " + options.tool_option + " cannot be used together";
+        return false;
+    }
+    if (const char* other = midi_conflict(options, diff)) {
+        error = (diff ? std::string("--diff") : m.option) + " cannot be used with " + other;
+        return false;
+    }
+    return check_midi_values(m, error) && check_midi_files(options, error);
 }

@@ -43,8 +43,13 @@ const char* const help_text =
     "                    with every field's display value and stored byte; csv:\n"
     "                    one row per patch and one column per field, headed by the\n"
     "                    json names (RFC 4180), the singles or the multis: the kind\n"
-    "                    of the first patch, or csv-singles, csv-multis\n"
+    "                    of the first patch, or csv-singles, csv-multis; linear:\n"
+    "                    plain text to read aloud, one labelled fact per line\n"
+    "                    (Env Attack, source 2: 20); html: one page, a table per\n"
+    "                    group of the sheet with its headers, for browsers and\n"
+    "                    screen readers\n"
     "                      vellumtone-sheets --format csv -o bank.csv bank.syx\n"
+    "                      vellumtone-sheets --format html -o bank.html bank.syx\n"
     "  --printer         write exactly what vellumtone writes to a print file: three\n"
     "                    empty lines before each sheet, a form feed after each page,\n"
     "                    CR LF line ends\n"
@@ -69,8 +74,9 @@ const char* const help_text =
     "                    per parameter with the sheet's labels; A and B are files,\n"
     "                    or FILE:SLOT for a patch of a bank (FILE:N:SLOT of its\n"
     "                    record N), or for the one-patch dump whose number puts\n"
-    "                    it there; with --format json, one object per line.\n"
-    "                    Status 0 equal, 1 different, 2 trouble, as diff(1)\n"
+    "                    it there; with --format json, one object per line;\n"
+    "                    linear and html as those sheets. Status 0 equal, 1\n"
+    "                    different, 2 trouble, as diff(1)\n"
     "                      vellumtone-sheets --diff old.syx:A3 new.syx:A3\n"
     "  --find TEXT       the patches whose names hold TEXT, or match it as a glob\n"
     "                    (* ? [...]), in any case: file, record, slot and name, one\n"
@@ -333,9 +339,12 @@ Taken take_valued(std::string_view arg, int argc, char** argv, int& index, Batch
             options.format = SheetFormat::Text;
         } else if (value == "json") {
             options.format = SheetFormat::Json;
+        } else if (value == "html" || value == "linear") {
+            options.format = value == "html" ? SheetFormat::Html : SheetFormat::Linear;
         } else if (csv_format(value, options)) {
         } else if (!missing) {
-            error = "--format: '" + value + "' is not text, json, csv, csv-singles or csv-multis";
+            error = "--format: '" + value +
+                    "' is not text, json, csv, csv-singles, csv-multis, html or linear";
             return Taken::error;
         }
     } else if (take_value(arg, "--per-page", argc, argv, index, value, missing)) {
@@ -390,6 +399,12 @@ bool options_fit_together(BatchOptions& options, bool per_page_given, std::strin
     }
     if (options.list && (options.printer || options.format == SheetFormat::Json)) {
         error = "--list writes names only; it cannot be used with --printer or --format json";
+        return false;
+    }
+    if (readable_format(options.format) && (options.list || options.printer || options.lp)) {
+        error = "--format " + std::string(options.format == SheetFormat::Html ? "html" : "linear") +
+                " writes its own form of the sheets; it cannot be used with --list, --printer or "
+                "--lp";
         return false;
     }
     if (options.lp && (options.list || options.format == SheetFormat::Json)) {

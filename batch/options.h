@@ -9,10 +9,17 @@
 #include "dumpfile/patch_store.h"
 
 enum class SheetFormat : std::uint8_t {
-    Text,  // the printed sheets
-    Json,  // one JSON object per patch, one per line
-    Csv,   // one row per patch
+    Text,    // the printed sheets
+    Json,    // one JSON object per patch, one per line
+    Csv,     // one row per patch
+    Html,    // one page for all the patches, for browsers and screen readers
+    Linear,  // one labelled fact per line, for reading aloud
 };
+
+// The formats made for reading aloud and for browsers.
+constexpr bool readable_format(SheetFormat format) {
+    return format == SheetFormat::Html || format == SheetFormat::Linear;
+}
 
 // Which patches a CSV table holds: the kind of the first patch, or the one named.
 enum class CsvKind : std::uint8_t { First, Singles, Multis };
@@ -96,6 +103,9 @@ bool check_bank_options(BatchOptions& options, std::string& error);
 // The rules of the commands' options, once all are read: false with `error`
 // set for options that cannot go together.
 bool check_tool_options(BatchOptions& options, std::string& error);
+// The first of --list, --printer and --lp that is given, which a command
+// that writes no sheets cannot take; null when none is.
+const char* sheet_output_option(const BatchOptions& options);
 
 // An option that takes a value: "--name VALUE" or "--name=VALUE" (and for a
 // short option also "-oVALUE"). Returns false when `arg` is not this option;

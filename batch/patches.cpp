@@ -86,6 +86,18 @@ LoadResult walk_dump_file(const std::string& file, PatchStore& store, const File
     return result;
 }
 
+LoadResult walk_dump_bytes(std::span<const std::uint8_t> bytes, const std::string& name,
+                           PatchStore& store, const FileReporter& reporter,
+                           const EachRecord& each) {
+    FileReporter told;
+    told.message = reporter.message;
+    told.skipped = reporter.skipped;
+    Stream* memory = stream_open_memory_read(bytes.data(), bytes.size());
+    const LoadResult result = walk_dump_stream(memory, name, store, &told, each);
+    stream_close(memory);
+    return result;
+}
+
 namespace {
 
 // Every record of the open dump stream into the set, as file number `index`

@@ -83,6 +83,13 @@ LoadResult walk_dump_file(const std::string& file, PatchStore& store, const File
 LoadResult walk_dump_stream(Stream* stream, const std::string& name, PatchStore& store,
                             const FileReporter* reporter, const EachRecord& each);
 
+// The same over a file's bytes held in memory, named `name` in messages,
+// for the commands that copy a file and change some of its bytes: the
+// reporter told of each part passed over and of a file without a record,
+// `each` given each record.
+LoadResult walk_dump_bytes(std::span<const std::uint8_t> bytes, const std::string& name,
+                           PatchStore& store, const FileReporter& reporter, const EachRecord& each);
+
 // The same as load_patches for bytes in memory (what an instrument sent),
 // named `name` in messages.
 LoadResult load_patches_from_bytes(const std::string& name, std::span<const std::uint8_t> bytes,

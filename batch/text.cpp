@@ -59,11 +59,6 @@ void append_printed_for_terminal(std::string& out, std::string_view bytes) {
     });
 }
 
-namespace {
-
-// The length of the UTF-8 sequence at the start of `bytes` and its code
-// point, or 0 when it is not a valid one (overlong forms, surrogates and
-// code points past U+10FFFF included).
 std::size_t utf8_sequence(std::string_view bytes, char32_t& code_point) {
     const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(bytes[i]); };
     const std::uint8_t lead = byte(0);
@@ -91,8 +86,6 @@ std::size_t utf8_sequence(std::string_view bytes, char32_t& code_point) {
         return 0;
     return length;
 }
-
-}  // namespace
 
 void append_name_for_terminal(std::string& out, std::string_view bytes) {
     while (!bytes.empty()) {

@@ -1,31 +1,41 @@
 // Which options go with the commands of batch/tools.h.
 #include "batch/options.h"
 
+const char* sheet_output_option(const BatchOptions& options) {
+    if (options.list) return "--list";
+    if (options.printer) return "--printer";
+    if (options.lp) return "--lp";
+    return nullptr;
+}
+
+namespace {
+
+// The option given that a command other than the sheets cannot take; null
+// when there is none.
+const char* tool_conflict(const BatchOptions& options, bool csv) {
+    if (const char* other = sheet_output_option(options)) return other;
+    if (csv) return "--format csv";
+    if (options.format == SheetFormat::Json && options.tool != BatchTool::Diff)
+        return "--format json";
+    if (readable_format(options.format) && options.tool != BatchTool::Diff)
+        return options.format == SheetFormat::Html ? "--format html" : "--format linear";
+    if (options.select_given && options.tool != BatchTool::Diff) return "--select";
+    return nullptr;
+}
+
+}  // namespace
+
 bool check_tool_options(BatchOptions& options, std::string& error) {
     const bool csv = options.format == SheetFormat::Csv;
-    if (csv && (options.list || options.printer || options.lp)) {
+    if (csv && sheet_output_option(options) != nullptr) {
         error = "--format csv writes a table; it cannot be used with --list, --printer or --lp";
         return false;
     }
     if (!check_bank_options(options, error)) return false;
     if (options.tool == BatchTool::Sheets) return true;
 
-    const std::string& tool = options.tool_option;
-    const char* other = nullptr;
-    if (options.list)
-        other = "--list";
-    else if (options.printer)
-        other = "--printer";
-    else if (options.lp)
-        other = "--lp";
-    else if (csv)
-        other = "--format csv";
-    else if (options.format == SheetFormat::Json && options.tool != BatchTool::Diff)
-        other = "--format json";
-    else if (options.select_given && options.tool != BatchTool::Diff)
-        other = "--select";
-    if (other != nullptr) {
-        error = tool + " cannot be used with " + other;
+    if (const char* other = tool_conflict(options, csv)) {
+        error = options.tool_option + " cannot be used with " + other;
         return false;
     }
 

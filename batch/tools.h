@@ -66,8 +66,9 @@ DiffSide diff_side(const std::string& arg);
 // --diff of two sides whose patches are read: what write_diff writes.
 int write_set_diff(const BatchOptions& options, const DiffSide sides[2], const PatchSet sets[2],
                    std::string& out, const FileReporter& reporter);
-// The label of a field in diff lines: the sheet's ("Env Attack").
-std::string_view diff_label(bool multi, std::string_view field);
+// The label of a field in diff lines: the sheet's ("Env Attack"; a multi's
+// without its window, "Zone Lo"); empty for a field that none names.
+std::string diff_label(bool multi, std::string_view field);
 // A display value as the diff and check lines show it: a number, ON or OFF
 // for a switch, a text with its bytes as glyphs, "off" for nothing.
 std::string field_value_text(const FieldValue& value);

@@ -26,6 +26,8 @@ std::deque<KeyStroke> pending_keys;
 std::string input_bytes;
 InputSplitter splitter;
 std::vector<KeySequence> key_sequences;
+// The answer to the start question, while it is awaited.
+AnswerWait answer_wait;
 
 // Waits up to `milliseconds` for the terminal to have bytes to read. A
 // terminal hung up or at its end has none: the key wait finds it lost.
@@ -69,6 +71,16 @@ void take_sent_bytes() {
     }
 }
 
+// Takes the start question's answer out of the bytes at hand once it has
+// come whole; the rest of an answer under way is waited for, for at most the
+// escape delay.
+void hear_answer() {
+    if (!answer_wait.awaited) return;
+    if (answer_under_way(input_bytes) && input_within(escape_delay_ms)) take_sent_bytes();
+    Answers answers;
+    if (take_answers(answer_wait, input_bytes, answers)) actions.answered(answers);
+}
+
 // The next unit of input from the bytes at hand: a key's string, or a
 // character in the locale's character set. A key's string or a character
 // begun is waited for, each further byte for at most the escape delay.
@@ -76,6 +88,7 @@ void take_sent_bytes() {
 bool next_unit(TerminalInput& input) {
     bool waited_out = false;
     for (;;) {
+        hear_answer();
         const InputPiece piece = split_input(splitter, key_sequences, input_bytes, waited_out);
         if (piece.kind == InputPiece::Kind::none) return false;
         if (piece.kind == InputPiece::Kind::unit) {
@@ -149,9 +162,18 @@ void key_reader_prepare(KeyReaderActions reader_actions) {
     key_sequences = key_table(own);
 }
 
-void key_reader_begin(const std::string& typed) {
-    input_bytes = typed;
+void key_reader_begin(AnswerWait wait) {
+    answer_wait = wait;
+    input_bytes.clear();
     splitter = InputSplitter{};
+}
+
+void key_reader_await_answer(int milliseconds) {
+    for (int waited = 0; answer_wait.awaited && waited < milliseconds; waited += 10) {
+        take_sent_bytes();
+        hear_answer();
+        if (answer_wait.awaited) input_within(10);
+    }
 }
 
 std::deque<KeyStroke>& key_reader_keys() {

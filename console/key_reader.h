@@ -13,6 +13,7 @@
 #include <string>
 
 #include "console/device.h"
+#include "console/start_answers.h"
 
 // What the terminal backend does for the keys that are not keystrokes, and
 // when the terminal is lost (hung up, closed, at its end); `quit` and `lost`
@@ -22,14 +23,19 @@ struct KeyReaderActions {
     void (*suspend)();  // Ctrl-Z
     void (*redraw)();   // Ctrl-L
     void (*lost)();
+    void (*answered)(const Answers& answers);  // the start question's answer has come
 };
 
 // Reads the type's key strings (its own, then the common forms) and keeps
 // the actions.
 void key_reader_prepare(KeyReaderActions actions);
-// Starts reading with `typed`, the bytes that came in while the terminal
-// answered the question at the start.
-void key_reader_begin(const std::string& typed);
+// Starts reading, with the answer to the start question awaited where
+// `wait` says so: it is taken out of the keys wherever it comes among them,
+// and `answered` is told of it.
+void key_reader_begin(AnswerWait wait);
+// Waits for the answer still awaited, at most `milliseconds`; what the
+// terminal sends meanwhile is read as keys.
+void key_reader_await_answer(int milliseconds);
 
 // Reads everything the terminal has sent so far, waiting only while a key's
 // string or an escape sequence is under way, for at most the escape delay.

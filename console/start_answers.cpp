@@ -54,3 +54,40 @@ int shows_utf8(int column) {
     if (column <= 0) return -1;
     return column == 2 ? 1 : 0;
 }
+
+bool take_answers(AnswerWait& wait, std::string& bytes, Answers& answers) {
+    if (!wait.awaited) return false;
+    if (wait.ask_shape && !wait.shape_heard && bytes.find("\033P") != std::string::npos) {
+        const std::size_t before = bytes.size();
+        const int shape = take_cursor_shape_report(bytes);
+        wait.shape_heard = bytes.size() != before;
+        if (wait.shape_heard) wait.cursor_shape = shape;
+    }
+    // The first report of the top row, second or third column.
+    for (std::size_t at = bytes.find("\033[1;"); at != std::string::npos;
+         at = bytes.find("\033[1;", at + 1)) {
+        if (at + 5 >= bytes.size() || bytes[at + 5] != 'R') continue;
+        const char column = bytes[at + 4];
+        if (column != '2' && column != '3') continue;
+        bytes.erase(at, 6);
+        answers.utf8 = shows_utf8(column - '0');
+        answers.cursor_shape = wait.cursor_shape;
+        wait.awaited = false;
+        return true;
+    }
+    return false;
+}
+
+bool answer_under_way(std::string_view bytes) {
+    const std::size_t device = bytes.rfind("\033P");
+    if (device != std::string_view::npos && bytes.find("\033\\", device) == std::string_view::npos)
+        return true;
+    const std::size_t escape = bytes.rfind('\033');
+    if (escape == std::string_view::npos) return false;
+    const std::string_view tail = bytes.substr(escape);
+    // A prefix of ESC [ 1 ; C R.
+    static constexpr std::string_view report = "\033[1;";
+    if (tail.size() <= report.size()) return report.substr(0, tail.size()) == tail;
+    return tail.size() == report.size() + 1 && tail.substr(0, report.size()) == report &&
+           (tail.back() == '2' || tail.back() == '3');
+}

@@ -2,7 +2,7 @@
 // it back at the end, acts on the signals' word, and hands the keys that the
 // key reader has read to the console, showing the screen first only when
 // the program is about to wait for a key and none is already waiting. Its
-// parts, each with one job: terminfo (the type's strings), start_question
+// parts, each with one job: terminfo (the type's strings), start_answers
 // (what the terminal says it shows), terminal_view with glyphs, renditions
 // and paint_setup (the screen shown), key_reader (the keys), terminal_modes
 // (taking and giving back), console_memory (the Linux console's screen) and
@@ -19,18 +19,21 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 
+#include "batch/text.h"
 #include "console/console_memory.h"
 #include "console/glyphs.h"
 #include "console/key_reader.h"
 #include "console/pc_keys.h"
-#include "console/start_question.h"
+#include "console/start_answers.h"
 #include "console/terminal_core.h"
 #include "console/terminal_io.h"
 #include "console/terminal_modes.h"
 #include "console/terminal_view.h"
 #include "console/terminfo.h"
+#include "console/utf8.h"
 #include "platform/process.h"
 #include "platform/signals.h"
 
@@ -96,8 +99,30 @@ void take_new_size() {
     repaint_all();
 }
 
+// When the question was put, and how long after it an answer still awaited
+// is waited for before the terminal is given back (at the end, for a
+// suspend): a terminal that answers does so within it, and an answer that
+// came once the shell has the terminal would stand in its line as typed
+// text.
+timespec asked_at{};
+constexpr int answer_patience_ms = 500;
+
+int ms_since_asked() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int>((now.tv_sec - asked_at.tv_sec) * 1000 +
+                            (now.tv_nsec - asked_at.tv_nsec) / 1000000);
+}
+
+// Waits for an answer still awaited, until the time a terminal that answers
+// takes at most is over.
+void await_answer() {
+    key_reader_await_answer(answer_patience_ms - ms_since_asked());
+}
+
 // Gives the terminal back for a suspend and takes it again on continuing.
 void suspend() {
+    await_answer();
     give_back_for_suspend(terminal_rows);
     signals_stop_self();
     read_size();
@@ -203,6 +228,19 @@ void device_show() {
 const ConsoleDevice terminal_keyboard = {device_key_waiting, device_take_key, device_bell,
                                          device_show};
 
+// The terminal type as messages name it: through the same safe text as file
+// names, so that no control byte of TERM reaches the terminal, and cut to
+// its first 40 characters, where it is longer, with "..." after them.
+std::string shown_type(const char* type) {
+    constexpr std::size_t longest = 40;
+    std::string safe;
+    append_name_for_terminal(safe, type);
+    std::u32string characters = utf8_decode(safe);
+    if (characters.size() <= longest) return safe;
+    characters.resize(longest);
+    return utf8_encode(characters) + "...";
+}
+
 // Reads the type's description and says on standard error why the screen
 // cannot be shown with it (unknown, no cursor addressing, nothing that
 // makes marked names stand out); true where it can.
@@ -215,7 +253,7 @@ bool type_is_usable(const char* type) {
             std::fprintf(stderr,
                          "vellumtone: the terminal type \"%s\" is not known here; set TERM to "
                          "the type of your terminal.\n",
-                         type);
+                         shown_type(type).c_str());
         }
         return false;
     }
@@ -223,7 +261,7 @@ bool type_is_usable(const char* type) {
         std::fprintf(stderr,
                      "vellumtone: the terminal type \"%s\" cannot place the cursor, which the "
                      "screen needs.\n",
-                     type);
+                     shown_type(type).c_str());
         return false;
     }
     // Marked names need colours or at least one video attribute to stand
@@ -234,7 +272,7 @@ bool type_is_usable(const char* type) {
         std::fprintf(stderr,
                      "vellumtone: the terminal type \"%s\" has neither colours nor reverse "
                      "video, bold or underline, which marked names need.\n",
-                     type);
+                     shown_type(type).c_str());
         return false;
     }
     return true;
@@ -247,7 +285,8 @@ bool prepare_modes(const char* type, bool alternate_screen) {
     signals_save_terminal(terminal_input_fd);
     termios user_modes{};
     if (::tcgetattr(terminal_input_fd, &user_modes) != 0) {
-        std::fprintf(stderr, "vellumtone: cannot take over the terminal \"%s\".\n", type);
+        std::fprintf(stderr, "vellumtone: cannot take over the terminal \"%s\".\n",
+                     shown_type(type).c_str());
         return false;
     }
     handover_prepare(program_modes_of(user_modes), alternate_screen, terminfo_has("Ss"));
@@ -260,9 +299,17 @@ bool prepare_modes(const char* type, bool alternate_screen) {
     return true;
 }
 
-// Gets the program's side ready while the terminal answers the question at
-// the start: nothing here depends on the character type that the answer may
-// still change.
+// The terminal's answer to the start question, heard among the keys
+// whenever it comes: the cursor's shape to give back, and the glyphs, drawn
+// again where the answer contradicts what the locale said.
+void take_answers(const Answers& answers) {
+    handover_keep_cursor_shape(answers.cursor_shape >= 0 ? answers.cursor_shape : 0);
+    prepare_crash_restore();
+    view_take_glyphs(choose_glyphs(answers.utf8));
+}
+
+// Gets the program's side ready: its strings, the screen's size, the
+// renditions, the keys.
 void get_ready() {
     terminfo_pad_for_line(::cfgetospeed(&handover_program_modes()));
     if (!read_size()) {
@@ -270,7 +317,7 @@ void get_ready() {
         terminal_columns = terminfo_number("cols");
     }
     view_prepare_renditions();
-    key_reader_prepare({quit_by_key, suspend, view_want_redraw, lose_terminal});
+    key_reader_prepare({quit_by_key, suspend, view_want_redraw, lose_terminal, take_answers});
 }
 
 }  // namespace
@@ -280,29 +327,31 @@ int terminal_start() {
     if (terminal_missing(type)) return 1;
     std::setlocale(LC_CTYPE, "");
     if (!type_is_usable(type)) return 1;
-    // What the question at the start needs.
-    const std::string report_position = terminfo_string("u7");
-    const std::string enter_screen = terminfo_string("smcup");
-    const std::string leave_screen = terminfo_string("rmcup");
-    const std::string home = terminfo_fill("cup", 0, 0);
-    const bool alternate_screen = !enter_screen.empty() && !leave_screen.empty();
+    const bool alternate_screen = terminfo_has("smcup") && terminfo_has("rmcup");
     if (!prepare_modes(type, alternate_screen)) return 1;
     // Before anything is written over it.
     if (!alternate_screen) console_memory = console_memory_save(terminal_output_fd);
-    // Asked only of terminals that can report the cursor's place; a type
-    // that can set the cursor's shape is asked for it too.
-    const Question question =
-        ask_terminal(terminfo_has("Ss"), enter_screen, leave_screen, home, report_position);
     get_ready();
-    std::string typed;
-    const Answers answers = hear_terminal(question, typed);
-    handover_keep_cursor_shape(answers.cursor_shape >= 0 ? answers.cursor_shape : 0);
-    const Glyphs glyphs = choose_glyphs(answers.utf8);
-    // Keys typed while the terminal answered come first.
-    key_reader_begin(typed);
-    view_prepare_glyphs(glyphs);
+    // The screen is drawn at once in the glyphs the locale says the terminal
+    // shows, and drawn again only where the terminal's answer contradicts
+    // it: a terminal far away or one that never answers does not hold the
+    // first frame back.
+    view_prepare_glyphs(choose_glyphs(-1));
     prepare_crash_restore();
-    take_screen(terminal_rows);
+    // The question is asked only of terminals that can report the cursor's
+    // place, and for the cursor's shape of a type that can set it; it goes
+    // out with the bytes that take the screen, in the program's modes, so
+    // that keys typed before the answer are read as keys (Enter as a
+    // carriage return, Ctrl-\ as a byte rather than SIGQUIT) and not echoed.
+    AnswerWait wait;
+    wait.ask_shape = terminfo_has("Ss");
+    const std::string question =
+        start_question(wait.ask_shape, "", "", terminfo_fill("cup", 0, 0, Padding::left_out),
+                       terminfo_string("u7", Padding::left_out));
+    wait.awaited = !question.empty();
+    key_reader_begin(wait);
+    ::clock_gettime(CLOCK_MONOTONIC, &asked_at);
+    take_screen(terminal_rows, question);
     view_start(terminal_rows);
     running = true;
     return 0;
@@ -331,6 +380,7 @@ void terminal_set_shutdown(void (*handler)()) {
 void terminal_stop() {
     if (!running) return;
     running = false;
+    await_answer();
     give_back_screen_at_end(terminal_rows);
     console_memory_restore(console_memory);
     signals_restore_modes();

@@ -2,8 +2,27 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <ctime>
+
+#include "console/terminfo.h"
+
 void terminal_write(const std::string& bytes) {
-    terminal_write_all(terminal_output_fd, bytes.data(), bytes.size(), ::write);
+    // Padding goes out as a pause after the bytes before it have been
+    // written (console/terminfo).
+    std::size_t from = 0;
+    for (std::size_t mark = bytes.find(padding_mark);
+         mark != std::string::npos && mark + 1 < bytes.size();
+         mark = bytes.find(padding_mark, from)) {
+        if (!terminal_write_all(terminal_output_fd, bytes.data() + from, mark - from, ::write))
+            return;
+        timespec pause{0,
+                       static_cast<long>(static_cast<unsigned char>(bytes[mark + 1])) * 1000000L};
+        while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+        }
+        from = mark + 2;
+    }
+    terminal_write_all(terminal_output_fd, bytes.data() + from, bytes.size() - from, ::write);
 }
 
 bool terminal_write_all(int fd, const char* bytes, std::size_t length,

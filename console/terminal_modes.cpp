@@ -65,14 +65,16 @@ std::string plain_rendition() {
     return terminfo_string("sgr0") + terminfo_string("rmacs");
 }
 
-void take_screen(int rows) {
+void take_screen(int rows, const std::string& question) {
     handover_apply_modes();
+    // The question comes before the cursor's shape is set, which it asks
+    // for as the user had it.
     terminal_write(
         terminfo_string("enacs", Padding::left_out) + take_screen_bytes +
         terminfo_fill("csr", 0, rows - 1, Padding::left_out) +
         terminfo_string("sgr0", Padding::left_out) + terminfo_string("rmir", Padding::left_out) +
         terminfo_string("smam", Padding::left_out) + terminfo_string("smkx", Padding::left_out) +
-        cursor_shape(steady_block) + terminfo_string("smm", Padding::left_out) +
+        question + cursor_shape(steady_block) + terminfo_string("smm", Padding::left_out) +
         terminfo_string("clear", Padding::left_out));
 }
 
@@ -100,5 +102,6 @@ void prepare_crash_restore() {
     } else {
         bytes += terminfo_string("clear");
     }
-    signals_set_restore(bytes.c_str(), terminal_output_fd);
+    // Written by a signal handler, at once: no pauses.
+    signals_set_restore(without_pauses(bytes).c_str(), terminal_output_fd);
 }

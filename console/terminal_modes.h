@@ -39,7 +39,9 @@ std::string plain_rendition();
 // in, the plain rendition, no insert mode, margins that wrap, the keypad's
 // keys, the cursor's shape, eight-bit input, and a cleared screen in the
 // terminal's rendition with the cursor home, from which the painter starts.
-void take_screen(int rows);
+// `question`, where given, is put to the terminal on the screen taken,
+// before it is cleared, in the same write.
+void take_screen(int rows, const std::string& question = {});
 // Gives the terminal back for a suspend: rendition, cursor, screen, modes.
 void give_back_for_suspend(int rows);
 // Gives the terminal back at the end: rendition, screen, the cursor shown

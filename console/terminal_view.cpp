@@ -30,6 +30,7 @@ PaintStrings paint_strings;
 
 // How each cell byte is drawn (its glyph's bytes, or a character of the
 // line-drawing set), and how each attribute is rendered.
+Glyphs glyphs_in_use = Glyphs::line_drawing;
 GlyphTable glyph_cells{};
 RenditionTable renditions{};
 RenditionRules rendition_rules_in_use;
@@ -115,7 +116,22 @@ void view_prepare_renditions() {
 }
 
 void view_prepare_glyphs(Glyphs glyphs) {
+    glyphs_in_use = glyphs;
     glyph_cells = glyph_table(glyphs, terminfo_text("acsc"));
+}
+
+void view_take_glyphs(Glyphs glyphs) {
+    if (glyphs == glyphs_in_use) return;
+    const bool only_ascii_so_far = glyphs_in_use == Glyphs::line_drawing;
+    view_prepare_glyphs(glyphs);
+    // A terminal that does not take UTF-8 may have read its bytes as other
+    // characters or as the start of a control string (0x90, 0x9B and 0x9D
+    // begin one in eight bits): CAN ends any such string.
+    if (!only_ascii_so_far) terminal_write("\030");
+    // The whole screen: blanks that went out amid the line-drawing set are
+    // kept in that set by terminals such as tmux, which a screen drawn in
+    // UTF-8 from the start would not have.
+    view_want_redraw();
 }
 
 void view_start(int terminal_rows) {

@@ -9,8 +9,14 @@
 
 // The renditions of the attributes, from what the type can show.
 void view_prepare_renditions();
-// The glyphs of the cell bytes, as chosen by the terminal's answer.
+// The glyphs of the cell bytes, as the locale says before the terminal has
+// answered the start question.
 void view_prepare_glyphs(Glyphs glyphs);
+// The glyphs as the terminal's answer chose them. Only where they differ
+// from those in use is the screen drawn again, whole, at the next update,
+// after resetting what bytes the terminal did not read as meant may have
+// left behind.
+void view_take_glyphs(Glyphs glyphs);
 // The painter's strings, on a terminal of `rows` rows just cleared in its
 // own rendition with the cursor home.
 void view_start(int rows);

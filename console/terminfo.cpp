@@ -1,12 +1,15 @@
-// Terminfo access. The library's strings are read with tigetstr, filled in
-// with tiparm and padded with tputs, whose output is collected here instead
-// of written: the callers decide when bytes go to the terminal.
+// Terminfo access. The library's strings are read with tigetstr and filled
+// in with tiparm; their padding is worked out here rather than by tputs,
+// which would wait for it while the string is only being prepared: the
+// callers decide when bytes go to the terminal, and the padding's time is
+// taken then.
 #include "console/terminfo.h"
 
 #include <term.h>
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -23,10 +26,10 @@ const char* value_of(const char* name) {
     return usable(tigetstr(name));
 }
 
-// Whether padding that a string does not mark as needed is sent; set once
-// the line is known.
-bool line_known = false;
-bool optional_padding_sent = true;
+// Whether padding that a string does not mark as needed is sent: where the
+// line has no flow control and is at least as fast as the type's padding
+// rate, as the library has it.
+bool optional_padding_sent = false;
 
 // The bits per second of a terminal speed.
 int baudrate_of(speed_t speed) {
@@ -45,53 +48,67 @@ int baudrate_of(speed_t speed) {
     return speed == B0 ? 0 : 230400;
 }
 
-std::string collected;
-int collect_byte(int byte) {
-    collected.push_back(static_cast<char>(byte));
-    return byte;
-}
-
-// `value` without the padding that it does not mark as needed (no '/').
-std::string without_optional_padding(const char* value) {
-    std::string out;
-    for (const char* at = value; *at != '\0'; ++at) {
-        if (at[0] == '$' && at[1] == '<') {
-            const char* end = std::strchr(at, '>');
-            if (end != nullptr && std::find(at, end, '/') == end) {
-                at = end;
-                continue;
+// One padding of a string, "$<5>", "$<2.5*>", "$<20/>": its milliseconds
+// and whether the string marks it as needed ('/'). False where the bytes at
+// `at` are no padding, which then stand as they are.
+struct PaddingSpec {
+    double milliseconds = 0;
+    bool needed = false;
+    std::size_t length = 0;  // of the whole "$<...>"
+};
+bool padding_at(std::string_view value, std::size_t at, PaddingSpec& spec) {
+    if (value.compare(at, 2, "$<") != 0) return false;
+    std::size_t i = at + 2;
+    bool digits = false;
+    double milliseconds = 0;
+    int decimals = -1;  // digits after the point, -1 before it; one counts
+    for (; i < value.size(); ++i) {
+        const char c = value[i];
+        if (c >= '0' && c <= '9') {
+            digits = true;
+            if (decimals < 0) {
+                milliseconds = milliseconds * 10 + (c - '0');
+            } else if (decimals++ == 0) {
+                milliseconds += (c - '0') / 10.0;
             }
+        } else if (c == '.' && decimals < 0) {
+            decimals = 0;
+        } else {
+            break;
         }
-        out.push_back(*at);
     }
-    return out;
+    if (!digits) return false;
+    spec = PaddingSpec{};
+    for (; i < value.size() && (value[i] == '*' || value[i] == '/'); ++i) {
+        if (value[i] == '/') spec.needed = true;
+    }
+    if (i >= value.size() || value[i] != '>') return false;
+    spec.milliseconds = milliseconds;
+    spec.length = i + 1 - at;
+    return true;
 }
 
-// `value` without any padding.
-std::string without_padding(std::string_view value) {
+// The bytes of `value` to send. Padding is never waited for here, only
+// written down: where it is to be sent, as padding_mark and its pause, which
+// terminal_write turns into time when the string goes out; else it is left
+// out.
+std::string send_form(std::string_view value, Padding padding) {
     std::string out;
+    out.reserve(value.size());
     for (std::size_t i = 0; i < value.size(); ++i) {
-        if (value.compare(i, 2, "$<") == 0) {
-            const std::size_t end = value.find('>', i);
-            if (end != std::string_view::npos) {
-                i = end;
-                continue;
-            }
+        PaddingSpec spec;
+        if (!padding_at(value, i, spec)) {
+            out.push_back(value[i]);
+            continue;
         }
-        out.push_back(value[i]);
+        i += spec.length - 1;
+        if (padding == Padding::left_out || !(spec.needed || optional_padding_sent)) continue;
+        const auto pause = static_cast<int>(spec.milliseconds + 0.999);
+        if (pause <= 0) continue;
+        out.push_back(padding_mark);
+        out.push_back(static_cast<char>(pause < longest_pause_ms ? pause : longest_pause_ms));
     }
     return out;
-}
-
-// The bytes of `value`, padded as `padding` says.
-std::string send_form(const char* value, Padding padding) {
-    if (padding == Padding::left_out) return without_padding(value);
-    collected.clear();
-    if (line_known && !optional_padding_sent)
-        tputs(without_optional_padding(value).c_str(), 1, collect_byte);
-    else
-        tputs(value, 1, collect_byte);
-    return collected;
 }
 
 }  // namespace
@@ -100,10 +117,19 @@ bool terminfo_load(const char* type, int fd, bool& no_database) {
     // A description read before is given back first: reading another type
     // keeps nothing of the one before.
     if (cur_term != nullptr) del_curterm(cur_term);
+    no_database = false;
+    // A type's description is a file named after the type: a name longer
+    // than a file name can be is known nowhere (the library would say that
+    // there is no database at all).
+    if (std::strlen(type) > NAME_MAX) return false;
     int status = 0;
     // setupterm gives 0 (the library's OK) when it has read the description.
     const bool loaded = setupterm(type, fd, &status) == 0;
     no_database = !loaded && status == -1;
+    if (loaded) {
+        termios line{};
+        terminfo_pad_for_line(::tcgetattr(fd, &line) == 0 ? ::cfgetospeed(&line) : B0);
+    }
     return loaded;
 }
 
@@ -135,9 +161,21 @@ std::string_view terminfo_text(const char* name) {
     return value == nullptr ? std::string_view() : std::string_view(value);
 }
 
+std::string without_pauses(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == padding_mark) {
+            ++i;
+        } else {
+            out.push_back(bytes[i]);
+        }
+    }
+    return out;
+}
+
 void terminfo_pad_for_line(speed_t speed) {
     const int rate = tigetnum("pb");
-    line_known = true;
     optional_padding_sent =
         !terminfo_flag("xon") && rate > 0 && speed != 0 && baudrate_of(speed) >= rate;
 }

@@ -14,7 +14,8 @@
 
 // Reads the description of the terminal type `type` for the terminal on
 // `fd`. False where it cannot; `no_database` then says that there is no
-// terminfo database at all, rather than no entry for the type.
+// terminfo database at all, rather than no entry for the type (a name too
+// long to be a type's is no entry).
 bool terminfo_load(const char* type, int fd, bool& no_database);
 
 // Whether the type has the string capability `name`.
@@ -26,23 +27,37 @@ int terminfo_number(const char* name);
 
 // How the padding in a string ("$<5>", "$<2/>") is sent.
 enum class Padding : std::uint8_t {
-    as_needed,  // as the terminfo library pads it, within what the line needs
+    as_needed,  // where the type marks it as needed ('/'), or the line needs it
     left_out,   // not at all: every padding taken out of the string
 };
+
+// Padding to be sent stands in a string as padding_mark followed by one byte,
+// the pause in milliseconds (1 to longest_pause_ms); terminal_write pauses
+// there. No byte of a terminfo string or of a glyph is ever 0.
+constexpr char padding_mark = '\0';
+// The longest pause for one padding. Types that need padding at all ask for
+// a few milliseconds (a VT100's clear, the longest of the common ones, for
+// 50); a description asking for seconds is broken or hostile, and the
+// screen would take that long for every string that has it. 50 ms still
+// covers every real terminal's needs and keeps the start and each update
+// quick.
+constexpr int longest_pause_ms = 50;
 
 // The string capability `name` as the bytes to send.
 std::string terminfo_string(const char* name, Padding padding = Padding::as_needed);
 // The parameterised string `name` with `first` and `second` filled in.
 std::string terminfo_fill(const char* name, int first, int second = 0,
                           Padding padding = Padding::as_needed);
+// `bytes` without the pauses of padding_mark.
+std::string without_pauses(std::string_view bytes);
 // The string `name` exactly as the description holds it (such as acsc's
 // pairs of letters), with no padding or parameters worked on.
 std::string_view terminfo_text(const char* name);
 
-// From now on, padding that a string does not mark as needed is sent only
-// where the line has no flow control and is at least as fast as the type's
-// padding rate (`speed` is the line's output speed); before, as the terminfo
-// library pads it.
+// Padding that a string does not mark as needed is sent only where the line
+// has no flow control and is at least as fast as the type's padding rate
+// (`speed` is the line's output speed; terminfo_load takes the speed of the
+// line it is given).
 void terminfo_pad_for_line(speed_t speed);
 
 // A parameterised string read once, to fill in many times: the same bytes as

@@ -418,6 +418,16 @@ std::size_t stream_read(Stream* stream, void* buffer, std::size_t size, std::siz
     return got / size;
 }
 
+std::vector<std::uint8_t> stream_read_all(Stream* stream) {
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t piece[64 * 1024];
+    for (;;) {
+        const std::size_t got = stream_read(stream, piece, 1, sizeof(piece));
+        bytes.insert(bytes.end(), piece, piece + got);
+        if (got < sizeof(piece)) return bytes;
+    }
+}
+
 bool stream_given_up(const Stream* stream) {
     return stream != nullptr && stream->ended;
 }

@@ -22,6 +22,8 @@ Stream* stream_open_memory_read(const std::uint8_t* bytes, std::size_t count);
 // items read. The bytes of a partly read item are stored too. A read given
 // up in the waiter counts as the end of the stream, now and after.
 std::size_t stream_read(Stream* stream, void* buffer, std::size_t size, std::size_t count);
+// Reads the rest of the stream, to its end, in large blocks.
+std::vector<std::uint8_t> stream_read_all(Stream* stream);
 // Reads up to `count` bytes, as many as the stream has ready: waits only
 // while it has none, so that a pipe's bytes are taken as they come. 0 at the
 // end of the stream, and after a read given up.

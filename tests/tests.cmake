@@ -52,6 +52,7 @@ vellumtone_test_program(test_console
 vellumtone_test_program(test_dumpfile
     tests/dumpfile/checksum_test.cpp
     tests/dumpfile/example_files_test.cpp
+    tests/dumpfile/file_offsets_test.cpp
     tests/dumpfile/layout_test.cpp
     tests/dumpfile/midi_file_test.cpp
     tests/dumpfile/multi_test.cpp
@@ -102,6 +103,7 @@ vellumtone_test_program(test_batch
     tests/batch/build_test.cpp
     tests/batch/check_test.cpp
     tests/batch/fields_test.cpp
+    tests/batch/html_test.cpp
     tests/batch/options_test.cpp
     tests/batch/run_sheets.cpp
     tests/batch/sheets_test.cpp
@@ -154,6 +156,7 @@ else()
         tests/terminal/terminal_habits_test.cpp
         tests/terminal/terminal_modes_test.cpp
         tests/terminal/terminal_test.cpp
+        tests/terminal/start_test.cpp
         tests/terminal/terminfo_test.cpp
         tests/terminal/typed_ahead_test.cpp)
     target_include_directories(test_terminal PRIVATE ${CMAKE_SOURCE_DIR})
@@ -239,3 +242,21 @@ add_test(NAME install.version
     COMMAND bash ${CMAKE_SOURCE_DIR}/tests/install/version.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
 set_tests_properties(install.make_install install.completion install.man_pages install.version
     PROPERTIES TIMEOUT 20)
+
+# Browser tests of vellumtone-sheets' HTML pages, with their own label
+# (ctest -L browser runs them alone, -LE browser leaves them out): pages.sh
+# writes the pages, then the Nu Html Checker (vnu-jar, on Debian's Java),
+# axe-core in Debian's headless Chromium and the browser's accessibility
+# tree check every one. make test installs the pinned npm packages in
+# tests/browser (npm ci).
+set(browser_pages ${CMAKE_BINARY_DIR}/browser-pages)
+add_test(NAME browser.pages
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/browser/pages.sh $<TARGET_FILE:vellumtone-sheets>
+            ${CMAKE_SOURCE_DIR} ${browser_pages})
+set_tests_properties(browser.pages PROPERTIES FIXTURES_SETUP browser_pages LABELS browser TIMEOUT 20)
+foreach(check vnu axe tree)
+    add_test(NAME browser.${check}
+        COMMAND node ${CMAKE_SOURCE_DIR}/tests/browser/check.mjs ${check} ${browser_pages})
+    set_tests_properties(browser.${check} PROPERTIES
+        FIXTURES_REQUIRED browser_pages LABELS browser TIMEOUT 90)
+endforeach()

@@ -94,7 +94,7 @@ TEST(BatchToolOptions, WhatCannotGoTogetherIsAUsageError) {
         {{"--format", "csv", "--list", "a"}, "--format csv writes a table"},
         {{"--format", "csv", "--printer", "a"}, "--format csv writes a table"},
         {{"--format", "tsv", "a"},
-         "--format: 'tsv' is not text, json, csv, csv-singles or csv-multis"},
+         "--format: 'tsv' is not text, json, csv, csv-singles, csv-multis, html or linear"},
     };
     for (const Case& c : cases) {
         BatchOptions options;

@@ -83,3 +83,84 @@ TEST(StartAnswers, Utf8FromTheColumn) {
 }
 
 }  // namespace
+
+namespace {
+
+// The answer heard among the keys, whenever it comes: the cursor's shape
+// report first, then the place on the top row, in the second or third
+// column; what is left is the keys.
+TEST(StartAnswers, TheAnswerAmongTheKeys) {
+    struct Case {
+        const char* name;
+        bool ask_shape;
+        std::string bytes;
+        bool complete;
+        int utf8;
+        int shape;
+        std::string left;
+    };
+    const Case cases[] = {
+        {"UTF-8 shown", false, "\033[1;2R", true, 1, -1, ""},
+        {"UTF-8 not shown", false, "\033[1;3R", true, 0, -1, ""},
+        {"with the shape", true, "\033P1$r6 q\033\\\033[1;2R", true, 1, 6, ""},
+        {"shape not understood", true, "\033P0$r\033\\\033[1;3R", true, 0, -1, ""},
+        {"amid typed keys", true, "ab\033P1$r2 q\033\\c\033[1;2Rd", true, 1, 2, "abcd"},
+        {"shape not asked stays as keys", false, "\033P1$r2 q\033\\\033[1;2R", true, 1, -1,
+         "\033P1$r2 q\033\\"},
+        {"another row is a key", false, "\033[5;2R", false, -1, -1, "\033[5;2R"},
+        {"another column is a key", false, "\033[1;5R", false, -1, -1, "\033[1;5R"},
+        {"not yet whole", false, "\033[1;2", false, -1, -1, "\033[1;2"},
+        {"the first report only", false, "\033[1;2R\033[1;3R", true, 1, -1, "\033[1;3R"},
+    };
+    for (const Case& c : cases) {
+        AnswerWait wait;
+        wait.awaited = true;
+        wait.ask_shape = c.ask_shape;
+        std::string bytes = c.bytes;
+        Answers answers;
+        EXPECT_EQ(take_answers(wait, bytes, answers), c.complete) << c.name;
+        EXPECT_EQ(wait.awaited, !c.complete) << c.name;
+        EXPECT_EQ(bytes, c.left) << c.name;
+        if (c.complete) {
+            EXPECT_EQ(answers.utf8, c.utf8) << c.name;
+            EXPECT_EQ(answers.cursor_shape, c.shape) << c.name;
+        }
+    }
+    // Nothing is taken once the answer has come.
+    AnswerWait done;
+    std::string bytes = "\033[1;2R";
+    Answers answers;
+    EXPECT_FALSE(take_answers(done, bytes, answers));
+    EXPECT_EQ(bytes, "\033[1;2R");
+}
+
+// A shape report heard before the place is kept for it, the keys between
+// them left as they came.
+TEST(StartAnswers, TheShapeReportBeforeThePlaceInTwoReads) {
+    AnswerWait wait;
+    wait.awaited = true;
+    wait.ask_shape = true;
+    Answers answers;
+    std::string bytes = "\033P1$r4 q\033\\x";
+    EXPECT_FALSE(take_answers(wait, bytes, answers));
+    EXPECT_EQ(bytes, "x");
+    bytes = "\033[1;2R";
+    EXPECT_TRUE(take_answers(wait, bytes, answers));
+    EXPECT_EQ(answers.cursor_shape, 4);
+    EXPECT_EQ(answers.utf8, 1);
+}
+
+TEST(StartAnswers, AnAnswerUnderWay) {
+    const std::pair<std::string, bool> cases[] = {
+        {"", false},         {"abc", false},        {"\033", true},
+        {"\033[", true},     {"\033[1", true},      {"\033[1;", true},
+        {"\033[1;2", true},  {"\033[1;2R", false},  {"\033[A", false},
+        {"\033[2;", false},  {"\033P1$r2 q", true}, {"\033P1$r2 q\033\\", false},
+        {"a\033[1;3", true}, {"\033[1;2Rb", false},
+    };
+    for (const auto& [bytes, under_way] : cases) {
+        EXPECT_EQ(answer_under_way(bytes), under_way) << bytes;
+    }
+}
+
+}  // namespace

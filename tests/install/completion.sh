@@ -68,9 +68,10 @@ expect "--select a1,, all after a comma" "a1,all" "$(offers vellumtone-sheets --
 expect "--select B3-, no all in a range" "$(all_slots B3- | sed 's/ $//')" \
     "$(offers vellumtone-sheets --select B3-)"
 expect "--select with no such slot" "" "$(offers vellumtone-sheets --select E)"
-expect "--format" "csv csv-multis csv-singles json text" "$(offers vellumtone-sheets --format "")"
+expect "--format" "csv csv-multis csv-singles html json linear text" "$(offers vellumtone-sheets --format "")"
 expect "--format=j" "json" "$(offers vellumtone-sheets --format = j)"
 expect "--format=csv-" "csv-multis csv-singles" "$(offers vellumtone-sheets --format = csv-)"
+expect "--format=l" "linear" "$(offers vellumtone-sheets --format = l)"
 expect "--per-page" "1 2" "$(offers vellumtone-sheets --per-page "")"
 
 # --lp=QUEUE: the queues that lpstat lists, here a stand-in; after --lp

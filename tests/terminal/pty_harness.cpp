@@ -251,8 +251,24 @@ void Session::pump(int timeout_ms) {
         take_in(buffer, static_cast<std::size_t>(n));
     }
     vterm_screen_flush_damage(screen_);
-    // Answers the emulator gives to the program's queries go back to it.
+    // Answers the emulator gives to the program's queries go back to it,
+    // unless they are held back.
+    if (options_.answers_held) {
+        char answer[4096];
+        for (std::size_t n; (n = vterm_output_read(vt_, answer, sizeof(answer))) > 0;)
+            held_answers_.append(answer, n);
+        return;
+    }
     flush_keyboard();
+}
+
+bool Session::send_held_answers() {
+    pump(0);
+    options_.answers_held = false;
+    const bool any = !held_answers_.empty();
+    send_bytes(held_answers_);
+    held_answers_.clear();
+    return any;
 }
 
 // Feeds the program's output to the emulator, taking out the marker.
@@ -372,6 +388,27 @@ bool Session::idle_in_key_wait() const {
 
 bool Session::in_timed_wait() const {
     return poll_state() == 2;
+}
+
+int Session::unread_input() const {
+    int unread = 0;
+    ::ioctl(slave_, FIONREAD, &unread);
+    return unread;
+}
+
+bool Session::asleep() const {
+    std::istringstream fields(read_proc(pid_, "syscall"));
+    std::string number;
+    fields >> number;
+    if (number == "running" || number.empty()) return false;
+    const long call = std::strtol(number.c_str(), nullptr, 10);
+#if defined(__x86_64__)
+    return call == 35 || call == 230;  // nanosleep, clock_nanosleep
+#elif defined(__aarch64__)
+    return call == 101 || call == 115;
+#else
+    return false;
+#endif
 }
 
 long long Session::io_counter(const char* name) const {
@@ -536,6 +573,16 @@ long long Session::context_switches() const {
         }
     }
     return found == 2 ? total : -1;
+}
+
+// Whether the bytes hold a UTF-8 sequence of two bytes or more.
+bool holds_utf8(const std::string& bytes) {
+    for (std::size_t i = 0; i + 1 < bytes.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        const auto next = static_cast<unsigned char>(bytes[i + 1]);
+        if (lead >= 0xC2 && lead <= 0xF4 && next >= 0x80 && next <= 0xBF) return true;
+    }
+    return false;
 }
 
 bool same_modes(const termios& a, const termios& b) {

@@ -49,6 +49,10 @@ struct Options {
     std::vector<std::string> environment;  // more NAME=value settings for the program
     std::vector<std::string> arguments;    // given to the program after its name
     long file_size_limit = -1;             // bytes a file may grow to (ulimit -f); -1: none
+    // The emulator's answers to the program's questions (the cursor's place,
+    // its shape) are held back until send_held_answers, as a terminal far
+    // away or one that never answers would have them.
+    bool answers_held = false;
 };
 
 class Session {
@@ -68,6 +72,9 @@ public:
     // Bytes written to the terminal as they stand, as a terminal of another
     // type might send them.
     void send_bytes(const std::string& bytes);
+    // Sends the answers held back so far (Options::answers_held), and those
+    // to come; whether there were any.
+    bool send_held_answers();
     // Bytes written on the terminal by another process, over the program's
     // screen.
     void write_from_elsewhere(const std::string& bytes);
@@ -88,6 +95,8 @@ public:
     // The program is blocked in a wait with a time limit: the short wait
     // for the rest of an escape sequence.
     bool in_timed_wait() const;
+    // The program is asleep for a time (nanosleep, clock_nanosleep).
+    bool asleep() const;
 
     // The screen, in screen coordinates from 1.
     std::string row_text(int row) const;  // UTF-8, trailing blanks kept
@@ -122,6 +131,8 @@ public:
     double cpu_seconds() const { return cpu_seconds_; }
     // What the program wrote to standard error.
     std::string error_output();
+    // Bytes sent to the program that wait unread on its side of the line.
+    int unread_input() const;
     // Bytes the program has written to the terminal so far.
     std::size_t bytes_written() const { return bytes_from_program_; }
     // The write calls the running program has made so far (-1: not known).
@@ -179,6 +190,7 @@ private:
     int mouse_ = VTERM_PROP_MOUSE_NONE;
     std::string title_;
     termios modes_before_{};
+    std::string held_answers_;
 
     // Bytes sent to the program, and what it had read, at the last settle.
     std::size_t bytes_sent_ = 0;
@@ -198,6 +210,9 @@ private:
 // before the bar tells of a read or write that is stuck
 // (platform/test_delay.h), for a test that would sit through it.
 inline const std::string short_waiting_notice = "VELLUMTONE_TEST_WAITING_NOTICE_MS=20";
+
+// Whether the bytes hold a UTF-8 sequence of two bytes or more.
+bool holds_utf8(const std::string& bytes);
 
 // Termios modes compared field by field, for assertions.
 bool same_modes(const termios& a, const termios& b);

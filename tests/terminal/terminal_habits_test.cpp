@@ -395,16 +395,6 @@ void write_glyph_bank(const pty::Session& s) {
     std::fclose(file);
 }
 
-// Whether the bytes hold a UTF-8 sequence of two bytes or more.
-bool holds_utf8(const std::string& bytes) {
-    for (std::size_t i = 0; i + 1 < bytes.size(); ++i) {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        const auto next = static_cast<unsigned char>(bytes[i + 1]);
-        if (lead >= 0xC2 && lead <= 0xF4 && next >= 0x80 && next <= 0xBF) return true;
-    }
-    return false;
-}
-
 bool holds_eight_bit(const std::string& bytes) {
     for (char byte : bytes) {
         if (static_cast<unsigned char>(byte) >= 0x80) return true;
@@ -459,9 +449,17 @@ TEST_P(Glyphs, GoOutAsTheTerminalCanShowThem) {
         if (!make_latin1_locale(locales.path)) GTEST_SKIP() << "localedef cannot make Latin-1";
         options.environment.push_back("LOCPATH=" + locales.path);
     }
+    // The answer is held back until the first screen has been drawn, by
+    // what the locale says.
+    options.answers_held = true;
     pty::Session t(options);
     write_glyph_bank(t);
-    ASSERT_TRUE(start_at_prompt(t));
+    ASSERT_TRUE(start_at_banner(t));
+    const std::size_t answered_at = t.output().size();
+    ASSERT_TRUE(t.send_held_answers());
+    ASSERT_TRUE(t.settle());
+    t.type("x");
+    ASSERT_TRUE(t.wait_for_text(11, "Enter name of input file: ")) << t.dump();
     t.type("bank.syx\r");
     ASSERT_TRUE(t.wait_for_text(2, "             A")) << t.dump();
     ASSERT_TRUE(t.settle());
@@ -481,16 +479,15 @@ TEST_P(Glyphs, GoOutAsTheTerminalCanShowThem) {
     ASSERT_TRUE(t.settle());
     EXPECT_EQ(static_cast<unsigned>(t.cell(1, 23).glyph), static_cast<unsigned>(c.message_corner));
 
-    // What went out after the question at the start, whose character is
-    // UTF-8 on every terminal.
-    const std::size_t question = t.output().find("\xC3\xA9\033[6n");
-    ASSERT_NE(question, std::string::npos);
-    const std::string output = t.output().substr(question + 6);
+    // What went out after the answer: before it, a terminal that does not
+    // show UTF-8 under a UTF-8 locale may have got the first screen in it.
+    ASSERT_NE(t.output().find("\xC3\xA9\033[6n"), std::string::npos);
+    const std::string output = t.output().substr(answered_at);
     if (c.terminal_utf8) {
-        EXPECT_TRUE(holds_utf8(output));
+        EXPECT_TRUE(pty::holds_utf8(output));
     } else {
         // The frames above came through the line-drawing set, then.
-        EXPECT_FALSE(holds_utf8(output));
+        EXPECT_FALSE(pty::holds_utf8(output));
     }
     if (c.latin1) {
         // Latin-1's e acute and plus-minus sign, as their own bytes.

@@ -362,6 +362,9 @@ void PrintTo(const Unusable& situation, std::ostream* out) {
 
 class NoTerminal : public ::testing::TestWithParam<Unusable> {};
 
+const std::string long_type_text(5000, 'x');
+const char* const long_type = long_type_text.c_str();
+
 TEST_P(NoTerminal, SaysWhatIsMissingAndEnds) {
     const Unusable& situation = GetParam();
     pty::Options options;
@@ -372,6 +375,10 @@ TEST_P(NoTerminal, SaysWhatIsMissingAndEnds) {
     ASSERT_TRUE(s.wait_exit(5000));
     EXPECT_EQ(s.exit_status(), 1);
     EXPECT_NE(s.error_output().find(situation.message), std::string::npos) << s.error_output();
+    // Nothing of TERM reaches the terminal as a control byte.
+    for (char byte : s.error_output()) {
+        EXPECT_TRUE(byte == '\n' || static_cast<unsigned char>(byte) >= 0x20) << s.error_output();
+    }
     EXPECT_EQ(s.bytes_written(), 0u);
     EXPECT_LT(s.cpu_seconds(), 1.0);
 }
@@ -382,7 +389,16 @@ INSTANTIATE_TEST_SUITE_P(
         Unusable{"InputNotATerminal", true, "xterm-256color", "standard input is not a terminal"},
         Unusable{"TermNotSet", false, "", "TERM is not set"},
         Unusable{"DumbTerminal", false, "dumb", "\"dumb\" cannot show a full screen"},
-        Unusable{"UnknownType", false, "no-such-terminal", "\"no-such-terminal\" is not known"}),
+        Unusable{"UnknownType", false, "no-such-terminal", "\"no-such-terminal\" is not known"},
+        // Its escape and bell as the screen's glyphs for them, as in file
+        // names.
+        Unusable{"TypeWithControlBytes", false, "\033]0;pwn\a\033[2J",
+                 "the terminal type \"\u2190]0;pwn\u2022\u2190[2J\" is not known here"},
+        // Too long for any description: unknown, named by its first 40
+        // characters.
+        Unusable{"TypeTooLongForAnyDescription", false, long_type,
+                 "the terminal type \"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\" is not known "
+                 "here"}),
     [](const ::testing::TestParamInfo<Unusable>& info) { return std::string(info.param.name); });
 
 // A terminal smaller than the screen gets a notice instead; keys typed

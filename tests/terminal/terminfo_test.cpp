@@ -8,7 +8,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
+
+#include "tests/terminal/pty_harness.h"
 
 namespace {
 
@@ -27,6 +32,18 @@ TEST(Terminfo, AnUnknownTypeIsNoDescription) {
     bool no_database = true;
     EXPECT_FALSE(terminfo_load("no-such-terminal-type", fd, no_database));
     EXPECT_FALSE(no_database);
+    ::close(fd);
+}
+
+// A name far longer than any type's (the library would say that there is no
+// database) is no description all the same.
+TEST(Terminfo, ANameTooLongForAnyTypeIsNoDescription) {
+    const int fd = ::open("/dev/null", O_WRONLY);
+    for (std::size_t length : {256u, 5000u}) {
+        bool no_database = true;
+        EXPECT_FALSE(terminfo_load(std::string(length, 'x').c_str(), fd, no_database));
+        EXPECT_FALSE(no_database) << length;
+    }
     ::close(fd);
 }
 
@@ -70,6 +87,75 @@ TEST(Terminfo, PreparedStringsFillInAsTheLibraryDoes) {
             }
         }
     }
+}
+
+// Descriptions made for a test with tic, in a folder of their own that
+// TERMINFO names while the test runs.
+class MadeDescriptions : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = pty::make_empty_directory();
+        ASSERT_FALSE(folder_.empty());
+        std::ofstream(folder_ + "/types.src")
+            << "padtest|padding everywhere,\n"
+               "\tcup=\\E[%i%p1%d;%p2%dH$<1000>, clear=\\E[H\\E[2J$<2000/>,\n"
+               "\tflash=\\E[?5h$<20/>\\E[?5l, bold=\\E[1m$<2.5*>, el=\\E[K$<0.5/>,\n"
+               "pb-slow|padding rate 9600,\n"
+               "\tpb#9600, use=padtest,\n"
+               "pb-xon|padding rate 9600 and flow control,\n"
+               "\txon, use=pb-slow,\n";
+        const std::string command =
+            "tic -o '" + folder_ + "' '" + folder_ + "/types.src' >/dev/null 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        ::setenv("TERMINFO", folder_.c_str(), 1);
+    }
+    void TearDown() override {
+        ::unsetenv("TERMINFO");
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    std::string folder_;
+};
+
+std::string pause(int milliseconds) {
+    return std::string(1, padding_mark) + static_cast<char>(milliseconds);
+}
+
+// Padding is never waited for while a string is prepared: it stands in the
+// string as a pause, which is taken when the string is sent, at most
+// longest_pause_ms. Padding the type does not mark as needed is sent only on
+// a line without flow control at least as fast as the type's padding rate.
+TEST_F(MadeDescriptions, PaddingIsAPauseInTheStringWithinItsBound) {
+    struct Case {
+        const char* type;
+        speed_t speed;
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"padtest", B38400, "clear", "\033[H\033[2J" + pause(longest_pause_ms)},
+        {"padtest", B38400, "flash", "\033[?5h" + pause(20) + "\033[?5l"},
+        {"padtest", B38400, "el", "\033[K" + pause(1)},
+        {"padtest", B38400, "bold", "\033[1m"},
+        {"pb-slow", B38400, "bold", "\033[1m" + pause(3)},
+        {"pb-slow", B9600, "bold", "\033[1m" + pause(3)},
+        {"pb-slow", B4800, "bold", "\033[1m"},
+        {"pb-xon", B38400, "bold", "\033[1m"},
+        {"pb-xon", B38400, "flash", "\033[?5h" + pause(20) + "\033[?5l"},
+    };
+    for (const Case& c : cases) {
+        load(c.type);
+        terminfo_pad_for_line(c.speed);
+        EXPECT_EQ(terminfo_string(c.name), c.bytes) << c.type << " " << c.name;
+        EXPECT_EQ(terminfo_string(c.name, Padding::left_out), without_pauses(c.bytes));
+    }
+    load("padtest");
+    EXPECT_EQ(terminfo_fill("cup", 4, 9), "\033[5;10H");
+    EXPECT_EQ(TerminfoParameters("cup").fill(4, 9), "\033[5;10H");
+    load("pb-slow");
+    terminfo_pad_for_line(B38400);
+    EXPECT_EQ(terminfo_fill("cup", 4, 9), "\033[5;10H" + pause(longest_pause_ms));
+    EXPECT_EQ(TerminfoParameters("cup").fill(4, 9), "\033[5;10H" + pause(longest_pause_ms));
 }
 
 TEST(Terminfo, KeyStringsOfTheType) {

@@ -1,0 +1,230 @@
+#include "batch/html.h"
+
+#include "dumpfile/multi.h"
+#include "dumpfile/single.h"
+
+namespace {
+
+// Black on white and dark red for what is wrong (always with its words too),
+// both well above the contrast that WCAG asks for; in print each patch
+// begins a page and is not split.
+constexpr const char* style_sheet =
+    "body{font-family:sans-serif;margin:1em 2em;color:#000;background:#fff}"
+    "table{border-collapse:collapse;margin:0 0 1em}"
+    "caption{text-align:left;font-weight:bold;padding:.2em 0}"
+    "th,td{border:1px solid #555;padding:.15em .5em;text-align:left}"
+    "td{text-align:right}"
+    ".wrong{color:#a00000;font-weight:bold}"
+    "@media print{nav{display:none}"
+    ".patch{break-inside:avoid;page-break-inside:avoid}"
+    ".patch+.patch{break-before:page;page-break-before:always}}";
+
+std::string escaped(std::string_view text) {
+    std::string out;
+    append_html_escaped(out, text);
+    return out;
+}
+
+std::string safe_file_name(const std::string& file) {
+    std::string text;
+    append_safe_file_name(text, file);
+    return text;
+}
+
+void page_start(std::string& out, const std::string& title) {
+    out +=
+        "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>";
+    out += escaped(title);
+    out += "</title>\n<style>";
+    out += style_sheet;
+    out += "</style>\n</head>\n<body>\n<main>\n<h1>";
+    out += escaped(title);
+    out += "</h1>\n";
+}
+
+void page_end(std::string& out) {
+    out += "</main>\n</body>\n</html>\n";
+}
+
+// "a.syx", "a.syx and b.syx", "a.syx, b.syx and c.syx".
+std::string files_words(const std::vector<std::string>& files) {
+    std::string text;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (i > 0) text += i + 1 == files.size() ? " and " : ", ";
+        text += safe_file_name(files[i]);
+    }
+    return text.empty() ? std::string("no file") : text;
+}
+
+void list_item(std::string& out, const std::string& text) {
+    out += "<li>" + escaped(text) + "</li>\n";
+}
+
+// A table's head row: the corner over the row headers, then the columns.
+void head_row(std::string& out, const std::vector<std::string>& columns) {
+    out += "<thead>\n<tr><th scope=\"col\">Setting</th>";
+    for (const std::string& column : columns)
+        out += "<th scope=\"col\">" + escaped(column) + "</th>";
+    out += "</tr>\n</thead>\n";
+}
+
+void table_start(std::string& out, const std::string& caption,
+                 const std::vector<std::string>& columns) {
+    out += "<table>\n<caption>" + escaped(caption) + "</caption>\n";
+    head_row(out, columns);
+    out += "<tbody>\n";
+}
+
+void table_end(std::string& out) {
+    out += "</tbody>\n</table>\n";
+}
+
+void row_start(std::string& out, std::string_view label) {
+    out += "<tr><th scope=\"row\">" + escaped(label) + "</th>";
+}
+
+void cell(std::string& out, const std::string& text) {
+    out += "<td>" + escaped(text) + "</td>";
+}
+
+// What a column without a value says: a source not in use, a section that
+// is off, or nothing where the sheet never has a value (AM S1.S2 under S3).
+std::string no_value_words(const SheetRow& row, int unit, bool multi) {
+    if (unit < row.first_unit || unit > row.last_unit) return {};
+    return multi ? "off" : "not in use";
+}
+
+template <typename Record>
+void group_table(std::string& out, const Record& r, const SheetGroup& group, bool multi,
+                 const std::string& patch, const ReadablePatch& entry) {
+    const int units = multi ? multi::section_total : single::source_total;
+    std::vector<std::string> columns;
+    if (group.per_unit)
+        for (int unit = 0; unit < units; ++unit)
+            columns.push_back(
+                std::string(multi ? "Section " : "S").append(std::to_string(unit + 1)));
+    else
+        columns.push_back("Value");
+    out += "<h3>" + escaped(group.title) + "</h3>\n";
+    table_start(out, std::string(group.title) + ", " + patch, columns);
+    for (const SheetRow& row : group.rows) {
+        row_start(out, row.label);
+        if (!group.per_unit)
+            cell(out, value_words(row_value(r, row, 0)));
+        else
+            for (int unit = 0; unit < units; ++unit)
+                cell(out, row_shows(r, row, unit) ? value_words(row_value(r, row, unit))
+                                                  : no_value_words(row, unit, multi));
+        out += "</tr>\n";
+        // The singles that the sections play, beside their places.
+        if constexpr (std::is_same_v<Record, MultiRecord>) {
+            if (row.field == "single_assign" && entry.singles_known) {
+                row_start(out, "Single");
+                for (int unit = 0; unit < units; ++unit) {
+                    std::string name;
+                    append_safe_name(name, entry.singles[unit]);
+                    while (!name.empty() && name.back() == ' ') name.pop_back();
+                    if (multi::section_off(r, unit))
+                        cell(out, "off");
+                    else
+                        cell(out, name.empty() ? std::string("not in the files") : name);
+                }
+                out += "</tr>\n";
+            }
+        }
+    }
+    table_end(out);
+}
+
+void patch_section(std::string& out, const ReadableSheets& sheets, const ReadablePatch& entry,
+                   std::size_t number) {
+    const LoadedPatch& p = entry.patch;
+    const std::string id = "patch-" + std::to_string(number + 1);
+    const std::string heading = patch_heading(p);
+    out += "<section class=\"patch\" aria-labelledby=\"" + id + "\">\n";
+    out += "<h2 id=\"" + id + "\">" + escaped(heading) + "</h2>\n";
+    out += "<p>From " + escaped(safe_file_name(sheets.files[p.file])) + ", record " +
+           std::to_string(p.record) + ".</p>\n";
+    const std::string checksum = checksum_words(p);
+    const bool wrong = !(p.is_multi() ? checksum_right(p.multi()) : checksum_right(p.single()));
+    out += wrong ? "<p class=\"wrong\">" : "<p>";
+    out += escaped(checksum) + ".</p>\n";
+    out += "<p>" + escaped(units_in_use_words(p)) + ".</p>\n";
+    // The heading without the kind names the patch in each table's caption.
+    const std::string patch = patch_slot_and_name(p);
+    if (p.is_multi()) {
+        const MultiRecord r = p.multi();
+        for (const SheetGroup& group : sheet_groups(true))
+            group_table(out, r, group, true, patch, entry);
+    } else {
+        const SingleRecord r = p.single();
+        for (const SheetGroup& group : sheet_groups(false))
+            group_table(out, r, group, false, patch, entry);
+    }
+    out += "</section>\n";
+}
+
+}  // namespace
+
+void append_html(std::string& out, const ReadableSheets& sheets) {
+    page_start(out, "Vellumtone sheets: " + files_words(sheets.files));
+    out += "<ul>\n";
+    for (const ReadableRecord& record : sheets.records) list_item(out, record_summary(record));
+    if (sheets.records.empty()) list_item(out, "No record was read.");
+    out += "</ul>\n";
+    if (!sheets.skips.empty()) {
+        out += "<h2>Parts not read</h2>\n<ul>\n";
+        for (const ReadableSkip& skip : sheets.skips) list_item(out, skip_words(skip));
+        out += "</ul>\n";
+    }
+    if (!sheets.patches.empty()) {
+        out += "<nav aria-labelledby=\"contents\">\n<h2 id=\"contents\">Contents</h2>\n<ol>\n";
+        for (std::size_t i = 0; i < sheets.patches.size(); ++i)
+            out += "<li><a href=\"#patch-" + std::to_string(i + 1) + "\">" +
+                   escaped(patch_heading(sheets.patches[i].patch)) + "</a></li>\n";
+        out += "</ol>\n</nav>\n";
+    }
+    for (std::size_t i = 0; i < sheets.patches.size(); ++i)
+        patch_section(out, sheets, sheets.patches[i], i);
+    page_end(out);
+}
+
+void append_html_diff(std::string& out, const ReadableDiff& diff) {
+    const std::string a = safe_file_name(diff.a_name);
+    const std::string b = safe_file_name(diff.b_name);
+    page_start(out, "Vellumtone differences: " + a + " and " + b);
+    const int count = diff.difference_count();
+    out += "<p>" +
+           escaped(count == 0   ? std::string("No differences.")
+                   : count == 1 ? std::string("1 difference.")
+                                : std::to_string(count) + " differences.") +
+           "</p>\n";
+    std::vector<std::string> kinds;
+    std::size_t number = 0;
+    for (const ReadableDiff::Entry& e : diff.entries) {
+        if (!e.kind_text.empty()) {
+            kinds.push_back("Record " + std::to_string(e.record) + ": " + e.kind_text + ".");
+            continue;
+        }
+        const std::string place = diff.place_of(e);
+        const std::string id = "patch-" + std::to_string(++number);
+        out += "<section class=\"patch\" aria-labelledby=\"" + id + "\">\n";
+        out += "<h2 id=\"" + id + "\">" + escaped(place) + "</h2>\n";
+        table_start(out, "Differences in " + place, {"In " + a, "In " + b});
+        for (const ReadableDiff::Difference& d : e.differences) {
+            row_start(out, d.label);
+            cell(out, d.from);
+            cell(out, d.to);
+            out += "</tr>\n";
+        }
+        table_end(out);
+        out += "</section>\n";
+    }
+    if (!kinds.empty()) {
+        out += "<h2>Records of another kind</h2>\n<ul>\n";
+        for (const std::string& text : kinds) list_item(out, text);
+        out += "</ul>\n";
+    }
+    page_end(out);
+}

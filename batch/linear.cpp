@@ -1,0 +1,99 @@
+#include "batch/linear.h"
+
+#include "dumpfile/multi.h"
+#include "dumpfile/single.h"
+
+namespace {
+
+// The lines of every group of rows, row by row and within a row source by
+// source (or section by section), as the sheet reads.
+template <typename Record>
+void append_facts(std::string& out, const Record& r, bool multi) {
+    for (const SheetGroup& group : sheet_groups(multi))
+        for (const SheetRow& row : group.rows) {
+            const std::string label = spoken_label(group, row);
+            if (!group.per_unit) {
+                out += label + ": " + value_words(row_value(r, row, 0)) + '\n';
+                continue;
+            }
+            for (int unit = row.first_unit; unit <= row.last_unit; ++unit) {
+                if (!row_shows(r, row, unit)) continue;
+                out += label + (multi ? ", section " : ", source ") + std::to_string(unit + 1) +
+                       ": " + value_words(row_value(r, row, unit)) + '\n';
+            }
+        }
+}
+
+// "Sections: 1 IA-1 Peace, 2 iB-6": the multi's sections that are on, with
+// the names of the singles they play where these are known.
+std::string sections_words(const MultiRecord& r, const SectionSingles& singles) {
+    std::string line;
+    for (int s = 0; s < multi::section_total; ++s) {
+        if (multi::section_off(r, s)) continue;
+        line += line.empty() ? "Sections: " : ", ";
+        line += std::to_string(s + 1) + ' ' + multi::single_assign_text(r, s);
+        std::string name;
+        append_safe_name(name, singles[s]);
+        while (!name.empty() && name.back() == ' ') name.pop_back();
+        if (!name.empty()) line += ' ' + name;
+    }
+    return line;
+}
+
+void append_patch(std::string& out, const ReadablePatch& entry) {
+    const LoadedPatch& p = entry.patch;
+    out += '\n';
+    out += patch_heading(p) + '\n';
+    out += checksum_words(p) + '\n';
+    out += units_in_use_words(p) + '\n';
+    if (p.is_multi()) {
+        const MultiRecord r = p.multi();
+        append_facts(out, r, true);
+        if (entry.singles_known) {
+            const std::string sections = sections_words(r, entry.singles);
+            if (!sections.empty()) out += sections + '\n';
+        }
+    } else {
+        append_facts(out, p.single(), false);
+    }
+}
+
+}  // namespace
+
+void append_linear(std::string& out, const ReadableSheets& sheets) {
+    for (const ReadableSheets::Item& item : sheets.items) {
+        switch (item.kind) {
+            case ReadableSheets::Item::Kind::record:
+                out += record_summary(sheets.records[item.index]) + '\n';
+                break;
+            case ReadableSheets::Item::Kind::patch:
+                append_patch(out, sheets.patches[item.index]);
+                break;
+            case ReadableSheets::Item::Kind::skip:
+                out += skip_words(sheets.skips[item.index]) + '\n';
+                break;
+        }
+    }
+}
+
+void append_linear_diff(std::string& out, const ReadableDiff& diff) {
+    std::string a;
+    std::string b;
+    append_safe_file_name(a, diff.a_name);
+    append_safe_file_name(b, diff.b_name);
+    const int count = diff.difference_count();
+    out += "Comparing " + a + " with " + b + ": ";
+    out += count == 0   ? std::string("no differences")
+           : count == 1 ? std::string("1 difference")
+                        : std::to_string(count) + " differences";
+    out += '\n';
+    for (const ReadableDiff::Entry& e : diff.entries) {
+        if (!e.kind_text.empty()) {
+            out += "Record " + std::to_string(e.record) + ": " + e.kind_text + '\n';
+            continue;
+        }
+        const std::string place = diff.place_of(e);
+        for (const ReadableDiff::Difference& d : e.differences)
+            out += place + ": " + d.label + ": from " + d.from + " to " + d.to + '\n';
+    }
+}
