@@ -93,6 +93,7 @@ struct StartRun {
     double final = 0;
     double first_bytes = 0;
     double repaint_bytes = 0;
+    double last = 0;  // seconds from the exec to the last output before the key wait
     bool as_answered = false;
 };
 
@@ -545,6 +546,7 @@ StartRun Bench::start_run(const std::vector<std::string>& argv, const Condition&
     const auto& log = session.log();
     run.first = log[static_cast<std::size_t>(split.first_chunk)].time - session.exec_time();
     run.final = log[static_cast<std::size_t>(split.final_chunk)].time - session.exec_time();
+    run.last = log.back().time - session.exec_time();
     run.first_bytes = static_cast<double>(split.first_bytes);
     run.repaint_bytes = static_cast<double>(session.logged_bytes() - split.first_bytes);
     run.as_answered = answered_screen != nullptr && answered_screen->cells == final.cells;
@@ -983,18 +985,20 @@ void Bench::print_start() const {
         std::size_t same = 0;
         for (const StartRun& run : vellumtone_.starts[c]) same += run.as_answered ? 1 : 0;
         std::printf(
-            "  %-40s final screen at %.2f ms, as under UTF-8 with an answer in %zu of %zu\n",
-            conditions[c].name, of_runs(vellumtone_, c, &StartRun::final) * 1e3, same,
-            vellumtone_.starts[c].size());
+            "  %-40s final screen at %.2f ms, last output at %.2f ms; as under UTF-8 with an "
+            "answer in %zu of %zu\n",
+            conditions[c].name, of_runs(vellumtone_, c, &StartRun::final) * 1e3,
+            of_runs(vellumtone_, c, &StartRun::last) * 1e3, same, vellumtone_.starts[c].size());
     }
     std::printf(
         "first frame: the first byte after which the screen is the final one but for glyphs (a\n"
-        "line drawn with the line-drawing set or ASCII where the final screen has UTF-8); the\n"
-        "final screen: the program's at its key wait. same-deps: the same-dependencies floor, a\n"
-        "C program linked dynamically with libtinfo that calls setupterm and setlocale(LC_CTYPE),\n"
-        "asks the terminal the program's question and waits for the answer (the cursor's place,\n"
-        "at most 0.5 s), then writes the program's first frame in one write. static: the floor\n"
-        "below. Each round starts every program under every condition in turn.\n\n");
+        "line drawn with the line-drawing set or ASCII where the final screen has UTF-8); final\n"
+        "screen: the program's at its key wait (libvterm shows the line-drawing set as UTF-8\n"
+        "does). same-deps: the same-dependencies floor, a C program linked dynamically with\n"
+        "libtinfo that calls setupterm and setlocale(LC_CTYPE), asks the terminal the program's\n"
+        "question and waits for the answer (the cursor's place, at most 0.5 s), then writes the\n"
+        "program's first frame in one write. static: the floor below. Each round starts every\n"
+        "program under every condition in turn.\n\n");
 }
 
 void Bench::print() const {
