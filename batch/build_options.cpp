@@ -33,7 +33,7 @@ int record_number(const std::string& text) {
 }
 
 bool writes_heads(BatchTool tool) {
-    return tool == BatchTool::Retarget || tool == BatchTool::Build;
+    return tool == BatchTool::retarget || tool == BatchTool::build;
 }
 
 }  // namespace
@@ -88,7 +88,7 @@ bool check_bank_options(BatchOptions& options, std::string& error) {
     // --channel and --memory are the MIDI options'; for the writers of banks
     // they are the head's.
     MidiChoices& midi = options.midi;
-    if (writes_heads(options.tool) && midi.command == MidiCommand::None) {
+    if (writes_heads(options.tool) && midi.command == MidiCommand::none) {
         if (midi.channel != "auto") {
             if (!channel_value(midi.channel, options.channel)) {
                 error = "--channel: '" + midi.channel + "' is not a MIDI channel, 1 to 16";
@@ -109,10 +109,10 @@ bool check_bank_options(BatchOptions& options, std::string& error) {
         }
     }
     const bool names = !options.renames.empty() || !options.names_file.empty();
-    if (names && options.tool == BatchTool::Sheets && midi.command == MidiCommand::None &&
-        options.has_output && options.format == SheetFormat::Text && !options.list &&
+    if (names && options.tool == BatchTool::sheets && midi.command == MidiCommand::none &&
+        options.has_output && options.format == SheetFormat::text && !options.list &&
         !options.printer && !options.lp) {
-        options.tool = BatchTool::Rename;
+        options.tool = BatchTool::rename;
         options.tool_option = options.renames.empty() ? "--names" : "--rename";
     }
     const bool heads = options.channel >= 0 || options.memory >= 0 || options.group >= 0;
@@ -120,14 +120,14 @@ bool check_bank_options(BatchOptions& options, std::string& error) {
         error = "--group sets the group of written banks: use it with --retarget or --build";
         return false;
     }
-    if (names && options.tool != BatchTool::Build && options.tool != BatchTool::Rename) {
+    if (names && options.tool != BatchTool::build && options.tool != BatchTool::rename) {
         error =
             "--rename and --names change a copy: use them with --build, or with -o and "
             "one FILE";
         return false;
     }
     const bool multis = !options.multis.empty() || !options.multis_output.empty();
-    if ((!options.base.empty() || multis) && options.tool != BatchTool::Build) {
+    if ((!options.base.empty() || multis) && options.tool != BatchTool::build) {
         error = std::string(options.base.empty() ? "--multis" : "--base") + " goes with --build";
         return false;
     }
@@ -135,17 +135,17 @@ bool check_bank_options(BatchOptions& options, std::string& error) {
         error = "--multis FILE and --multis-output NEW go together";
         return false;
     }
-    if (!writes_heads(options.tool) && options.tool != BatchTool::Rename) return true;
+    if (!writes_heads(options.tool) && options.tool != BatchTool::rename) return true;
     const std::string& tool = options.tool_option;
     if (!options.has_output) {
         error = tool + " writes a new file: name it with -o";
         return false;
     }
-    if (options.tool != BatchTool::Build && options.files.size() != 1) {
+    if (options.tool != BatchTool::build && options.files.size() != 1) {
         error = tool + " writes a copy of one file at a time";
         return false;
     }
-    if (options.tool == BatchTool::Retarget && !heads) {
+    if (options.tool == BatchTool::retarget && !heads) {
         error = "--retarget: give the head's new --channel, --memory or --group";
         return false;
     }

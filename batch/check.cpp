@@ -18,18 +18,23 @@
 // counted from the start of the file, as the walk found it; the lines of a
 // file come in the order of the places they tell of (a MIDI file's damage
 // found only at its end, at the chunk it lies in, before what the chunk held).
+// Lines are written as they are found, but for those of a record that a
+// part found inside it may still come before; a MIDI file's lines are held
+// until its end, for the damage that the end may find.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "batch/text.h"
 #include "batch/tools.h"
+#include "console/safe_text.h"
 #include "dumpfile/dump_parts.h"
 #include "dumpfile/layout.h"
 #include "dumpfile/multi.h"
 #include "dumpfile/single.h"
+#include "platform/stream.h"
 
 namespace {
 
@@ -45,12 +50,6 @@ std::string unit_name(const char* prefix, int s) {
     return name;
 }
 
-std::string hex_byte(int byte) {
-    char text[8];
-    std::snprintf(text, sizeof(text), "0x%02X", byte);
-    return text;
-}
-
 // The field's bits of source or section s, as stored.
 template <typename Record>
 int stored_bits(const RecordField<Record>& f, const Record& r, int s) {
@@ -64,7 +63,7 @@ int stored_bits(const RecordField<Record>& f, const Record& r, int s) {
 // Writes the problems of one file.
 class FileChecker {
 public:
-    FileChecker(std::string& out, const std::string& name) : out_(out) {
+    FileChecker(Stream* out, const std::string& name) : out_(out) {
         append_name_for_terminal(file_, name);
     }
     ~FileChecker() { finish(); }
@@ -84,6 +83,9 @@ public:
         const ScannedRecord& r = walk.record;
         const bool multi = is_multi_kind(kind);
         const bool bank = is_bank_kind(kind);
+        // Nothing found from here on tells of a place before this record,
+        // but in a MIDI file.
+        if (!walk.midi_file) write_before(r.offset);
         at_ = r.offset;
         scanner_ = &walk.scanner;
         k1_dump_seen = true;
@@ -109,18 +111,10 @@ public:
     }
 
     // Writes the file's lines in the order of their places in it.
-    void finish() {
-        std::stable_sort(lines_.begin(), lines_.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (const auto& [at, text] : lines_) {
-            out_ += text;
-            out_ += '\n';
-        }
-        lines_.clear();
-    }
+    void finish() { write_before(UINT64_MAX); }
 
 private:
-    std::string& out_;
+    PieceWriter out_;
     std::string file_;   // the file's name as shown
     std::string place_;  // "FILE: record N (KIND)"
     // The lines so far, each with the place in the file it tells of.
@@ -130,6 +124,19 @@ private:
     // index among them of the patch's first byte.
     const SysexScanner* scanner_ = nullptr;
     std::size_t first_data_ = 0;
+
+    // Writes the lines held that tell of places before `end`, in the order
+    // of their places; those of the same place in the order found.
+    void write_before(std::uint64_t end) {
+        std::stable_sort(lines_.begin(), lines_.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::size_t written = 0;
+        for (; written < lines_.size() && lines_[written].first < end; ++written) {
+            out_.write(lines_[written].second);
+            out_.write("\n");
+        }
+        lines_.erase(lines_.begin(), lines_.begin() + static_cast<std::ptrdiff_t>(written));
+    }
 
     void line(const std::string& text) {
         lines_.emplace_back(at_, text);
@@ -227,7 +234,7 @@ private:
 
 }  // namespace
 
-int write_check(const BatchOptions& options, std::string& out, const FileReporter& reporter) {
+int write_check(const BatchOptions& options, Stream* out, const FileReporter& reporter) {
     int status = 0;
     bool problems = false;
     for (const std::string& file : options.files) {

@@ -9,16 +9,18 @@
 // takes the kind of the first patch (or the one that csv-singles or
 // csv-multis names) and says on standard error how many of the other kind it
 // left out.
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <variant>
 
 #include "batch/json.h"
-#include "batch/text.h"
 #include "batch/tools.h"
+#include "console/safe_text.h"
 #include "dumpfile/layout.h"
 #include "dumpfile/multi.h"
 #include "dumpfile/single.h"
+#include "platform/stream.h"
 
 namespace {
 
@@ -44,6 +46,8 @@ std::string section_prefix(int s) {
 
 // One row's fields, written with a comma before each but the first.
 struct CsvRow {
+    explicit CsvRow(std::string& row) : out(row) {}
+
     std::string& out;
     bool first = true;
 
@@ -62,10 +66,11 @@ struct CsvRow {
     }
     // Text as the sheets show it: control and other bytes as glyphs.
     void shown(std::string_view bytes) {
-        std::string glyphs;
+        glyphs.clear();
         append_glyphs(glyphs, bytes);
         text(glyphs);
     }
+    std::string glyphs;  // used again by every shown field
     void value(const FieldValue& v) {
         std::visit(
             [&](const auto& x) {
@@ -112,7 +117,8 @@ void single_row(std::string& out, const PatchSet& set, const LoadedPatch& p) {
     for (int s = 0; s < single::source_total; ++s) {
         row.text(single::source_in_use(r, s) ? "true" : "false");
         row.number(single::wave_select(r, s));
-        row.text(std::string(1, single::wave_kind(r, s)));
+        const char kind = single::wave_kind(r, s);
+        row.text(std::string_view(&kind, 1));
         for (const single::Field& f : single::source_fields) row.value(f.value(r, s));
     }
     checksum(row, r);
@@ -145,8 +151,9 @@ bool selected(const BatchOptions& options, const LoadedPatch& p) {
 }  // namespace
 
 void append_csv_field(std::string& out, std::string_view text) {
-    const bool quoted = text.find_first_of(",\"\r\n") != std::string_view::npos ||
-                        (!text.empty() && (text.front() == ' ' || text.back() == ' '));
+    bool quoted = !text.empty() && (text.front() == ' ' || text.back() == ' ');
+    for (std::size_t i = 0; i < text.size() && !quoted; ++i)
+        quoted = text[i] == ',' || text[i] == '"' || text[i] == '\r' || text[i] == '\n';
     if (!quoted) {
         out += text;
         return;
@@ -186,36 +193,122 @@ std::vector<std::string> csv_columns(bool multis) {
     return columns;
 }
 
-int write_csv(const BatchOptions& options, const PatchSet& set, std::string& out) {
-    bool multis = options.csv_kind == CsvKind::Multis;
-    if (options.csv_kind == CsvKind::First)
+namespace {
+
+// Writes the rows of a table of singles or multis as the patches come, the
+// heading first, and counts the patches of the other kind that it leaves
+// out.
+class CsvWriter {
+public:
+    CsvWriter(const BatchOptions& options, Stream* out, bool multis, const SingleNames& names)
+        : options_(options), out_(out), multis_(multis), names_(names) {
+        CsvRow heading{row_};
+        for (const std::string& column : csv_columns(multis)) heading.text(column);
+        heading.end();
+        write_row();
+    }
+
+    void patch(const PatchSet& set, const LoadedPatch& p) {
+        if (!selected(options_, p)) return;
+        if (p.is_multi() != multis_) {
+            ++left_out_;
+            return;
+        }
+        if (multis_)
+            multi_row(row_, set, p, names_);
+        else
+            single_row(row_, set, p);
+        write_row();
+    }
+
+    // Says on standard error how many patches of the other kind were left
+    // out.
+    void tell_left_out() const {
+        if (left_out_ == 0) return;
+        std::fprintf(stderr,
+                     "vellumtone-sheets: the CSV holds %s; %d %s left out (--format csv-%s "
+                     "writes them)\n",
+                     multis_ ? "multis" : "singles", left_out_,
+                     multis_ ? (left_out_ == 1 ? "single" : "singles")
+                             : (left_out_ == 1 ? "multi" : "multis"),
+                     multis_ ? "singles" : "multis");
+    }
+
+private:
+    const BatchOptions& options_;
+    PieceWriter out_;
+    bool multis_;
+    const SingleNames& names_;
+    std::string row_;  // the row being written, its string used again
+    int left_out_ = 0;
+
+    void write_row() {
+        out_.write(row_);
+        row_.clear();
+    }
+};
+
+// The kind of the first patch selected, read quietly from the files; false
+// when there is none.
+bool first_selected_kind(const BatchOptions& options, bool& multis) {
+    for (const std::string& file : options.files) {
+        PatchStore store{};
+        bool found = false;
+        walk_dump_file(file, store, nullptr, [&](const RecordWalk&, RecordKind kind) {
+            for (int slot = 0; slot < (is_bank_kind(kind) ? slot_count : 1); ++slot)
+                if (!is_bank_kind(kind) || options.slots[slot] != 0) {
+                    multis = is_multi_kind(kind);
+                    found = true;
+                    break;
+                }
+            return !found;
+        });
+        if (found) return true;
+    }
+    return false;
+}
+
+int table_status(const FilesRead& read) {
+    if (!read.all_read) return 1;
+    // A table is a form of the sheets: its status is theirs.
+    return read.skipped ? exit_partly : 0;
+}
+
+// The table of patches held in memory, for files that can be read only once:
+// the kind and the singles' names are known only once all is read.
+int write_held_csv(const BatchOptions& options, Stream* out, const FileReporter& reporter) {
+    PatchSet set;
+    const FilesRead read = load_files(options.files, set, reporter);
+    bool multis = options.csv_kind == CsvKind::multis;
+    if (options.csv_kind == CsvKind::first)
         for (const LoadedPatch& p : set.patches)
             if (selected(options, p)) {
                 multis = p.is_multi();
                 break;
             }
     const SingleNames names = multis ? single_names_of(set) : SingleNames{};
+    CsvWriter writer(options, out, multis, names);
+    for (const LoadedPatch& p : set.patches) writer.patch(set, p);
+    writer.tell_left_out();
+    return table_status(read);
+}
 
-    CsvRow heading{out};
-    for (const std::string& column : csv_columns(multis)) heading.text(column);
-    heading.end();
-    int left_out = 0;
-    for (const LoadedPatch& p : set.patches) {
-        if (!selected(options, p)) continue;
-        if (p.is_multi() != multis)
-            ++left_out;
-        else if (multis)
-            multi_row(out, set, p, names);
-        else
-            single_row(out, set, p);
-    }
-    if (left_out > 0)
-        std::fprintf(
-            stderr,
-            "vellumtone-sheets: the CSV holds %s; %d %s left out (--format csv-%s "
-            "writes them)\n",
-            multis ? "multis" : "singles", left_out,
-            multis ? (left_out == 1 ? "single" : "singles") : (left_out == 1 ? "multi" : "multis"),
-            multis ? "singles" : "multis");
-    return 0;
+}  // namespace
+
+// Regular files are read through first for what the heading and the
+// sections' names need (the kind of the first patch, the names of the
+// singles), and then a row is written as each patch is read.
+int write_csv(const BatchOptions& options, Stream* out, const FileReporter& reporter) {
+    if (!std::all_of(options.files.begin(), options.files.end(), is_regular_file))
+        return write_held_csv(options, out, reporter);
+    bool multis = options.csv_kind == CsvKind::multis;
+    if (options.csv_kind == CsvKind::first) first_selected_kind(options, multis);
+    SingleNames names;
+    if (multis) names.add_files(options.files);
+    CsvWriter writer(options, out, multis, names);
+    PatchSet set;
+    const FilesRead read = walk_files(options.files, set, reporter,
+                                      [&](const LoadedPatch& p) { writer.patch(set, p); });
+    writer.tell_left_out();
+    return table_status(read);
 }

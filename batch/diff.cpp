@@ -12,11 +12,10 @@
 // off section as "off". With --format json each line is an object with the
 // JSON sheets' field names. Bytes that no field reads (the checksum among
 // them) are not compared.
-
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <charconv>
-#include <map>
 #include <variant>
 
 #include "batch/build.h"
@@ -24,12 +23,13 @@
 #include "batch/json.h"
 #include "batch/linear.h"
 #include "batch/readable.h"
-#include "batch/text.h"
 #include "batch/tools.h"
+#include "console/safe_text.h"
 #include "dumpfile/dump_parts.h"
 #include "dumpfile/layout.h"
 #include "dumpfile/multi.h"
 #include "dumpfile/single.h"
+#include "platform/stream.h"
 
 namespace {
 
@@ -131,8 +131,8 @@ void append_json_value(std::string& out, const FieldValue& v) {
 // Writes the lines of a comparison, as text or as JSON.
 class DiffWriter {
 public:
-    DiffWriter(std::string& out, bool json, bool many_records)
-        : out_(out), json_(json), many_records_(many_records) {}
+    DiffWriter(Stream* out, bool json, bool many_records)
+        : stream_(out), json_(json), many_records_(many_records) {}
 
     int lines = 0;
     // For html and linear: the differences are collected here instead.
@@ -154,6 +154,7 @@ public:
             if (from[i].value != to[i].value) parameter(a, show_slot, name, from[i], to[i].value);
         if (readable != nullptr && readable->entries.back().differences.empty())
             readable->entries.pop_back();
+        write_out();
     }
 
     // A record that is of another kind in B, or in one file only.
@@ -172,16 +173,23 @@ public:
             out_ += ",\"to\":";
             kind_json(to);
             out_ += "}\n";
-            return;
+        } else {
+            out_ += "record " + std::to_string(number) + ": " + kind_text(from) + " -> " +
+                    kind_text(to) + "\n";
         }
-        out_ += "record " + std::to_string(number) + ": " + kind_text(from) + " -> " +
-                kind_text(to) + "\n";
+        write_out();
     }
 
 private:
-    std::string& out_;
+    PieceWriter stream_;
+    std::string out_;  // the lines of one call, written out at its end
     bool json_;
     bool many_records_;
+
+    void write_out() {
+        stream_.write(out_);
+        out_.clear();
+    }
 
     static std::string kind_words(RecordKind kind) {
         return kind == RecordKind::NoRecord ? "no record"
@@ -237,47 +245,204 @@ private:
     }
 };
 
-// The patch that a side of the comparison names: a slot of the file's first
-// bank, or the file's one patch. Null with the reason told.
-const LoadedPatch* chosen_patch(const DiffSide& side, const PatchSet& set,
+// What the comparison needs of a side before it compares: how many patches
+// it holds, its last record, and the first of its patches that each way of
+// naming one (by a record and slot, a slot of the first bank, a slot that a
+// one-patch dump's number names, the file's one patch) would take.
+struct SideSummary {
+    std::size_t patches = 0;
+    int last_record = 0;
+    LoadedPatch first;
+    bool has_in_record = false;  // side.record > 0: its bank's slot, or its one patch
+    LoadedPatch in_record;
+    int bank_record = 0;  // the record of its first bank; 0 for none
+    bool has_bank_slot = false;
+    LoadedPatch bank_slot;
+    bool has_numbered = false;  // the patch whose number names the slot
+    LoadedPatch numbered;
+
+    void add(const DiffSide& side, const LoadedPatch& p) {
+        if (patches++ == 0) first = p;
+        last_record = std::max(last_record, p.record);
+        if (side.slot < 0) return;
+        if (!has_in_record && side.record > 0 && p.record == side.record &&
+            (!p.is_bank() || p.slot == side.slot)) {
+            in_record = p;
+            has_in_record = true;
+        }
+        if (p.is_bank()) {
+            if (bank_record == 0) bank_record = p.record;
+            if (!has_bank_slot && p.record == bank_record && p.slot == side.slot) {
+                bank_slot = p;
+                has_bank_slot = true;
+            }
+        }
+        if (!has_numbered && record_group(p.kind, p.head) != PatchGroup::unknown &&
+            p.slot == side.slot) {
+            numbered = p;
+            has_numbered = true;
+        }
+    }
+};
+
+// The patch that a side of the comparison names: a slot of a record, a slot
+// of the file's first bank (or the one-patch dump whose number names it), or
+// the file's one patch. Null with the reason told.
+const LoadedPatch* chosen_patch(const DiffSide& side, const SideSummary& summary,
                                 const FileReporter& reporter) {
     auto tell = [&](const std::string& text) {
         reporter.message("vellumtone-sheets: --diff: " + text);
     };
     const std::string file = shown_file_name(side.file);
     if (side.slot >= 0 && side.record > 0) {
-        for (const LoadedPatch& p : set.patches)
-            if (p.record == side.record && (!p.is_bank() || p.slot == side.slot)) {
-                if (p.is_bank()) return &p;
-                tell(file + " record " + std::to_string(side.record) +
-                     " holds one patch, so it has no slot " + slot_name(side.slot));
-                return nullptr;
-            }
-        tell(file + " has no record " + std::to_string(side.record));
+        if (!summary.has_in_record) {
+            tell(file + " has no record " + std::to_string(side.record));
+            return nullptr;
+        }
+        if (summary.in_record.is_bank()) return &summary.in_record;
+        tell(file + " record " + std::to_string(side.record) +
+             " holds one patch, so it has no slot " + slot_name(side.slot));
         return nullptr;
     }
     if (side.slot >= 0) {
-        int bank_record = 0;
-        for (const LoadedPatch& p : set.patches) {
-            if (!p.is_bank()) continue;
-            if (bank_record == 0) bank_record = p.record;
-            if (p.record == bank_record && p.slot == side.slot) return &p;
-        }
+        if (summary.has_bank_slot) return &summary.bank_slot;
         // Without a bank: the one-patch dump whose number names the slot.
-        for (const LoadedPatch& p : set.patches)
-            if (record_group(p.kind, p.head) != PatchGroup::unknown && p.slot == side.slot)
-                return &p;
+        if (summary.has_numbered) return &summary.numbered;
         tell(file + " holds no bank, nor a patch at " + slot_name(side.slot));
         return nullptr;
     }
-    if (set.patches.size() == 1) return &set.patches.front();
-    tell(file + " holds " + std::to_string(set.patches.size()) +
+    if (summary.patches == 1) return &summary.first;
+    tell(file + " holds " + std::to_string(summary.patches) +
          " patches: name one as FILE:SLOT, or give two banks");
     return nullptr;
 }
 
-bool one_patch_file(const PatchSet& set) {
-    return set.patches.size() == 1;
+// The records of a side, one at a time in file order: the patches of each.
+class RecordSource {
+public:
+    virtual ~RecordSource() = default;
+    // The next record's patches; false after the last.
+    virtual bool next(std::vector<LoadedPatch>& record) = 0;
+};
+
+// The records of patches held in memory.
+class HeldRecords : public RecordSource {
+public:
+    explicit HeldRecords(const PatchSet& set) : patches_(set.patches) {}
+    bool next(std::vector<LoadedPatch>& record) override {
+        record.clear();
+        while (at_ < patches_.size() &&
+               (record.empty() || patches_[at_].record == record.front().record))
+            record.push_back(patches_[at_++]);
+        return !record.empty();
+    }
+
+private:
+    const std::vector<LoadedPatch>& patches_;
+    std::size_t at_ = 0;
+};
+
+// The records of a regular file, read through again quietly: what it holds
+// was told when it was read the first time.
+class FileRecords : public RecordSource {
+public:
+    explicit FileRecords(const std::string& file) : stream_(open_dump_file(file, nullptr)) {}
+    ~FileRecords() override {
+        if (stream_ != nullptr) stream_close(stream_);
+    }
+    FileRecords(const FileRecords&) = delete;
+    FileRecords& operator=(const FileRecords&) = delete;
+
+    bool next(std::vector<LoadedPatch>& record) override {
+        record.clear();
+        if (stream_ == nullptr) return false;
+        const RecordKind kind = next_record(walk_, stream_, store_);
+        if (kind == RecordKind::NoRecord) return false;
+        const int slots = is_bank_kind(kind) ? slot_count : 1;
+        record.resize(static_cast<std::size_t>(slots));
+        for (int slot = 0; slot < slots; ++slot)
+            take_patch(record[static_cast<std::size_t>(slot)], 0, walk_.records, kind, store_,
+                       slot);
+        return true;
+    }
+
+private:
+    Stream* stream_;
+    RecordWalk walk_;
+    PatchStore store_{};
+};
+
+// The comparison of two sides once both are read: of the two patches they
+// name, or record by record and slot by slot, the records coming from
+// `sources` as the lines are written.
+int compare_sides(const BatchOptions& options, const DiffSide sides[2],
+                  const SideSummary summaries[2], RecordSource* sources[2], Stream* out,
+                  const FileReporter& reporter) {
+    const bool json = options.format == SheetFormat::json;
+    // The sides as the command line names them: a file, or FILE:SLOT.
+    auto side_name = [&](const DiffSide& side) {
+        const std::string file = shown_file_name(side.file);
+        return side.slot >= 0 ? file + ':' + slot_name(side.slot) : file;
+    };
+    ReadableDiff readable{side_name(sides[0]), side_name(sides[1]), {}};
+    ReadableDiff* collected = readable_format(options.format) ? &readable : nullptr;
+    // The page or text of the differences, once all are known.
+    auto finish = [&](int lines) {
+        std::string page;
+        if (options.format == SheetFormat::html) append_html_diff(page, readable);
+        if (options.format == SheetFormat::linear) append_linear_diff(page, readable);
+        stream_write(out, page);
+        return lines > 0 ? exit_differ : 0;
+    };
+    if (sides[0].slot >= 0 || sides[1].slot >= 0 ||
+        (summaries[0].patches == 1 && summaries[1].patches == 1)) {
+        const LoadedPatch* a = chosen_patch(sides[0], summaries[0], reporter);
+        const LoadedPatch* b =
+            a == nullptr ? nullptr : chosen_patch(sides[1], summaries[1], reporter);
+        if (a == nullptr || b == nullptr) return exit_trouble;
+        if (a->is_multi() != b->is_multi()) {
+            reporter.message("vellumtone-sheets: --diff: a single and a multi cannot be compared");
+            return exit_trouble;
+        }
+        int lines = 0;
+        {
+            DiffWriter writer(out, json, false);
+            writer.readable = collected;
+            writer.patches(*a, *b, a->is_bank());
+            lines = writer.lines;
+        }
+        return finish(lines);
+    }
+
+    // Two banks, or files of several records: record by record, slot by slot.
+    const int last_record = std::max(summaries[0].last_record, summaries[1].last_record);
+    std::vector<LoadedPatch> records[2];
+    bool more[2];
+    for (int i = 0; i < 2; ++i) more[i] = sources[i]->next(records[i]);
+    int lines = 0;
+    {
+        DiffWriter writer(out, json, last_record > 1);
+        writer.readable = collected;
+        for (int number = 1; number <= last_record; ++number) {
+            bool here[2];
+            for (int i = 0; i < 2; ++i) here[i] = more[i] && records[i].front().record == number;
+            const RecordKind kind_a = here[0] ? records[0].front().kind : RecordKind::NoRecord;
+            const RecordKind kind_b = here[1] ? records[1].front().kind : RecordKind::NoRecord;
+            if (kind_a != kind_b) {
+                writer.record(number, kind_a, kind_b);
+            } else if (here[0]) {
+                const auto& a = records[0];
+                const auto& b = records[1];
+                for (std::size_t slot = 0; slot < a.size(); ++slot)
+                    if (!a[slot].is_bank() || options.slots[slot] != 0)
+                        writer.patches(a[slot], b[slot], a[slot].is_bank());
+            }
+            for (int i = 0; i < 2; ++i)
+                if (here[i]) more[i] = sources[i]->next(records[i]);
+        }
+        lines = writer.lines;
+    }
+    return finish(lines);
 }
 
 }  // namespace
@@ -307,10 +472,21 @@ DiffSide diff_side(const std::string& arg) {
     if (source.first < 0 && colon != std::string::npos && ::stat(arg.c_str(), &st) != 0 &&
         ::stat(arg.substr(0, colon).c_str(), &st) == 0)
         return {arg.substr(0, colon), bad_slot, 0, arg.substr(colon + 1)};
+    // Or FILE:N: and no slot after the record's number (told with the
+    // record, as it was named).
+    const std::size_t record_colon =
+        colon == std::string::npos || colon == 0 ? std::string::npos : arg.rfind(':', colon - 1);
+    if (source.first < 0 && record_colon != std::string::npos && colon > record_colon + 1 &&
+        arg.find_first_not_of("0123456789", record_colon + 1) == colon &&
+        ::stat(arg.c_str(), &st) != 0 && ::stat(arg.substr(0, record_colon).c_str(), &st) == 0)
+        return {arg.substr(0, colon), bad_slot, 0, arg.substr(colon + 1)};
     return {arg, -1};
 }
 
-int write_diff(const BatchOptions& options, std::string& out, const FileReporter& reporter) {
+// Regular files are read twice: once for what they hold, told as it is
+// found, and again as they are compared, so that neither is held in memory.
+// Standard input and pipes are held.
+int write_diff(const BatchOptions& options, Stream* out, const FileReporter& reporter) {
     const DiffSide sides[2] = {diff_side(options.files[0]), diff_side(options.files[1])};
     for (const DiffSide& side : sides)
         if (side.slot == bad_slot) {
@@ -318,67 +494,34 @@ int write_diff(const BatchOptions& options, std::string& out, const FileReporter
                              ": no slot '" + side.slot_text + "': slots are A1 to D8");
             return exit_trouble;
         }
-    PatchSet sets[2];
-    for (int i = 0; i < 2; ++i)
-        if (load_patches(sides[i].file, sets[i], &reporter) == LoadResult::failed)
+    if (!is_regular_file(sides[0].file) || !is_regular_file(sides[1].file)) {
+        PatchSet sets[2];
+        for (int i = 0; i < 2; ++i)
+            if (load_patches(sides[i].file, sets[i], &reporter) == LoadResult::failed)
+                return exit_trouble;
+        return write_set_diff(options, sides, sets, out, reporter);
+    }
+    SideSummary summaries[2];
+    for (int i = 0; i < 2; ++i) {
+        PatchSet names;
+        if (walk_patches(sides[i].file, names, &reporter, [&](const LoadedPatch& p) {
+                summaries[i].add(sides[i], p);
+            }) == LoadResult::failed)
             return exit_trouble;
-    return write_set_diff(options, sides, sets, out, reporter);
+    }
+    FileRecords a(sides[0].file);
+    FileRecords b(sides[1].file);
+    RecordSource* sources[2] = {&a, &b};
+    return compare_sides(options, sides, summaries, sources, out, reporter);
 }
 
 int write_set_diff(const BatchOptions& options, const DiffSide sides[2], const PatchSet sets[2],
-                   std::string& out, const FileReporter& reporter) {
-    const bool json = options.format == SheetFormat::Json;
-    // The sides as the command line names them: a file, or FILE:SLOT.
-    auto side_name = [&](const DiffSide& side) {
-        const std::string file = shown_file_name(side.file);
-        return side.slot >= 0 ? file + ':' + slot_name(side.slot) : file;
-    };
-    ReadableDiff readable{side_name(sides[0]), side_name(sides[1]), {}};
-    ReadableDiff* collected = readable_format(options.format) ? &readable : nullptr;
-    // The page or text of the differences, once all are known.
-    auto finish = [&](int lines) {
-        if (options.format == SheetFormat::Html) append_html_diff(out, readable);
-        if (options.format == SheetFormat::Linear) append_linear_diff(out, readable);
-        return lines > 0 ? exit_differ : 0;
-    };
-
-    if (sides[0].slot >= 0 || sides[1].slot >= 0 ||
-        (one_patch_file(sets[0]) && one_patch_file(sets[1]))) {
-        const LoadedPatch* a = chosen_patch(sides[0], sets[0], reporter);
-        const LoadedPatch* b = a == nullptr ? nullptr : chosen_patch(sides[1], sets[1], reporter);
-        if (a == nullptr || b == nullptr) return exit_trouble;
-        if (a->is_multi() != b->is_multi()) {
-            reporter.message("vellumtone-sheets: --diff: a single and a multi cannot be compared");
-            return exit_trouble;
-        }
-        DiffWriter writer(out, json, false);
-        writer.readable = collected;
-        writer.patches(*a, *b, a->is_bank());
-        return finish(writer.lines);
-    }
-
-    // Two banks, or files of several records: record by record, slot by slot.
-    std::map<int, std::vector<const LoadedPatch*>> records[2];
-    int last_record = 0;
+                   Stream* out, const FileReporter& reporter) {
+    SideSummary summaries[2];
     for (int i = 0; i < 2; ++i)
-        for (const LoadedPatch& p : sets[i].patches) {
-            records[i][p.record].push_back(&p);
-            last_record = std::max(last_record, p.record);
-        }
-    DiffWriter writer(out, json, last_record > 1);
-    writer.readable = collected;
-    for (int number = 1; number <= last_record; ++number) {
-        const auto& a = records[0][number];
-        const auto& b = records[1][number];
-        const RecordKind kind_a = a.empty() ? RecordKind::NoRecord : a.front()->kind;
-        const RecordKind kind_b = b.empty() ? RecordKind::NoRecord : b.front()->kind;
-        if (kind_a != kind_b) {
-            writer.record(number, kind_a, kind_b);
-            continue;
-        }
-        for (std::size_t slot = 0; slot < a.size(); ++slot)
-            if (!a[slot]->is_bank() || options.slots[slot] != 0)
-                writer.patches(*a[slot], *b[slot], a[slot]->is_bank());
-    }
-    return finish(writer.lines);
+        for (const LoadedPatch& p : sets[i].patches) summaries[i].add(sides[i], p);
+    HeldRecords a(sets[0]);
+    HeldRecords b(sets[1]);
+    RecordSource* sources[2] = {&a, &b};
+    return compare_sides(options, sides, summaries, sources, out, reporter);
 }

@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "batch/text.h"
 #include "batch/tools.h"
+#include "console/safe_text.h"
 #include "dumpfile/checksum.h"
 #include "dumpfile/dump_parts.h"
 #include "dumpfile/file_offsets.h"
@@ -35,12 +35,6 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-std::string hex_byte(int byte) {
-    char text[8];
-    std::snprintf(text, sizeof(text), "0x%02X", byte);
-    return text;
-}
 
 // The mended copy of a file: its bytes with the wrong checksums set right,
 // and the lines that tell each one.

@@ -7,8 +7,8 @@
 #include <variant>
 
 #include "batch/options.h"
-#include "batch/text.h"
 #include "console/cp437.h"
+#include "console/safe_text.h"
 #include "console/utf8.h"
 #include "dumpfile/multi.h"
 #include "dumpfile/single.h"
@@ -36,27 +36,6 @@ bool append_ascii(std::string& out, std::uint8_t byte) {
         out += static_cast<char>(byte);
     }
     return true;
-}
-
-// The length of the valid UTF-8 sequence at the start of `bytes`, or 0.
-std::size_t utf8_sequence(std::string_view bytes) {
-    auto at = [&](std::size_t i) { return static_cast<std::uint8_t>(bytes[i]); };
-    auto continuation = [&](std::size_t i) { return i < bytes.size() && (at(i) & 0xC0) == 0x80; };
-    std::uint8_t lead = at(0);
-    if (lead >= 0xC2 && lead <= 0xDF) return continuation(1) ? 2 : 0;
-    if (lead >= 0xE0 && lead <= 0xEF) {
-        if (!continuation(1) || !continuation(2)) return 0;
-        if (lead == 0xE0 && at(1) < 0xA0) return 0;   // overlong
-        if (lead == 0xED && at(1) >= 0xA0) return 0;  // a surrogate
-        return 3;
-    }
-    if (lead >= 0xF0 && lead <= 0xF4) {
-        if (!continuation(1) || !continuation(2) || !continuation(3)) return 0;
-        if (lead == 0xF0 && at(1) < 0x90) return 0;   // overlong
-        if (lead == 0xF4 && at(1) >= 0x90) return 0;  // beyond U+10FFFF
-        return 4;
-    }
-    return 0;
 }
 
 // The decimal digits of 0 to 999, made once: every field of a patch has
@@ -244,7 +223,8 @@ void append_json_utf8(std::string& out, std::string_view bytes) {
             bytes.remove_prefix(1);
             continue;
         }
-        std::size_t length = utf8_sequence(bytes);
+        char32_t character = 0;
+        const std::size_t length = utf8_sequence(bytes, character);
         if (length == 0) {
             out += "\\ufffd";
             bytes.remove_prefix(1);

@@ -31,8 +31,8 @@
 #include "batch/midi_commands.h"
 #include "batch/options.h"
 #include "batch/patches.h"
-#include "batch/text.h"
 #include "batch/tools.h"
+#include "console/safe_text.h"
 #include "dumpfile/checksum.h"
 #include "dumpfile/dump_parts.h"
 #include "dumpfile/layout.h"
@@ -129,7 +129,7 @@ public:
         if (options_.printer) count_printed(file, kind);
         if (options_.list)
             write_list(file, record, kind);
-        else if (options_.format == SheetFormat::Json)
+        else if (options_.format == SheetFormat::json)
             write_json(file, record, kind);
         else if (readable_format(options_.format))
             collect_readable(file, record, kind);
@@ -149,9 +149,9 @@ public:
     // Writes the page or the text of the formats that need every patch
     // first (a page begins with its contents).
     void finish() {
-        if (options_.format == SheetFormat::Html)
+        if (options_.format == SheetFormat::html)
             append_html(text_, readable_);
-        else if (options_.format == SheetFormat::Linear)
+        else if (options_.format == SheetFormat::linear)
             append_linear(text_, readable_);
         flush();
     }
@@ -323,12 +323,6 @@ private:
     }
 };
 
-std::string hex_byte(std::uint8_t byte) {
-    char text[8];
-    std::snprintf(text, sizeof(text), "0x%02X", byte);
-    return text;
-}
-
 // A line on standard error about a place in the file.
 void print_at(const std::string& name, std::uint64_t offset, const std::string& text) {
     print_error(name + ": byte " + std::to_string(offset) + ": " + text);
@@ -426,12 +420,12 @@ Stream* open_output(const BatchOptions& options, const std::vector<InputFile>& i
     }
     const std::string& name = options.output;
     int input = -1;
-    OpenError error = OpenError::Failed;
+    OpenError error = OpenError::failed;
     Stream* out = stream_open_output(name.c_str(), ids_of(inputs), &error, &input);
-    if (error == OpenError::IsInputFile && input >= 0)
+    if (error == OpenError::is_input_file && input >= 0)
         print_error(std::string(program_name) + ": " + name + ": is the input file " +
                     inputs[static_cast<std::size_t>(input)].name + "; nothing written");
-    else if (error == OpenError::IsOwnDescriptor)
+    else if (error == OpenError::is_own_descriptor)
         print_error(std::string(program_name) + ": " + name +
                     ": is in use by the program itself; nothing written");
     else if (out == nullptr)
@@ -456,7 +450,7 @@ std::string job_file_label(const std::vector<std::string>& files) {
 // that cannot take the job.
 int print_to_queue(const BatchOptions& options) {
     const PrintAnswer found = print_system_find(options.queue);
-    if (found.status != PrintStatus::Ok) {
+    if (found.status != PrintStatus::ok) {
         print_error(std::string(program_name) + ": " + print_job_message(found, false));
         return exit_file_error;
     }
@@ -476,7 +470,7 @@ int print_to_queue(const BatchOptions& options) {
     const std::string title = print_job_title(job_file_label(writer.printed_files), writer.singles,
                                               writer.multis, writer.first_name);
     const PrintAnswer sent = print_system_submit(found.queue, title, bytes);
-    if (sent.status != PrintStatus::Ok) {
+    if (sent.status != PrintStatus::ok) {
         print_error(std::string(program_name) + ": " + print_job_message(sent, false));
         return exit_file_error;
     }
@@ -491,17 +485,17 @@ int main(int argc, char** argv) {
     BatchOptions options;
     std::string error;
     switch (parse_options(argc, argv, options, error)) {
-        case ParseResult::Help:
+        case ParseResult::help:
             std::fputs(help_text, stdout);
             return 0;
-        case ParseResult::Version:
+        case ParseResult::version:
             std::fputs(version_text, stdout);
             return 0;
-        case ParseResult::Error:
+        case ParseResult::error:
             print_error(std::string(program_name) + ": " + error);
             std::fputs(usage_line, stderr);
             return exit_usage;
-        case ParseResult::Run:
+        case ParseResult::run:
             break;
     }
 
@@ -511,10 +505,10 @@ int main(int argc, char** argv) {
     if (options.lp) return print_to_queue(options);
     if (is_midi_command(options)) return run_midi_command(options);
 
-    if (options.tool == BatchTool::FixChecksums) return fix_checksums(options, file_reporter());
-    if (options.tool == BatchTool::Retarget) return retarget_copy(options, file_reporter());
-    if (options.tool == BatchTool::Rename) return rename_copy(options, file_reporter());
-    if (options.tool == BatchTool::Build) return build_bank(options, file_reporter());
+    if (options.tool == BatchTool::fix_checksums) return fix_checksums(options, file_reporter());
+    if (options.tool == BatchTool::retarget) return retarget_copy(options, file_reporter());
+    if (options.tool == BatchTool::rename) return rename_copy(options, file_reporter());
+    if (options.tool == BatchTool::build) return build_bank(options, file_reporter());
 
     Stream* out = open_output(options, input_files(tool_input_files(options)));
     if (out == nullptr) return output_failure_status(options);

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "batch/text.h"
+#include "console/safe_text.h"
 
 void print_error(const std::string& text) {
     std::string line;

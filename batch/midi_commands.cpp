@@ -21,14 +21,15 @@
 
 #include "batch/messages.h"
 #include "batch/patches.h"
-#include "batch/text.h"
 #include "batch/tools.h"
+#include "console/safe_text.h"
 #include "dumpfile/dump_parts.h"
 #include "midi/k1_exchange.h"
 #include "midi/k1_messages.h"
 #include "platform/devices.h"
 #include "platform/file_write.h"
 #include "platform/midi_port.h"
+#include "platform/stream.h"
 
 namespace {
 
@@ -154,13 +155,13 @@ int start_session(const BatchOptions& options, Session& s) {
     }
     std::uint8_t found = 0;
     switch (k1_find_channel(x, found)) {
-        case ExchangeResult::Ok:
+        case ExchangeResult::ok:
             print_error(std::string(program) + "the K1 answers on " + channel_words(x));
             return 0;
-        case ExchangeResult::Cancelled:
+        case ExchangeResult::cancelled:
             print_error(std::string(program) + "interrupted");
             return cancelled_status();
-        case ExchangeResult::Failed:
+        case ExchangeResult::failed:
             print_error(program + x.why);
             return exit_failed;
         default:
@@ -176,13 +177,13 @@ int fetch_failure(Session& s, ExchangeResult result, const std::string& left) {
     const K1Exchange& x = s.exchange;
     std::string text;
     switch (result) {
-        case ExchangeResult::Cancelled:
+        case ExchangeResult::cancelled:
             print_error(program + ("interrupted; " + left));
             return cancelled_status();
-        case ExchangeResult::NoCard:
+        case ExchangeResult::no_card:
             text = "no card answered: is a card in the K1's card slot?";
             break;
-        case ExchangeResult::NoAnswer:
+        case ExchangeResult::no_answer:
             text = "no answer from the K1 on " + midi_port_path(s.port) + ", " + channel_words(x) +
                    ": " + no_answer_hint;
             break;
@@ -202,7 +203,7 @@ int fetch_all(Session& s, const std::vector<K1Request>& requests, MidiBytes& byt
         s.progress.start(k1_request_name(request));
         MidiBytes reply;
         const ExchangeResult result = k1_fetch(s.exchange, request, reply);
-        if (result != ExchangeResult::Ok) return fetch_failure(s, result, left);
+        if (result != ExchangeResult::ok) return fetch_failure(s, result, left);
         s.progress.done(byte_count_text(reply.size()) + " bytes");
         bytes.insert(bytes.end(), reply.begin(), reply.end());
     }
@@ -369,7 +370,9 @@ bool write_backup(const std::string& file, const std::string& stamp, const MidiB
 
 // Keeps the backup beside FILE, or in the current folder where FILE's cannot
 // be written; the path written, or empty with the reason told.
-std::string keep_backup(const std::string& file, const MidiBytes& bytes) {
+std::string keep_backup(const std::string& sent, const MidiBytes& bytes) {
+    // Standard input has no folder, and "-..." would read as an option.
+    const std::string file = sent == "-" ? "standard-input" : sent;
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     ::localtime_r(&now, &local);
@@ -391,14 +394,14 @@ std::string keep_backup(const std::string& file, const MidiBytes& bytes) {
 
 std::string answer_text(WriteAnswer answer, std::uint8_t memory, const MidiBytes& bytes) {
     switch (answer) {
-        case WriteAnswer::Complete:
+        case WriteAnswer::complete:
             return "complete";
-        case WriteAnswer::Error:
+        case WriteAnswer::error:
             return "write error: the K1 could not store it (sent too fast? try a slower --pace)";
-        case WriteAnswer::Protected:
+        case WriteAnswer::protect_on:
             return memory == k1_memory_card ? "write protected: turn CARD PROTECT off on the K1"
                                             : "write protected: turn INT PROTECT off on the K1";
-        case WriteAnswer::NoCard:
+        case WriteAnswer::no_card:
             return "no card: put a card in the K1's card slot";
         default:
             return "an unknown reply: " + hex_bytes(bytes);
@@ -435,26 +438,26 @@ int send(const BatchOptions& options) {
         backup.empty() ? "" : " (the K1's patches before it are in " + backup + ")";
     for (const Outgoing& o : outgoing) {
         s.progress.start(k1_request_name(o.overwritten));
-        WriteAnswer answer = WriteAnswer::Other;
+        WriteAnswer answer = WriteAnswer::other;
         MidiBytes answer_bytes;
         const ExchangeResult result = k1_put(s.exchange, o.dump, answer, answer_bytes);
-        if (result == ExchangeResult::Cancelled) {
+        if (result == ExchangeResult::cancelled) {
             s.progress.interrupt();
             print_error(program + ("interrupted; the send stopped" + kept));
             return cancelled_status();
         }
-        if (result == ExchangeResult::Failed) {
+        if (result == ExchangeResult::failed) {
             s.progress.interrupt();
             print_error(program + s.exchange.why + "; the send stopped" + kept);
             return exit_failed;
         }
-        if (result != ExchangeResult::Ok) {
+        if (result != ExchangeResult::ok) {
             s.progress.done("no answer: " + std::string(no_answer_hint));
             print_error(program + ("the send stopped" + kept));
             return exit_failed;
         }
         s.progress.done(answer_text(answer, o.overwritten.memory, answer_bytes));
-        if (answer != WriteAnswer::Complete) {
+        if (answer != WriteAnswer::complete) {
             print_error(program + ("the send stopped" + kept));
             return exit_failed;
         }
@@ -489,8 +492,11 @@ int diff(const BatchOptions& options) {
     if (load_patches_from_bytes(instrument, bytes, sets[1], &reporter) == LoadResult::failed)
         return exit_trouble;
     const DiffSide sides[2] = {file_side, {instrument, file_side.slot}};
-    std::string text;
-    const int status = write_set_diff(options, sides, sets, text, reporter);
+    Stream* memory = stream_open_memory_write();
+    stream_set_binary(memory);
+    const int status = write_set_diff(options, sides, sets, memory, reporter);
+    const std::string text = stream_memory_contents(memory);
+    stream_close(memory);
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
         std::fflush(stdout) != 0) {
         print_error(std::string(program) +
@@ -503,8 +509,10 @@ int diff(const BatchOptions& options) {
 int list_ports() {
     const std::vector<MidiPortEntry> ports = midi_ports_list();
     if (ports.empty()) {
-        print_error(std::string(program) + "no raw MIDI devices (" + midi_system_root() +
-                    "/dev/snd/midiC*D*): is the MIDI interface plugged in?");
+        const std::string root = midi_system_root();
+        print_error(std::string(program) + "no raw MIDI devices (" + root + "/dev/snd/midiC*D*, " +
+                    root + "/dev/midi*, " + root +
+                    "/dev/amidi*): is the MIDI interface plugged in?");
         return exit_failed;
     }
     std::string text;
@@ -525,13 +533,13 @@ int list_ports() {
 
 int run_midi_command(const BatchOptions& options) {
     switch (options.midi.command) {
-        case MidiCommand::Ports:
+        case MidiCommand::ports:
             return list_ports();
-        case MidiCommand::Receive:
+        case MidiCommand::receive:
             return receive(options);
-        case MidiCommand::Send:
+        case MidiCommand::send:
             return send(options);
-        case MidiCommand::None:
+        case MidiCommand::none:
             break;
     }
     return diff(options);

@@ -8,10 +8,10 @@ namespace {
 
 // Options that choose a MIDI command, without a value.
 MidiCommand command_flag(std::string_view arg) {
-    if (arg == "--ports") return MidiCommand::Ports;
-    if (arg == "--receive") return MidiCommand::Receive;
-    if (arg == "--send") return MidiCommand::Send;
-    return MidiCommand::None;
+    if (arg == "--ports") return MidiCommand::ports;
+    if (arg == "--receive") return MidiCommand::receive;
+    if (arg == "--send") return MidiCommand::send;
+    return MidiCommand::none;
 }
 
 // "IA-1", "IA1", "iD-8", "MB-3": the K1's patch number, or -1.
@@ -95,8 +95,8 @@ bool parse_only(const std::string& text, OnlyChoice& only, std::string& error) {
 bool take_midi_option(std::string_view arg, int argc, char** argv, int& index,
                       BatchOptions& options, std::string& error, bool& failed) {
     MidiChoices& m = options.midi;
-    if (const MidiCommand command = command_flag(arg); command != MidiCommand::None) {
-        if (m.command != MidiCommand::None && m.command != command) {
+    if (const MidiCommand command = command_flag(arg); command != MidiCommand::none) {
+        if (m.command != MidiCommand::none && m.command != command) {
             error = m.option + " and " + std::string(arg) + " cannot be used together";
             failed = true;
         }
@@ -136,8 +136,8 @@ bool take_midi_option(std::string_view arg, int argc, char** argv, int& index,
 }
 
 bool is_midi_command(const BatchOptions& options) {
-    return options.midi.command != MidiCommand::None ||
-           (options.tool == BatchTool::Diff && options.midi.port_given);
+    return options.midi.command != MidiCommand::none ||
+           (options.tool == BatchTool::diff && options.midi.port_given);
 }
 
 namespace {
@@ -147,13 +147,14 @@ namespace {
 const char* midi_conflict(const BatchOptions& options, bool diff) {
     const MidiChoices& m = options.midi;
     if (const char* other = sheet_output_option(options)) return other;
-    if (options.format != SheetFormat::Text && !(diff && options.format == SheetFormat::Json))
+    if (options.format != SheetFormat::text &&
+        !(diff && (options.format == SheetFormat::json || readable_format(options.format))))
         return "--format";
-    if (options.select_given && m.command != MidiCommand::Send && !diff) return "--select";
-    if (options.has_output && m.command != MidiCommand::Receive) return "-o";
-    if (!m.only.empty() && m.command != MidiCommand::Receive) return "--only";
-    if (m.no_backup && m.command != MidiCommand::Send) return "--no-backup";
-    if (!m.memory.empty() && m.command == MidiCommand::Ports) return "--memory";
+    if (options.select_given && m.command != MidiCommand::send && !diff) return "--select";
+    if (options.has_output && m.command != MidiCommand::receive) return "-o";
+    if (!m.only.empty() && m.command != MidiCommand::receive) return "--only";
+    if (m.no_backup && m.command != MidiCommand::send) return "--no-backup";
+    if (!m.memory.empty() && m.command == MidiCommand::ports) return "--memory";
     return nullptr;
 }
 
@@ -165,9 +166,9 @@ bool check_midi_values(const MidiChoices& m, std::string& error) {
         return false;
     }
     if (!m.memory.empty() && m.memory != "internal" && m.memory != "card" &&
-        (m.memory != "both" || m.command != MidiCommand::Receive)) {
+        (m.memory != "both" || m.command != MidiCommand::receive)) {
         error = "--memory: '" + m.memory + "' is not internal or card" +
-                (m.command == MidiCommand::Receive ? " or both" : "");
+                (m.command == MidiCommand::receive ? " or both" : "");
         return false;
     }
     if (Pace pace; !m.pace.empty() && !parse_pace(m.pace, pace, error)) {
@@ -190,24 +191,24 @@ bool check_midi_files(const BatchOptions& options, std::string& error) {
     const MidiChoices& m = options.midi;
     const std::size_t files = options.files.size();
     switch (m.command) {
-        case MidiCommand::Ports:
-        case MidiCommand::Receive:
+        case MidiCommand::ports:
+        case MidiCommand::receive:
             if (files != 0) {
                 error = m.option + " takes no input file";
                 return false;
             }
-            if (m.command == MidiCommand::Receive && !options.has_output) {
+            if (m.command == MidiCommand::receive && !options.has_output) {
                 error = "--receive writes what the instrument holds: name the file with -o";
                 return false;
             }
             break;
-        case MidiCommand::Send:
+        case MidiCommand::send:
             if (files != 1) {
                 error = "--send sends one file";
                 return false;
             }
             break;
-        case MidiCommand::None:
+        case MidiCommand::none:
             if (files != 1) {
                 error = "--diff FILE --port P compares one file with the instrument";
                 return false;
@@ -221,7 +222,7 @@ bool check_midi_files(const BatchOptions& options, std::string& error) {
 
 bool check_midi_options(BatchOptions& options, std::string& error) {
     MidiChoices& m = options.midi;
-    const bool diff = options.tool == BatchTool::Diff && m.port_given;
+    const bool diff = options.tool == BatchTool::diff && m.port_given;
     if (!is_midi_command(options)) {
         if (!has_midi_choice(m)) return true;
         error =
@@ -229,7 +230,7 @@ bool check_midi_options(BatchOptions& options, std::string& error) {
             "instrument: use them with --receive, --send or --diff FILE --port P";
         return false;
     }
-    if (m.command != MidiCommand::None && options.tool != BatchTool::Sheets) {
+    if (m.command != MidiCommand::none && options.tool != BatchTool::sheets) {
         error = m.option + " and " + options.tool_option + " cannot be used together";
         return false;
     }

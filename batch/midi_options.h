@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <string>
 
-enum class MidiCommand : std::uint8_t { None, Ports, Receive, Send };
+enum class MidiCommand : std::uint8_t { none, ports, receive, send };
 
 struct MidiChoices {
-    MidiCommand command = MidiCommand::None;
+    MidiCommand command = MidiCommand::none;
     std::string option;  // the option that chose the command, for messages
     std::string port;    // --port: a path or a card's name; empty: the default
     bool port_given = false;

@@ -130,9 +130,9 @@ const char* const help_text =
     "                    what they overwrite is received and kept beside FILE as\n"
     "                    FILE.before-send-YYYY-MM-DD-HHMMSS.syx (or in the current\n"
     "                    folder); stops at the first reply that is not complete\n"
-    "                    With --port P and one FILE: FILE against what the K1\n"
-    "                    holds in the places of its records, as --diff compares\n"
-    "                    two files\n"
+    "  --diff FILE --port P  FILE against what the K1 holds in the places of its\n"
+    "                    records, as --diff compares two files (--format json,\n"
+    "                    linear and html as well)\n"
     "  --port P          the MIDI port: a device path or a card's name (UM-ONE);\n"
     "                    else the devices file's MIDI line, else the first found\n"
     "  --channel N|auto  the K1's MIDI channel, 1 to 16; auto (the default) asks\n"
@@ -190,17 +190,17 @@ bool is_all(std::string_view text) {
 
 // The options that choose one of the commands of batch/tools.h.
 BatchTool tool_flag(std::string_view arg) {
-    if (arg == "--check") return BatchTool::Check;
-    if (arg == "--fix-checksums") return BatchTool::FixChecksums;
-    if (arg == "--diff") return BatchTool::Diff;
-    if (arg == "--duplicates") return BatchTool::Duplicates;
-    if (arg == "--retarget") return BatchTool::Retarget;
-    if (arg == "--build") return BatchTool::Build;
-    return BatchTool::Sheets;
+    if (arg == "--check") return BatchTool::check;
+    if (arg == "--fix-checksums") return BatchTool::fix_checksums;
+    if (arg == "--diff") return BatchTool::diff;
+    if (arg == "--duplicates") return BatchTool::duplicates;
+    if (arg == "--retarget") return BatchTool::retarget;
+    if (arg == "--build") return BatchTool::build;
+    return BatchTool::sheets;
 }
 
 bool set_tool(BatchOptions& options, BatchTool tool, std::string_view arg, std::string& error) {
-    if (options.tool != BatchTool::Sheets && options.tool != tool) {
+    if (options.tool != BatchTool::sheets && options.tool != tool) {
         error = options.tool_option + " and " + std::string(arg) + " cannot be used together";
         return false;
     }
@@ -210,12 +210,12 @@ bool set_tool(BatchOptions& options, BatchTool tool, std::string_view arg, std::
 }
 
 bool csv_format(std::string_view value, BatchOptions& options) {
-    constexpr std::pair<std::string_view, CsvKind> kinds[] = {{"csv", CsvKind::First},
-                                                              {"csv-singles", CsvKind::Singles},
-                                                              {"csv-multis", CsvKind::Multis}};
+    constexpr std::pair<std::string_view, CsvKind> kinds[] = {{"csv", CsvKind::first},
+                                                              {"csv-singles", CsvKind::singles},
+                                                              {"csv-multis", CsvKind::multis}};
     for (const auto& [name, kind] : kinds)
         if (value == name) {
-            options.format = SheetFormat::Csv;
+            options.format = SheetFormat::csv;
             options.csv_kind = kind;
             return true;
         }
@@ -308,7 +308,7 @@ Taken take_flag(std::string_view arg, BatchOptions& options, std::string& error)
         options.printer = true;
         return Taken::yes;
     }
-    if (const BatchTool tool = tool_flag(arg); tool != BatchTool::Sheets)
+    if (const BatchTool tool = tool_flag(arg); tool != BatchTool::sheets)
         return set_tool(options, tool, arg, error) ? Taken::yes : Taken::error;
     if (arg == "--lp" || has_prefix(arg, "--lp=")) {
         options.lp = true;
@@ -336,11 +336,11 @@ Taken take_valued(std::string_view arg, int argc, char** argv, int& index, Batch
         }
     } else if (take_value(arg, "--format", argc, argv, index, value, missing)) {
         if (value == "text") {
-            options.format = SheetFormat::Text;
+            options.format = SheetFormat::text;
         } else if (value == "json") {
-            options.format = SheetFormat::Json;
+            options.format = SheetFormat::json;
         } else if (value == "html" || value == "linear") {
-            options.format = value == "html" ? SheetFormat::Html : SheetFormat::Linear;
+            options.format = value == "html" ? SheetFormat::html : SheetFormat::linear;
         } else if (csv_format(value, options)) {
         } else if (!missing) {
             error = "--format: '" + value +
@@ -365,7 +365,7 @@ Taken take_valued(std::string_view arg, int argc, char** argv, int& index, Batch
         options.has_output = true;
         options.output = value;
     } else if (take_value(arg, "--find", argc, argv, index, value, missing)) {
-        if (!missing && !set_tool(options, BatchTool::Find, "--find", error)) return Taken::error;
+        if (!missing && !set_tool(options, BatchTool::find, "--find", error)) return Taken::error;
         options.find_text = value;
     } else if (take_bank_option(arg, argc, argv, index, options, missing, error)) {
         if (!error.empty()) return Taken::error;
@@ -397,17 +397,17 @@ bool options_fit_together(BatchOptions& options, bool per_page_given, std::strin
         error = "no input file";
         return false;
     }
-    if (options.list && (options.printer || options.format == SheetFormat::Json)) {
+    if (options.list && (options.printer || options.format == SheetFormat::json)) {
         error = "--list writes names only; it cannot be used with --printer or --format json";
         return false;
     }
     if (readable_format(options.format) && (options.list || options.printer || options.lp)) {
-        error = "--format " + std::string(options.format == SheetFormat::Html ? "html" : "linear") +
+        error = "--format " + std::string(options.format == SheetFormat::html ? "html" : "linear") +
                 " writes its own form of the sheets; it cannot be used with --list, --printer or "
                 "--lp";
         return false;
     }
-    if (options.lp && (options.list || options.format == SheetFormat::Json)) {
+    if (options.lp && (options.list || options.format == SheetFormat::json)) {
         error = "--lp prints text sheets; it cannot be used with --list or --format json";
         return false;
     }
@@ -415,7 +415,7 @@ bool options_fit_together(BatchOptions& options, bool per_page_given, std::strin
         error = "--lp sends the sheets to a print queue; it cannot be used with -o";
         return false;
     }
-    if (options.printer && options.format == SheetFormat::Json) {
+    if (options.printer && options.format == SheetFormat::json) {
         error = "--printer writes text sheets; it cannot be used with --format json";
         return false;
     }
@@ -442,26 +442,26 @@ ParseResult parse_options(int argc, char** argv, BatchOptions& options, std::str
             only_files = true;
             continue;
         }
-        if (arg == "--help" || arg == "-h") return ParseResult::Help;
-        if (arg == "--version") return ParseResult::Version;
+        if (arg == "--help" || arg == "-h") return ParseResult::help;
+        if (arg == "--version") return ParseResult::version;
         if (bool failed = false; take_midi_option(arg, argc, argv, index, options, error, failed)) {
-            if (failed) return ParseResult::Error;
+            if (failed) return ParseResult::error;
             continue;
         }
         Taken taken = take_flag(arg, options, error);
         if (taken == Taken::yes && arg == "--lp" && index + 1 < argc &&
             !lp_takes_the_next_file(argv[index + 1], error))
-            return ParseResult::Error;
+            return ParseResult::error;
         if (taken == Taken::not_this)
             taken = take_valued(arg, argc, argv, index, options, per_page_given, error);
-        if (taken == Taken::error) return ParseResult::Error;
+        if (taken == Taken::error) return ParseResult::error;
         if (taken == Taken::not_this) {
             error = "unknown option '" + std::string(arg) + "'";
-            return ParseResult::Error;
+            return ParseResult::error;
         }
     }
-    if (!options_fit_together(options, per_page_given, error)) return ParseResult::Error;
-    if (!check_midi_options(options, error)) return ParseResult::Error;
+    if (!options_fit_together(options, per_page_given, error)) return ParseResult::error;
+    if (!check_midi_options(options, error)) return ParseResult::error;
     if (options.lp) options.printer = true;
-    return ParseResult::Run;
+    return ParseResult::run;
 }

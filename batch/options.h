@@ -9,32 +9,32 @@
 #include "dumpfile/patch_store.h"
 
 enum class SheetFormat : std::uint8_t {
-    Text,    // the printed sheets
-    Json,    // one JSON object per patch, one per line
-    Csv,     // one row per patch
-    Html,    // one page for all the patches, for browsers and screen readers
-    Linear,  // one labelled fact per line, for reading aloud
+    text,    // the printed sheets
+    json,    // one JSON object per patch, one per line
+    csv,     // one row per patch
+    html,    // one page for all the patches, for browsers and screen readers
+    linear,  // one labelled fact per line, for reading aloud
 };
 
 // The formats made for reading aloud and for browsers.
 constexpr bool readable_format(SheetFormat format) {
-    return format == SheetFormat::Html || format == SheetFormat::Linear;
+    return format == SheetFormat::html || format == SheetFormat::linear;
 }
 
 // Which patches a CSV table holds: the kind of the first patch, or the one named.
-enum class CsvKind : std::uint8_t { First, Singles, Multis };
+enum class CsvKind : std::uint8_t { first, singles, multis };
 
 // What the command does: write sheets, or one of the commands of batch/tools.h.
 enum class BatchTool : std::uint8_t {
-    Sheets,
-    Check,
-    FixChecksums,
-    Diff,
-    Find,
-    Duplicates,
-    Retarget,  // the heads of a copy rewritten
-    Build,     // a bank built from patches of many files
-    Rename,    // a copy of one file with names changed
+    sheets,
+    check,
+    fix_checksums,
+    diff,
+    find,
+    duplicates,
+    retarget,  // the heads of a copy rewritten
+    build,     // a bank built from patches of many files
+    rename,    // a copy of one file with names changed
 };
 
 // A name to give a patch: --rename SLOT=NAME, or N:SLOT=NAME for a slot of
@@ -48,9 +48,9 @@ struct Rename {
 struct BatchOptions {
     SelectionFlags slots{};  // the patches of a bank to write; all by default
     bool list = false;       // names only, in the bank grid
-    SheetFormat format = SheetFormat::Text;
-    CsvKind csv_kind = CsvKind::First;
-    BatchTool tool = BatchTool::Sheets;
+    SheetFormat format = SheetFormat::text;
+    CsvKind csv_kind = CsvKind::first;
+    BatchTool tool = BatchTool::sheets;
     std::string tool_option;  // the option that chose `tool`, for messages
     std::string find_text;    // --find
     bool select_given = false;
@@ -77,10 +77,10 @@ struct BatchOptions {
 };
 
 enum class ParseResult : std::uint8_t {
-    Run,
-    Help,
-    Version,
-    Error,  // `error` says what is wrong
+    run,
+    help,
+    version,
+    error,  // `error` says what is wrong
 };
 
 // "A1", "b3": the slot, or -1 for anything else.

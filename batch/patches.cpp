@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "batch/options.h"
-#include "batch/text.h"
+#include "console/safe_text.h"
 #include "dumpfile/dump_parts.h"
 #include "dumpfile/layout.h"
 #include "dumpfile/multi.h"
@@ -26,6 +26,19 @@ MultiRecord LoadedPatch::multi() const {
     MultiRecord r{};
     std::copy_n(bytes.begin(), multi_size, r.begin());
     return r;
+}
+
+void take_patch(LoadedPatch& p, int file, int record, RecordKind kind, const PatchStore& store,
+                int slot) {
+    p.file = file;
+    p.record = record;
+    p.kind = kind;
+    p.slot = patch_slot(kind, store.header, slot);
+    p.head = store.header;
+    if (is_multi_kind(kind))
+        std::copy_n(store.multis[slot].begin(), multi_size, p.bytes.begin());
+    else
+        p.bytes = store.singles[slot];
 }
 
 std::string shown_file_name(const std::string& file) {
@@ -100,41 +113,39 @@ LoadResult walk_dump_bytes(std::span<const std::uint8_t> bytes, const std::strin
 
 namespace {
 
-// Every record of the open dump stream into the set, as file number `index`
+// Every patch of the open dump stream to `each`, as file number `index`
 // named `name`.
-LoadResult load_from_stream(Stream* stream, int index, const std::string& name, PatchSet& set,
-                            const FileReporter* reporter) {
+LoadResult patches_of_stream(Stream* stream, int index, const std::string& name,
+                             const FileReporter* reporter, const EachPatch& each) {
     PatchStore store{};
-    return walk_dump_stream(
-        stream, name, store, reporter, [&](const RecordWalk& walk, RecordKind kind) {
-            const int slots = is_bank_kind(kind) ? slot_count : 1;
-            for (int slot = 0; slot < slots; ++slot) {
-                LoadedPatch p;
-                p.file = index;
-                p.record = walk.records;
-                p.kind = kind;
-                p.slot = patch_slot(kind, store.header, slot);
-                p.head = store.header;
-                if (is_multi_kind(kind))
-                    std::copy_n(store.multis[slot].begin(), multi_size, p.bytes.begin());
-                else
-                    p.bytes = store.singles[slot];
-                set.patches.push_back(p);
-            }
-            return true;
-        });
+    LoadedPatch p;
+    return walk_dump_stream(stream, name, store, reporter,
+                            [&](const RecordWalk& walk, RecordKind kind) {
+                                const int slots = is_bank_kind(kind) ? slot_count : 1;
+                                for (int slot = 0; slot < slots; ++slot) {
+                                    take_patch(p, index, walk.records, kind, store, slot);
+                                    each(p);
+                                }
+                                return true;
+                            });
 }
 
 }  // namespace
 
-LoadResult load_patches(const std::string& file, PatchSet& set, const FileReporter* reporter) {
+LoadResult walk_patches(const std::string& file, PatchSet& set, const FileReporter* reporter,
+                        const EachPatch& each) {
     const int index = static_cast<int>(set.files.size());
     set.files.push_back(shown_file_name(file));
     Stream* stream = open_dump_file(file, reporter);
     if (stream == nullptr) return LoadResult::failed;
-    const LoadResult result = load_from_stream(stream, index, set.files.back(), set, reporter);
+    const LoadResult result = patches_of_stream(stream, index, set.files.back(), reporter, each);
     stream_close(stream);
     return result;
+}
+
+LoadResult load_patches(const std::string& file, PatchSet& set, const FileReporter* reporter) {
+    return walk_patches(file, set, reporter,
+                        [&](const LoadedPatch& p) { set.patches.push_back(p); });
 }
 
 LoadResult load_patches_from_bytes(const std::string& name, std::span<const std::uint8_t> bytes,
@@ -143,9 +154,15 @@ LoadResult load_patches_from_bytes(const std::string& name, std::span<const std:
     set.files.push_back(name);
     Stream* stream = stream_open_memory_read(bytes.data(), bytes.size());
     if (stream == nullptr) return LoadResult::failed;
-    const LoadResult result = load_from_stream(stream, index, name, set, reporter);
+    const LoadResult result = patches_of_stream(
+        stream, index, name, reporter, [&](const LoadedPatch& p) { set.patches.push_back(p); });
     stream_close(stream);
     return result;
+}
+
+bool is_regular_file(const std::string& file) {
+    struct stat st;
+    return file != "-" && ::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 std::string shown_patch_name(std::string_view name) {
@@ -191,8 +208,7 @@ void SingleNames::add(const RecordHeader& head, RecordKind kind, int slot, const
 
 void SingleNames::add_files(const std::vector<std::string>& files) {
     for (const std::string& file : files) {
-        struct stat st;
-        if (file == "-" || ::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (!is_regular_file(file)) continue;
         PatchStore store{};
         walk_dump_file(file, store, nullptr, [&](const RecordWalk&, RecordKind kind) {
             if (kind == RecordKind::SingleBank)

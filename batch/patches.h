@@ -36,6 +36,11 @@ struct LoadedPatch {
     MultiRecord multi() const;
 };
 
+// The patch at `slot` of the record just read into `store`, as record number
+// `record` of file number `file`.
+void take_patch(LoadedPatch& p, int file, int record, RecordKind kind, const PatchStore& store,
+                int slot);
+
 struct PatchSet {
     std::vector<std::string> files;    // as named in messages
     std::vector<LoadedPatch> patches;  // in file order, each record's slots in order
@@ -82,6 +87,16 @@ LoadResult walk_dump_file(const std::string& file, PatchStore& store, const File
 // The same over a dump stream already open, named `name` in messages.
 LoadResult walk_dump_stream(Stream* stream, const std::string& name, PatchStore& store,
                             const FileReporter* reporter, const EachRecord& each);
+
+// Each patch of the file in turn, as load_patches reads them, handed to
+// `each` instead of kept: the set gets the file's name alone.
+using EachPatch = std::function<void(const LoadedPatch& p)>;
+LoadResult walk_patches(const std::string& file, PatchSet& set, const FileReporter* reporter,
+                        const EachPatch& each);
+
+// Whether the file is a regular one, which can be read through more than
+// once (standard input and pipes cannot).
+bool is_regular_file(const std::string& file);
 
 // The same over a file's bytes held in memory, named `name` in messages,
 // for the commands that copy a file and change some of its bytes: the

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <variant>
 
-#include "batch/text.h"
 #include "batch/tools.h"
 #include "console/cp437.h"
+#include "console/safe_text.h"
 #include "console/utf8.h"
 #include "dumpfile/dump_parts.h"
 #include "dumpfile/multi.h"
@@ -90,9 +90,7 @@ constexpr std::array<std::string_view, 32> control_names = {
     "SYN", "ETB", "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US"};
 
 void append_hex_byte(std::string& out, unsigned byte) {
-    char text[8];
-    std::snprintf(text, sizeof(text), "<0x%02X>", byte & 0xFF);
-    out += text;
+    out += '<' + hex_byte(static_cast<int>(byte & 0xFF)) + '>';
 }
 
 // A control character (C0, DEL, C1) by its name or number in angle brackets.
@@ -104,12 +102,6 @@ void append_control(std::string& out, unsigned code) {
     } else {
         append_hex_byte(out, code);
     }
-}
-
-std::string hex_checksum(std::uint8_t value) {
-    char text[8];
-    std::snprintf(text, sizeof(text), "0x%02X", value);
-    return text;
 }
 
 // "S1, S2 and S4", "1 and 2": a list of names read as a sentence.
@@ -283,8 +275,8 @@ std::string patch_heading(const LoadedPatch& p) {
 std::string checksum_words(const LoadedPatch& p) {
     const auto words = [](const auto& r) -> std::string {
         if (checksum_right(r)) return "Checksum: right";
-        return "Checksum: wrong, stored " + hex_checksum(stored_checksum(r)) + ", computed " +
-               hex_checksum(computed_checksum(r));
+        return "Checksum: wrong, stored " + hex_byte(stored_checksum(r)) + ", computed " +
+               hex_byte(computed_checksum(r));
     };
     return p.is_multi() ? words(p.multi()) : words(p.single());
 }

@@ -9,11 +9,11 @@
 #include "platform/stream.h"
 
 bool is_tool(const BatchOptions& options) {
-    return options.tool != BatchTool::Sheets || options.format == SheetFormat::Csv;
+    return options.tool != BatchTool::sheets || options.format == SheetFormat::csv;
 }
 
 std::vector<std::string> tool_input_files(const BatchOptions& options) {
-    if (options.tool != BatchTool::Diff) return options.files;
+    if (options.tool != BatchTool::diff) return options.files;
     std::vector<std::string> files;
     for (const std::string& arg : options.files) files.push_back(diff_side(arg).file);
     return files;
@@ -21,9 +21,9 @@ std::vector<std::string> tool_input_files(const BatchOptions& options) {
 
 int output_failure_status(const BatchOptions& options) {
     switch (options.tool) {
-        case BatchTool::Diff:
-        case BatchTool::Find:
-        case BatchTool::Duplicates:
+        case BatchTool::diff:
+        case BatchTool::find:
+        case BatchTool::duplicates:
             return exit_trouble;
         default:
             return 1;
@@ -37,36 +37,41 @@ SingleNames single_names_of(const PatchSet& set) {
     return names;
 }
 
-int run_tool(const BatchOptions& options, Stream* out, const FileReporter& reporter) {
-    std::string text;
-    int status = 0;
-    if (options.tool == BatchTool::Diff) {
-        status = write_diff(options, text, reporter);
-    } else if (options.tool == BatchTool::Check) {
-        status = write_check(options, text, reporter);
-    } else {
-        // Every file is read, whatever the others hold; one that cannot be
-        // read is told and makes the status that of trouble.
-        PatchSet set;
-        bool all_read = true;
-        bool skipped = false;
-        for (const std::string& file : options.files) {
-            const LoadResult result = load_patches(file, set, &reporter);
-            if (result == LoadResult::failed) all_read = false;
-            if (result == LoadResult::partly) skipped = true;
-        }
-        if (options.tool == BatchTool::Find)
-            status = write_find(options, set, text);
-        else if (options.tool == BatchTool::Duplicates)
-            status = write_duplicates(set, text);
-        else
-            status = write_csv(options, set, text);
-        // A table is a form of the sheets: its status is theirs.
-        if (options.tool == BatchTool::Sheets && skipped && status == 0) status = exit_partly;
-        if (!all_read) status = output_failure_status(options);
+void PieceWriter::flush() {
+    stream_write(out_, piece_);
+    piece_.clear();
+}
+
+FilesRead walk_files(const std::vector<std::string>& files, PatchSet& set,
+                     const FileReporter& reporter, const EachPatch& each) {
+    FilesRead read;
+    for (const std::string& file : files) {
+        const LoadResult result = walk_patches(file, set, &reporter, each);
+        if (result == LoadResult::failed) read.all_read = false;
+        if (result == LoadResult::partly) read.skipped = true;
     }
-    stream_write(out, text);
-    return status;
+    return read;
+}
+
+FilesRead load_files(const std::vector<std::string>& files, PatchSet& set,
+                     const FileReporter& reporter) {
+    return walk_files(files, set, reporter,
+                      [&](const LoadedPatch& p) { set.patches.push_back(p); });
+}
+
+int run_tool(const BatchOptions& options, Stream* out, const FileReporter& reporter) {
+    switch (options.tool) {
+        case BatchTool::diff:
+            return write_diff(options, out, reporter);
+        case BatchTool::check:
+            return write_check(options, out, reporter);
+        case BatchTool::find:
+            return write_find(options, out, reporter);
+        case BatchTool::duplicates:
+            return write_duplicates(options, out, reporter);
+        default:
+            return write_csv(options, out, reporter);
+    }
 }
 
 bool write_output_file(const std::string& name, std::span<const std::uint8_t> bytes,

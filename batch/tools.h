@@ -6,6 +6,7 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "batch/options.h"
@@ -35,6 +36,51 @@ int run_tool(const BatchOptions& options, Stream* out, const FileReporter& repor
 // --fix-checksums: writes its own output, the mended copy.
 int fix_checksums(const BatchOptions& options, const FileReporter& reporter);
 
+// The commands, each reading the files the options give and writing its
+// output into `out` as it goes; each returns its exit status.
+int write_csv(const BatchOptions& options, Stream* out, const FileReporter& reporter);
+int write_diff(const BatchOptions& options, Stream* out, const FileReporter& reporter);
+int write_check(const BatchOptions& options, Stream* out, const FileReporter& reporter);
+int write_find(const BatchOptions& options, Stream* out, const FileReporter& reporter);
+int write_duplicates(const BatchOptions& options, Stream* out, const FileReporter& reporter);
+
+// A command's output collected in pieces of about 64 KiB before it is
+// written, as the sheets are: few writes, whatever the size of each line.
+class PieceWriter {
+public:
+    explicit PieceWriter(Stream* out) : out_(out) {}
+    ~PieceWriter() { flush(); }
+    PieceWriter(const PieceWriter&) = delete;
+    PieceWriter& operator=(const PieceWriter&) = delete;
+
+    void write(std::string_view text) {
+        piece_ += text;
+        if (piece_.size() >= piece_size) flush();
+    }
+    // Writes out what is collected.
+    void flush();
+
+private:
+    static constexpr std::size_t piece_size = 64 * 1024;
+    Stream* out_;
+    std::string piece_;
+};
+
+// How the files of a command were read: every one of them, and whether some
+// part of one was skipped.
+struct FilesRead {
+    bool all_read = true;
+    bool skipped = false;
+};
+// Every file in turn, each patch handed to `each` as it is read, each file's
+// name put in `set`; a file that cannot be read is told and the others are
+// read all the same.
+FilesRead walk_files(const std::vector<std::string>& files, PatchSet& set,
+                     const FileReporter& reporter, const EachPatch& each);
+// The same, every patch kept in `set`.
+FilesRead load_files(const std::vector<std::string>& files, PatchSet& set,
+                     const FileReporter& reporter);
+
 // Writes the whole of a file's bytes where -o names it: to standard output
 // for "-" (as an input "-" is standard input), else to a file replaced as a
 // whole (file_write_replacing). False with the reason in `error`.
@@ -42,13 +88,6 @@ bool write_output_file(const std::string& name, std::span<const std::uint8_t> by
                        std::string& error);
 // How messages name the file that -o names: "standard output" for "-".
 std::string output_file_name(const std::string& name);
-
-// The commands, each writing its output into `out`.
-int write_csv(const BatchOptions& options, const PatchSet& set, std::string& out);
-int write_diff(const BatchOptions& options, std::string& out, const FileReporter& reporter);
-int write_check(const BatchOptions& options, std::string& out, const FileReporter& reporter);
-int write_find(const BatchOptions& options, const PatchSet& set, std::string& out);
-int write_duplicates(const PatchSet& set, std::string& out);
 
 // A side of --diff: a file, or a file and a slot ("bank.syx:A3"): of its
 // first bank, of its record N ("set.syx:3:A1"), or the place of a one-patch
@@ -65,7 +104,7 @@ struct DiffSide {
 DiffSide diff_side(const std::string& arg);
 // --diff of two sides whose patches are read: what write_diff writes.
 int write_set_diff(const BatchOptions& options, const DiffSide sides[2], const PatchSet sets[2],
-                   std::string& out, const FileReporter& reporter);
+                   Stream* out, const FileReporter& reporter);
 // The label of a field in diff lines: the sheet's ("Env Attack"; a multi's
 // without its window, "Zone Lo"); empty for a field that none names.
 std::string diff_label(bool multi, std::string_view field);

@@ -3,13 +3,16 @@
 // a user feels: how soon the first frame stands (beside a floor program that
 // only writes the same frame, and one that first does what the program cannot
 // do without: libtinfo, terminfo, the locale and the terminal's answer),
-// with the locale contradicted, the answer late or never coming; how many bytes each update sends
-// beside the cheapest encoding of the same change, what a burst of typed-ahead keys costs, how soon
-// a key shows, what waiting costs and how much memory a whole run takes; and vellumtone-sheets on a
-// thousand banks beside cat of its own output.
+// with the locale contradicted, the answer late or never coming; how many
+// bytes each update sends beside the cheapest encoding of the same change,
+// what a burst of typed-ahead keys costs, how soon a key shows, what waiting
+// costs and how much memory a whole run takes; and every command of
+// vellumtone-sheets on 10,000 banks beside cat of its own output, with its
+// peak memory.
 //
 // Usage: vellumtone-bench --program PATH --sheets PATH --dialog PATH --whiptail PATH
-//                         --probe PATH --bank PATH [--compiler PATH] [--runs N]
+//                         --probe PATH --bank PATH [--multi-bank PATH]
+//                         [--compiler PATH] [--runs N]
 //                         [--only start|memory|updates|idle|batch] [--show-bytes]
 //        vellumtone-bench --self-test
 // --show-bytes prints the bytes of every measured update; --only measures one
@@ -50,6 +53,7 @@ struct Options {
     std::string whiptail;
     std::string probe;
     std::string bank;
+    std::string multi_bank;  // a bank of multis, for the sheets' figures
     std::string compiler = "cc";
     int runs = 7;
     bool show_bytes = false;  // print the bytes of every measured update
@@ -116,12 +120,14 @@ struct Figures {
     std::vector<double> peak_kib;
 };
 
-// vellumtone-sheets on a thousand banks and cat of the same output: seconds
-// per run, and the output's size.
+// One command of vellumtone-sheets and cat of the same output: seconds per
+// run, the output's size, the peak resident memory of a run in KiB.
 struct BatchFigures {
-    std::vector<double> text, text_cat, json, json_cat;
-    double text_bytes = 0;
-    double json_bytes = 0;
+    std::string name;
+    std::string input;  // what it reads, in words
+    std::vector<double> sheets, cat;
+    double bytes = 0;
+    double peak_kib = 0;
 };
 
 [[noreturn]] void fail(const std::string& what) {
@@ -239,8 +245,10 @@ std::string c_literal(const std::string& bytes) {
 
 // Runs `argv` with its standard output into a pipe that is read to its end,
 // as a reader down a pipeline would; the seconds from the start to the end
-// of the process, and the bytes it wrote.
-double timed_run(const std::vector<std::string>& argv, std::size_t& written) {
+// of the process, and the bytes it wrote. A `command` of vellumtone-sheets
+// may end with the statuses that say what it found (1 to 3); its messages
+// are not shown.
+double timed_run(const std::vector<std::string>& argv, std::size_t& written, bool command = false) {
     int pipe_ends[2];
     if (pipe2(pipe_ends, O_CLOEXEC) != 0) fail("cannot make a pipe");
     std::vector<char*> args;
@@ -250,9 +258,10 @@ double timed_run(const std::vector<std::string>& argv, std::size_t& written) {
     pid_t child = fork();
     if (child < 0) fail("cannot fork");
     if (child == 0) {
-        int nothing = open("/dev/null", O_RDONLY);
+        int nothing = open("/dev/null", O_RDWR);
         dup2(nothing, 0);
         dup2(pipe_ends[1], 1);
+        if (command) dup2(nothing, 2);
         execv(args[0], args.data());
         _exit(127);
     }
@@ -269,8 +278,28 @@ double timed_run(const std::vector<std::string>& argv, std::size_t& written) {
     int status = 0;
     waitpid(child, &status, 0);
     double end = now_seconds();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) fail(argv[0] + " failed");
+    const int most = command ? 3 : 0;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) > most) fail(argv[0] + " failed");
     return end - start;
+}
+
+// The exit status of `argv` run with no input and its output thrown away;
+// -1 when it did not exit.
+int status_of(const std::vector<std::string>& argv) {
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t child = fork();
+    if (child < 0) fail("cannot fork");
+    if (child == 0) {
+        int nothing = open("/dev/null", O_RDWR);
+        for (int fd = 0; fd < 3; ++fd) dup2(nothing, fd);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 class Bench {
@@ -282,8 +311,6 @@ public:
         // back after the destination dialog was cancelled.
         std::ofstream(folder_ / "bank.syx", std::ios::binary) << dump;
         std::ofstream(folder_ / "banks.syx", std::ios::binary) << dump << dump;
-        std::ofstream thousand(folder_ / "banks1000.syx", std::ios::binary);
-        for (int i = 0; i < 1000; ++i) thousand << dump;
     }
 
     void run();
@@ -329,6 +356,7 @@ private:
     void run_memory();
     void run_peer_memory(const std::string& program, Figures& figures);
     void run_idle();
+    void write_batch_inputs();
     void run_batch();
 
     Options options_;
@@ -341,7 +369,7 @@ private:
     Figures tinfo_floor_figures_;
     Figures dialog_;
     Figures whiptail_;
-    BatchFigures batch_;
+    std::vector<BatchFigures> batch_;
 };
 
 Update Bench::measure(Session& session, const std::function<void()>& keys, const char* expect,
@@ -853,37 +881,110 @@ void Bench::run_idle() {
     }
 }
 
-// vellumtone-sheets on a thousand banks, as text and as JSON, into a pipe
-// read to its end; and cat of that same output into the same kind of pipe.
-// The first run of each writes the output file and is not counted.
+// The inputs of vellumtone-sheets: 10,000 banks of singles; 10,000 banks,
+// the singles and the multis bank by turns (when the multis bank is given);
+// 10,000 banks of singles whose patch values all lie outside the K1's
+// ranges, checksums right; and 1,000 banks of each of the first and the
+// third, to compare.
+void Bench::write_batch_inputs() {
+    const std::string singles = read_file(options_.bank);
+    const std::string multis = options_.multi_bank.empty() ? "" : read_file(options_.multi_bank);
+    std::string wrong = singles;
+    constexpr std::size_t head = 8, single = 88, name = 10, patch_values = 12;
+    for (std::size_t slot = 0; slot < 32; ++slot) {
+        const std::size_t at = head + slot * single;
+        unsigned sum = 0xA5;
+        for (std::size_t i = 0; i + 1 < single; ++i) {
+            if (i >= name && i < name + patch_values) wrong[at + i] = 0x7F;
+            sum += static_cast<unsigned char>(wrong[at + i]);
+        }
+        wrong[at + single - 1] = static_cast<char>(sum & 0x7F);
+    }
+    std::ofstream many(folder_ / "singles.syx", std::ios::binary);
+    std::ofstream mixed(folder_ / "mixed.syx", std::ios::binary);
+    std::ofstream wrong_many(folder_ / "wrong.syx", std::ios::binary);
+    std::ofstream thousand(folder_ / "singles1000.syx", std::ios::binary);
+    std::ofstream wrong_thousand(folder_ / "wrong1000.syx", std::ios::binary);
+    for (int i = 0; i < 10000; ++i) {
+        many << singles;
+        mixed << (i % 2 == 1 && !multis.empty() ? multis : singles);
+        wrong_many << wrong;
+        if (i < 1000) {
+            thousand << singles;
+            wrong_thousand << wrong;
+        }
+    }
+}
+
+// Each command of vellumtone-sheets into a pipe read to its end, and cat of
+// that same output into the same kind of pipe; then one run under the probe
+// for its peak memory. The first run of each writes the output file and is
+// not counted. A format that the program does not know is left out.
 void Bench::run_batch() {
-    const std::string input = (folder_ / "banks1000.syx").string();
-    struct Form {
-        const char* format;
-        std::vector<double>* sheets;
-        std::vector<double>* cat;
-        double* bytes;
+    write_batch_inputs();
+    const std::string singles = (folder_ / "singles.syx").string();
+    const std::string mixed = (folder_ / "mixed.syx").string();
+    const std::string wrong = (folder_ / "wrong.syx").string();
+    const std::string thousand = (folder_ / "singles1000.syx").string();
+    const std::string wrong_thousand = (folder_ / "wrong1000.syx").string();
+    const char* banks = options_.multi_bank.empty() ? "10,000 banks" : "10,000 banks, half multis";
+    struct Command {
+        const char* name;
+        std::vector<std::string> args;
+        const char* input;
+        bool optional;  // a format that not every version has
     };
-    for (const Form& form : {Form{"text", &batch_.text, &batch_.text_cat, &batch_.text_bytes},
-                             Form{"json", &batch_.json, &batch_.json_cat, &batch_.json_bytes}}) {
-        const std::string output = (folder_ / (std::string("sheets.") + form.format)).string();
-        std::vector<std::string> argv = {options_.sheets, "--format", form.format, input};
+    const Command commands[] = {
+        {"text", {mixed}, banks, false},
+        {"json", {"--format", "json", mixed}, banks, false},
+        {"html", {"--format", "html", mixed}, banks, true},
+        {"linear", {"--format", "linear", mixed}, banks, true},
+        {"csv", {"--format", "csv", singles}, "10,000 banks of singles", false},
+        {"--printer", {"--printer", mixed}, banks, false},
+        {"--list", {"--list", mixed}, banks, false},
+        {"--check", {"--check", wrong}, "10,000 banks, values out of range", false},
+        {"--diff", {"--diff", thousand, wrong_thousand}, "two files of 1,000 banks", false},
+        {"--duplicates", {"--duplicates", singles}, "10,000 banks of singles", false},
+        {"--find", {"--find", "a", mixed}, banks, false},
+    };
+    for (const Command& command : commands) {
+        if (stop_requested()) fail("interrupted");
+        std::vector<std::string> argv = {options_.sheets};
+        argv.insert(argv.end(), command.args.begin(), command.args.end());
+        const std::string output = (folder_ / "sheets.out").string();
         std::vector<std::string> write_out = argv;
         write_out.insert(write_out.begin() + 1, {"-o", output});
         std::size_t written = 0;
-        timed_run(write_out, written);
-        const auto size = static_cast<std::size_t>(fs::file_size(output));
-        *form.bytes = static_cast<double>(size);
+        const int status = status_of(write_out);
+        if (command.optional && status == 2) continue;  // not a format it knows
+        if (status < 0 || status > 3)
+            fail(std::string("vellumtone-sheets ") + command.name + " failed");
+        BatchFigures figures;
+        figures.name = command.name;
+        figures.input = command.input;
+        figures.bytes = static_cast<double>(fs::file_size(output));
+        const auto size = static_cast<std::size_t>(figures.bytes);
         for (int run = 0; run < options_.runs; ++run) {
-            double sheets = timed_run(argv, written);
+            double sheets = timed_run(argv, written, true);
             if (written != size)
-                fail(std::string("vellumtone-sheets --format ") + form.format +
+                fail(std::string("vellumtone-sheets ") + command.name +
                      ": the output differs in size from run to run");
             double cat = timed_run({"/bin/cat", output}, written);
             if (written != size) fail("cat did not write the whole output");
-            form.sheets->push_back(sheets);
-            form.cat->push_back(cat);
+            figures.sheets.push_back(sheets);
+            figures.cat.push_back(cat);
         }
+        const fs::path result = folder_ / "peak.txt";
+        std::vector<std::string> probed = argv;
+        probed.insert(probed.begin(), {options_.probe, result.string()});
+        timed_run(probed, written, true);
+        long kib = 0;
+        int probed_status = 0;
+        if (std::sscanf(read_file(result).c_str(), "%ld %d", &kib, &probed_status) != 2)
+            fail(std::string("vellumtone-sheets ") + command.name + ": no memory figure");
+        fs::remove(result);
+        figures.peak_kib = static_cast<double>(kib);
+        batch_.push_back(figures);
     }
 }
 
@@ -915,7 +1016,7 @@ void Bench::run() {
         run_idle();
     }
     if (wanted("batch")) {
-        std::fprintf(stderr, "Measuring vellumtone-sheets on a thousand banks...\n");
+        std::fprintf(stderr, "Measuring vellumtone-sheets on 10,000 banks...\n");
         run_batch();
     }
 }
@@ -1101,20 +1202,19 @@ void Bench::print() const {
         burst("twelve moves and marks at the grid", median(vellumtone_.burst_grid));
     }
 
-    if (!batch_.text.empty()) {
-        std::printf("\n%-40s %10s %10s %7s  %s\n", "vellumtone-sheets, 1,000 banks", "seconds",
-                    "cat", "ratio", "target");
-        auto batch = [](const char* name, const std::vector<double>& sheets,
-                        const std::vector<double>& cat, double bytes, double limit) {
-            char label[64];
-            std::snprintf(label, sizeof label, "%s (%.1f MB)", name, bytes / 1e6);
-            double s = median(sheets);
-            double c = median(cat);
-            std::printf("%-40s %10.4f %10.4f %7.2f  <= %.0f %s\n", label, s, c, s / c, limit,
-                        verdict(s <= limit * c));
-        };
-        batch("text", batch_.text, batch_.text_cat, batch_.text_bytes, 10);
-        batch("JSON", batch_.json, batch_.json_cat, batch_.json_bytes, 15);
+    if (!batch_.empty()) {
+        std::printf("\n%-44s %9s %9s %6s %7s %9s %7s\n", "vellumtone-sheets", "seconds", "cat",
+                    "ratio", "target", "peak MiB", "target");
+        for (const BatchFigures& f : batch_) {
+            char label[96];
+            std::snprintf(label, sizeof label, "%s (%.1f MB)", f.name.c_str(), f.bytes / 1e6);
+            const double s = median(f.sheets);
+            const double c = median(f.cat);
+            const double mib = f.peak_kib / 1024;
+            std::printf("%-44s %9.4f %9.4f %6.2f %3s %-3s %9.2f %3s %s\n", label, s, c, s / c,
+                        "<=4", verdict(s <= 4 * c), mib, "<16", verdict(mib < 16));
+            std::printf("  %s\n", f.input.c_str());
+        }
     }
     std::printf(
         "\nideal: the cheapest encoding the bench finds for the change (cursor moves absolute or\n"
@@ -1130,7 +1230,8 @@ void Bench::print() const {
         "a Space in --checklist; F1 opens and Enter closes dialog's help box; PgDn in\n"
         "--textbox of the printed sheets. Idle: --inputbox and --menu; memory: a --checklist\n"
         "run that marks all 32 names of the bank.\n"
-        "vellumtone-sheets and cat each write into a pipe that the bench reads to its end.\n");
+        "vellumtone-sheets and cat each write into a pipe that the bench reads to its end;\n"
+        "peak MiB: the peak resident memory of one more run of the command.\n");
 }
 
 // Worked cases of the yardstick, each counted by hand from the sequences.
@@ -1260,6 +1361,8 @@ int main(int argc, char** argv) {
             options.probe = fs::absolute(value());
         else if (arg == "--bank")
             options.bank = value();
+        else if (arg == "--multi-bank")
+            options.multi_bank = value();
         else if (arg == "--compiler")
             options.compiler = value();
         else if (arg == "--runs")
@@ -1273,7 +1376,8 @@ int main(int argc, char** argv) {
         options.whiptail.empty() || options.probe.empty() || options.bank.empty()) {
         std::fprintf(stderr,
                      "usage: vellumtone-bench --program PATH --sheets PATH --dialog PATH "
-                     "--whiptail PATH --probe PATH --bank PATH [--compiler PATH] [--runs N]\n"
+                     "--whiptail PATH --probe PATH --bank PATH [--multi-bank PATH]\n"
+                     "                        [--compiler PATH] [--runs N]\n"
                      "                        [--only start|memory|updates|idle|batch] "
                      "[--show-bytes]\n"
                      "       vellumtone-bench --self-test\n");
@@ -1293,6 +1397,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "vellumtone-bench: %s does not exist\n", path.c_str());
             return 2;
         }
+    if (!options.multi_bank.empty() && !fs::exists(options.multi_bank)) {
+        std::fprintf(stderr, "vellumtone-bench: %s does not exist\n", options.multi_bank.c_str());
+        return 2;
+    }
 
     // Interrupted, the bench still ends its programs and removes its folder.
     struct sigaction stop {};

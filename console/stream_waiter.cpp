@@ -52,11 +52,11 @@ void stream_waiter_prepare() {
 }
 
 StreamWait terminal_wait_for_stream(int fd, short events, const char* what) {
-    if (!terminal_taken()) return StreamWait::GiveUp;
+    if (!terminal_taken()) return StreamWait::give_up;
     using clock = std::chrono::steady_clock;
     const clock::time_point start = clock::now();
     bool notice = false;
-    StreamWait result = StreamWait::Retry;
+    StreamWait result = StreamWait::retry;
     for (;;) {
         int timeout = -1;
         if (!notice) {
@@ -75,12 +75,12 @@ StreamWait terminal_wait_for_stream(int fd, short events, const char* what) {
         pollfd watched[3] = {
             {fd, events, 0}, {terminal_input_fd, POLLIN, 0}, {signals_wake_fd(), POLLIN, 0}};
         if (::poll(watched, 3, timeout) < 0 && errno != EINTR) {
-            result = StreamWait::GiveUp;
+            result = StreamWait::give_up;
             break;
         }
         // Esc gives the stream up.
         if (escape_seen(watched[1])) {
-            result = StreamWait::GiveUp;
+            result = StreamWait::give_up;
             break;
         }
         // Ready, or ended or failed: the read or write itself tells which.
@@ -94,10 +94,10 @@ StreamWait terminal_wait_for_stream(int fd, short events, const char* what) {
 }
 
 PortResult terminal_wait_for_midi(int fd, short events, int timeout_ms) {
-    if (!terminal_taken()) return PortResult::Cancelled;
+    if (!terminal_taken()) return PortResult::cancelled;
     terminal_present();
     pollfd watched[3] = {
         {fd, events, 0}, {terminal_input_fd, POLLIN, 0}, {signals_wake_fd(), POLLIN, 0}};
-    if (::poll(watched, 3, timeout_ms) < 0 && errno != EINTR) return PortResult::Cancelled;
-    return escape_seen(watched[1]) ? PortResult::Cancelled : PortResult::Ok;
+    if (::poll(watched, 3, timeout_ms) < 0 && errno != EINTR) return PortResult::cancelled;
+    return escape_seen(watched[1]) ? PortResult::cancelled : PortResult::ok;
 }

@@ -22,11 +22,11 @@
 #include <ctime>
 #include <string>
 
-#include "batch/text.h"
 #include "console/console_memory.h"
 #include "console/glyphs.h"
 #include "console/key_reader.h"
 #include "console/pc_keys.h"
+#include "console/safe_text.h"
 #include "console/start_answers.h"
 #include "console/terminal_core.h"
 #include "console/terminal_io.h"

@@ -12,43 +12,50 @@ bool continuation(unsigned char byte) {
 
 }  // namespace
 
+std::size_t utf8_sequence(std::string_view bytes, char32_t& character) {
+    const auto lead = static_cast<unsigned char>(bytes[0]);
+    std::size_t length = 0;
+    char32_t c = 0;
+    if (lead < 0x80) {
+        character = lead;
+        return 1;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        c = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        c = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        c = lead & 0x07;
+    } else {
+        return 0;
+    }
+    if (bytes.size() < length) return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(bytes[i]);
+        if (!continuation(next)) return 0;
+        c = (c << 6) | (next & 0x3F);
+    }
+    // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
+    static constexpr char32_t smallest[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < smallest[length] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return 0;
+    character = c;
+    return length;
+}
+
 std::u32string utf8_decode(std::string_view bytes) {
     std::u32string out;
-    std::size_t at = 0;
-    while (at < bytes.size()) {
-        const auto lead = static_cast<unsigned char>(bytes[at]);
-        int length = 0;
+    while (!bytes.empty()) {
         char32_t c = 0;
-        if (lead < 0x80) {
-            length = 1;
-            c = lead;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-            c = lead & 0x1F;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            c = lead & 0x0F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            c = lead & 0x07;
+        const std::size_t length = utf8_sequence(bytes, c);
+        if (length == 0) {
+            out.push_back(raw_byte_base + static_cast<unsigned char>(bytes[0]));
+            bytes.remove_prefix(1);
+        } else {
+            out.push_back(c);
+            bytes.remove_prefix(length);
         }
-        bool whole = length > 0 && at + static_cast<std::size_t>(length) <= bytes.size();
-        for (int i = 1; whole && i < length; ++i) {
-            const auto next = static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
-            if (!continuation(next)) whole = false;
-            c = (c << 6) | (next & 0x3F);
-        }
-        // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
-        static constexpr char32_t smallest[5] = {0, 0, 0x80, 0x800, 0x10000};
-        if (whole && (c < smallest[length] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF))
-            whole = false;
-        if (!whole) {
-            out.push_back(raw_byte_base + lead);
-            ++at;
-            continue;
-        }
-        out.push_back(c);
-        at += static_cast<std::size_t>(length);
     }
     return out;
 }

@@ -4,10 +4,17 @@
 // that any name read from a folder comes back byte for byte.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+// The length of the valid UTF-8 sequence at the start of `bytes` (which is
+// not empty) with its character, or 0 where none starts there: a byte that
+// cannot lead one, a sequence cut short, an overlong form, a surrogate or a
+// value past U+10FFFF. The one rule of what is UTF-8, for every reader.
+std::size_t utf8_sequence(std::string_view bytes, char32_t& character);
+// Each byte that does not start a valid sequence becomes a kept byte.
 std::u32string utf8_decode(std::string_view bytes);
 std::string utf8_encode(std::u32string_view characters);
 // Appends one character in UTF-8, as it stands (a kept byte's U+DC80 to

@@ -20,6 +20,10 @@
 
 TextWindow* window_stack_top = nullptr;
 
+const TextWindow* top_window() {
+    return window_stack_top;
+}
+
 namespace {
 
 constexpr std::array<FrameGlyphs, 5> frame_styles = {{

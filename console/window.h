@@ -18,7 +18,11 @@ struct TextWindow {
     std::uint8_t* cells;       // the screen cells under the outer rectangle
 };
 
+// The window on top of the stack (the last opened and not yet closed), null
+// when none is open. Tests and the window code read the stack through it.
 extern TextWindow* window_stack_top;
+// The same for the layers above the console, which only look at it.
+const TextWindow* top_window();
 
 // Opens a window; null when the rectangle is off the 80x25 screen or reversed,
 // when a framed window is smaller than 3x3, or when memory runs out. The

@@ -13,7 +13,7 @@
 // a bank by its grid cell), "checksum wrong: 12 patches" where the cells
 // would not fit, "checksum wrong" for a one-patch record; empty when every
 // checksum is right.
-std::string checksum_status(RecordKind kind, const PatchStore& store, std::size_t width = 78);
+std::string checksum_status(RecordKind kind, const PatchStore& store, std::size_t width);
 
 // The checksum that slot `slot` of the record's kind holds, and the one its
 // bytes give.

@@ -74,6 +74,12 @@ std::string grouped_number(std::uint64_t n) {
     return out;
 }
 
+std::string hex_byte(int byte) {
+    char text[8];
+    std::snprintf(text, sizeof(text), "0x%02X", byte);
+    return text;
+}
+
 const RecordKindWords& record_kind_words(RecordKind kind) {
     static const RecordKindWords one_single{"one single", "one single", "one single"};
     static const RecordKindWords one_multi{"one multi", "one multi", "one multi"};

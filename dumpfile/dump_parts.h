@@ -90,3 +90,5 @@ const RecordKindWords& record_kind_words(RecordKind kind);
 
 // A count with a comma between each three digits: 1,024.
 std::string grouped_number(std::uint64_t n);
+// A byte as messages name it: 0x3F.
+std::string hex_byte(int byte);

@@ -43,6 +43,8 @@ using RecordHeader = std::array<std::uint8_t, header_size>;
 using SingleRecord = std::array<std::uint8_t, single_size>;
 using MultiRecord = std::array<std::uint8_t, multi_size>;
 
+// The one type whose enumerators are capitalised: they are the kinds' names
+// as JSON output writes them ("kind":"SingleBank") and as users know them.
 enum class RecordKind : std::uint8_t {
     NoRecord = 0,
     OneSingle = 1,

@@ -19,26 +19,20 @@
 #include "dumpfile/checksum.h"
 #include "dumpfile/patch_store.h"
 #include "dumpfile/reader.h"
-#include "flow/file_completion.h"
-#include "flow/help.h"
 #include "flow/read_report.h"
 #include "flow/receive.h"
-#include "flow/status_rows.h"
 #include "output/run.h"
-#include "platform/midi_port.h"
-#include "platform/process.h"
 #include "platform/stream.h"
 #include "selection/grid.h"
-
-ScreenState screen_state{};
-TextWindow* desktop_window = nullptr;
+#include "ui/desktop.h"
+#include "ui/file_completion.h"
+#include "ui/help.h"
+#include "ui/status_rows.h"
 
 namespace {
 
-constexpr std::uint16_t desktop_attribute = 0x1E;        // yellow on blue
-constexpr std::uint16_t desktop_frame_attribute = 0x10;  // black on blue
-constexpr std::uint16_t popup_attribute = 0x40;          // black on red
-constexpr std::uint16_t popup_frame_attribute = 0x04;    // red on black
+constexpr std::uint16_t popup_attribute = 0x40;        // black on red
+constexpr std::uint16_t popup_frame_attribute = 0x04;  // red on black
 constexpr std::uint8_t single_frame = 1;
 constexpr std::uint8_t clear_window = 1;
 
@@ -96,7 +90,7 @@ DumpFile open_as_dump_file(const std::string& name, const std::string& path) {
 // Asks for the dump file's name until one opens; an empty name ends the
 // program. The prompt starts holding `name`; a name that does not open comes
 // back in the next prompt, to be mended rather than typed again.
-DumpFile open_dump_file(std::string name) {
+DumpFile ask_for_dump_file(std::string name) {
     for (;;) {
         show_record_title("", 0, 0);
         show_key_hints("Enter open  Tab complete  F2 receive  Esc clear");
@@ -133,7 +127,7 @@ DumpFile open_named_file(const std::string& name) {
     DumpFile file = open_as_dump_file(name, name);
     if (file.stream != nullptr) return file;
     show_message(not_opened_message(name, file.open_error).c_str());
-    return open_dump_file(name);
+    return ask_for_dump_file(name);
 }
 
 // Shows the messages of `texts`, one after another.
@@ -266,7 +260,7 @@ void run_dump_file(DumpFile file, PatchStore& store) {
         const bool had_records = run_record_loop(file, store);
         stream_close(file.stream);
         if (had_records) return;
-        file = open_dump_file("");
+        file = ask_for_dump_file("");
     }
 }
 
@@ -274,19 +268,13 @@ void run_dump_file(DumpFile file, PatchStore& store) {
 
 void run_program(const std::vector<std::string>& start_messages,
                  const std::vector<std::string>& dump_files) {
-    // The user's state and screen are taken before the mode changes.
-    con_get_state(&screen_state.state);
-    con_save_cells(1, 1, screen_columns, screen_rows, screen_state.screen.data());
-    con_set_mode(text_mode_colour80);
-
-    desktop_window = open_window(1, 1, screen_columns, screen_rows, clear_window, desktop_attribute,
-                                 single_frame, desktop_frame_attribute);
+    desktop_open();
     for (const std::string& text : start_messages) show_message(text.c_str());
     // One store for the whole run, zero at the start.
     PatchStore store{};
     if (dump_files.empty()) {
         show_banner();
-        run_dump_file(open_dump_file(""), store);
+        run_dump_file(ask_for_dump_file(""), store);
     }
     for (const std::string& file : dump_files) run_dump_file(open_named_file(file), store);
     end_program();
@@ -299,16 +287,4 @@ void show_banner() {
     con_goto(1, 7);
     con_read_key();
     close_window(banner);
-}
-
-void end_program() {
-    close_window(desktop_window);
-    const TextState& saved = screen_state.state;
-    con_set_mode(saved.mode);
-    con_set_attribute(saved.attribute);
-    con_restore_cells(1, 1, screen_columns, screen_rows, screen_state.screen.data());
-    con_goto(saved.cursor_column, saved.cursor_row);
-    stream_close_all();
-    midi_ports_close_all();
-    process_end();
 }

@@ -1,21 +1,8 @@
-// The program's life: start-up, banner, file prompt, record loop, shut-down.
+// The program's life: start-up, banner, file prompt, record loop.
 #pragma once
 
 #include <string>
 #include <vector>
-
-#include "console/console.h"
-#include "console/screen.h"
-
-struct TextWindow;
-
-struct ScreenState {
-    TextState state;
-    ScreenCells screen;
-};
-
-extern ScreenState screen_state;
-extern TextWindow* desktop_window;
 
 // The whole run; never returns. The start messages (mistakes in the devices
 // files) are shown one by one before the banner. Dump files named (on the
@@ -23,6 +10,4 @@ extern TextWindow* desktop_window;
 // banner; with none, the prompt asks for one.
 [[noreturn]] void run_program(const std::vector<std::string>& start_messages = {},
                               const std::vector<std::string>& dump_files = {});
-// Puts the user's screen back, closes every stream and ends the process.
-[[noreturn]] void end_program();
 void show_banner();

@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <string>
 
-#include "batch/text.h"
 #include "console/console.h"
 #include "console/device.h"
+#include "console/safe_text.h"
 #include "console/terminal.h"
 #include "console/window.h"
 #include "flow/command_line.h"
@@ -18,6 +18,7 @@
 #include "platform/midi_port.h"
 #include "platform/process.h"
 #include "platform/stream.h"
+#include "ui/desktop.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "flow/read_report.h"
 
 #include "console/utf8.h"
+#include "console/window.h"
 
 void note_part(ReadReport& report, const SkippedPart& part) {
     switch (part.kind) {
@@ -62,7 +63,7 @@ std::vector<std::string> end_messages(const ReadReport& report) {
         }
         joined += part;
     }
-    if (joined.size() <= message_width) return joined.empty() ? parts : std::vector{joined};
+    if (joined.size() <= message_bar_width) return joined.empty() ? parts : std::vector{joined};
     return parts;
 }
 
@@ -84,7 +85,7 @@ std::string read_notice_text(const std::string& name, const WalkProgress& progre
         progress.stage == WalkProgress::Stage::counting ? "Counting the records of " : "Reading ";
     const std::string end = ": " + amount + "; Esc stops";
     std::string shown = glyph_codes(name);
-    const std::size_t room = message_width - what.size() - end.size();
+    const std::size_t room = message_bar_width - what.size() - end.size();
     if (room > 3 && shown.size() > room) shown = shown.substr(0, room - 3) + "...";
     return what + shown + end;
 }

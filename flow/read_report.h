@@ -8,13 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "console/window.h"
 #include "dumpfile/dump_parts.h"
 #include "dumpfile/reader.h"
 #include "dumpfile/sysex_stream.h"
-
-// The most characters of a message that the bar shows whole.
-constexpr std::size_t message_width = message_bar_width;
 
 struct ReadReport {
     std::uint64_t skipped_bytes = 0;  // other messages, stray and real-time bytes
@@ -37,7 +33,7 @@ std::string take_cut_message(ReadReport& report);
 // the bar, one for each thing; none when all was read.
 std::vector<std::string> end_messages(const ReadReport& report);
 
-// The notice of a long read, one line of at most message_width characters:
+// The notice of a long read, one line of at most message_bar_width characters:
 // "Reading z.syx: 120 of 4,096 MiB; Esc stops", "Reading zero: 120 MiB; Esc
 // stops", "Counting the records of big.syx: 40 of 64 MiB; Esc stops". A long
 // name is cut with "...".

@@ -8,8 +8,6 @@
 #include "console/console.h"
 #include "console/keyboard.h"
 #include "console/window.h"
-#include "flow/help.h"
-#include "flow/status_rows.h"
 #include "midi/k1_exchange.h"
 #include "midi/k1_messages.h"
 #include "output/dialog.h"
@@ -17,6 +15,8 @@
 #include "platform/file_write.h"
 #include "platform/midi_port.h"
 #include "platform/stream.h"
+#include "ui/help.h"
+#include "ui/status_rows.h"
 
 namespace {
 
@@ -27,7 +27,6 @@ constexpr std::uint8_t single_frame = 1;
 constexpr std::uint8_t clear_window = 1;
 // The windows' text areas: columns 7 to 74.
 constexpr int text_width = 68;
-constexpr std::size_t message_width = 78;
 
 constexpr const char* dialog_hints = "Space change  Up/Down field  Enter receive  Esc cancel";
 
@@ -67,10 +66,6 @@ void write_at(int column, int row, const std::string& text, std::uint16_t attrib
     con_set_attribute(attribute);
     con_write_bytes(text.data(), text.size());
     con_set_attribute(window_attribute);
-}
-
-void show_fitted_message(const std::string& text) {
-    show_message(fitted(text, message_width).c_str());
 }
 
 void receive_help() {
@@ -146,7 +141,7 @@ bool run_receive(MidiPort* port, const std::string& port_name, const std::string
     x.tell = [&](const std::string& text) {
         write_at(1, 3, fitted(text, text_width), window_attribute);
     };
-    ExchangeResult result = ExchangeResult::Ok;
+    ExchangeResult result = ExchangeResult::ok;
     if (channel == "auto") {
         write_at(1, 2, fitted("Looking for the K1's channel", text_width), window_attribute);
         std::uint8_t found = 0;
@@ -159,7 +154,7 @@ bool run_receive(MidiPort* port, const std::string& port_name, const std::string
     if (memory == "both") memories = {k1_memory_internal, k1_memory_card};
     for (std::uint8_t m : memories)
         for (std::uint8_t block : k1_memory_blocks) {
-            if (result != ExchangeResult::Ok) break;
+            if (result != ExchangeResult::ok) break;
             const K1Request request{true, x.channel, m, block};
             what = k1_request_name(request);
             MidiBytes reply;
@@ -169,19 +164,19 @@ bool run_receive(MidiPort* port, const std::string& port_name, const std::string
     close_window(window);
     show_key_hints(hints_before);
     switch (result) {
-        case ExchangeResult::Ok:
+        case ExchangeResult::ok:
             return true;
-        case ExchangeResult::Cancelled:
+        case ExchangeResult::cancelled:
             show_message("Receive cancelled; no file was written");
             break;
-        case ExchangeResult::NoCard:
+        case ExchangeResult::no_card:
             show_message("No card answered: is a card in the K1's card slot?");
             break;
-        case ExchangeResult::NoAnswer:
+        case ExchangeResult::no_answer:
             show_message("No answer from the K1: check both cables, RCV EXCL and the channel");
             break;
-        case ExchangeResult::Failed:
-            show_fitted_message(x.why);
+        case ExchangeResult::failed:
+            show_message(x.why.c_str());
             break;
     }
     return false;
@@ -201,12 +196,12 @@ std::string receive_from_instrument() {
 
     std::string path, error;
     if (!midi_port_find(c.ports[picked[0]], path, error)) {
-        show_fitted_message(error);
+        show_message(error.c_str());
         return "";
     }
     MidiPort* port = midi_port_open(path, error);
     if (port == nullptr) {
-        show_fitted_message(error);
+        show_message(error.c_str());
         return "";
     }
     MidiBytes bytes;
@@ -219,7 +214,7 @@ std::string receive_from_instrument() {
     if (stream_regular_file(name.c_str(), nullptr) && !ask_yes_no("File exists. Overwrite? (Y/N)"))
         return "";
     if (!file_write_replacing(name, bytes, error)) {
-        show_fitted_message("Could not write " + name + ": " + error);
+        show_message(("Could not write " + name + ": " + error).c_str());
         return "";
     }
     return name;

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the hand-made seeds of the fuzz corpora: one record of each kind,
 the heads that tell them apart, records cut short, records among other
-messages and in MIDI files, and a few console programs.
+messages and in MIDI files, a few console programs, and the K1's replies to
+requests, right, wrong and among other messages.
 Run from the repository's top folder; the files are committed."""
 import os
 
@@ -101,7 +102,65 @@ console = {
                + bytes([5, 0x80, 0x00]),
 }
 
-for folder, seeds in (("fuzz/corpus/reader", reader), ("fuzz/corpus/console", console)):
+# The K1's replies: three bytes of request and way (see fuzz_k1_reply.cpp),
+# then the bytes that came, or edits to a right reply made by the target.
+def request(block, card, channel, number):
+    return bytes([(1 if block else 0) | (2 if card else 0) | (channel << 2), number])
+
+def checksum(patch):
+    return (0xA5 + sum(patch)) & 0x7F
+
+def sealed(data):
+    return data + bytes([checksum(data)])
+
+def reply(block, card, channel, number, patches):
+    function = 0x21 if block else 0x20
+    return (bytes([0xF0, 0x40, channel, function, 0x00, 0x03, 1 if card else 0, number])
+            + b"".join(patches) + b"\xF7")
+
+def made(seed):
+    return bytes([(seed << 1) | 1])
+
+def edit(kind, place, value):
+    return bytes([(kind << 6) | (place >> 8), place & 0xFF, value])
+
+def raw(seed=0):
+    return bytes([seed << 1])
+
+single_reply = reply(False, False, 0, 5, [sealed(single("Brass 1")[:87])])
+multi_reply = reply(False, True, 3, 70, [sealed(multi("Multi A")[:75])])
+bank_reply = reply(True, False, 0, 0x20,
+                   [sealed(single("S%02d" % i, i)[:87]) for i in range(32)])
+write_complete = bytes([0xF0, 0x40, 0x00, 0x40, 0x00, 0x03, 0xF7])
+single_request = bytes([0xF0, 0x40, 0x00, 0x00, 0x00, 0x03, 0x00, 0x05, 0xF7])
+
+k1_reply = {
+    "single": request(False, False, 0, 5) + raw() + single_reply,
+    "multi_on_the_card": request(False, True, 3, 70) + raw(9) + multi_reply,
+    "bank_of_singles": request(True, False, 0, 1) + raw(4) + bank_reply,
+    "echo_then_reply": request(False, False, 0, 5) + raw(2) + single_request + single_reply,
+    "sensing_inside": request(False, False, 0, 5) + raw(3)
+                      + single_reply[:30] + b"\xFE" + single_reply[30:] + b"\xF8",
+    "other_channel": request(False, False, 1, 5) + raw() + single_reply,
+    "cut_then_whole": request(False, False, 0, 5) + raw(5) + single_reply[:50] + single_reply,
+    "wrong_checksum": request(False, False, 0, 5) + raw()
+                      + single_reply[:60] + bytes([single_reply[60] ^ 1]) + single_reply[61:],
+    "write_answers": request(False, False, 0, 0) + raw()
+                     + write_complete + bytes([0xF0, 0x40, 0x00, 0x42, 0x00, 0x03, 0xF7])
+                     + bytes([0xF0, 0x40, 0x00, 0x45, 0x00, 0x03, 0xF7]),
+    "made_single": request(False, False, 7, 12) + made(1),
+    "made_multi": request(False, True, 15, 95) + made(2),
+    "made_singles_i": request(True, True, 2, 1) + made(3),
+    "made_multis": request(True, False, 0, 2) + made(4),
+    "made_data_byte_changed": request(False, False, 0, 0) + made(5) + edit(0, 20, 0x11),
+    "made_one_byte_more": request(False, False, 0, 64) + made(6) + edit(1, 40, 0x01),
+    "made_one_byte_less": request(True, False, 0, 2) + made(7) + edit(2, 1000, 0),
+    "made_cut": request(True, False, 0, 0) + made(8) + edit(3, 2824, 0),
+    "made_status_inside": request(False, False, 0, 3) + made(9) + edit(1, 50, 0x90),
+}
+
+for folder, seeds in (("fuzz/corpus/reader", reader), ("fuzz/corpus/console", console),
+                      ("fuzz/corpus/k1_reply", k1_reply)):
     os.makedirs(folder, exist_ok=True)
     for name, data in seeds.items():
         with open(os.path.join(folder, name), "wb") as f:

@@ -29,14 +29,14 @@ bool parse_count(std::string_view text, int& value) {
 }
 
 ExchangeResult port_failure(K1Exchange& x, PortResult result, const std::string& error) {
-    if (result == PortResult::Cancelled) return ExchangeResult::Cancelled;
+    if (result == PortResult::cancelled) return ExchangeResult::cancelled;
     x.why = error;
-    return ExchangeResult::Failed;
+    return ExchangeResult::failed;
 }
 
 // The gap before a message: none before the first.
 PortResult message_gap(K1Exchange& x) {
-    if (!x.sent_before) return PortResult::Ok;
+    if (!x.sent_before) return PortResult::ok;
     return midi_pause(x.pace.message_gap_ms);
 }
 
@@ -49,15 +49,15 @@ PortResult send_paced(K1Exchange& x, std::span<const std::uint8_t> bytes, bool s
     for (std::size_t done = 0; done < bytes.size();) {
         if (done > 0) {
             const PortResult paused = midi_pause(x.pace.piece_gap_ms);
-            if (paused != PortResult::Ok) return paused;
+            if (paused != PortResult::ok) return paused;
         }
         const std::size_t n = std::min(piece, bytes.size() - done);
         const PortResult written = midi_port_write(x.port, bytes.data() + done, n, error);
-        if (written != PortResult::Ok) return written;
+        if (written != PortResult::ok) return written;
         done += n;
         if (show_progress && x.progress) x.progress(done, bytes.size());
     }
-    return PortResult::Ok;
+    return PortResult::ok;
 }
 
 // Lets the rest of a failed reply go by: reads and drops until the line has
@@ -69,9 +69,9 @@ PortResult let_line_settle(K1Exchange& x, std::string& error) {
         const int quiet = std::max(20, x.pace.message_gap_ms);
         const PortResult got =
             midi_port_read(x.port, dropped, std::min(quiet, ms_until(limit)), error);
-        if (got == PortResult::TimedOut) return PortResult::Ok;
-        if (got != PortResult::Ok) return got;
-        if (Clock::now() >= limit) return PortResult::Ok;
+        if (got == PortResult::timed_out) return PortResult::ok;
+        if (got != PortResult::ok) return got;
+        if (Clock::now() >= limit) return PortResult::ok;
     }
 }
 
@@ -79,16 +79,16 @@ PortResult let_line_settle(K1Exchange& x, std::string& error) {
 PortResult send_message(K1Exchange& x, std::span<const std::uint8_t> bytes, bool show_progress,
                         std::string& error) {
     PortResult step = message_gap(x);
-    if (step != PortResult::Ok) return step;
+    if (step != PortResult::ok) return step;
     midi_port_drop_input(x.port);
     return send_paced(x, bytes, show_progress, error);
 }
 
 // What a message that came in does to the wait for a reply.
-enum class Heard : std::uint8_t { Ignore, Done };
+enum class Heard : std::uint8_t { ignore, done };
 
-// Reads the messages that come in until `heard` says Done (Ok), `ms` pass
-// (TimedOut), or the port fails or the wait is cancelled. `inside` is told
+// Reads the messages that come in until `heard` says done (ok), `ms` pass
+// (timed_out), or the port fails or the wait is cancelled. `inside` is told
 // of the bytes of a message still coming.
 template <typename Hear, typename Inside>
 PortResult await_messages(K1Exchange& x, int ms, Hear heard, Inside inside, std::string& error) {
@@ -98,11 +98,11 @@ PortResult await_messages(K1Exchange& x, int ms, Hear heard, Inside inside, std:
     for (;;) {
         MidiBytes came;
         const PortResult got = midi_port_read(x.port, came, ms_until(deadline), error);
-        if (got != PortResult::Ok) return got;
+        if (got != PortResult::ok) return got;
         messages.clear();
         sysex_gather(gatherer, came, messages);
         for (const MidiBytes& m : messages)
-            if (heard(m) == Heard::Done) return PortResult::Ok;
+            if (heard(m) == Heard::done) return PortResult::ok;
         if (gatherer.inside) inside(gatherer.message.size());
     }
 }
@@ -176,7 +176,7 @@ ExchangeResult k1_fetch(K1Exchange& x, const K1Request& request, MidiBytes& repl
         if (attempt > 0 && x.tell)
             x.tell(k1_request_name(request) + ": " + failure + "; asking again");
         PortResult step = send_message(x, bytes, false, error);
-        if (step != PortResult::Ok) return port_failure(x, step, error);
+        if (step != PortResult::ok) return port_failure(x, step, error);
         if (x.progress) x.progress(0, size);
 
         bool good = false;
@@ -184,62 +184,62 @@ ExchangeResult k1_fetch(K1Exchange& x, const K1Request& request, MidiBytes& repl
             x, wire_ms(size, x.timing) + x.timing.answer_grace_ms,
             [&](const MidiBytes& m) {
                 const ReplyCheck check = k1_check_reply(request, m);
-                if (check.verdict == ReplyVerdict::NotForUs) return Heard::Ignore;
+                if (check.verdict == ReplyVerdict::not_for_us) return Heard::ignore;
                 x.answered = true;
                 if (request.memory == k1_memory_card) x.card_answered = true;
-                good = check.verdict == ReplyVerdict::Good;
+                good = check.verdict == ReplyVerdict::good;
                 if (good)
                     reply = m;
                 else
                     failure = check.reason;
-                return Heard::Done;
+                return Heard::done;
             },
             [&](std::size_t got) {
                 if (x.progress) x.progress(std::min(got, size), size);
             },
             error);
-        if (step == PortResult::Ok && good) {
+        if (step == PortResult::ok && good) {
             if (x.progress) x.progress(size, size);
-            return ExchangeResult::Ok;
+            return ExchangeResult::ok;
         }
-        if (step == PortResult::Ok) {
+        if (step == PortResult::ok) {
             step = let_line_settle(x, error);
-            if (step != PortResult::Ok) return port_failure(x, step, error);
+            if (step != PortResult::ok) return port_failure(x, step, error);
             continue;
         }
-        if (step != PortResult::TimedOut) return port_failure(x, step, error);
+        if (step != PortResult::timed_out) return port_failure(x, step, error);
         failure = "no answer";
         // An instrument that has never answered is not there (or not on
         // this channel); a K1 without a card says nothing to the card's
         // requests.
-        if (request.memory == k1_memory_card && !x.card_answered) return ExchangeResult::NoCard;
-        if (!x.answered) return ExchangeResult::NoAnswer;
+        if (request.memory == k1_memory_card && !x.card_answered) return ExchangeResult::no_card;
+        if (!x.answered) return ExchangeResult::no_answer;
     }
     x.why = k1_request_name(request) + ": " + failure + " (asked " +
             std::to_string(x.timing.retries + 1) + " times)";
-    return ExchangeResult::Failed;
+    return ExchangeResult::failed;
 }
 
 ExchangeResult k1_put(K1Exchange& x, std::span<const std::uint8_t> dump, WriteAnswer& answer,
                       MidiBytes& answer_bytes) {
     std::string error;
     PortResult step = send_message(x, dump, true, error);
-    if (step != PortResult::Ok) return port_failure(x, step, error);
+    if (step != PortResult::ok) return port_failure(x, step, error);
     constexpr std::size_t answer_size = 7;
     step = await_messages(
         x, wire_ms(answer_size, x.timing) + x.timing.answer_grace_ms,
         [&](const MidiBytes& m) {
             const WriteAnswer a = k1_write_answer(m, x.channel);
-            if (a == WriteAnswer::NotForUs) return Heard::Ignore;
+            if (a == WriteAnswer::not_for_us) return Heard::ignore;
             x.answered = true;
             answer = a;
             answer_bytes = m;
-            return Heard::Done;
+            return Heard::done;
         },
         [](std::size_t) {}, error);
-    if (step == PortResult::TimedOut) return ExchangeResult::NoAnswer;
-    if (step != PortResult::Ok) return port_failure(x, step, error);
-    return ExchangeResult::Ok;
+    if (step == PortResult::timed_out) return ExchangeResult::no_answer;
+    if (step != PortResult::ok) return port_failure(x, step, error);
+    return ExchangeResult::ok;
 }
 
 ExchangeResult k1_find_channel(K1Exchange& x, std::uint8_t& channel) {
@@ -247,21 +247,22 @@ ExchangeResult k1_find_channel(K1Exchange& x, std::uint8_t& channel) {
     for (std::uint8_t c = 0; c < 16; ++c) {
         const K1Request request{false, c, k1_memory_internal, 0};
         PortResult step = send_message(x, k1_request_bytes(request), false, error);
-        if (step != PortResult::Ok) return port_failure(x, step, error);
+        if (step != PortResult::ok) return port_failure(x, step, error);
         step = await_messages(
             x, std::max(x.timing.probe_ms, wire_ms(k1_reply_size(request), x.timing)),
             [&](const MidiBytes& m) {
-                return k1_check_reply(request, m).verdict == ReplyVerdict::NotForUs ? Heard::Ignore
-                                                                                    : Heard::Done;
+                return k1_check_reply(request, m).verdict == ReplyVerdict::not_for_us
+                           ? Heard::ignore
+                           : Heard::done;
             },
             [](std::size_t) {}, error);
-        if (step == PortResult::TimedOut) continue;
-        if (step == PortResult::Ok) step = let_line_settle(x, error);
-        if (step != PortResult::Ok) return port_failure(x, step, error);
+        if (step == PortResult::timed_out) continue;
+        if (step == PortResult::ok) step = let_line_settle(x, error);
+        if (step != PortResult::ok) return port_failure(x, step, error);
         channel = c;
         x.channel = c;
         x.answered = true;
-        return ExchangeResult::Ok;
+        return ExchangeResult::ok;
     }
-    return ExchangeResult::NoAnswer;
+    return ExchangeResult::no_answer;
 }

@@ -59,11 +59,11 @@ int paced_ms(std::size_t bytes, const Pace& pace, const MidiTiming& timing);
 
 // How an exchange ended.
 enum class ExchangeResult : std::uint8_t {
-    Ok,
-    Failed,     // replies kept failing, or the port failed; `why` says
-    NoAnswer,   // nothing answered
-    NoCard,     // a request of the card's memory that nothing answered
-    Cancelled,  // a signal to end or the user
+    ok,
+    failed,     // replies kept failing, or the port failed; `why` says
+    no_answer,  // nothing answered
+    no_card,    // a request of the card's memory that nothing answered
+    cancelled,  // a signal to end or the user
 };
 
 struct K1Exchange {
@@ -80,7 +80,7 @@ struct K1Exchange {
     bool answered = false;       // the instrument has answered once
     bool card_answered = false;  // a request of the card has been answered
     bool sent_before = false;    // a message has gone out: the next waits its gap
-    std::string why;             // what went wrong, for Failed
+    std::string why;             // what went wrong, for failed
 };
 
 // Asks for the request and waits for its reply, asking again (up to
@@ -95,7 +95,7 @@ ExchangeResult k1_put(K1Exchange& exchange, std::span<const std::uint8_t> dump, 
 
 // Finds the instrument's channel with one-patch requests of the internal
 // IA-1, one channel after the other from the first, each waited for
-// timing.probe_ms: the channel (0 to 15) in `channel`, or NoAnswer.
+// timing.probe_ms: the channel (0 to 15) in `channel`, or no_answer.
 ExchangeResult k1_find_channel(K1Exchange& exchange, std::uint8_t& channel);
 
 // What to check when the instrument does not answer.

@@ -52,12 +52,6 @@ bool read_as_one_record(std::span<const std::uint8_t> m) {
     return records == 1 && !other;
 }
 
-std::string hex(std::uint8_t byte) {
-    char text[8];
-    std::snprintf(text, sizeof(text), "0x%02X", byte);
-    return text;
-}
-
 }  // namespace
 
 std::array<std::uint8_t, 9> k1_request_bytes(const K1Request& request) {
@@ -113,18 +107,18 @@ ReplyCheck k1_check_reply(const K1Request& request, std::span<const std::uint8_t
     if (function != k1_function_patch_dump && function != k1_function_block_dump) return {};
     if (function != wanted || m[head_memory] != request.memory ||
         m[head_number] != request.number) {
-        return {ReplyVerdict::Bad,
+        return {ReplyVerdict::bad,
                 "the reply is of another place (" + hex_bytes(m.subspan(0, header_size)) + ")"};
     }
     const std::size_t want = k1_reply_size(request);
     if (m.size() != want || m.back() != sysex_end) {
         if (m.size() < want && m.back() != sysex_end)
-            return {ReplyVerdict::Bad, "cut short after " + std::to_string(m.size()) + " of " +
+            return {ReplyVerdict::bad, "cut short after " + std::to_string(m.size()) + " of " +
                                            std::to_string(want) + " bytes"};
         if (m.size() != want)
-            return {ReplyVerdict::Bad,
+            return {ReplyVerdict::bad,
                     std::to_string(m.size()) + " bytes instead of " + std::to_string(want)};
-        return {ReplyVerdict::Bad, "it ends with " + hex(m.back()) + " instead of F7"};
+        return {ReplyVerdict::bad, "it ends with " + hex_byte(m.back()) + " instead of F7"};
     }
     const bool multis =
         request.block ? request.number == k1_block_multis : multi_number(request.number);
@@ -135,7 +129,7 @@ ReplyCheck k1_check_reply(const K1Request& request, std::span<const std::uint8_t
         const auto data = m.subspan(header_size + i * patch, patch);
         for (std::uint8_t byte : data)
             if (byte > 0x7F)
-                return {ReplyVerdict::Bad, "a data byte above 127 (" + hex(byte) + ")"};
+                return {ReplyVerdict::bad, "a data byte above 127 (" + hex_byte(byte) + ")"};
         bool right;
         if (multis) {
             MultiRecord r{};
@@ -149,28 +143,28 @@ ReplyCheck k1_check_reply(const K1Request& request, std::span<const std::uint8_t
             wrong += (wrong.empty() ? "" : " ") + k1_patch_name(number);
         }
     }
-    if (!wrong.empty()) return {ReplyVerdict::Bad, "checksum wrong: " + wrong};
+    if (!wrong.empty()) return {ReplyVerdict::bad, "checksum wrong: " + wrong};
     // What was checked here, the reader must see the same way.
-    if (!read_as_one_record(m)) return {ReplyVerdict::Bad, "not read as one K1 dump"};
-    return {ReplyVerdict::Good, {}};
+    if (!read_as_one_record(m)) return {ReplyVerdict::bad, "not read as one K1 dump"};
+    return {ReplyVerdict::good, {}};
 }
 
 WriteAnswer k1_write_answer(std::span<const std::uint8_t> m, std::uint8_t channel) {
-    if (!is_k1_message(m) || m[head_channel] != channel) return WriteAnswer::NotForUs;
+    if (!is_k1_message(m) || m[head_channel] != channel) return WriteAnswer::not_for_us;
     const std::uint8_t function = m[head_function];
-    if ((function & 0xF0) != first_write_answer) return WriteAnswer::NotForUs;
-    if (m.size() != write_answer_size || m.back() != sysex_end) return WriteAnswer::Other;
+    if ((function & 0xF0) != first_write_answer) return WriteAnswer::not_for_us;
+    if (m.size() != write_answer_size || m.back() != sysex_end) return WriteAnswer::other;
     switch (function) {
         case 0x40:
-            return WriteAnswer::Complete;
+            return WriteAnswer::complete;
         case 0x41:
-            return WriteAnswer::Error;
+            return WriteAnswer::error;
         case 0x42:
-            return WriteAnswer::Protected;
+            return WriteAnswer::protect_on;
         case 0x43:
-            return WriteAnswer::NoCard;
+            return WriteAnswer::no_card;
         default:
-            return WriteAnswer::Other;
+            return WriteAnswer::other;
     }
 }
 

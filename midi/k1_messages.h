@@ -67,13 +67,13 @@ constexpr std::array<std::uint8_t, 3> k1_memory_blocks = {k1_block_singles_upper
 
 // What a message that came in is, for the request that waits for a reply.
 enum class ReplyVerdict : std::uint8_t {
-    Good,      // the reply, whole and right
-    Bad,       // a reply to the request that is not right: ask again
-    NotForUs,  // something else (an echo of the request, another device): ignore
+    good,        // the reply, whole and right
+    bad,         // a reply to the request that is not right: ask again
+    not_for_us,  // something else (an echo of the request, another device): ignore
 };
 struct ReplyCheck {
-    ReplyVerdict verdict = ReplyVerdict::NotForUs;
-    std::string reason;  // Bad: what is wrong, in words
+    ReplyVerdict verdict = ReplyVerdict::not_for_us;
+    std::string reason;  // bad: what is wrong, in words
 };
 
 // Checks a message against the request: a K1 dump head that answers it
@@ -84,12 +84,12 @@ ReplyCheck k1_check_reply(const K1Request& request, std::span<const std::uint8_t
 
 // The answer of the instrument to a dump sent to it.
 enum class WriteAnswer : std::uint8_t {
-    Complete,   // 40
-    Error,      // 41
-    Protected,  // 42: INT or CARD PROTECT is on
-    NoCard,     // 43
-    Other,      // a reply of the form with another code
-    NotForUs,   // any other message (an echo of the dump itself among them)
+    complete,    // 40
+    error,       // 41
+    protect_on,  // 42: INT or CARD PROTECT is on
+    no_card,     // 43
+    other,       // a reply of the form with another code
+    not_for_us,  // any other message (an echo of the dump itself among them)
 };
 WriteAnswer k1_write_answer(std::span<const std::uint8_t> message, std::uint8_t channel);
 

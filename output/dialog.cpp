@@ -13,13 +13,13 @@
 #include "console/keyboard.h"
 #include "console/utf8.h"
 #include "console/window.h"
-#include "flow/file_completion.h"
-#include "flow/help.h"
-#include "flow/status_rows.h"
 #include "output/print_job.h"
 #include "output/run.h"
 #include "platform/devices.h"
 #include "platform/stream.h"
+#include "ui/file_completion.h"
+#include "ui/help.h"
+#include "ui/status_rows.h"
 
 namespace {
 
@@ -55,18 +55,18 @@ std::int16_t open_port(OutputState& out, int device, const Stream* dump_stream) 
         show_message(problem.c_str());
         return output_to_screen;
     }
-    OpenError error = OpenError::Failed;
+    OpenError error = OpenError::failed;
     out.stream = devices_open(name, dump_stream, &error);
     if (out.stream != nullptr) {
         stream_set_description(out.stream, "the print device " + std::string(name));
         return output_to_print;
     }
-    const std::string reason = error == OpenError::IsInputFile  ? "it is the input file"
-                               : error == OpenError::IsTerminal ? "it is the terminal"
-                               : error == OpenError::IsOwnDescriptor
+    const std::string reason = error == OpenError::is_input_file ? "it is the input file"
+                               : error == OpenError::is_terminal ? "it is the terminal"
+                               : error == OpenError::is_own_descriptor
                                    ? "it is in use by the program itself"
-                               : error == OpenError::NotDevice ? "it is a file, not a device"
-                                                               : std::strerror(errno);
+                               : error == OpenError::not_device ? "it is a file, not a device"
+                                                                : std::strerror(errno);
     const std::string path = destination.path != nullptr ? destination.path : "";
     show_message(("Could not access the printer " + std::string(name) + " (" + glyph_codes(path) +
                   "): " + glyph_codes(reason))
@@ -101,22 +101,22 @@ PrintFile open_print_file(OutputState& out, const std::string& name, const Strea
     if (exists && !is_input && !ours && !ask_yes_no("File exists. Overwrite? (Y/N)"))
         return PrintFile::ask_again;
 
-    OpenError error = OpenError::Failed;
+    OpenError error = OpenError::failed;
     out.stream = stream_open_text_file(name.c_str(), dump_stream, &error,
-                                       ours ? ExistingFile::Append : ExistingFile::Cut);
+                                       ours ? ExistingFile::append : ExistingFile::cut);
     if (out.stream != nullptr) {
         if (stream_identity(out.stream, &file) && !written_this_run(file))
             written_files.push_back(file);
         stream_set_description(out.stream, "the print file " + name);
         return PrintFile::opened;
     }
-    if (error == OpenError::Failed) {
+    if (error == OpenError::failed) {
         const std::string reason = std::strerror(errno);
         show_message(("Could not open print file " + glyph_codes(name) + ": " + glyph_codes(reason))
                          .c_str());
     } else {
-        show_message(error == OpenError::IsInputFile ? "Print file is the input file"
-                     : error == OpenError::IsTerminal
+        show_message(error == OpenError::is_input_file ? "Print file is the input file"
+                     : error == OpenError::is_terminal
                          ? "Print file is the terminal"
                          : "Print file is in use by the program itself");
     }

@@ -58,7 +58,7 @@ constexpr std::size_t shown_queue_limit = 24;
 [[gnu::cold]] Stream* print_job_open(const char* queue, std::string& problem) {
     problem.clear();
     const PrintAnswer answer = print_system_find(queue != nullptr ? queue : "");
-    if (answer.status != PrintStatus::Ok) {
+    if (answer.status != PrintStatus::ok) {
         problem = print_job_message(answer, true);
         return nullptr;
     }
@@ -82,7 +82,7 @@ bool print_job_collects(const Stream* stream) {
     job_stream = nullptr;
     const PrintAnswer answer = print_system_submit(job_queue, title, bytes);
     message = print_job_message(answer, true);
-    return answer.status == PrintStatus::Ok;
+    return answer.status == PrintStatus::ok;
 }
 
 [[gnu::cold]] std::string print_job_title(std::string_view file, int singles, int multis,
@@ -117,22 +117,22 @@ bool print_job_collects(const Stream* stream) {
     const std::string to_queue = "Could not print to " + queue + ": ";
     const std::string printer = "Could not access the printer";
     switch (answer.status) {
-        case PrintStatus::Ok:
+        case PrintStatus::ok:
             return fit("Sent to " + queue + " as job " + std::to_string(answer.job));
-        case PrintStatus::NoLibrary:
+        case PrintStatus::no_library:
             // LPT1 without a queue named says what it always said, and why.
             return fit((queue.empty() ? printer + ": " : to_queue) + "libcups is not installed");
-        case PrintStatus::NoAnswer:
+        case PrintStatus::no_answer:
             return fit((queue.empty() ? printer + ": " : to_queue) +
                        "the print system does not answer");
-        case PrintStatus::NoDefault:
+        case PrintStatus::no_default:
             return fit(printer + ": the print system has no default printer");
-        case PrintStatus::NoQueue:
+        case PrintStatus::no_queue:
             return fit(to_queue + "the print system has no such queue");
-        case PrintStatus::NotAccepting:
+        case PrintStatus::not_accepting:
             return fit(to_queue + "it rejects jobs" +
                        (answer.reason.empty() ? std::string() : " (" + answer.reason + ")"));
-        case PrintStatus::Refused:
+        case PrintStatus::refused:
             break;
     }
     return fit(to_queue + (answer.reason.empty() ? "the job was refused" : answer.reason));

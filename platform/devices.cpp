@@ -12,7 +12,6 @@
 #include "platform/devices.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -22,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/folders.h"
 #include "platform/stream.h"
 
 namespace {
@@ -243,14 +243,6 @@ std::string midi_port_setting;
     return "";
 }
 
-// The user's home: HOME, else the password database's.
-std::string home_folder() {
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] == '/') return home;
-    const passwd* entry = ::getpwuid(::getuid());
-    return entry != nullptr && entry->pw_dir != nullptr ? entry->pw_dir : "";
-}
-
 // A path as messages show it: the home folder as "~".
 [[gnu::cold]] std::string shown_path(const std::string& path) {
     const std::string home = home_folder();
@@ -326,9 +318,9 @@ Destination devices_lookup(std::string_view name) {
 }
 
 Stream* devices_open(std::string_view name, const Stream* protect, OpenError* error) {
-    OpenError ignored = OpenError::Failed;
+    OpenError ignored = OpenError::failed;
     if (error == nullptr) error = &ignored;
-    *error = OpenError::Failed;
+    *error = OpenError::failed;
     const Destination destination = devices_lookup(name);
     if (destination.kind != Destination::Kind::device) {
         errno = ENODEV;
@@ -340,7 +332,7 @@ Stream* devices_open(std::string_view name, const Stream* protect, OpenError* er
         const int why = errno;
         stream_close(stream);
         errno = why;
-        *error = OpenError::Failed;
+        *error = OpenError::failed;
         return nullptr;
     }
     return stream;

@@ -27,7 +27,7 @@ bool folder_entries(const std::string& path, std::vector<FolderEntry>& entries) 
 }
 
 std::string home_folder() {
-    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0') return home;
+    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') return home;
     if (const passwd* user = ::getpwuid(::getuid()); user != nullptr && user->pw_dir != nullptr)
         return user->pw_dir;
     return {};

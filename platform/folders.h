@@ -15,5 +15,7 @@ struct FolderEntry {
 bool folder_entries(const std::string& path, std::vector<FolderEntry>& entries);
 
 // The user's home folder: HOME, or the user's entry in the password
-// database where HOME is not set; empty when neither gives one.
+// database where HOME is not set or is not a full path (one that starts
+// with "/": a relative HOME would name a different folder in each working
+// folder); empty when neither gives one.
 std::string home_folder();

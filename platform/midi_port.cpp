@@ -53,24 +53,24 @@ int remaining_ms(Clock::time_point deadline) {
     return left < 0 ? 0 : static_cast<int>(left);
 }
 
-// Waits until `fd` is ready for `events`, the deadline passes (TimedOut) or
+// Waits until `fd` is ready for `events`, the deadline passes (timed_out) or
 // the wait is cancelled. A negative fd waits for the time alone.
 PortResult wait_until(int fd, short events, Clock::time_point deadline, bool forever) {
     for (;;) {
-        if (cancel_signal != 0) return PortResult::Cancelled;
+        if (cancel_signal != 0) return PortResult::cancelled;
         const int timeout = forever ? -1 : remaining_ms(deadline);
         if (waiter != nullptr) {
-            if (waiter(fd, events, timeout) == PortResult::Cancelled) return PortResult::Cancelled;
+            if (waiter(fd, events, timeout) == PortResult::cancelled) return PortResult::cancelled;
         } else {
             pollfd watched[2] = {{fd, events, 0}, {cancel_pipe[0], POLLIN, 0}};
-            if (::poll(watched, 2, timeout) < 0 && errno != EINTR) return PortResult::Failed;
-            if (cancel_signal != 0) return PortResult::Cancelled;
+            if (::poll(watched, 2, timeout) < 0 && errno != EINTR) return PortResult::failed;
+            if (cancel_signal != 0) return PortResult::cancelled;
         }
         if (fd >= 0) {
             pollfd now{fd, events, 0};
-            if (::poll(&now, 1, 0) > 0 && now.revents != 0) return PortResult::Ok;
+            if (::poll(&now, 1, 0) > 0 && now.revents != 0) return PortResult::ok;
         }
-        if (!forever && Clock::now() >= deadline) return PortResult::TimedOut;
+        if (!forever && Clock::now() >= deadline) return PortResult::timed_out;
     }
 }
 
@@ -92,6 +92,67 @@ bool parse_device_name(const char* name, int& card, int& device) {
     card = static_cast<int>(c);
     device = static_cast<int>(d);
     return true;
+}
+
+// The older names of raw MIDI devices, in /dev: the sound system gives a
+// card's first raw MIDI device (device 0 unless its settings say otherwise)
+// the name /dev/midiN as well, N the card's number, and its second (device
+// 1) /dev/amidiN. Card 0's are /dev/midi and /dev/amidi; older systems wrote
+// the number with two digits (/dev/midi00, /dev/midi01) and made /dev/midi a
+// link to /dev/midi00. "amidi1": card 1, the second.
+bool parse_older_name(const char* name, int& card, bool& second) {
+    second = name[0] == 'a';
+    const char* p = second ? name + 1 : name;
+    if (std::strncmp(p, "midi", 4) != 0) return false;
+    p += 4;
+    if (*p == 0) {
+        card = 0;
+        return true;
+    }
+    const std::size_t digits = std::strspn(p, "0123456789");
+    if (digits == 0 || digits > 2 || p[digits] != 0) return false;
+    card = std::atoi(p);
+    return true;
+}
+
+// The devices of the older names that exist in /dev, by card, the first
+// before the second; one that is a link to another is listed once.
+std::vector<MidiPortEntry> older_ports() {
+    struct Found {
+        MidiPortEntry port;
+        bool second;
+        dev_t filesystem;
+        ino_t inode;
+    };
+    std::vector<Found> found;
+    const std::string folder = midi_system_root() + "/dev";
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return {};
+    while (const dirent* entry = ::readdir(dir)) {
+        Found f;
+        if (!parse_older_name(entry->d_name, f.port.card, f.second)) continue;
+        f.port.path = folder + "/" + entry->d_name;
+        f.port.device = -1;
+        struct stat st;
+        if (::stat(f.port.path.c_str(), &st) != 0) continue;
+        f.filesystem = st.st_dev;
+        f.inode = st.st_ino;
+        found.push_back(f);
+    }
+    ::closedir(dir);
+    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+        if (a.port.card != b.port.card) return a.port.card < b.port.card;
+        if (a.second != b.second) return !a.second;
+        return a.port.path < b.port.path;
+    });
+    std::vector<MidiPortEntry> ports;
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        bool seen = false;
+        for (std::size_t j = 0; j < i && !seen; ++j)
+            seen = found[j].filesystem == found[i].filesystem && found[j].inode == found[i].inode;
+        if (!seen) ports.push_back(found[i].port);
+    }
+    return ports;
 }
 
 std::string trim(std::string text) {
@@ -154,18 +215,19 @@ std::string midi_system_root() {
 std::vector<MidiPortEntry> midi_ports_list() {
     std::vector<MidiPortEntry> ports;
     const std::string folder = midi_system_root() + "/dev/snd";
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr) return ports;
-    while (const dirent* entry = ::readdir(dir)) {
-        MidiPortEntry port;
-        if (!parse_device_name(entry->d_name, port.card, port.device)) continue;
-        port.path = folder + "/" + entry->d_name;
-        ports.push_back(port);
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            MidiPortEntry port;
+            if (!parse_device_name(entry->d_name, port.card, port.device)) continue;
+            port.path = folder + "/" + entry->d_name;
+            ports.push_back(port);
+        }
+        ::closedir(dir);
     }
-    ::closedir(dir);
     std::sort(ports.begin(), ports.end(), [](const MidiPortEntry& a, const MidiPortEntry& b) {
         return a.card != b.card ? a.card < b.card : a.device < b.device;
     });
+    for (MidiPortEntry& port : older_ports()) ports.push_back(std::move(port));
     card_names(ports);
     return ports;
 }
@@ -271,7 +333,7 @@ PortResult midi_port_write(MidiPort* port, const std::uint8_t* bytes, std::size_
                            std::string& error) {
     std::size_t done = 0;
     while (done < count) {
-        if (cancel_signal != 0) return PortResult::Cancelled;
+        if (cancel_signal != 0) return PortResult::cancelled;
         const ssize_t n = ::write(port->fd, bytes + done, count - done);
         if (n > 0) {
             done += static_cast<std::size_t>(n);
@@ -280,13 +342,13 @@ PortResult midi_port_write(MidiPort* port, const std::uint8_t* bytes, std::size_
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             const PortResult waited = wait_until(port->fd, POLLOUT, Clock::now(), true);
-            if (waited == PortResult::Cancelled) return waited;
+            if (waited == PortResult::cancelled) return waited;
             continue;
         }
         error = port->path + ": writing failed: " + std::strerror(n < 0 ? errno : EIO);
-        return PortResult::Failed;
+        return PortResult::failed;
     }
-    return PortResult::Ok;
+    return PortResult::ok;
 }
 
 PortResult midi_port_read(MidiPort* port, std::vector<std::uint8_t>& into, int timeout_ms,
@@ -297,16 +359,16 @@ PortResult midi_port_read(MidiPort* port, std::vector<std::uint8_t>& into, int t
         const ssize_t n = ::read(port->fd, buffer, sizeof(buffer));
         if (n > 0) {
             into.insert(into.end(), buffer, buffer + n);
-            return PortResult::Ok;
+            return PortResult::ok;
         }
         if (n < 0 && errno == EINTR) continue;
         if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
             error = port->path + ": reading failed: " +
                     (n == 0 ? std::string("the port was closed") : std::strerror(errno));
-            return PortResult::Failed;
+            return PortResult::failed;
         }
         const PortResult waited = wait_until(port->fd, POLLIN, deadline, false);
-        if (waited != PortResult::Ok) return waited;
+        if (waited != PortResult::ok) return waited;
     }
 }
 
@@ -318,10 +380,10 @@ void midi_port_drop_input(MidiPort* port) {
 }
 
 PortResult midi_pause(int ms) {
-    if (ms <= 0) return cancel_signal != 0 ? PortResult::Cancelled : PortResult::Ok;
+    if (ms <= 0) return cancel_signal != 0 ? PortResult::cancelled : PortResult::ok;
     const PortResult result =
         wait_until(-1, 0, Clock::now() + std::chrono::milliseconds(ms), false);
-    return result == PortResult::TimedOut ? PortResult::Ok : result;
+    return result == PortResult::timed_out ? PortResult::ok : result;
 }
 
 void midi_cancel_on_signals() {

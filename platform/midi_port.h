@@ -6,7 +6,7 @@
 // line, a pseudo-terminal) its line is made raw for as long as it is open,
 // so that no byte is changed, held back or echoed, and it is held
 // exclusively. The raw MIDI devices there are, and the names of their cards,
-// are read from /dev/snd and /proc/asound.
+// are read from /dev/snd, /dev and /proc/asound.
 //
 // Waiting on a port never spins: it blocks in poll until bytes come, the
 // time is up, or the wait is cancelled (a signal to end, or the waiter's
@@ -20,10 +20,13 @@
 
 // A raw MIDI device as --ports lists it.
 struct MidiPortEntry {
-    std::string path;       // as the user opens it: /dev/snd/midiC1D0
+    std::string path;       // as the user opens it: /dev/snd/midiC1D0, /dev/midi1
     std::string card_name;  // the card's name in /proc/asound/cards ("UM-ONE"); may be empty
     std::string card_id;    // the card's id there ("UMONE"); may be empty
     int card = 0;
+    // The card's device: 0, 1, ...; -1 for the older names /dev/midiN and
+    // /dev/amidiN, which stand for a device of the card that the sound
+    // system's settings choose (by default 0 and 1).
     int device = 0;
 };
 
@@ -32,7 +35,9 @@ struct MidiPortEntry {
 // folder, which the tests point at a made-up tree. Not meant for users.
 std::string midi_system_root();
 
-// The raw MIDI devices under the system root, by card and device.
+// The raw MIDI devices under the system root: those of /dev/snd by card and
+// device, then those of the older names in /dev (/dev/midiN, /dev/amidiN)
+// that exist, by card.
 std::vector<MidiPortEntry> midi_ports_list();
 
 // The device path of a port named by the user: a path (anything with a "/")
@@ -54,10 +59,10 @@ const std::string& midi_port_path(const MidiPort* port);
 
 // How a wait on a port ended.
 enum class PortResult : std::uint8_t {
-    Ok,         // bytes came, or all were written
-    TimedOut,   // nothing came in the time given
-    Cancelled,  // a signal to end, or the waiter gave up
-    Failed,     // the port failed (unplugged, closed); the reason is told
+    ok,         // bytes came, or all were written
+    timed_out,  // nothing came in the time given
+    cancelled,  // a signal to end, or the waiter gave up
+    failed,     // the port failed (unplugged, closed); the reason is told
 };
 
 // Writes every byte, waiting for room as long as it takes.
@@ -68,7 +73,7 @@ PortResult midi_port_read(MidiPort* port, std::vector<std::uint8_t>& into, int t
                           std::string& error);
 // Drops whatever the port has received and not yet been read.
 void midi_port_drop_input(MidiPort* port);
-// Waits `ms` milliseconds; Cancelled when the wait is cancelled first.
+// Waits `ms` milliseconds; cancelled when the wait is cancelled first.
 PortResult midi_pause(int ms);
 
 // A signal to end (SIGINT, SIGTERM, SIGHUP) cancels the waits from now on,
@@ -80,7 +85,7 @@ int midi_cancel_signal();
 
 // What waits on a port instead of the plain poll, for a program that must
 // keep its keyboard alive meanwhile: waits up to `timeout_ms` (-1 for no
-// limit) for `events` on `fd` and returns Ok (ready, or the time is up: the
-// caller looks again) or Cancelled (the user gave up).
+// limit) for `events` on `fd` and returns ok (ready, or the time is up: the
+// caller looks again) or cancelled (the user gave up).
 using MidiWaiter = PortResult (*)(int fd, short events, int timeout_ms);
 void midi_set_waiter(MidiWaiter waiter);

@@ -169,13 +169,13 @@ private:
 [[gnu::cold]] PrintStatus failed_status() {
     switch (cups.last_error()) {
         case ipp_service_unavailable:
-            return PrintStatus::NoAnswer;
+            return PrintStatus::no_answer;
         case ipp_not_found:
-            return PrintStatus::NoQueue;
+            return PrintStatus::no_queue;
         case ipp_not_accepting_jobs:
-            return PrintStatus::NotAccepting;
+            return PrintStatus::not_accepting;
         default:
-            return PrintStatus::Refused;
+            return PrintStatus::refused;
     }
 }
 
@@ -217,18 +217,18 @@ private:
     if (dest == nullptr) {
         answer.status = failed_status();
         answer.reason = last_reason();
-        if (answer.status != PrintStatus::NoAnswer && !scheduler_answers()) {
-            answer.status = PrintStatus::NoAnswer;
+        if (answer.status != PrintStatus::no_answer && !scheduler_answers()) {
+            answer.status = PrintStatus::no_answer;
             answer.reason = last_reason();
         }
-        if (queue.empty() && answer.status != PrintStatus::NoAnswer) {
+        if (queue.empty() && answer.status != PrintStatus::no_answer) {
             // No default at all, or a default named by the environment that
             // the scheduler does not have.
             answer.queue = environment_default();
             if (answer.queue.empty())
-                answer.status = PrintStatus::NoDefault;
-            else if (answer.status == PrintStatus::Refused)
-                answer.status = PrintStatus::NoQueue;
+                answer.status = PrintStatus::no_default;
+            else if (answer.status == PrintStatus::refused)
+                answer.status = PrintStatus::no_queue;
         }
         return answer;
     }
@@ -236,11 +236,11 @@ private:
     const char* accepting =
         cups.get_option("printer-is-accepting-jobs", dest->num_options, dest->options);
     if (accepting != nullptr && std::strcmp(accepting, "false") == 0) {
-        answer.status = PrintStatus::NotAccepting;
+        answer.status = PrintStatus::not_accepting;
         answer.reason = state_message(
             cups.get_option("printer-uri-supported", dest->num_options, dest->options));
     } else {
-        answer.status = PrintStatus::Ok;
+        answer.status = PrintStatus::ok;
     }
     cups.free_dests(1, dest);
     return answer;
@@ -256,8 +256,8 @@ private:
     if (job <= 0) {
         answer.status = failed_status();
         answer.reason = last_reason();
-        if (answer.status == PrintStatus::Refused && !scheduler_answers())
-            answer.status = PrintStatus::NoAnswer;
+        if (answer.status == PrintStatus::refused && !scheduler_answers())
+            answer.status = PrintStatus::no_answer;
         return answer;
     }
     bool sent = cups.start_document(nullptr, queue.c_str(), job, title.c_str(), plain_text, 1) ==
@@ -275,7 +275,7 @@ private:
         cups.cancel_job(nullptr, queue.c_str(), job, 1);
         return answer;
     }
-    answer.status = PrintStatus::Ok;
+    answer.status = PrintStatus::ok;
     answer.job = job;
     return answer;
 }

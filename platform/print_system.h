@@ -9,20 +9,20 @@
 #include <string_view>
 
 enum class PrintStatus : std::uint8_t {
-    Ok,            // the queue is there and takes jobs; or the job was accepted
-    NoLibrary,     // libcups is not installed (or is not one this program knows)
-    NoAnswer,      // no scheduler answers
-    NoQueue,       // the queue named does not exist
-    NoDefault,     // no queue was named and the print system has no default
-    NotAccepting,  // the queue rejects jobs (cupsreject)
-    Refused,       // the scheduler refused the request or the job
+    ok,             // the queue is there and takes jobs; or the job was accepted
+    no_library,     // libcups is not installed (or is not one this program knows)
+    no_answer,      // no scheduler answers
+    no_queue,       // the queue named does not exist
+    no_default,     // no queue was named and the print system has no default
+    not_accepting,  // the queue rejects jobs (cupsreject)
+    refused,        // the scheduler refused the request or the job
 };
 
 // What the print system answered. `queue` is the queue asked for, or the
 // default destination once known; `reason` the scheduler's words, when it
 // gave any; `job` the number of an accepted job.
 struct PrintAnswer {
-    PrintStatus status = PrintStatus::NoLibrary;
+    PrintStatus status = PrintStatus::no_library;
     std::string queue;
     std::string reason;
     int job = 0;

@@ -33,10 +33,10 @@
 namespace {
 
 enum class StreamKind : std::uint8_t {
-    FileRead,     // a descriptor read as raw bytes
-    MemoryRead,   // bytes in memory, read as raw bytes
-    FileWrite,    // a descriptor written through the output buffer
-    MemoryWrite,  // output collected in memory
+    file_read,     // a descriptor read as raw bytes
+    memory_read,   // bytes in memory, read as raw bytes
+    file_write,    // a descriptor written through the output buffer
+    memory_write,  // output collected in memory
 };
 
 constexpr std::size_t flush_threshold = 4096;
@@ -44,7 +44,7 @@ constexpr std::size_t flush_threshold = 4096;
 }  // namespace
 
 struct Stream {
-    StreamKind kind = StreamKind::FileRead;
+    StreamKind kind = StreamKind::file_read;
     int fd = -1;
     bool owns_fd = false;                // closed by stream_close
     bool text = true;                    // line feeds leave as CR LF
@@ -112,7 +112,7 @@ bool wait_for(Stream* stream, short events) {
     in_waiter = true;
     const StreamWait result = waiter(stream->fd, events, stream->what.c_str());
     in_waiter = false;
-    return result == StreamWait::Retry;
+    return result == StreamWait::retry;
 }
 
 // How many bytes a read stream gives between two questions to the waiter.
@@ -233,13 +233,13 @@ bool is_own_descriptor(const struct stat& st, int except) {
 // are never written to, by whatever path they are named. `opened` is the
 // descriptor that the name was opened as, or -1 when asked before the open.
 OpenError refused_target(const struct stat& st, int opened, const Stream* protect) {
-    if (is_protected(st, protect)) return OpenError::IsInputFile;
+    if (is_protected(st, protect)) return OpenError::is_input_file;
     const dev_t terminal = opened >= 0           ? terminal_device_of(opened)
                            : S_ISCHR(st.st_mode) ? st.st_rdev
                                                  : 0;
-    if (is_own_terminal(terminal)) return OpenError::IsTerminal;
-    if (is_own_descriptor(st, opened)) return OpenError::IsOwnDescriptor;
-    return OpenError::None;
+    if (is_own_terminal(terminal)) return OpenError::is_terminal;
+    if (is_own_descriptor(st, opened)) return OpenError::is_own_descriptor;
+    return OpenError::none;
 }
 
 // Closes a descriptor that will not be used, keeping errno for the message
@@ -275,7 +275,7 @@ void remove_stream(Stream* stream) {
 }
 
 bool is_writer(const Stream* stream) {
-    return stream->kind == StreamKind::FileWrite || stream->kind == StreamKind::MemoryWrite;
+    return stream->kind == StreamKind::file_write || stream->kind == StreamKind::memory_write;
 }
 
 // Opens with O_NONBLOCK so that neither a FIFO without a peer nor a serial
@@ -320,7 +320,7 @@ bool write_all(Stream* stream, const char* bytes, std::size_t count) {
 }
 
 void flush_output(Stream* stream) {
-    if (stream->kind != StreamKind::FileWrite || stream->bytes.empty()) return;
+    if (stream->kind != StreamKind::file_write || stream->bytes.empty()) return;
     if (!stream->error && !write_all(stream, stream->bytes.data(), stream->bytes.size()))
         stream->error = true;
     stream->bytes.clear();
@@ -368,11 +368,11 @@ Stream* stream_open_read(const char* name) {
         errno = refused;
         return nullptr;
     }
-    return add_stream(StreamKind::FileRead, fd, true);
+    return add_stream(StreamKind::file_read, fd, true);
 }
 
 Stream* stream_open_memory_read(const std::uint8_t* bytes, std::size_t count) {
-    Stream* stream = add_stream(StreamKind::MemoryRead, -1, false);
+    Stream* stream = add_stream(StreamKind::memory_read, -1, false);
     if (stream != nullptr && count > 0)
         stream->bytes.assign(reinterpret_cast<const char*>(bytes), count);
     return stream;
@@ -381,14 +381,14 @@ Stream* stream_open_memory_read(const std::uint8_t* bytes, std::size_t count) {
 std::size_t stream_read_some(Stream* stream, void* buffer, std::size_t count) {
     if (stream == nullptr || count == 0) return 0;
     auto* out = static_cast<char*>(buffer);
-    if (stream->kind == StreamKind::MemoryRead) {
+    if (stream->kind == StreamKind::memory_read) {
         const std::size_t left = stream->bytes.size() - stream->read_at;
         const std::size_t got = count < left ? count : left;
         std::memcpy(out, stream->bytes.data() + stream->read_at, got);
         stream->read_at += got;
         return got;
     }
-    if (stream->kind != StreamKind::FileRead) return 0;
+    if (stream->kind != StreamKind::file_read) return 0;
     while (!stream->ended) {
         const ssize_t n = ::read(stream->fd, out, count);
         if (n < 0 && errno == EINTR) continue;
@@ -434,7 +434,7 @@ bool stream_given_up(const Stream* stream) {
 
 bool stream_regular_size(const Stream* stream, std::uint64_t* size) {
     struct stat st;
-    if (stream == nullptr || stream->kind != StreamKind::FileRead ||
+    if (stream == nullptr || stream->kind != StreamKind::file_read ||
         ::fstat(stream->fd, &st) != 0 || !S_ISREG(st.st_mode))
         return false;
     if (size != nullptr) *size = static_cast<std::uint64_t>(st.st_size);
@@ -443,20 +443,20 @@ bool stream_regular_size(const Stream* stream, std::uint64_t* size) {
 
 Stream* stream_open_text_file(const char* name, const Stream* protect, OpenError* error,
                               ExistingFile existing) {
-    OpenError result = OpenError::Failed;
+    OpenError result = OpenError::failed;
     Stream* stream = nullptr;
-    const bool append = existing == ExistingFile::Append;
+    const bool append = existing == ExistingFile::append;
     // What the name stands for now, before an open that may be refused (a
     // read-only dump file is still the input file, the terminal still the
     // terminal).
     struct stat named;
     if (name != nullptr && ::stat(name, &named) == 0) {
         result = refused_target(named, -1, protect);
-        if (result != OpenError::None) {
+        if (result != OpenError::none) {
             if (error != nullptr) *error = result;
             return nullptr;
         }
-        result = OpenError::Failed;
+        result = OpenError::failed;
     }
     // Opened without O_TRUNC: the file is cut only once it is known not to be
     // the file being read, whatever path (a link, ./name, a full path) names
@@ -468,14 +468,14 @@ Stream* stream_open_text_file(const char* name, const Stream* protect, OpenError
         if (::fstat(fd, &st) != 0) {
             close_keeping_errno(fd);
         } else if (const OpenError refused = refused_target(st, fd, protect);
-                   refused != OpenError::None) {
+                   refused != OpenError::none) {
             close_keeping_errno(fd);
             result = refused;
         } else if (!append && S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0) {
             close_keeping_errno(fd);
         } else {
-            stream = add_stream(StreamKind::FileWrite, fd, true);
-            if (stream != nullptr) result = OpenError::None;
+            stream = add_stream(StreamKind::file_write, fd, true);
+            if (stream != nullptr) result = OpenError::none;
         }
     }
     if (error != nullptr) *error = result;
@@ -489,38 +489,38 @@ Stream* stream_open_device(const char* path, const Stream* protect, OpenError* e
     };
     if (path == nullptr) {
         errno = ENOENT;
-        return fail(OpenError::Failed);
+        return fail(OpenError::failed);
     }
     // Asked of what the path names before it is opened, and again of what
     // was opened: a device is a character device or a named pipe, never a
     // file, which is the print file's business, nor a disk (ENODEV).
     auto refused = [protect](const struct stat& st, int opened) {
         OpenError why = refused_target(st, opened, protect);
-        if (why == OpenError::None && S_ISREG(st.st_mode)) why = OpenError::NotDevice;
-        if (why == OpenError::None && !S_ISCHR(st.st_mode) && !S_ISFIFO(st.st_mode)) {
+        if (why == OpenError::none && S_ISREG(st.st_mode)) why = OpenError::not_device;
+        if (why == OpenError::none && !S_ISCHR(st.st_mode) && !S_ISFIFO(st.st_mode)) {
             errno = ENODEV;
-            why = OpenError::Failed;
+            why = OpenError::failed;
         }
         return why;
     };
     struct stat st;
     if (::stat(path, &st) == 0 && !S_ISDIR(st.st_mode))
-        if (const OpenError why = refused(st, -1); why != OpenError::None) return fail(why);
+        if (const OpenError why = refused(st, -1); why != OpenError::none) return fail(why);
     // Never O_CREAT: a device that is not there stays not there.
     int fd = open_without_waiting(path, O_WRONLY | O_APPEND | O_NOCTTY);
-    if (fd < 0) return fail(OpenError::Failed);
+    if (fd < 0) return fail(OpenError::failed);
     if (::fstat(fd, &st) != 0) {
         close_keeping_errno(fd);
-        return fail(OpenError::Failed);
+        return fail(OpenError::failed);
     }
-    if (const OpenError why = refused(st, fd); why != OpenError::None) {
+    if (const OpenError why = refused(st, fd); why != OpenError::none) {
         close_keeping_errno(fd);
         return fail(why);
     }
-    Stream* stream = add_stream(StreamKind::FileWrite, fd, true);
+    Stream* stream = add_stream(StreamKind::file_write, fd, true);
     if (stream == nullptr) {
         errno = ENOMEM;
-        return fail(OpenError::Failed);
+        return fail(OpenError::failed);
     }
     if (::isatty(fd) == 1 && ::tcgetattr(fd, &stream->saved_termios) == 0) {
         // The stream already sends CR LF: the line's own output processing
@@ -534,10 +534,10 @@ Stream* stream_open_device(const char* path, const Stream* protect, OpenError* e
             const int why = errno;
             stream_close(stream);
             errno = why;
-            return fail(OpenError::Failed);
+            return fail(OpenError::failed);
         }
     }
-    if (error != nullptr) *error = OpenError::None;
+    if (error != nullptr) *error = OpenError::none;
     return stream;
 }
 
@@ -547,7 +547,7 @@ bool stream_is_own_descriptor(int fd) {
 }
 
 bool stream_set_line_speed(Stream* stream, unsigned speed_code) {
-    if (stream == nullptr || stream->kind != StreamKind::FileWrite) return false;
+    if (stream == nullptr || stream->kind != StreamKind::file_write) return false;
     if (!stream->restore_termios) return true;
     termios line{};
     if (::tcgetattr(stream->fd, &line) != 0) return false;
@@ -558,12 +558,12 @@ bool stream_set_line_speed(Stream* stream, unsigned speed_code) {
 }
 
 Stream* stream_open_memory_write() {
-    return add_stream(StreamKind::MemoryWrite, -1, false);
+    return add_stream(StreamKind::memory_write, -1, false);
 }
 
 Stream* stream_open_descriptor(int fd) {
     if (fd < 0) return nullptr;
-    return add_stream(StreamKind::FileWrite, fd, false);
+    return add_stream(StreamKind::file_write, fd, false);
 }
 
 void stream_set_waiter(StreamWaiter new_waiter) {
@@ -586,7 +586,7 @@ void stream_write(Stream* stream, const char* bytes, std::size_t count) {
     }
     if (stream->error) return;
     append_output(stream, bytes, count);
-    if (stream->kind == StreamKind::FileWrite && stream->bytes.size() >= flush_threshold)
+    if (stream->kind == StreamKind::file_write && stream->bytes.size() >= flush_threshold)
         flush_output(stream);
 }
 
@@ -601,7 +601,7 @@ int stream_error(const Stream* stream) {
 
 const std::string& stream_memory_contents(const Stream* stream) {
     static const std::string none;
-    if (stream == nullptr || stream->kind != StreamKind::MemoryWrite) return none;
+    if (stream == nullptr || stream->kind != StreamKind::memory_write) return none;
     return stream->bytes;
 }
 
@@ -695,34 +695,34 @@ Stream* stream_open_output(const char* name, const std::vector<FileId>& inputs, 
     if (input != nullptr) *input = -1;
     if (name == nullptr) {
         errno = ENOENT;
-        return fail(OpenError::Failed);
+        return fail(OpenError::failed);
     }
     const int fd = ::open(name, O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd < 0) return fail(OpenError::Failed);
+    if (fd < 0) return fail(OpenError::failed);
     struct stat st;
     if (::fstat(fd, &st) != 0) {
         close_keeping_errno(fd);
-        return fail(OpenError::Failed);
+        return fail(OpenError::failed);
     }
     if (const int which = index_of(st, inputs); which >= 0) {
         ::close(fd);
         if (input != nullptr) *input = which;
-        return fail(OpenError::IsInputFile);
+        return fail(OpenError::is_input_file);
     }
     if (is_own_descriptor(st, fd)) {
         ::close(fd);
-        return fail(OpenError::IsOwnDescriptor);
+        return fail(OpenError::is_own_descriptor);
     }
     if (S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0) {
         close_keeping_errno(fd);
-        return fail(OpenError::Failed);
+        return fail(OpenError::failed);
     }
-    Stream* stream = add_stream(StreamKind::FileWrite, fd, true);
+    Stream* stream = add_stream(StreamKind::file_write, fd, true);
     if (stream == nullptr) {
         errno = ENOMEM;
-        return fail(OpenError::Failed);
+        return fail(OpenError::failed);
     }
-    if (error != nullptr) *error = OpenError::None;
+    if (error != nullptr) *error = OpenError::none;
     return stream;
 }
 
@@ -741,7 +741,7 @@ Stream* stream_open_replacing(const char* name) {
             errno = ENOTTY;
             return nullptr;
         }
-        Stream* stream = add_stream(StreamKind::FileWrite, fd, true);
+        Stream* stream = add_stream(StreamKind::file_write, fd, true);
         if (stream == nullptr) errno = ENOMEM;
         if (stream != nullptr) stream->text = false;
         return stream;
@@ -765,7 +765,7 @@ Stream* stream_open_replacing(const char* name) {
         (slash == std::string::npos ? "" : target.substr(0, slash + 1)) + "." + base + ".XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) return nullptr;
-    Stream* stream = add_stream(StreamKind::FileWrite, fd, true);
+    Stream* stream = add_stream(StreamKind::file_write, fd, true);
     if (stream == nullptr) {
         ::unlink(temporary.c_str());
         errno = ENOMEM;

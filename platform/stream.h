@@ -39,8 +39,8 @@ bool stream_regular_size(const Stream* stream, std::uint64_t* size);
 // feeds or drains, a serial line held up) asks of the program: wait until
 // the stream can go on, or give it up. A write given up is a failed write.
 enum class StreamWait : std::uint8_t {
-    Retry,   // the stream can go on (or has ended, or failed): try again
-    GiveUp,  // treat a read as at the end of the stream, a write as failed
+    retry,    // the stream can go on (or has ended, or failed): try again
+    give_up,  // treat a read as at the end of the stream, a write as failed
 };
 // Called with the stream's descriptor, the poll events awaited (POLLIN or
 // POLLOUT) and what the stream is, in words ("the print device COM1"). The
@@ -54,23 +54,23 @@ void stream_set_description(Stream* stream, const std::string& what);
 
 // Result of opening an output stream.
 enum class OpenError : std::uint8_t {
-    None,             // opened
-    Failed,           // does not exist, is not allowed, or could not be opened
-    IsInputFile,      // names the file given as `protect` (same device and inode)
-    IsTerminal,       // names the terminal of this process, by whatever path
-    IsOwnDescriptor,  // names a file the program holds open for itself (its
-                      // wake pipe: /dev/fd/4, /proc/self/fd/3)
-    NotDevice,        // a device path that names a regular file
+    none,               // opened
+    failed,             // does not exist, is not allowed, or could not be opened
+    is_input_file,      // names the file given as `protect` (same device and inode)
+    is_terminal,        // names the terminal of this process, by whatever path
+    is_own_descriptor,  // names a file the program holds open for itself (its
+                        // wake pipe: /dev/fd/4, /proc/self/fd/3)
+    not_device,         // a device path that names a regular file
 };
 
 // What opening a file for writing does to a file that is there already.
 enum class ExistingFile : std::uint8_t {
-    Cut,     // cut to zero length
-    Append,  // kept; the output goes after what it holds
+    cut,     // cut to zero length
+    append,  // kept; the output goes after what it holds
 };
 
 // Opens a named file for writing text: created, or cut to zero length (or
-// appended to, with ExistingFile::Append). Never opens (nor cuts) the file
+// appended to, with ExistingFile::append). Never opens (nor cuts) the file
 // that `protect` is reading, whatever path names it, and never the terminal
 // of the process's standard streams (/dev/tty, /dev/stdout, its own /dev/pts
 // name, ...): bytes of patch names written there would act as controls; nor
@@ -78,7 +78,7 @@ enum class ExistingFile : std::uint8_t {
 // checked before the open, so that a file that cannot be opened for writing
 // is still told as what it is. On Failed, errno says why.
 Stream* stream_open_text_file(const char* name, const Stream* protect, OpenError* error,
-                              ExistingFile existing = ExistingFile::Cut);
+                              ExistingFile existing = ExistingFile::cut);
 // Opens an existing device (such as /dev/lp0 or /dev/ttyS0) for appending
 // text. Never creates a file and never waits for a carrier. A terminal device
 // has its own output processing turned off while open, and its settings put

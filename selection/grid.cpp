@@ -9,23 +9,16 @@
 #include "console/console.h"
 #include "console/keyboard.h"
 #include "console/window.h"
-#include "dumpfile/multi.h"
-#include "dumpfile/single.h"
-#include "flow/driver.h"
-#include "flow/help.h"
-#include "flow/status_rows.h"
+#include "dumpfile/layout.h"
+#include "ui/desktop.h"
+#include "ui/help.h"
+#include "ui/status_rows.h"
 
 namespace {
 
 constexpr int grid_columns = 4;
 constexpr int grid_rows = 8;
 constexpr int column_width = 14;
-
-// The name of the slot's record, for the bank's kind.
-std::string slot_name(RecordKind kind, const PatchStore& store, int slot) {
-    if (kind == RecordKind::MultiBank) return multi::name(store.multis[slot]);
-    return single::name(store.singles[slot]);
-}
 
 // Puts the cursor on the first character of the slot's name field.
 void goto_slot(int slot) {
@@ -45,7 +38,7 @@ std::vector<std::string> bank_grid_lines(RecordKind kind, const PatchStore& stor
         std::string line = field;
         for (int column = 0; column < grid_columns; ++column) {
             std::snprintf(field, sizeof field, "%14s",
-                          slot_name(kind, store, column * grid_rows + row).c_str());
+                          slot_patch_name(kind, store, column * grid_rows + row).c_str());
             line += field;
         }
         lines.push_back(line);

@@ -20,7 +20,7 @@ add_library(vellumtone_test_support STATIC
     tests/support/scenario.cpp
     tests/support/wild_files.cpp)
 target_include_directories(vellumtone_test_support PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(vellumtone_test_support PUBLIC vellumtone_core GTest::gtest)
+target_link_libraries(vellumtone_test_support PUBLIC vellumtone_flow vellumtone_core GTest::gtest)
 target_compile_definitions(vellumtone_test_support PUBLIC
     VELLUMTONE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     VELLUMTONE_BINARY_DIR="${CMAKE_BINARY_DIR}")
@@ -34,6 +34,11 @@ function(vellumtone_test_program name)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 15)
 endfunction()
 
+# The table of layers (tests/architecture/layers.txt) against every include
+# of the tree's sources.
+vellumtone_test_program(test_architecture
+    tests/architecture/layers_test.cpp)
+
 vellumtone_test_program(test_console
     tests/console/console_test.cpp
     tests/console/cp437_test.cpp
@@ -43,9 +48,11 @@ vellumtone_test_program(test_console
     tests/console/keyboard_test.cpp
     tests/console/line_edit_test.cpp
     tests/console/renditions_test.cpp
+    tests/console/safe_text_test.cpp
     tests/console/screen_test.cpp
     tests/console/start_answers_test.cpp
     tests/console/terminal_keys_test.cpp
+    tests/console/utf8_test.cpp
     tests/console/waiting_bar_test.cpp
     tests/console/window_test.cpp)
 
@@ -62,9 +69,11 @@ vellumtone_test_program(test_dumpfile
     tests/dumpfile/wild_files_test.cpp)
 
 vellumtone_test_program(test_flow
-    tests/flow/command_line_test.cpp
-    tests/flow/file_completion_test.cpp
-    tests/flow/status_rows_test.cpp)
+    tests/flow/command_line_test.cpp)
+
+vellumtone_test_program(test_ui
+    tests/ui/file_completion_test.cpp
+    tests/ui/status_rows_test.cpp)
 
 vellumtone_test_program(test_output
     tests/output/dialog_test.cpp
@@ -94,6 +103,7 @@ vellumtone_test_program(test_scenario
 
 vellumtone_test_program(test_platform
     tests/platform/devices_test.cpp
+    tests/platform/folders_test.cpp
     tests/platform/stream_test.cpp
     tests/platform/test_delay_test.cpp)
 
@@ -107,11 +117,14 @@ vellumtone_test_program(test_batch
     tests/batch/options_test.cpp
     tests/batch/run_sheets.cpp
     tests/batch/sheets_test.cpp
-    tests/batch/text_test.cpp
+    tests/batch/streaming_test.cpp
     tests/batch/tool_options_test.cpp
     tests/batch/tools_test.cpp)
 target_link_libraries(test_batch PRIVATE vellumtone_batch)
-add_dependencies(test_batch vellumtone-sheets)
+# The bench's probe of a run's peak memory, for the runs over large inputs.
+add_executable(test_peak_memory bench/rss_probe.c)
+add_dependencies(test_batch vellumtone-sheets test_peak_memory)
+target_compile_definitions(test_batch PRIVATE PEAK_MEMORY_PROBE="$<TARGET_FILE:test_peak_memory>")
 
 # Talking to the instrument: the K1 layer's pure parts, the ports, and
 # vellumtone-sheets against a stand-in K1 on a pseudo-terminal. The stand-in

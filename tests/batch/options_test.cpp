@@ -71,7 +71,7 @@ TEST(BatchOptions, CommandLinesThatRun) {
     struct Expected {
         std::vector<int> slots = every_slot();
         bool list = false;
-        SheetFormat format = SheetFormat::Text;
+        SheetFormat format = SheetFormat::text;
         bool printer = false;
         int per_page = 1;
         bool has_output = false;
@@ -92,7 +92,7 @@ TEST(BatchOptions, CommandLinesThatRun) {
     Expected listed;
     listed.list = true;
     Expected json;
-    json.format = SheetFormat::Json;
+    json.format = SheetFormat::json;
     Expected printer;
     printer.printer = true;
     Expected printer_two = printer;
@@ -144,7 +144,7 @@ TEST(BatchOptions, CommandLinesThatRun) {
     for (const Case& c : cases) {
         SCOPED_TRACE(shown(c.args));
         const Parsed p = parse(c.args);
-        ASSERT_EQ(p.result, ParseResult::Run) << p.error;
+        ASSERT_EQ(p.result, ParseResult::run) << p.error;
         const Expected& e = c.expected;
         EXPECT_EQ(chosen(p.options.slots), e.slots);
         EXPECT_EQ(p.options.list, e.list);
@@ -162,11 +162,11 @@ TEST(BatchOptions, HelpAndVersionNeedNoFile) {
         std::vector<std::string> args;
         ParseResult result;
     } cases[] = {
-        {{"--help"}, ParseResult::Help},
-        {{"-h"}, ParseResult::Help},
-        {{"f.syx", "--help"}, ParseResult::Help},
-        {{"--version"}, ParseResult::Version},
-        {{"--version", "f.syx"}, ParseResult::Version},
+        {{"--help"}, ParseResult::help},
+        {{"-h"}, ParseResult::help},
+        {{"f.syx", "--help"}, ParseResult::help},
+        {{"--version"}, ParseResult::version},
+        {{"--version", "f.syx"}, ParseResult::version},
     };
     for (const auto& c : cases) EXPECT_EQ(parse(c.args).result, c.result) << shown(c.args);
 }
@@ -214,7 +214,7 @@ TEST(BatchOptions, UsageErrorsNameWhatIsWrong) {
     for (const Case& c : cases) {
         SCOPED_TRACE(shown(c.args));
         const Parsed p = parse(c.args);
-        ASSERT_EQ(p.result, ParseResult::Error);
+        ASSERT_EQ(p.result, ParseResult::error);
         for (const std::string& word : c.named)
             EXPECT_NE(p.error.find(word), std::string::npos) << "'" << word << "' in: " << p.error;
     }

@@ -26,44 +26,44 @@ TEST(BatchToolOptions, EachCommandAndItsValues) {
         CsvKind csv_kind;
     };
     const Case cases[] = {
-        {{"--check", "a.syx", "b.syx"}, BatchTool::Check, SheetFormat::Text, CsvKind::First},
+        {{"--check", "a.syx", "b.syx"}, BatchTool::check, SheetFormat::text, CsvKind::first},
         {{"--fix-checksums", "-o", "out.syx", "a.syx"},
-         BatchTool::FixChecksums,
-         SheetFormat::Text,
-         CsvKind::First},
-        {{"--diff", "a.syx", "b.syx:A3"}, BatchTool::Diff, SheetFormat::Text, CsvKind::First},
+         BatchTool::fix_checksums,
+         SheetFormat::text,
+         CsvKind::first},
+        {{"--diff", "a.syx", "b.syx:A3"}, BatchTool::diff, SheetFormat::text, CsvKind::first},
         {{"--diff", "--format=json", "a.syx", "b.syx"},
-         BatchTool::Diff,
-         SheetFormat::Json,
-         CsvKind::First},
+         BatchTool::diff,
+         SheetFormat::json,
+         CsvKind::first},
         {{"--diff", "--select", "A1-A8", "a.syx", "b.syx"},
-         BatchTool::Diff,
-         SheetFormat::Text,
-         CsvKind::First},
-        {{"--find=pad", "a.syx"}, BatchTool::Find, SheetFormat::Text, CsvKind::First},
-        {{"--duplicates", "a.syx"}, BatchTool::Duplicates, SheetFormat::Text, CsvKind::First},
-        {{"--format", "csv", "a.syx"}, BatchTool::Sheets, SheetFormat::Csv, CsvKind::First},
+         BatchTool::diff,
+         SheetFormat::text,
+         CsvKind::first},
+        {{"--find=pad", "a.syx"}, BatchTool::find, SheetFormat::text, CsvKind::first},
+        {{"--duplicates", "a.syx"}, BatchTool::duplicates, SheetFormat::text, CsvKind::first},
+        {{"--format", "csv", "a.syx"}, BatchTool::sheets, SheetFormat::csv, CsvKind::first},
         {{"--format", "csv-singles", "a.syx"},
-         BatchTool::Sheets,
-         SheetFormat::Csv,
-         CsvKind::Singles},
+         BatchTool::sheets,
+         SheetFormat::csv,
+         CsvKind::singles},
         {{"--format=csv-multis", "--select", "B1", "a.syx"},
-         BatchTool::Sheets,
-         SheetFormat::Csv,
-         CsvKind::Multis},
+         BatchTool::sheets,
+         SheetFormat::csv,
+         CsvKind::multis},
     };
     for (const Case& c : cases) {
         BatchOptions options;
         std::string error;
         SCOPED_TRACE(c.args[0]);
-        EXPECT_EQ(parse(c.args, options, error), ParseResult::Run) << error;
+        EXPECT_EQ(parse(c.args, options, error), ParseResult::run) << error;
         EXPECT_EQ(options.tool, c.tool);
         EXPECT_EQ(options.format, c.format);
         EXPECT_EQ(options.csv_kind, c.csv_kind);
     }
     BatchOptions options;
     std::string error;
-    ASSERT_EQ(parse({"--find", "*Bass*", "a.syx"}, options, error), ParseResult::Run);
+    ASSERT_EQ(parse({"--find", "*Bass*", "a.syx"}, options, error), ParseResult::run);
     EXPECT_EQ(options.find_text, "*Bass*");
     EXPECT_EQ(options.files, std::vector<std::string>{"a.syx"});
 }
@@ -100,7 +100,7 @@ TEST(BatchToolOptions, WhatCannotGoTogetherIsAUsageError) {
         BatchOptions options;
         std::string error;
         SCOPED_TRACE(c.error);
-        EXPECT_EQ(parse(c.args, options, error), ParseResult::Error);
+        EXPECT_EQ(parse(c.args, options, error), ParseResult::error);
         EXPECT_EQ(error.substr(0, c.error.size()), c.error);
     }
 }

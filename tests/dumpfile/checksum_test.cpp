@@ -57,7 +57,8 @@ TEST(Checksum, StatusNamesThePatchesThatFail) {
     // All 32: the cells would take 15 + 32 x 3 characters.
     patch_store = PatchStore{};
     for (SingleRecord& r : patch_store.singles) r.back() = computed_checksum(r) ^ 0x40;
-    EXPECT_EQ(checksum_status(RecordKind::SingleBank, patch_store), "checksum wrong: 32 patches");
+    EXPECT_EQ(checksum_status(RecordKind::SingleBank, patch_store, 78),
+              "checksum wrong: 32 patches");
 }
 
 // The checksum of a real dump, and of that dump with its last byte changed.

@@ -104,7 +104,7 @@ TEST(ExampleFiles, ReaderTakesEveryRecord) {
         for (RecordKind kind : f.kinds) {
             EXPECT_EQ(next_record(walk, dump_stream, patch_store), kind);
             EXPECT_EQ(walk.record.closing, Closing::end);
-            EXPECT_EQ(checksum_status(kind, patch_store), "");
+            EXPECT_EQ(checksum_status(kind, patch_store, 78), "");
         }
         EXPECT_EQ(next_record(walk, dump_stream, patch_store), RecordKind::NoRecord);
         EXPECT_FALSE(walk.incomplete) << "nothing skipped";

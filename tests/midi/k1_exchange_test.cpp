@@ -46,7 +46,7 @@ TEST_F(K1ExchangeTest, AReplyFetchedAndAFailedOneAskedForAgain) {
     x.progress = [&](std::size_t done, std::size_t total) { progress.push_back({done, total}); };
     MidiBytes reply;
     // The first request's reply corrupted, the second's dropped, the third right.
-    ASSERT_EQ(k1_fetch(x, {false, 0, 0, 70}, reply), ExchangeResult::Ok) << x.why;
+    ASSERT_EQ(k1_fetch(x, {false, 0, 0, 70}, reply), ExchangeResult::ok) << x.why;
     EXPECT_EQ(told,
               (std::vector<std::string>{"internal multi A-7: checksum wrong: A-7; asking again",
                                         "internal multi A-7: no answer; asking again"}));
@@ -64,9 +64,9 @@ TEST_F(K1ExchangeTest, SilenceNoCardAndTheChannel) {
         open(k1);
         wait(standin::nothing_answers);
         MidiBytes reply;
-        EXPECT_EQ(k1_fetch(x, {true, 0, 0, 0x00}, reply), ExchangeResult::NoAnswer);
+        EXPECT_EQ(k1_fetch(x, {true, 0, 0, 0x00}, reply), ExchangeResult::no_answer);
         std::uint8_t channel = 99;
-        EXPECT_EQ(k1_find_channel(x, channel), ExchangeResult::NoAnswer);
+        EXPECT_EQ(k1_find_channel(x, channel), ExchangeResult::no_answer);
         EXPECT_EQ(channel, 99);
         midi_port_close(port);
         port = nullptr;
@@ -77,17 +77,17 @@ TEST_F(K1ExchangeTest, SilenceNoCardAndTheChannel) {
         // Long enough for an answer on a busy machine.
         wait(standin::answers_come);
         std::uint8_t channel = 0;
-        ASSERT_EQ(k1_find_channel(x, channel), ExchangeResult::Ok);
+        ASSERT_EQ(k1_find_channel(x, channel), ExchangeResult::ok);
         EXPECT_EQ(channel, 2);
         // Only silence from here: short waits for it.
         wait(standin::nothing_answers);
         MidiBytes reply;
-        EXPECT_EQ(k1_fetch(x, {true, 2, 1, 0x40}, reply), ExchangeResult::NoCard);
+        EXPECT_EQ(k1_fetch(x, {true, 2, 1, 0x40}, reply), ExchangeResult::no_card);
         // Once the instrument has answered, its silence is asked about
         // again: three more times, then given up.
         x.answered = true;
         x.card_answered = true;
-        EXPECT_EQ(k1_fetch(x, {true, 2, 1, 0x40}, reply), ExchangeResult::Failed);
+        EXPECT_EQ(k1_fetch(x, {true, 2, 1, 0x40}, reply), ExchangeResult::failed);
         EXPECT_EQ(x.why, "card multis A-1 to D-8: no answer (asked 4 times)");
         EXPECT_EQ(told.size(), 3u);
     }
@@ -100,18 +100,18 @@ TEST_F(K1ExchangeTest, DumpsAndTheirAnswers) {
         WriteAnswer answer;
     };
     const Case cases[] = {
-        {{}, 0, WriteAnswer::Complete},
-        {{"--protect"}, 0, WriteAnswer::Protected},
-        {{"--no-card"}, 1, WriteAnswer::NoCard},
-        {{"--echo"}, 0, WriteAnswer::Complete},  // the dump echoed back is not the answer
+        {{}, 0, WriteAnswer::complete},
+        {{"--protect"}, 0, WriteAnswer::protect_on},
+        {{"--no-card"}, 1, WriteAnswer::no_card},
+        {{"--echo"}, 0, WriteAnswer::complete},  // the dump echoed back is not the answer
     };
     const Bytes dump = dumps::one_single(dumps::single_named("SENT"), 5);
     for (const Case& c : cases) {
         standin::StandIn k1(c.standin);
         open(k1);
-        WriteAnswer answer = WriteAnswer::NotForUs;
+        WriteAnswer answer = WriteAnswer::not_for_us;
         MidiBytes bytes;
-        ASSERT_EQ(k1_put(x, k1_dump_for(dump, 0, c.memory), answer, bytes), ExchangeResult::Ok);
+        ASSERT_EQ(k1_put(x, k1_dump_for(dump, 0, c.memory), answer, bytes), ExchangeResult::ok);
         EXPECT_EQ(answer, c.answer);
         EXPECT_EQ(bytes.size(), 7u);
         midi_port_close(port);
@@ -120,9 +120,9 @@ TEST_F(K1ExchangeTest, DumpsAndTheirAnswers) {
     standin::StandIn silent({"--silent"});
     open(silent);
     wait(standin::nothing_answers);
-    WriteAnswer answer = WriteAnswer::NotForUs;
+    WriteAnswer answer = WriteAnswer::not_for_us;
     MidiBytes bytes;
-    EXPECT_EQ(k1_put(x, dump, answer, bytes), ExchangeResult::NoAnswer);
+    EXPECT_EQ(k1_put(x, dump, answer, bytes), ExchangeResult::no_answer);
 }
 
 // The programs' timing and pace are the K1's unless a test shortens them;

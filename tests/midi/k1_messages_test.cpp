@@ -88,20 +88,20 @@ TEST(K1Messages, RepliesAreCheckedWhole) {
         std::string reason;
     };
     const Case cases[] = {
-        {"the reply", good, ReplyVerdict::Good, ""},
-        {"a checksum wrong", bad_sum, ReplyVerdict::Bad, "checksum wrong: iA-4"},
-        {"two checksums wrong", two_bad, ReplyVerdict::Bad, "checksum wrong: iA-4 iD-8"},
-        {"a byte short", short_one, ReplyVerdict::Bad, "2824 bytes instead of 2825"},
-        {"cut short", cut, ReplyVerdict::Bad, "cut short after 100 of 2825 bytes"},
-        {"another block", other_block, ReplyVerdict::Bad,
+        {"the reply", good, ReplyVerdict::good, ""},
+        {"a checksum wrong", bad_sum, ReplyVerdict::bad, "checksum wrong: iA-4"},
+        {"two checksums wrong", two_bad, ReplyVerdict::bad, "checksum wrong: iA-4 iD-8"},
+        {"a byte short", short_one, ReplyVerdict::bad, "2824 bytes instead of 2825"},
+        {"cut short", cut, ReplyVerdict::bad, "cut short after 100 of 2825 bytes"},
+        {"another block", other_block, ReplyVerdict::bad,
          "the reply is of another place (F0 40 00 21 00 03 00 00)"},
-        {"the card's", card, ReplyVerdict::Bad,
+        {"the card's", card, ReplyVerdict::bad,
          "the reply is of another place (F0 40 00 21 00 03 01 20)"},
-        {"one patch", one_patch, ReplyVerdict::Bad,
+        {"one patch", one_patch, ReplyVerdict::bad,
          "the reply is of another place (F0 40 00 20 00 03 00 20)"},
-        {"another channel", other_channel, ReplyVerdict::NotForUs, ""},
-        {"the request echoed", Bytes(echo.begin(), echo.end()), ReplyVerdict::NotForUs, ""},
-        {"another maker", yamaha, ReplyVerdict::NotForUs, ""},
+        {"another channel", other_channel, ReplyVerdict::not_for_us, ""},
+        {"the request echoed", Bytes(echo.begin(), echo.end()), ReplyVerdict::not_for_us, ""},
+        {"another maker", yamaha, ReplyVerdict::not_for_us, ""},
     };
     for (const Case& c : cases) {
         const ReplyCheck check = k1_check_reply(bank, c.message);
@@ -110,7 +110,7 @@ TEST(K1Messages, RepliesAreCheckedWhole) {
     }
     // A one-patch reply of a multi.
     const Bytes multi = dumps::one_multi(dumps::multi_named("M"), 0x45);
-    EXPECT_EQ(k1_check_reply({false, 0, 0, 0x45}, multi).verdict, ReplyVerdict::Good);
+    EXPECT_EQ(k1_check_reply({false, 0, 0, 0x45}, multi).verdict, ReplyVerdict::good);
     Bytes multi_last = multi;
     multi_last[multi_last.size() - 1] = 0x00;
     EXPECT_EQ(k1_check_reply({false, 0, 0, 0x45}, multi_last).reason,
@@ -123,15 +123,15 @@ TEST(K1Messages, AnswersToDumps) {
         WriteAnswer answer;
     };
     const Case cases[] = {
-        {{0xF0, 0x40, 0x02, 0x40, 0x00, 0x03, 0xF7}, WriteAnswer::Complete},
-        {{0xF0, 0x40, 0x02, 0x41, 0x00, 0x03, 0xF7}, WriteAnswer::Error},
-        {{0xF0, 0x40, 0x02, 0x42, 0x00, 0x03, 0xF7}, WriteAnswer::Protected},
-        {{0xF0, 0x40, 0x02, 0x43, 0x00, 0x03, 0xF7}, WriteAnswer::NoCard},
-        {{0xF0, 0x40, 0x02, 0x44, 0x00, 0x03, 0xF7}, WriteAnswer::Other},
-        {{0xF0, 0x40, 0x02, 0x40, 0x00, 0x03, 0x00, 0xF7}, WriteAnswer::Other},
-        {{0xF0, 0x40, 0x03, 0x40, 0x00, 0x03, 0xF7}, WriteAnswer::NotForUs},  // another channel
-        {{0xF0, 0x40, 0x02, 0x20, 0x00, 0x03, 0x00, 0x00, 0xF7}, WriteAnswer::NotForUs},
-        {{0xF0, 0x41, 0x02, 0x40, 0x00, 0x03, 0xF7}, WriteAnswer::NotForUs},
+        {{0xF0, 0x40, 0x02, 0x40, 0x00, 0x03, 0xF7}, WriteAnswer::complete},
+        {{0xF0, 0x40, 0x02, 0x41, 0x00, 0x03, 0xF7}, WriteAnswer::error},
+        {{0xF0, 0x40, 0x02, 0x42, 0x00, 0x03, 0xF7}, WriteAnswer::protect_on},
+        {{0xF0, 0x40, 0x02, 0x43, 0x00, 0x03, 0xF7}, WriteAnswer::no_card},
+        {{0xF0, 0x40, 0x02, 0x44, 0x00, 0x03, 0xF7}, WriteAnswer::other},
+        {{0xF0, 0x40, 0x02, 0x40, 0x00, 0x03, 0x00, 0xF7}, WriteAnswer::other},
+        {{0xF0, 0x40, 0x03, 0x40, 0x00, 0x03, 0xF7}, WriteAnswer::not_for_us},  // another channel
+        {{0xF0, 0x40, 0x02, 0x20, 0x00, 0x03, 0x00, 0x00, 0xF7}, WriteAnswer::not_for_us},
+        {{0xF0, 0x41, 0x02, 0x40, 0x00, 0x03, 0xF7}, WriteAnswer::not_for_us},
     };
     for (const Case& c : cases)
         EXPECT_EQ(k1_write_answer(c.message, 2), c.answer) << hex_bytes(c.message);

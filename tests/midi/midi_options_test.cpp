@@ -36,11 +36,11 @@ TEST(MidiOptions, CommandLinesThatRun) {
         bool no_backup;
     };
     const Case cases[] = {
-        {{"--ports"}, MidiCommand::Ports, "", "auto", "", "", "", false},
-        {{"--receive", "-o", "k1.syx"}, MidiCommand::Receive, "", "auto", "", "", "", false},
+        {{"--ports"}, MidiCommand::ports, "", "auto", "", "", "", false},
+        {{"--receive", "-o", "k1.syx"}, MidiCommand::receive, "", "auto", "", "", "", false},
         {{"--receive", "-o", "k1.syx", "--port=UM-ONE", "--channel", "16", "--memory", "both",
           "--only", "IA-1,MD-8", "--pace", "8:100"},
-         MidiCommand::Receive,
+         MidiCommand::receive,
          "UM-ONE",
          "16",
          "both",
@@ -48,7 +48,7 @@ TEST(MidiOptions, CommandLinesThatRun) {
          "8:100",
          false},
         {{"--send", "bank.syx", "--select", "A1", "--no-backup", "--memory=card", "--pace=off"},
-         MidiCommand::Send,
+         MidiCommand::send,
          "",
          "auto",
          "card",
@@ -56,9 +56,25 @@ TEST(MidiOptions, CommandLinesThatRun) {
          "off",
          true},
         {{"--diff", "bank.syx", "--port", "/dev/snd/midiC1D0", "--channel", "1"},
-         MidiCommand::None,
+         MidiCommand::none,
          "/dev/snd/midiC1D0",
          "1",
+         "",
+         "",
+         "",
+         false},
+        {{"--diff", "bank.syx", "--port", "UM-ONE", "--format", "html"},
+         MidiCommand::none,
+         "UM-ONE",
+         "auto",
+         "",
+         "",
+         "",
+         false},
+        {{"--diff", "bank.syx", "--format=linear", "--port", "UM-ONE"},
+         MidiCommand::none,
+         "UM-ONE",
+         "auto",
          "",
          "",
          "",
@@ -66,7 +82,7 @@ TEST(MidiOptions, CommandLinesThatRun) {
     };
     for (const Case& c : cases) {
         const Parsed p = parse(c.args);
-        ASSERT_EQ(p.result, ParseResult::Run) << c.args.front() << ": " << p.error;
+        ASSERT_EQ(p.result, ParseResult::run) << c.args.front() << ": " << p.error;
         EXPECT_TRUE(is_midi_command(p.options)) << c.args.front();
         const MidiChoices& m = p.options.midi;
         EXPECT_EQ(m.command, c.command) << c.args.front();
@@ -100,6 +116,12 @@ TEST(MidiOptions, UsageErrors) {
         {{"--receive", "-o", "k1.syx", "--list"}, "--receive cannot be used with --list"},
         {{"--receive", "-o", "k1.syx", "--format", "json"},
          "--receive cannot be used with --format"},
+        {{"--receive", "-o", "k1.syx", "--format", "linear"},
+         "--receive cannot be used with --format"},
+        {{"--send", "a.syx", "--format", "html"}, "--send cannot be used with --format"},
+        {{"--ports", "--format", "html"}, "--ports cannot be used with --format"},
+        {{"--diff", "a.syx", "--port", "p", "--format", "csv"},
+         "--diff cannot be used with --format csv"},
         {{"--receive", "--send", "a.syx"}, "--receive and --send cannot be used together"},
         {{"--receive", "-o", "k1.syx", "--check"}, "--receive and --check cannot be used together"},
         {{"--port", "/dev/x", "bank.syx"},
@@ -116,6 +138,8 @@ TEST(MidiOptions, UsageErrors) {
          "--pace: 'fast' is no pace: write BYTES:MS[:MS] (16:70:50, the pace of real K1s) or off"},
         {{"--receive", "-o", "k1.syx", "--only", "IZ9"},
          "--only: 'IZ9' is no patch: write singles, multis, or names such as IA-1, iB-3, MA-1"},
+        {{"--diff", "a.syx", "--port", "p", "--format", "csv"},
+         "--diff cannot be used with --format csv"},
         {{"--diff", "a.syx", "b.syx", "--port", "p"},
          "--diff FILE --port P compares one file with the instrument"},
         {{"--diff", "a.syx"},
@@ -125,7 +149,7 @@ TEST(MidiOptions, UsageErrors) {
     };
     for (const Case& c : cases) {
         const Parsed p = parse(c.args);
-        EXPECT_EQ(p.result, ParseResult::Error) << c.error;
+        EXPECT_EQ(p.result, ParseResult::error) << c.error;
         EXPECT_EQ(p.error, c.error);
     }
 }

@@ -75,6 +75,39 @@ TEST_F(FakeSystem, RawMidiDevicesWithTheirCardsNames) {
                            "/dev/snd/midiC2D1  mio (device 1)\n");
 }
 
+// The older names in /dev stand for the devices of the card of their number:
+// /dev/midi1 and /dev/amidi1 for card 1 (UM-ONE), /dev/midi for card 0, the
+// two-digit /dev/midi02 for card 2. /dev/midi7 has no card in
+// /proc/asound/cards and is listed by its path alone; a link to a device
+// listed already is not listed again, nor a name that only looks like one.
+TEST_F(FakeSystem, OlderNamesInDevWithTheirCardsNames) {
+    for (const char* name : {"midi1", "amidi1", "midi02", "midi7", "midi", "midiC1D0", "midi1a",
+                             "midi123", "mixer1", "dmmidi1"})
+        write(root.path + "/dev/" + name, "");
+    ASSERT_EQ(::symlink("midi02", (root.path + "/dev/midi2").c_str()), 0);
+    ASSERT_EQ(::symlink("midi9-gone", (root.path + "/dev/midi9").c_str()), 0);
+    const std::string snd = root.path + "/dev/snd/";
+    const std::string dev = root.path + "/dev/";
+    const run_sheets::ProgramRun run = run_sheets::sheets({"--ports"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, snd + "midiC1D0  UM-ONE\n" + snd + "midiC2D0  mio\n" + snd +
+                           "midiC2D1  mio (device 1)\n" + dev + "midi  HDA Intel PCH\n" + dev +
+                           "midi1  UM-ONE\n" + dev + "amidi1  UM-ONE\n" + dev + "midi02  mio\n" +
+                           dev + "midi7\n");
+
+    // A card's name names its device of /dev/snd first; where /dev/snd has
+    // none, its device of the older name.
+    std::string path, error;
+    ASSERT_TRUE(midi_port_find("UM-ONE", path, error)) << error;
+    EXPECT_EQ(path, snd + "midiC1D0");
+    ASSERT_EQ(std::system(("rm -r " + root.path + "/dev/snd").c_str()), 0);
+    ASSERT_TRUE(midi_port_find("um-one", path, error)) << error;
+    EXPECT_EQ(path, dev + "midi1");
+    const run_sheets::ProgramRun without_snd = run_sheets::sheets({"--ports"});
+    EXPECT_EQ(without_snd.status, 0) << without_snd.err;
+    EXPECT_EQ(run_sheets::lines_of(without_snd.out).front(), dev + "midi  HDA Intel PCH");
+}
+
 TEST_F(FakeSystem, APortNamedByItsCard) {
     struct Case {
         std::string name;
@@ -107,6 +140,19 @@ TEST_F(FakeSystem, NoDevicesIsTold) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_TRUE(has(run.err, "no raw MIDI devices")) << run.err;
+
+    // No /dev/snd and nothing of the older names in /dev either.
+    ::setenv("VELLUMTONE_TEST_SYSTEM_ROOT", root.path.c_str(), 1);
+    ASSERT_EQ(std::system(("rm -r " + root.path + "/dev/snd && touch " + root.path + "/dev/mixer " +
+                           root.path + "/dev/midiC1D0")
+                              .c_str()),
+              0);
+    const run_sheets::ProgramRun none = run_sheets::sheets({"--ports"});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.out, "");
+    EXPECT_EQ(none.err, "vellumtone-sheets: no raw MIDI devices (" + root.path +
+                            "/dev/snd/midiC*D*, " + root.path + "/dev/midi*, " + root.path +
+                            "/dev/amidi*): is the MIDI interface plugged in?\n");
 }
 
 TEST_F(FakeSystem, ReceiveByTheCardsNameAndByTheDevicesFile) {
@@ -192,16 +238,16 @@ TEST(MidiPort, RawWhileOpenAndPutBackAfter) {
     EXPECT_EQ(during.c_iflag & (ICRNL | IXON), 0u);
     // Bytes pass unchanged both ways: a line feed stays one byte.
     const std::uint8_t out[] = {0xF0, 0x0A, 0x0D, 0x03, 0xF7};
-    ASSERT_EQ(midi_port_write(port, out, sizeof(out), error), PortResult::Ok);
+    ASSERT_EQ(midi_port_write(port, out, sizeof(out), error), PortResult::ok);
     EXPECT_EQ(pty_peer::read_master(pty.master, 5), std::string("\xF0\x0A\x0D\x03\xF7", 5));
     ASSERT_EQ(::write(pty.master, "\x0A\x0D\x03", 3), 3);
     std::vector<std::uint8_t> in;
-    while (in.size() < 3 && midi_port_read(port, in, 5000, error) == PortResult::Ok) {
+    while (in.size() < 3 && midi_port_read(port, in, 5000, error) == PortResult::ok) {
     }
     EXPECT_EQ(in, (std::vector<std::uint8_t>{0x0A, 0x0D, 0x03}));
     // Nothing more: the wait ends when its time is up.
     in.clear();
-    EXPECT_EQ(midi_port_read(port, in, 20, error), PortResult::TimedOut);
+    EXPECT_EQ(midi_port_read(port, in, 20, error), PortResult::timed_out);
     midi_port_close(port);
     termios after;
     ASSERT_EQ(::tcgetattr(pty.slave, &after), 0);

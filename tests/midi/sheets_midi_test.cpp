@@ -281,7 +281,23 @@ TEST_F(SheetsMidi, CtrlCDuringReceiveLeavesTheFileAsItWas) {
     EXPECT_EQ(standin::folder_names(folder.path), before);
 }
 
-class SheetsMidiDiff : public SheetsMidi {};
+class SheetsMidiDiff : public SheetsMidi {
+protected:
+    // The internal memory with A3's volume (byte 10) and its source 2's
+    // envelope attack (byte 47 + 1) changed, and iB-1's name.
+    std::string changed_internal() const {
+        std::vector<SingleRecord> upper = dumps::distinct_singles(10);
+        upper[2][10] = 40;
+        upper[2][48] = 45;
+        dumps::seal(upper[2]);
+        std::vector<SingleRecord> lower = dumps::distinct_singles(50);
+        std::copy_n("CHANGED   ", 10, lower[8].begin());
+        dumps::seal(lower[8]);
+        return folder.file("changed-memory",
+                           dumps::join({dumps::single_bank(upper, 0x00),
+                                        dumps::single_bank(lower, 0x20), internal_multis}));
+    }
+};
 
 TEST_F(SheetsMidiDiff, SameAfterABackupAndEachChangeNamedAfterOne) {
     const std::string backup = folder.path + "/backup.syx";
@@ -293,19 +309,8 @@ TEST_F(SheetsMidiDiff, SameAfterABackupAndEachChangeNamedAfterOne) {
         EXPECT_EQ(same.status, 0) << same.err;
         EXPECT_EQ(same.out, "");
     }
-    // The stand-in's memory changed: A3's volume (byte 10) and its source
-    // 2's envelope attack (byte 47 + 1), iB-1's name.
-    std::vector<SingleRecord> upper = dumps::distinct_singles(10);
-    upper[2][10] = 40;
-    upper[2][48] = 45;
-    dumps::seal(upper[2]);
-    std::vector<SingleRecord> lower = dumps::distinct_singles(50);
-    std::copy_n("CHANGED   ", 10, lower[8].begin());
-    dumps::seal(lower[8]);
-    const std::string changed = folder.file(
-        "changed-memory", dumps::join({dumps::single_bank(upper, 0x00),
-                                       dumps::single_bank(lower, 0x20), internal_multis}));
-    standin::StandIn k1({"--channel", "1", "--internal", changed});
+    // The stand-in's memory changed.
+    standin::StandIn k1({"--channel", "1", "--internal", changed_internal()});
     const ProgramRun diff = run_sheets::sheets({"--diff", backup, "--port", k1.port()});
     EXPECT_EQ(diff.status, 1) << diff.err;
     // Volume shows the byte + 1: 12 + 1 -> 40 + 1. B1 is slot 8: "SINGLE 09".
@@ -313,6 +318,71 @@ TEST_F(SheetsMidiDiff, SameAfterABackupAndEachChangeNamedAfterOne) {
               "record 1 A3 \"SINGLE 03\" Volume: 13 -> 41\n"
               "record 1 A3 \"SINGLE 03\" S2 Env Attack: 0 -> 45\n"
               "record 2 B1 \"SINGLE 09\" Name: \"SINGLE 09\" -> \"CHANGED\"\n");
+    // The formats made for reading aloud and for browsers, as for two files.
+    const ProgramRun linear =
+        run_sheets::sheets({"--diff", "--format", "linear", backup, "--port", k1.port()});
+    EXPECT_EQ(linear.status, 1) << linear.err;
+    const std::vector<std::string> lines = run_sheets::lines_of(linear.out);
+    ASSERT_EQ(lines.size(), 4u) << linear.out;
+    EXPECT_EQ(lines[0], "Comparing " + backup + " with the K1 on " + k1.port() + ": 3 differences");
+    EXPECT_EQ(lines[1], "record 1, A3 SINGLE 03: Volume: from 13 to 41");
+    EXPECT_EQ(lines[2], "record 1, A3 SINGLE 03: Env Attack, source 2: from 0 to 45");
+    EXPECT_EQ(lines[3], "record 2, B1 SINGLE 09: Name: from SINGLE 09 to CHANGED");
+    const ProgramRun html =
+        run_sheets::sheets({"--diff", "--format", "html", backup, "--port", k1.port()});
+    EXPECT_EQ(html.status, 1) << html.err;
+    EXPECT_NE(html.out.find("<caption>Differences in record 2, B1 SINGLE 09</caption>"),
+              std::string::npos)
+        << html.out;
+}
+
+// Every format of --diff FILE --port is what --diff of FILE and a file
+// received from the same memory gives, but for the second side's name: the
+// instrument is "the K1 on PORT" wherever the received file is named by its
+// path (html: the page's title and head and each table's column; linear:
+// the first line); the text and json name neither side.
+TEST_F(SheetsMidiDiff, EachFormatAsTheDiffOfTwoFilesGivesIt) {
+    standin::StandIn k1({"--channel", "1", "--internal", changed_internal()});
+    const std::string received = folder.path + "/received.syx";
+    ASSERT_EQ(receive(k1.port(), received, {"--channel", "1"}).status, 0);
+    const std::string instrument = "the K1 on " + k1.port();
+    auto count = [](const std::string& text, const std::string& part) {
+        int n = 0;
+        for (std::size_t at = text.find(part); at != std::string::npos;
+             at = text.find(part, at + part.size()))
+            ++n;
+        return n;
+    };
+    struct Case {
+        std::string format;
+        std::string change;  // how the format tells iB-1's new name
+        bool named;          // whether it names the sides
+    };
+    const Case cases[] = {
+        {"text", "record 2 B1 \"SINGLE 09\" Name: \"SINGLE 09\" -> \"CHANGED\"\n", false},
+        {"json",
+         "\"field\":\"name\",\"label\":\"Name\",\"from\":\"SINGLE 09 \",\"to\":\"CHANGED   \"",
+         false},
+        {"html", "<td>SINGLE 09</td><td>CHANGED</td>", true},
+        {"linear", "record 2, B1 SINGLE 09: Name: from SINGLE 09 to CHANGED\n", true},
+    };
+    for (const Case& c : cases) {
+        const ProgramRun files =
+            run_sheets::sheets({"--diff", internal_file, received, "--format", c.format});
+        const ProgramRun port = run_sheets::sheets(
+            {"--diff", internal_file, "--port", k1.port(), "--channel", "1", "--format", c.format});
+        EXPECT_EQ(files.status, 1) << c.format << ": " << files.err;
+        EXPECT_EQ(port.status, 1) << c.format << ": " << port.err;
+        EXPECT_TRUE(has(port.out, c.change)) << c.format << ":\n" << port.out;
+        const int names = count(port.out, instrument);
+        EXPECT_EQ(names > 0, c.named) << c.format << ":\n" << port.out;
+        EXPECT_EQ(names, count(files.out, received)) << c.format;
+        std::string named = port.out;
+        for (std::size_t at = named.find(instrument); at != std::string::npos;
+             at = named.find(instrument, at + received.size()))
+            named.replace(at, instrument.size(), received);
+        EXPECT_EQ(named, files.out) << c.format;
+    }
 }
 
 TEST_F(SheetsMidiDiff, TroubleIsStatusTwo) {
@@ -550,6 +620,26 @@ TEST_F(SheetsMidi, ProgressOnATerminalIsOneLineRewrittenPerBlock) {
     // The line ends with what came, once.
     EXPECT_TRUE(has(seen, "\rinternal multis A-1 to D-8: 2,441 bytes         \r\n")) << seen;
     EXPECT_EQ(read_bytes(out), placed(internal_multis, 1, 0));
+}
+
+// A file sent from standard input has no name to put the backup beside: it
+// is kept in the current folder under a name that no shell takes for an
+// option.
+TEST_F(SheetsMidiSend, TheBackupOfASendFromStandardInputIsNamedForIt) {
+    const Bytes one = placed(dumps::one_single(dumps::distinct_singles(100)[3], 3), 1, 0);
+    const std::string file = folder.file("one.syx", one);
+    run_sheets::Folder here;
+    standin::StandIn k1(saving({"--channel", "1"}));
+    const ProgramRun run = run_sheets::sheets(
+        {"--send", "-", "--port", k1.port(), "--channel", "1", "--pace", "16:0:0"},
+        {.directory = here.path, .stdin_path = file});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> names = standin::folder_names(here.path);
+    ASSERT_EQ(names.size(), 1u) << run.err;
+    EXPECT_TRUE(names[0].starts_with("standard-input.before-send-")) << names[0];
+    EXPECT_TRUE(has(run.err, "what the send overwrites is kept in " + names[0] + "\n")) << run.err;
+    EXPECT_EQ(read_bytes(here.path + "/" + names[0]),
+              placed(dumps::one_single(dumps::distinct_singles(10)[3], 3), 1, 0));
 }
 
 TEST_F(SheetsMidiSend, BackupGoesToTheCurrentFolderWhereFilesFolderCannotTakeIt) {

@@ -60,26 +60,26 @@ TEST(PrintJob, MessagesNameTheQueueAndTheReason) {
         const char* message;
     };
     const Case cases[] = {
-        {PrintStatus::Ok, "PDF", "", 7, "Sent to PDF as job 7"},
-        {PrintStatus::NoLibrary, "", "", 0,
+        {PrintStatus::ok, "PDF", "", 7, "Sent to PDF as job 7"},
+        {PrintStatus::no_library, "", "", 0,
          "Could not access the printer: libcups is not installed"},
-        {PrintStatus::NoLibrary, "Office", "", 0,
+        {PrintStatus::no_library, "Office", "", 0,
          "Could not print to Office: libcups is not installed"},
-        {PrintStatus::NoAnswer, "", "Bad file descriptor", 0,
+        {PrintStatus::no_answer, "", "Bad file descriptor", 0,
          "Could not access the printer: the print system does not answer"},
-        {PrintStatus::NoAnswer, "Office", "x", 0,
+        {PrintStatus::no_answer, "Office", "x", 0,
          "Could not print to Office: the print system does not answer"},
-        {PrintStatus::NoDefault, "", "No default destination.", 0,
+        {PrintStatus::no_default, "", "No default destination.", 0,
          "Could not access the printer: the print system has no default printer"},
-        {PrintStatus::NoQueue, "Gone", "", 0,
+        {PrintStatus::no_queue, "Gone", "", 0,
          "Could not print to Gone: the print system has no such queue"},
-        {PrintStatus::NotAccepting, "PDF", "toner low", 0,
+        {PrintStatus::not_accepting, "PDF", "toner low", 0,
          "Could not print to PDF: it rejects jobs (toner low)"},
-        {PrintStatus::NotAccepting, "PDF", "", 0, "Could not print to PDF: it rejects jobs"},
-        {PrintStatus::Refused, "PDF", "Forbidden", 0, "Could not print to PDF: Forbidden"},
-        {PrintStatus::Refused, "PDF", "", 0, "Could not print to PDF: the job was refused"},
+        {PrintStatus::not_accepting, "PDF", "", 0, "Could not print to PDF: it rejects jobs"},
+        {PrintStatus::refused, "PDF", "Forbidden", 0, "Could not print to PDF: Forbidden"},
+        {PrintStatus::refused, "PDF", "", 0, "Could not print to PDF: the job was refused"},
         // The scheduler's words cannot act on the screen.
-        {PrintStatus::NotAccepting, "PDF", "a\nb\x1b", 0,
+        {PrintStatus::not_accepting, "PDF", "a\nb\x1b", 0,
          "Could not print to PDF: it rejects jobs (a?b?)"},
     };
     for (const Case& c : cases) {
@@ -97,7 +97,7 @@ TEST(PrintJob, MessagesNameTheQueueAndTheReason) {
 // is shortened so that the reason after it still shows.
 TEST(PrintJob, AMessageForTheBarShortensALongQueueNameAndKeepsTheReasonWhole) {
     PrintAnswer answer;
-    answer.status = PrintStatus::NotAccepting;
+    answer.status = PrintStatus::not_accepting;
     answer.queue = std::string(100, 'Q');
     answer.reason = std::string(100, 'r');
     const std::string shown = print_job_message(answer, true);

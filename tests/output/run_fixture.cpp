@@ -6,9 +6,9 @@
 
 #include "console/console.h"
 #include "console/window.h"
-#include "flow/driver.h"
 #include "output/run.h"
 #include "platform/stream.h"
+#include "ui/desktop.h"
 
 namespace output_test {
 
@@ -25,10 +25,7 @@ std::string entry_dump_path;
 // What the driver has done by the time it calls the run: the user's screen
 // saved, the desktop open, the bank grid on it, the dump file open.
 void entry() {
-    con_get_state(&screen_state.state);
-    con_save_cells(1, 1, screen_columns, screen_rows, screen_state.screen.data());
-    con_set_mode(text_mode_colour80);
-    desktop_window = open_window(1, 1, 80, 25, 1, 0x1E, 1, 0x10);
+    desktop_open();
     con_write(grid_text);
     Stream* dump_stream = nullptr;
     if (!entry_dump_path.empty()) dump_stream = stream_open_read(entry_dump_path.c_str());

@@ -133,17 +133,17 @@ TEST_F(Devices, APortNamingTheDumpFileOrAnyRegularFileIsRefused) {
         OpenError error;
     };
     const Case cases[] = {
-        {dump, OpenError::IsInputFile},
-        {dir + "/alias.syx", OpenError::IsInputFile},
-        {dir + "/hard.syx", OpenError::IsInputFile},
-        {other, OpenError::NotDevice},
+        {dump, OpenError::is_input_file},
+        {dir + "/alias.syx", OpenError::is_input_file},
+        {dir + "/hard.syx", OpenError::is_input_file},
+        {other, OpenError::not_device},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         std::vector<std::string> messages;
         devices_apply("devices", "LPT3 = " + c.path, messages);
         ASSERT_EQ(messages, std::vector<std::string>{});
-        OpenError error = OpenError::None;
+        OpenError error = OpenError::none;
         EXPECT_EQ(devices_open("LPT3", reader, &error), nullptr);
         EXPECT_EQ(error, c.error);
         EXPECT_EQ(scenario::read_file(dump), bytes);

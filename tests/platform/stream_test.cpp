@@ -109,10 +109,10 @@ TEST_F(StreamTest, ReadOpenOfFifoWithoutWriterDoesNotHang) {
 TEST_F(StreamTest, TextFileIsCreatedOrCutAndHoldsTranslatedBytes) {
     std::string path = dir + "/sheet.txt";
     scenario::write_file(path, std::vector<std::uint8_t>(5000, 'z'));
-    OpenError error = OpenError::Failed;
+    OpenError error = OpenError::failed;
     Stream* s = stream_open_text_file(path.c_str(), nullptr, &error);
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(error, OpenError::None);
+    EXPECT_EQ(error, OpenError::none);
     // More than one buffer's worth, so the output leaves in several writes.
     std::string expected;
     for (int i = 0; i < 1500; ++i) {
@@ -133,11 +133,11 @@ TEST_F(StreamTest, TextFileIsCreatedOrCutAndHoldsTranslatedBytes) {
 }
 
 TEST_F(StreamTest, TextFileInMissingFolderFails) {
-    OpenError error = OpenError::None;
+    OpenError error = OpenError::none;
     EXPECT_EQ(stream_open_text_file((dir + "/no/such.txt").c_str(), nullptr, &error), nullptr);
-    EXPECT_EQ(error, OpenError::Failed);
+    EXPECT_EQ(error, OpenError::failed);
     EXPECT_EQ(stream_open_text_file(dir.c_str(), nullptr, &error), nullptr);
-    EXPECT_EQ(error, OpenError::Failed);
+    EXPECT_EQ(error, OpenError::failed);
 }
 
 TEST_F(StreamTest, TextFileNeverOpensTheProtectedInput) {
@@ -149,18 +149,18 @@ TEST_F(StreamTest, TextFileNeverOpensTheProtectedInput) {
     Stream* reader = stream_open_read(input.c_str());
     ASSERT_NE(reader, nullptr);
     for (std::string path : {input, dir + "/link.syx", dir + "/hard.syx", dir + "/./bank.syx"}) {
-        OpenError error = OpenError::None;
+        OpenError error = OpenError::none;
         EXPECT_EQ(stream_open_text_file(path.c_str(), reader, &error), nullptr) << path;
-        EXPECT_EQ(error, OpenError::IsInputFile) << path;
+        EXPECT_EQ(error, OpenError::is_input_file) << path;
         EXPECT_EQ(scenario::read_file(input), dump) << path;
     }
     EXPECT_EQ(stream_open_count(), 1);
 
     // Another file is opened as usual.
-    OpenError error = OpenError::Failed;
+    OpenError error = OpenError::failed;
     Stream* other = stream_open_text_file((dir + "/out.txt").c_str(), reader, &error);
     EXPECT_NE(other, nullptr);
-    EXPECT_EQ(error, OpenError::None);
+    EXPECT_EQ(error, OpenError::none);
 }
 
 // The same-file rule is asked before the open: a dump file that cannot be
@@ -179,9 +179,9 @@ TEST_F(StreamTest, TextFileRulesHoldBeforeTheOpenAndOnlyForFiles) {
     const pid_t child = ::fork();
     if (child == 0) {
         if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) _exit(2);
-        OpenError error = OpenError::None;
+        OpenError error = OpenError::none;
         Stream* opened = stream_open_text_file(input.c_str(), reader, &error);
-        _exit(opened == nullptr && error == OpenError::IsInputFile ? 0 : 1);
+        _exit(opened == nullptr && error == OpenError::is_input_file ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -190,9 +190,9 @@ TEST_F(StreamTest, TextFileRulesHoldBeforeTheOpenAndOnlyForFiles) {
 
     Stream* null_input = stream_open_read("/dev/null");
     ASSERT_NE(null_input, nullptr);
-    OpenError error = OpenError::Failed;
+    OpenError error = OpenError::failed;
     EXPECT_NE(stream_open_text_file("/dev/null", null_input, &error), nullptr);
-    EXPECT_EQ(error, OpenError::None);
+    EXPECT_EQ(error, OpenError::none);
 }
 
 // One same-file rule for every writer: names and streams that lead to one
@@ -249,15 +249,15 @@ TEST_F(StreamTest, OutputIsCutOnlyWhenItIsNoInput) {
     const std::vector<FileId> inputs = {other, id};
 
     int which = -2;
-    OpenError error = OpenError::None;
+    OpenError error = OpenError::none;
     EXPECT_EQ(stream_open_output((dir + "/link.syx").c_str(), inputs, &error, &which), nullptr);
-    EXPECT_EQ(error, OpenError::IsInputFile);
+    EXPECT_EQ(error, OpenError::is_input_file);
     EXPECT_EQ(which, 1);
     EXPECT_EQ(scenario::read_file(input), dump);
 
     Stream* out = stream_open_output((dir + "/old.txt").c_str(), inputs, &error, &which);
     ASSERT_NE(out, nullptr);
-    EXPECT_EQ(error, OpenError::None);
+    EXPECT_EQ(error, OpenError::none);
     EXPECT_EQ(which, -1);
     stream_write(out, "new\n");
     EXPECT_EQ(stream_close(out), 0);
@@ -265,7 +265,7 @@ TEST_F(StreamTest, OutputIsCutOnlyWhenItIsNoInput) {
 
     errno = 0;
     EXPECT_EQ(stream_open_output((dir + "/no/such.txt").c_str(), inputs, &error, &which), nullptr);
-    EXPECT_EQ(error, OpenError::Failed);
+    EXPECT_EQ(error, OpenError::failed);
     EXPECT_EQ(errno, ENOENT);
     EXPECT_EQ(which, -1);
     EXPECT_EQ(stream_open_count(), 0);
@@ -344,7 +344,7 @@ TEST_F(StreamTest, ReplacingWritesBesideThenRenames) {
 }
 
 TEST_F(StreamTest, FailedWriteMakesCloseReportFailure) {
-    OpenError error = OpenError::Failed;
+    OpenError error = OpenError::failed;
     Stream* file = stream_open_text_file("/dev/full", nullptr, &error);
     ASSERT_NE(file, nullptr);
     stream_write(file, "sheet\n");
@@ -366,10 +366,10 @@ TEST_F(StreamTest, PipeWithoutReaderIsAFailedWriteNotASignal) {
     ASSERT_EQ(::sigaction(SIGPIPE, &ignore, &before), 0);
     std::string path = dir + "/fifo";
     ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
-    OpenError error = OpenError::None;
+    OpenError error = OpenError::none;
     // No reader yet: the open fails at once instead of waiting for one.
     EXPECT_EQ(stream_open_text_file(path.c_str(), nullptr, &error), nullptr);
-    EXPECT_EQ(error, OpenError::Failed);
+    EXPECT_EQ(error, OpenError::failed);
 
     int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
@@ -383,9 +383,9 @@ TEST_F(StreamTest, PipeWithoutReaderIsAFailedWriteNotASignal) {
 
 TEST_F(StreamTest, DeviceOpenNeverCreatesAFile) {
     std::string path = dir + "/lp0";
-    OpenError error = OpenError::None;
+    OpenError error = OpenError::none;
     EXPECT_EQ(stream_open_device(path.c_str(), nullptr, &error), nullptr);
-    EXPECT_EQ(error, OpenError::Failed);
+    EXPECT_EQ(error, OpenError::failed);
     EXPECT_FALSE(scenario::file_exists(path));
     EXPECT_EQ(stream_open_count(), 0);
 }
@@ -396,26 +396,26 @@ TEST_F(StreamTest, DeviceOpenNeverCreatesAFile) {
 TEST_F(StreamTest, DeviceOpenRefusesARegularFileAndWritesTextToANamedPipe) {
     std::string path = dir + "/printer";
     scenario::write_file(path, {'o', 'l', 'd'});
-    OpenError error = OpenError::None;
+    OpenError error = OpenError::none;
     EXPECT_EQ(stream_open_device(path.c_str(), nullptr, &error), nullptr);
-    EXPECT_EQ(error, OpenError::NotDevice);
+    EXPECT_EQ(error, OpenError::not_device);
     EXPECT_EQ(file_text(path), "old");
     EXPECT_EQ(stream_open_count(), 0);
     // A folder is no device either, and says so.
-    error = OpenError::None;
+    error = OpenError::none;
     errno = 0;
     EXPECT_EQ(stream_open_device(dir.c_str(), nullptr, &error), nullptr);
-    EXPECT_EQ(error, OpenError::Failed);
+    EXPECT_EQ(error, OpenError::failed);
     EXPECT_EQ(errno, EISDIR);
 
     const std::string fifo = dir + "/fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
-    error = OpenError::Failed;
+    error = OpenError::failed;
     Stream* s = stream_open_device(fifo.c_str(), nullptr, &error);
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(error, OpenError::None);
+    EXPECT_EQ(error, OpenError::none);
     stream_write(s, "\nnew\f");
     EXPECT_EQ(stream_close(s), 0);
     char got[16] = {};
@@ -436,9 +436,9 @@ TEST_F(StreamTest, DeviceOpenNeverOpensTheProtectedInputByAnyName) {
     Stream* reader = stream_open_read(input.c_str());
     ASSERT_NE(reader, nullptr);
     for (std::string path : {input, dir + "/alias.syx", dir + "/hard.syx", dir + "/./bank.syx"}) {
-        OpenError error = OpenError::None;
+        OpenError error = OpenError::none;
         EXPECT_EQ(stream_open_device(path.c_str(), reader, &error), nullptr) << path;
-        EXPECT_EQ(error, OpenError::IsInputFile) << path;
+        EXPECT_EQ(error, OpenError::is_input_file) << path;
         EXPECT_EQ(scenario::read_file(input), dump) << path;
     }
     EXPECT_EQ(stream_open_count(), 1);
@@ -450,9 +450,9 @@ TEST_F(StreamTest, DeviceOpenNeverOpensTheProtectedInputByAnyName) {
     ASSERT_GE(writer_side, 0);
     Stream* piped = stream_open_read(fifo.c_str());
     ASSERT_NE(piped, nullptr);
-    OpenError error = OpenError::None;
+    OpenError error = OpenError::none;
     EXPECT_EQ(stream_open_device((dir + "/fifo-alias").c_str(), piped, &error), nullptr);
-    EXPECT_EQ(error, OpenError::IsInputFile);
+    EXPECT_EQ(error, OpenError::is_input_file);
     ::close(writer_side);
 }
 
@@ -468,12 +468,12 @@ TEST_F(StreamTest, NoOwnDescriptorIsAPrintTarget) {
         for (const std::string prefix : {"/dev/fd/", "/proc/self/fd/"}) {
             const std::string path = prefix + std::to_string(fd);
             SCOPED_TRACE(path);
-            OpenError error = OpenError::None;
+            OpenError error = OpenError::none;
             EXPECT_EQ(stream_open_text_file(path.c_str(), nullptr, &error), nullptr);
-            EXPECT_EQ(error, OpenError::IsOwnDescriptor);
-            error = OpenError::None;
+            EXPECT_EQ(error, OpenError::is_own_descriptor);
+            error = OpenError::none;
             EXPECT_EQ(stream_open_device(path.c_str(), nullptr, &error), nullptr);
-            EXPECT_EQ(error, OpenError::IsOwnDescriptor);
+            EXPECT_EQ(error, OpenError::is_own_descriptor);
         }
     }
     char byte;
@@ -487,10 +487,10 @@ TEST_F(StreamTest, NoOwnDescriptorIsAPrintTarget) {
     int handed_down[2];
     ASSERT_EQ(::pipe2(handed_down, O_NONBLOCK), 0);
     const std::string path = "/dev/fd/" + std::to_string(handed_down[1]);
-    OpenError error = OpenError::Failed;
+    OpenError error = OpenError::failed;
     Stream* s = stream_open_device(path.c_str(), nullptr, &error);
     ASSERT_NE(s, nullptr) << path;
-    EXPECT_EQ(error, OpenError::None);
+    EXPECT_EQ(error, OpenError::none);
     stream_write(s, "sheet\n");
     EXPECT_EQ(stream_close(s), 0);
     char got[16] = {};
@@ -509,7 +509,7 @@ TEST_F(StreamTest, TerminalDeviceGetsCarriageReturnOnceAndItsSettingsBack) {
     ASSERT_TRUE(before.c_oflag & OPOST);  // the line would turn LF into CR LF itself
     ASSERT_TRUE(before.c_oflag & ONLCR);
 
-    OpenError error = OpenError::Failed;
+    OpenError error = OpenError::failed;
     Stream* s = stream_open_device(name, nullptr, &error);
     ASSERT_NE(s, nullptr);
     termios during{};

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "console/window.h"
+
 namespace {
 
 SkippedPart part(PartKind kind, std::uint64_t length, int record = 0) {
@@ -78,7 +80,7 @@ TEST(ReadReport, TheEndOfTheFileTellsTheRestInOneMessage) {
         for (const SkippedPart& p : c.parts) note_part(report, p);
         for (const ScannedRecord& r : c.records) note_record(report, r);
         EXPECT_EQ(end_messages(report), c.messages);
-        for (const std::string& m : end_messages(report)) EXPECT_LE(m.size(), message_width);
+        for (const std::string& m : end_messages(report)) EXPECT_LE(m.size(), message_bar_width);
     }
 }
 
@@ -117,7 +119,7 @@ TEST(ReadReport, TheNoticeOfALongReadSaysHowFarItHasCome) {
         SCOPED_TRACE(c.text);
         const std::string text = read_notice_text(c.name, c.progress);
         EXPECT_EQ(text, c.text);
-        EXPECT_LE(text.size(), message_width);
+        EXPECT_LE(text.size(), message_bar_width);
     }
 }
 

@@ -74,6 +74,18 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    // From a message in the bar: a key closes it, the prompt comes back, and
+    // an empty name there ends the program.
+    static void end_from_a_message(pty::Session& s) {
+        s.type("x");
+        ASSERT_TRUE(s.wait_for_text(11, "Enter name of input file: ")) << s.dump();
+        ASSERT_TRUE(s.settle());
+        s.type("\r");  // an empty name: the end
+        ASSERT_TRUE(s.wait_for_text(24, "No input file selected")) << s.dump();
+        s.type("x");
+        ASSERT_TRUE(s.wait_exit(5000)) << s.dump();
+    }
+
     static void expect_terminal_given_back(pty::Session& s) {
         EXPECT_FALSE(s.alternate_screen());
         EXPECT_TRUE(s.cursor_visible());
@@ -133,13 +145,7 @@ TEST_F(ReceiveOnTerminal, EscDuringTheTransferLeavesNoFile) {
     })) << s.dump();
     EXPECT_EQ(standin::folder_names(s.directory()), std::vector<std::string>{});
     // A key closes the message: the prompt again.
-    s.type("x");
-    ASSERT_TRUE(s.wait_for_text(11, "Enter name of input file: ")) << s.dump();
-    ASSERT_TRUE(s.settle());
-    s.type("\r");  // an empty name: the end
-    ASSERT_TRUE(s.wait_for_text(24, "No input file selected")) << s.dump();
-    s.type("x");
-    ASSERT_TRUE(s.wait_exit(5000)) << s.dump();
+    ASSERT_NO_FATAL_FAILURE(end_from_a_message(s));
     expect_terminal_given_back(s);
     EXPECT_EQ(standin::folder_names(s.directory()), std::vector<std::string>{});
 }
@@ -164,6 +170,30 @@ TEST_F(ReceiveOnTerminal, CtrlCDuringTheTransferGivesTheTerminalBack) {
     EXPECT_EQ(::ioctl(fd, TIOCGEXCL, &held), 0);
     EXPECT_EQ(held, 0);
     ::close(fd);
+}
+
+// A port that cannot be opened is told in the message bar as every message
+// is: whole where it fits, else its start and "...", and then whole on
+// standard error once the program has ended.
+TEST_F(ReceiveOnTerminal, APortThatCannotBeOpenedIsToldAsEveryMessageIs) {
+    plug_in(system.path + "/unplugged");
+    pty::Session s(options());
+    ASSERT_TRUE(open_receive(s));
+    s.type("\r");
+    ASSERT_TRUE(s.wait_until([&] { return on_screen(s, "/dev/snd/midiC1D0: no such"); }))
+        << s.dump();
+    const std::string whole = system.path +
+                              "/dev/snd/midiC1D0: no such MIDI port (is the interface plugged "
+                              "in? --ports lists them)";
+    ASSERT_GT(whole.size(), 77u);
+    std::string bar = s.text_at(2, 24, 78);
+    bar.erase(bar.find_last_not_of(' ') + 1);
+    bar.erase(0, bar.find_first_not_of(' '));
+    EXPECT_EQ(bar, whole.substr(0, 74) + "...") << s.dump();
+    ASSERT_NO_FATAL_FAILURE(end_from_a_message(s));
+    EXPECT_EQ(s.exit_status(), 0);
+    EXPECT_EQ(s.error_output(), "vellumtone: " + whole + "\n");
+    expect_terminal_given_back(s);
 }
 
 TEST_F(ReceiveOnTerminal, EscInTheWindowAndSilenceGoBackToThePrompt) {
@@ -193,6 +223,35 @@ TEST_F(ReceiveOnTerminal, EscInTheWindowAndSilenceGoBackToThePrompt) {
     s.type("\r");
     ASSERT_TRUE(s.wait_until([&] { return on_screen(s, "No answer from the K1"); }, 15000))
         << s.dump();
+    EXPECT_EQ(standin::folder_names(s.directory()), std::vector<std::string>{});
+    s.type("x");
+    ASSERT_TRUE(s.wait_for_text(11, "Enter name of input file: ")) << s.dump();
+    s.type("\r");
+    ASSERT_TRUE(s.wait_for_text(24, "No input file selected")) << s.dump();
+    s.type("x");
+    ASSERT_TRUE(s.wait_exit(5000)) << s.dump();
+    expect_terminal_given_back(s);
+}
+
+// A receive that fails tells the reason in the bar, whole where it fits:
+// no blanks and no "..." after it.
+TEST_F(ReceiveOnTerminal, AFailedReplyIsToldWholeInTheBar) {
+    standin::StandIn k1({"--channel", "1", "--internal", internal, "--corrupt", "1", "--corrupt",
+                         "2", "--corrupt", "3", "--corrupt", "4"});
+    plug_in(k1.port());
+    pty::Session s(options());
+    ASSERT_TRUE(open_receive(s));
+    s.key(VTERM_KEY_DOWN);
+    s.type(" ");
+    s.type("\r");
+    const std::string told = "internal singles IA-1 to ID-8: checksum wrong: IA-1 (asked 4 times)";
+    ASSERT_TRUE(s.wait_for_text(24, told, 15000)) << s.dump();
+    EXPECT_EQ(s.row_text(24).find("..."), std::string::npos) << s.dump();
+    // After the text, blanks up to the frame alone.
+    std::string after = s.row_text(24);
+    after.erase(0, after.find(told) + told.size());
+    std::erase(after, ' ');
+    EXPECT_EQ(after, "\u2551") << s.dump();
     EXPECT_EQ(standin::folder_names(s.directory()), std::vector<std::string>{});
     s.type("x");
     ASSERT_TRUE(s.wait_for_text(11, "Enter name of input file: ")) << s.dump();

@@ -1,4 +1,4 @@
-#include "flow/help.h"
+#include "ui/help.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The glyph text of name bytes: printable ASCII as it stands, every other
 // byte as its code page 437 glyph in UTF-8, wherever in a line it stands.
-#include "batch/text.h"
+#include "console/safe_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Completing names in a folder the test makes: one match, several, a
 // folder, the home folder, hidden entries, names that are not UTF-8; and the
 // window of names to pick from.
-#include "flow/file_completion.h"
+#include "ui/file_completion.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

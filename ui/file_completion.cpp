@@ -1,4 +1,4 @@
-#include "flow/file_completion.h"
+#include "ui/file_completion.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -8,8 +8,8 @@
 #include "console/screen.h"
 #include "console/utf8.h"
 #include "console/window.h"
-#include "flow/help.h"
-#include "flow/status_rows.h"
+#include "ui/help.h"
+#include "ui/status_rows.h"
 
 namespace {
 
@@ -113,12 +113,13 @@ int pick_from_list(const std::vector<std::string>& names) {
     // The rows of the window on top, which the list keeps clear of.
     int over_top = 1;
     int over_bottom = 1;
-    if (const TextWindow* top = window_stack_top; top != nullptr && top->below != nullptr) {
+    if (const TextWindow* top = top_window(); top != nullptr && top->below != nullptr) {
         over_top = top->state.top;
         over_bottom = top->state.bottom;
     }
+    // Two columns clear of the screen's edge on either side.
     const int left = 3;
-    const int right = 78;
+    const int right = screen_columns + 1 - left;
     const int inner_width = right - left - 1;
     std::size_t longest = 1;
     for (const std::string& name : names) longest = std::max(longest, utf8_decode(name).size());

@@ -1,4 +1,4 @@
-#include "batch/text.h"
+#include "console/safe_text.h"
 
 #include <cstring>
 
@@ -57,34 +57,6 @@ void append_printed_for_terminal(std::string& out, std::string_view bytes) {
     append_kept(out, bytes, [](std::uint8_t byte) {
         return printable(byte) || byte == '\r' || byte == '\n' || byte == '\f' || byte == '\t';
     });
-}
-
-std::size_t utf8_sequence(std::string_view bytes, char32_t& code_point) {
-    const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(bytes[i]); };
-    const std::uint8_t lead = byte(0);
-    std::size_t length = 0;
-    char32_t minimum = 0;
-    if (lead < 0x80) {
-        code_point = lead;
-        return 1;
-    } else if ((lead & 0xE0) == 0xC0) {
-        length = 2, minimum = 0x80, code_point = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, minimum = 0x800, code_point = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, minimum = 0x10000, code_point = lead & 0x07;
-    } else {
-        return 0;
-    }
-    if (bytes.size() < length) return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(i) & 0xC0) != 0x80) return 0;
-        code_point = (code_point << 6) | (byte(i) & 0x3F);
-    }
-    if (code_point < minimum || code_point > 0x10FFFF ||
-        (code_point >= 0xD800 && code_point <= 0xDFFF))
-        return 0;
-    return length;
 }
 
 void append_name_for_terminal(std::string& out, std::string_view bytes) {

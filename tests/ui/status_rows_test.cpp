@@ -1,5 +1,5 @@
 // The desktop's frame rows as status lines, on the console's own screen.
-#include "flow/status_rows.h"
+#include "ui/status_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 
 #include "console/console.h"
 #include "console/window.h"
-#include "flow/driver.h"
 #include "tests/support/scenario.h"
+#include "ui/desktop.h"
 
 namespace {
 

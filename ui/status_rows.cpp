@@ -1,4 +1,4 @@
-#include "flow/status_rows.h"
+#include "ui/status_rows.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -7,7 +7,7 @@
 #include "console/screen.h"
 #include "console/utf8.h"
 #include "console/window.h"
-#include "flow/driver.h"
+#include "ui/desktop.h"
 
 namespace {
 

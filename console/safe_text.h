@@ -1,10 +1,11 @@
-// Patch names are arbitrary bytes. In the text that vellumtone-sheets writes
-// for people (plain sheets, lists, JSON) every byte outside printable ASCII
-// appears as the glyph that the program's screen shows for it, in UTF-8, so
-// that no control byte of a name ever reaches the user's terminal raw.
+// Bytes made safe for a terminal. Patch names are arbitrary bytes: in the
+// text written for people (plain sheets, lists, JSON) every byte outside
+// printable ASCII appears as the glyph that the program's screen shows for
+// it, in UTF-8, so that no control byte of a name ever reaches the user's
+// terminal raw. File names and messages that hold them keep their UTF-8.
+// Both programs write names alike through these.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -20,7 +21,3 @@ void append_printed_for_terminal(std::string& out, std::string_view bytes);
 // byte (C0, DEL, the C1 controls in their UTF-8 form) and every byte that is
 // not part of valid UTF-8 as its code page 437 glyph, as in patch names.
 void append_name_for_terminal(std::string& out, std::string_view bytes);
-// The length of the UTF-8 sequence at the start of `bytes` and its code
-// point, or 0 when it is not a valid one (overlong forms, surrogates and
-// code points past U+10FFFF included).
-std::size_t utf8_sequence(std::string_view bytes, char32_t& code_point);
