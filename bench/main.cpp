@@ -1,11 +1,14 @@
 // The benchmark: the release program beside Debian's dialog and whiptail,
 // each run on a pseudo-terminal read through libvterm, and one table of what
 // a user feels: how soon the first frame stands (beside a floor program that
-// only writes the same frame), how many bytes each update sends beside the
-// cheapest encoding of the same change, what a burst of typed-ahead keys
-// costs, how soon a key shows, what waiting costs and how much memory a whole
-// run takes; and every command of vellumtone-sheets on 10,000 banks beside
-// cat of its own output, with its peak memory.
+// only writes the same frame, and one that first does what the program cannot
+// do without: libtinfo, terminfo, the locale and the terminal's answer),
+// with the locale contradicted, the answer late or never coming; how many
+// bytes each update sends beside the cheapest encoding of the same change,
+// what a burst of typed-ahead keys costs, how soon a key shows, what waiting
+// costs and how much memory a whole run takes; and every command of
+// vellumtone-sheets on 10,000 banks beside cat of its own output, with its
+// peak memory.
 //
 // Usage: vellumtone-bench --program PATH --sheets PATH --dialog PATH --whiptail PATH
 //                         --probe PATH --bank PATH [--multi-bank PATH]
@@ -13,7 +16,7 @@
 //                         [--only start|memory|updates|idle|batch] [--show-bytes]
 //        vellumtone-bench --self-test
 // --show-bytes prints the bytes of every measured update; --only measures one
-// group of figures. --compiler builds the floor program (default cc).
+// group of figures. --compiler builds the floor programs (default cc).
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -66,9 +69,41 @@ struct Update {
     double writes = 0;   // write calls the program made for it
 };
 
+// How the terminal stands at a start: the locale and how soon the terminal
+// answers what the program asks it (negative: never).
+struct Condition {
+    const char* lang;
+    double answer_delay;
+    const char* name;
+};
+constexpr Condition conditions[] = {
+    {"C.UTF-8", 0, "UTF-8 locale, UTF-8 terminal"},
+    {"C", 0, "LANG=C, UTF-8 terminal"},
+    {"C.UTF-8", -1, "a terminal that never answers"},
+    {"C.UTF-8", 0.2, "the answer 200 ms late"},
+};
+constexpr int answered = 0;
+constexpr int contradicted = 1;
+constexpr int silent = 2;
+constexpr int delayed = 3;
+constexpr int condition_count = 4;
+
+// One start: seconds from the exec to the first frame (the final screen but
+// for glyphs) and to the final screen, the bytes up to the first frame and
+// those after it, and whether the final screen is the one of a start under
+// the first condition.
+struct StartRun {
+    double first = 0;
+    double final = 0;
+    double first_bytes = 0;
+    double repaint_bytes = 0;
+    double last = 0;  // seconds from the exec to the last output before the key wait
+    bool as_answered = false;
+};
+
 // The figures of one program; each vector holds one value per run.
 struct Figures {
-    std::vector<double> first_frame_time;
+    std::vector<StartRun> starts[condition_count];
     std::vector<Update> first_frame;
     std::vector<Update> letter;
     std::vector<Update> move;
@@ -166,8 +201,9 @@ std::string read_file(const fs::path& path) {
 
 // The environment of every program run: a known terminal and locale, and a
 // home folder of our own so that no settings file of the user's is read.
-std::vector<std::string> environment(const fs::path& home) {
-    return {"PATH=/usr/bin:/bin", "HOME=" + home.string(), "TERM=xterm-256color", "LANG=C.UTF-8"};
+std::vector<std::string> environment(const fs::path& home, const char* lang = "C.UTF-8") {
+    return {"PATH=/usr/bin:/bin", "HOME=" + home.string(), "TERM=xterm-256color",
+            std::string("LANG=") + lang};
 }
 
 // The names of the bank's 32 singles, made printable for the lists of dialog
@@ -310,8 +346,11 @@ private:
         return {program, "--inputbox", "Enter name of input file:", "8", "60"};
     }
 
-    void build_floor(const Snapshot& frame);
+    void build_floors(const Snapshot& frame);
+    StartRun start_run(const std::vector<std::string>& argv, const Condition& condition,
+                       const Snapshot* answered_screen, Snapshot& final, const char* what);
     void run_startup();
+    void print_start() const;
     void run_vellumtone_updates();
     void run_peer_updates(const std::string& program, Figures& figures);
     void run_memory();
@@ -323,9 +362,11 @@ private:
     Options options_;
     fs::path folder_;
     fs::path floor_;
+    fs::path tinfo_floor_;
     std::vector<std::string> names_;
     Figures vellumtone_;
     Figures floor_figures_;
+    Figures tinfo_floor_figures_;
     Figures dialog_;
     Figures whiptail_;
     std::vector<BatchFigures> batch_;
@@ -398,20 +439,37 @@ std::vector<std::string> Bench::list_argv(const std::string& program, const char
     return argv;
 }
 
-// The floor: a small C program, linked statically, that takes the terminal
-// as any full-screen program must (raw modes, the alternate screen) and
-// writes the program's first frame in the cheapest encoding, in one write,
-// then waits for a key. No program can show that frame sooner.
-void Bench::build_floor(const Snapshot& frame) {
+// The floors. The static one: a small C program, linked statically, that
+// takes the terminal as any full-screen program must (raw modes, the
+// alternate screen) and writes the program's first frame in the cheapest
+// encoding, in one write, then waits for a key. No program can show that
+// frame sooner.
+// The same-dependencies floor: the same frame and key wait, but linked as
+// the program must be (dynamically, with libtinfo), reading the type's
+// terminfo (setupterm), taking the locale's character type, and first
+// asking the terminal the program's question from its terminfo strings and
+// waiting for the answer (the cursor's place) as the program does, half a
+// second at most in slices of 10 ms. A program that asks and waits cannot
+// show its frame sooner.
+void Bench::build_floors(const Snapshot& frame) {
     Snapshot blank(Session::rows, Session::columns);
     std::string bytes = cheapest_update(blank, frame, Pen{});
     std::string why;
     if (!replays_to(blank, Pen{}, bytes, frame, why))
         fail("the floor program's frame does not give the first frame: " + why);
+    const std::string literal = c_literal("\x1b[?1049h" + bytes);
+    const char* key_and_leave =
+        "    char key;\n"
+        "    if (read(0, &key, 1) < 0) return 1;\n"
+        "    static const char leave[] = \"\\033[?1049l\";\n"
+        "    if (write(1, leave, sizeof leave - 1) < 0) return 1;\n"
+        "    tcsetattr(0, TCSANOW, &saved);\n"
+        "    return 0;\n"
+        "}\n";
     std::ofstream source(folder_ / "floor.c");
     source << "#include <termios.h>\n#include <unistd.h>\n\n"
               "static const char frame[] =\n    "
-           << c_literal("\x1b[?1049h" + bytes)
+           << literal
            << ";\n\n"
               "int main(void) {\n"
               "    struct termios saved, raw;\n"
@@ -420,34 +478,122 @@ void Bench::build_floor(const Snapshot& frame) {
               "    cfmakeraw(&raw);\n"
               "    tcsetattr(0, TCSANOW, &raw);\n"
               "    if (write(1, frame, sizeof frame - 1) < 0) return 1;\n"
-              "    char key;\n"
-              "    if (read(0, &key, 1) < 0) return 1;\n"
-              "    static const char leave[] = \"\\033[?1049l\";\n"
-              "    if (write(1, leave, sizeof leave - 1) < 0) return 1;\n"
-              "    tcsetattr(0, TCSANOW, &saved);\n"
-              "    return 0;\n"
-              "}\n";
+           << key_and_leave;
     source.close();
+    std::ofstream tinfo(folder_ / "floor-tinfo.c");
+    tinfo << "#include <curses.h>\n#include <locale.h>\n#include <poll.h>\n#include <string.h>\n"
+             "#include <term.h>\n#include <termios.h>\n#include <unistd.h>\n\n"
+             "static const char frame[] =\n    "
+          << literal
+          << ";\n\n"
+             "static char question[512];\n"
+             "static size_t asked;\n\n"
+             "static void add(const char *bytes) {\n"
+             "    if (bytes == NULL || bytes == (char *)-1) return;\n"
+             "    size_t length = strlen(bytes);\n"
+             "    if (asked + length > sizeof question) return;\n"
+             "    memcpy(question + asked, bytes, length);\n"
+             "    asked += length;\n"
+             "}\n\n"
+             "int main(void) {\n"
+             "    setlocale(LC_CTYPE, \"\");\n"
+             "    int error = 0;\n"
+             "    if (setupterm(NULL, 1, &error) != OK) return 1;\n"
+             "    struct termios saved, raw;\n"
+             "    if (tcgetattr(0, &saved) != 0) return 1;\n"
+             "    raw = saved;\n"
+             "    cfmakeraw(&raw);\n"
+             "    tcsetattr(0, TCSANOW, &raw);\n"
+             "    char home[64] = \"\";\n"
+             "    const char *cup = tigetstr(\"cup\");\n"
+             "    if (cup != NULL && cup != (char *)-1) {\n"
+             "        strncpy(home, tiparm(cup, 0, 0), sizeof home - 1);\n"
+             "    }\n"
+             "    const char *shape = tigetstr(\"Ss\");\n"
+             "    add(tigetstr(\"smcup\"));\n"
+             "    if (shape != NULL && shape != (char *)-1) add(\"\\033P$q q\\033\\\\\");\n"
+             "    add(home);\n"
+             "    add(\"\\303\\251\");\n"
+             "    add(tigetstr(\"u7\"));\n"
+             "    add(home);\n"
+             "    add(tigetstr(\"rmcup\"));\n"
+             "    if (write(1, question, asked) < 0) return 1;\n"
+             "    char heard[256];\n"
+             "    size_t got = 0;\n"
+             "    for (int waited = 0; waited < 500; waited += 10) {\n"
+             "        struct pollfd in = {0, POLLIN, 0};\n"
+             "        if (poll(&in, 1, 10) > 0) {\n"
+             "            ssize_t n = read(0, heard + got, sizeof heard - got);\n"
+             "            if (n > 0) got += (size_t)n;\n"
+             "        }\n"
+             "        if (got > 0 && memchr(heard, 'R', got) != NULL) break;\n"
+             "        if (got == sizeof heard) got = 0;\n"
+             "    }\n"
+             "    if (write(1, frame, sizeof frame - 1) < 0) return 1;\n"
+          << key_and_leave;
+    tinfo.close();
     floor_ = folder_ / "floor";
+    tinfo_floor_ = folder_ / "floor-tinfo";
     std::string command = options_.compiler + " -O2 -static -o '" + floor_.string() + "' '" +
                           (folder_ / "floor.c").string() + "' 2>&1";
     if (std::system(command.c_str()) != 0 || !fs::exists(floor_))
         fail("the floor program could not be built with " + options_.compiler +
              " (a static C library is needed)");
+    command = options_.compiler + " -O2 -o '" + tinfo_floor_.string() + "' '" +
+              (folder_ / "floor-tinfo.c").string() + "' -ltinfo 2>&1";
+    if (std::system(command.c_str()) != 0 || !fs::exists(tinfo_floor_))
+        fail("the same-dependencies floor could not be built with " + options_.compiler +
+             " (libtinfo and its headers are needed)");
+}
+
+// One start under `condition`: the program is left to show its first frame
+// and whatever it paints once the terminal has answered (or has not), up to
+// its key wait with the banner on the screen.
+StartRun Bench::start_run(const std::vector<std::string>& argv, const Condition& condition,
+                          const Snapshot* answered_screen, Snapshot& final, const char* what) {
+    Session session;
+    session.set_answer_delay(condition.answer_delay);
+    std::string error;
+    if (!session.start(argv, environment(folder_, condition.lang), folder_.string(), error))
+        fail(error);
+    // A program waiting for an answer that does not come waits for input
+    // too: it is not at its key wait until the banner stands.
+    double deadline = now_seconds() + 10;
+    for (;;) {
+        if (!session.settle(10))
+            fail(session, std::string(what) + ": the program did not come to a key wait");
+        if (session.screen_contains("Version 1.0")) break;
+        if (now_seconds() > deadline)
+            fail(session, std::string(what) + ": the first frame does not show \"Version 1.0\"");
+    }
+    final = session.snapshot();
+    const PaintSplit split = split_paints(session.log(), final);
+    if (split.first_chunk < 0 || split.final_chunk < 0)
+        fail(std::string(what) + ": the start could not be replayed");
+    StartRun run;
+    const auto& log = session.log();
+    run.first = log[static_cast<std::size_t>(split.first_chunk)].time - session.exec_time();
+    run.final = log[static_cast<std::size_t>(split.final_chunk)].time - session.exec_time();
+    run.last = log.back().time - session.exec_time();
+    run.first_bytes = static_cast<double>(split.first_bytes);
+    run.repaint_bytes = static_cast<double>(session.logged_bytes() - split.first_bytes);
+    run.as_answered = answered_screen != nullptr && answered_screen->cells == final.cells;
+    return run;
 }
 
 // Start to first frame, the programs one after the other so that all see
-// the same machine. A start takes a few milliseconds and is easily disturbed,
-// so it is run three times as often as the rest, after one start of each
+// the same machine, round after round: in each round every program starts
+// under every condition. A start takes a few milliseconds and is easily
+// disturbed, so it is run three times as often as the rest, after one round
 // that is not counted and brings the programs' files into memory. The first
-// start of the program also gives the frame the floor program writes.
+// start of the program also gives the frame the floor programs write.
 void Bench::run_startup() {
     {
         Session session;
         start(session, {options_.program}, "vellumtone start");
         if (!session.screen_contains("Version 1.0"))
             fail(session, "vellumtone start: the banner does not show");
-        build_floor(session.snapshot());
+        build_floors(session.snapshot());
     }
     struct Starter {
         std::vector<std::string> argv;
@@ -456,19 +602,35 @@ void Bench::run_startup() {
     };
     const Starter starters[] = {
         {{options_.program}, &vellumtone_, "vellumtone banner"},
+        {{tinfo_floor_.string()}, &tinfo_floor_figures_, "same-dependencies floor"},
         {{floor_.string()}, &floor_figures_, "floor program"},
         {msgbox_argv(options_.dialog), &dialog_, "dialog box"},
         {msgbox_argv(options_.whiptail), &whiptail_, "whiptail box"},
     };
+    constexpr std::size_t starter_count = std::size(starters);
     for (int run = -1; run < 3 * options_.runs; ++run) {
         for (const Starter& starter : starters) {
+            // The bytes of the first frame, as the updates are measured.
             Session session;
             start(session, starter.argv, starter.what);
             double time = 0;
             Update frame = first_frame(session, "Version 1.0", starter.what, time);
-            if (run >= 0) {
-                starter.figures->first_frame.push_back(frame);
-                starter.figures->first_frame_time.push_back(time);
+            if (run >= 0) starter.figures->first_frame.push_back(frame);
+        }
+        Snapshot answered_screens[starter_count];
+        for (int c = 0; c < condition_count; ++c) {
+            for (std::size_t i = 0; i < starter_count; ++i) {
+                const Starter& starter = starters[i];
+                Snapshot final;
+                StartRun start =
+                    start_run(starter.argv, conditions[c],
+                              c == answered ? nullptr : &answered_screens[i], final, starter.what);
+                if (c == answered) {
+                    answered_screens[i] = final;
+                    start.as_answered = true;
+                }
+                if (run < 0) continue;
+                starter.figures->starts[c].push_back(start);
             }
         }
     }
@@ -869,12 +1031,84 @@ bool within_target(const Update& u) {
     return u.bytes <= std::max(1.5 * u.ideal, u.ideal + 3);
 }
 
+// The start under each condition, beside the same-dependencies floor.
+void Bench::print_start() const {
+    if (vellumtone_.starts[answered].empty()) return;
+    const Figures* programs[] = {&vellumtone_, &tinfo_floor_figures_, &floor_figures_, &dialog_,
+                                 &whiptail_};
+    auto first = [](const Figures& f, int c) {
+        std::vector<double> values;
+        for (const StartRun& run : f.starts[c]) values.push_back(run.first);
+        return median(values);
+    };
+    auto of_runs = [](const Figures& f, int c, double StartRun::*field) {
+        std::vector<double> values;
+        for (const StartRun& run : f.starts[c]) values.push_back(run.*field);
+        return median(values);
+    };
+    std::printf("%-33s %10s %10s %10s %10s %10s\n", "Start to first frame, ms", "vellumtone",
+                "same-deps", "static", "dialog", "whiptail");
+    for (int c = 0; c < condition_count; ++c) {
+        std::printf("%-33s", conditions[c].name);
+        for (const Figures* f : programs) std::printf(" %10.2f", first(*f, c) * 1e3);
+        std::printf("\n");
+    }
+    const double v = first(vellumtone_, answered);
+    const double floor = first(tinfo_floor_figures_, answered);
+    auto judged = [](const char* name, double value, double base, double limit, const char* what) {
+        const double r = base > 0 ? value / base : 0;
+        std::printf("  %-40s %7.2fx %-28s <= %.2f %s\n", name, r, what, limit,
+                    verdict(base > 0 && r <= limit));
+    };
+    std::printf("\nvellumtone's start beside its yardsticks\n");
+    judged("UTF-8 locale, UTF-8 terminal", v, floor, 1.0, "the same-dependencies floor");
+    std::printf("  %-40s %7.2fx %s\n", "", floor > 0 ? first(floor_figures_, answered) / floor : 0,
+                "(the static floor beside the same-dependencies one)");
+    judged("", v, first(dialog_, answered), 1.0, "dialog");
+    judged("LANG=C, UTF-8 terminal", first(vellumtone_, contradicted),
+           first(tinfo_floor_figures_, contradicted), 1.15, "the same-dependencies floor");
+    std::printf("  %-40s %7.0f  bytes up to the first frame, %.0f after it\n", "",
+                of_runs(vellumtone_, contradicted, &StartRun::first_bytes),
+                of_runs(vellumtone_, contradicted, &StartRun::repaint_bytes));
+    std::printf("  %-40s %7.0f  bytes up to the first frame under UTF-8, %.0f after it\n", "",
+                of_runs(vellumtone_, answered, &StartRun::first_bytes),
+                of_runs(vellumtone_, answered, &StartRun::repaint_bytes));
+    judged("a terminal that never answers", first(vellumtone_, silent), v, 1.1,
+           "its own start with an answer");
+    std::printf("  %-40s %7.2fx %s\n", "",
+                first(tinfo_floor_figures_, answered) > 0
+                    ? first(vellumtone_, silent) / first(tinfo_floor_figures_, answered)
+                    : 0,
+                "the same-dependencies floor with an answer");
+    judged("the answer 200 ms late", first(vellumtone_, delayed), first(dialog_, delayed), 1.1,
+           "dialog under the same delay");
+    for (int c : {contradicted, silent, delayed}) {
+        std::size_t same = 0;
+        for (const StartRun& run : vellumtone_.starts[c]) same += run.as_answered ? 1 : 0;
+        std::printf(
+            "  %-40s final screen at %.2f ms, last output at %.2f ms; as under UTF-8 with an "
+            "answer in %zu of %zu\n",
+            conditions[c].name, of_runs(vellumtone_, c, &StartRun::final) * 1e3,
+            of_runs(vellumtone_, c, &StartRun::last) * 1e3, same, vellumtone_.starts[c].size());
+    }
+    std::printf(
+        "first frame: the first byte after which the screen is the final one but for glyphs (a\n"
+        "line drawn with the line-drawing set or ASCII where the final screen has UTF-8); final\n"
+        "screen: the program's at its key wait (libvterm shows the line-drawing set as UTF-8\n"
+        "does). same-deps: the same-dependencies floor, a C program linked dynamically with\n"
+        "libtinfo that calls setupterm and setlocale(LC_CTYPE), asks the terminal the program's\n"
+        "question and waits for the answer (the cursor's place, at most 0.5 s), then writes the\n"
+        "program's first frame in one write. static: the floor below. Each round starts every\n"
+        "program under every condition in turn.\n\n");
+}
+
 void Bench::print() const {
     std::printf(
         "Vellumtone beside dialog, whiptail and the floor program on an 80x25 pseudo-terminal\n"
         "(TERM=xterm-256color, LANG=C.UTF-8); medians of %d runs, of %d for the start.\n\n",
         options_.runs, 3 * options_.runs);
-    std::printf("%-33s %10s %10s %10s %10s  %-22s\n", "Time and resources", "vellumtone", "floor",
+    print_start();
+    std::printf("\n%-33s %10s %10s %10s %10s  %-22s\n", "Time and resources", "vellumtone", "floor",
                 "dialog", "whiptail", "target");
     auto cell = [](double value, const char* format, double scale) {
         char text[32];
@@ -897,12 +1131,6 @@ void Bench::print() const {
                       limit, verdict(base > 0 && v <= limit * base));
         return std::string(text);
     };
-    double start_v = median(vellumtone_.first_frame_time);
-    double start_f = median(floor_figures_.first_frame_time);
-    double start_d = median(dialog_.first_frame_time);
-    line("start to first frame, ms", start_v, start_f, start_d, median(whiptail_.first_frame_time),
-         "%.2f", 1e3, ratio("floor", start_v, start_f, 1.5));
-    if (start_v > 0) std::printf("%-77s  %s\n", "", ratio("dialog", start_v, start_d, 1.0).c_str());
     line("key to screen, grid move, ms", median(vellumtone_.move).latency, 0,
          median(dialog_.move).latency, median(whiptail_.move).latency, "%.2f", 1e3, "");
     double peak_v = median(vellumtone_.peak_kib);

@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <utmp.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -233,6 +234,11 @@ int Session::on_property(VTermProp property, VTermValue* value, void* user) {
 }
 
 std::size_t Session::pump(int timeout_ms) {
+    send_held_answers();
+    if (!held_answers_.empty()) {
+        const int due_ms = static_cast<int>((answers_due_ - now_seconds()) * 1e3) + 1;
+        timeout_ms = std::max(0, std::min(timeout_ms, due_ms));
+    }
     std::size_t total = 0;
     pollfd fd{master_, POLLIN, 0};
     if (poll(&fd, 1, timeout_ms) <= 0) return 0;
@@ -242,10 +248,32 @@ std::size_t Session::pump(int timeout_ms) {
         if (got <= 0) break;
         log_.push_back(Chunk{now_seconds(), std::string(buffer, static_cast<std::size_t>(got))});
         vterm_input_write(vt_, buffer, static_cast<std::size_t>(got));
-        forward_replies();
+        // What the terminal says back to output: its answers.
+        if (answer_delay_ != 0)
+            hold_answers();
+        else
+            forward_replies();
         total += static_cast<std::size_t>(got);
     }
     return total;
+}
+
+void Session::hold_answers() {
+    char buffer[4096];
+    for (;;) {
+        std::size_t got = vterm_output_read(vt_, buffer, sizeof buffer);
+        if (got == 0) break;
+        if (answer_delay_ < 0) continue;  // a terminal that never answers
+        if (held_answers_.empty()) answers_due_ = now_seconds() + answer_delay_;
+        held_answers_.append(buffer, got);
+    }
+}
+
+void Session::send_held_answers() {
+    if (held_answers_.empty() || now_seconds() < answers_due_) return;
+    std::string answers;
+    answers.swap(held_answers_);
+    write_to_program(answers.data(), answers.size());
 }
 
 void Session::forward_replies() {
@@ -254,24 +282,29 @@ void Session::forward_replies() {
     for (;;) {
         std::size_t got = vterm_output_read(vt_, buffer, sizeof buffer);
         if (got == 0) break;
-        if (!counting_) {
-            counting_ = true;
-            read_at_send_ = read_bytes(reader());
-        }
-        sent_since_wait_ += static_cast<long long>(got);
-        std::size_t done = 0;
-        while (done < got) {
-            ssize_t put = write(master_, buffer + done, got - done);
-            if (put > 0) {
-                done += static_cast<std::size_t>(put);
-            } else if (put < 0 && errno == EAGAIN) {
-                pollfd fd{master_, POLLOUT, 0};
-                poll(&fd, 1, 100);
-            } else {
-                return;
-            }
+        if (!write_to_program(buffer, got)) return;
+    }
+}
+
+bool Session::write_to_program(const char* bytes, std::size_t size) {
+    if (!counting_) {
+        counting_ = true;
+        read_at_send_ = read_bytes(reader());
+    }
+    sent_since_wait_ += static_cast<long long>(size);
+    std::size_t done = 0;
+    while (done < size) {
+        ssize_t put = write(master_, bytes + done, size - done);
+        if (put > 0) {
+            done += static_cast<std::size_t>(put);
+        } else if (put < 0 && errno == EAGAIN) {
+            pollfd fd{master_, POLLOUT, 0};
+            poll(&fd, 1, 100);
+        } else {
+            return false;
         }
     }
+    return true;
 }
 
 bool Session::child_gone() {
@@ -314,6 +347,8 @@ bool Session::settle(double timeout, double quiet) {
             continue;
         }
         if (child_gone()) return false;
+        // Answers held back are still to come: the program waits for them.
+        if (!held_answers_.empty()) continue;
         // Keys written to the pseudo-terminal reach its queue a moment later:
         // until the program has read as many bytes, they may still be on the
         // way, with the queue empty and the program asleep as before.
@@ -580,6 +615,56 @@ int first_chunk_showing(const std::vector<Chunk>& chunks, const Snapshot& target
     }
     vterm_free(vt);
     return found;
+}
+
+namespace {
+
+bool alike_but_glyphs(const Snapshot& shown, const Snapshot& target) {
+    for (std::size_t i = 0; i < target.cells.size(); ++i) {
+        const Cell& a = shown.cells[i];
+        const Cell& b = target.cells[i];
+        if (looks_same(a, b)) continue;
+        const bool glyph = (a.character >= 0x80 || b.character >= 0x80) && a.character != U' ' &&
+                           b.character != U' ' && a.pen == b.pen;
+        if (!glyph) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+PaintSplit split_paints(const std::vector<Chunk>& chunks, const Snapshot& target) {
+    PaintSplit split;
+    std::string output;
+    std::size_t before_first = 0;
+    {
+        Replay replay(target.rows, target.columns);
+        for (std::size_t i = 0; i < chunks.size() && split.final_chunk < 0; ++i) {
+            if (split.first_chunk < 0) before_first = output.size();
+            output += chunks[i].bytes;
+            replay.send(chunks[i].bytes);
+            const Snapshot shot = replay.shot();
+            if (split.first_chunk < 0 && alike_but_glyphs(shot, target))
+                split.first_chunk = static_cast<int>(i);
+            if (same_cells(shot, target)) split.final_chunk = static_cast<int>(i);
+        }
+    }
+    if (split.first_chunk < 0) return split;
+    // The byte within its piece: the fewest bytes of it after which the
+    // screen is alike, by halves, each prefix replayed afresh.
+    std::size_t low = 1;
+    std::size_t high = chunks[static_cast<std::size_t>(split.first_chunk)].bytes.size();
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        Replay replay(target.rows, target.columns);
+        replay.send(output.substr(0, before_first + middle));
+        if (alike_but_glyphs(replay.shot(), target))
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    split.first_bytes = before_first + low;
+    return split;
 }
 
 }  // namespace bench

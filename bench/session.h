@@ -61,6 +61,12 @@ public:
     // all of them are waiting when the program next reads.
     void send_burst(const std::function<void()>& keys);
 
+    // How the terminal answers what the program asks it (the cursor's place,
+    // its cursor's shape): at once (0, the default), `seconds` late as over
+    // a distant link, or never (a negative delay) as a terminal that does not
+    // know the questions. Keys are sent at once either way.
+    void set_answer_delay(double seconds) { answer_delay_ = seconds; }
+
     Snapshot snapshot() const;
     Pen pen() const;
     // The text of one screen row (from 0), trailing blanks kept.
@@ -97,6 +103,9 @@ public:
 private:
     std::size_t pump(int timeout_ms);
     void forward_replies();
+    void hold_answers();
+    void send_held_answers();
+    bool write_to_program(const char* bytes, std::size_t size);
     bool waiting_for_input() const;
     bool child_gone();
 
@@ -116,6 +125,9 @@ private:
     bool counting_ = false;          // keys were sent since the last wait
     long long read_at_send_ = -1;    // what the reader had read then (-1: not known)
     long long sent_since_wait_ = 0;  // bytes sent since the last wait for a key
+    double answer_delay_ = 0;        // see set_answer_delay
+    std::string held_answers_;       // answers not yet sent
+    double answers_due_ = 0;         // when they are
     std::vector<Chunk> log_;
     std::vector<bool> touched_ = std::vector<bool>(rows * columns);
 };
@@ -130,5 +142,19 @@ bool replays_to(const Snapshot& before, const Pen& pen, const std::string& updat
 // the first piece after which the screen shows exactly `target` (cursor
 // aside), or -1 when it never does.
 int first_chunk_showing(const std::vector<Chunk>& chunks, const Snapshot& target);
+
+// Where the first paint of a start ends in its output `chunks`: the first
+// byte after which the screen is `target` but for its glyphs (a cell that
+// has a character beyond ASCII in one may have another non-blank character
+// in the other, as a box's lines drawn with the line-drawing set or ASCII
+// before the terminal said it shows UTF-8), and the piece in which that byte
+// came; and the first piece after which the screen is exactly `target`
+// (cursor aside). -1 where the screen never is.
+struct PaintSplit {
+    int first_chunk = -1;
+    std::size_t first_bytes = 0;  // bytes up to and with that byte
+    int final_chunk = -1;
+};
+PaintSplit split_paints(const std::vector<Chunk>& chunks, const Snapshot& target);
 
 }  // namespace bench

@@ -51,8 +51,38 @@ LineDrawing line_drawing_of(char letter, std::string_view pairs) {
     return {};
 }
 
+namespace {
+
+// `c` in UTF-8, as wcrtomb gives it under a UTF-8 locale; its length.
+std::size_t utf8_bytes(char32_t c, char* bytes) {
+    if (c < 0x80) {
+        bytes[0] = static_cast<char>(c);
+        return 1;
+    }
+    if (c < 0x800) {
+        bytes[0] = static_cast<char>(0xC0 | (c >> 6));
+        bytes[1] = static_cast<char>(0x80 | (c & 0x3F));
+        return 2;
+    }
+    if (c < 0x10000) {
+        bytes[0] = static_cast<char>(0xE0 | (c >> 12));
+        bytes[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        bytes[2] = static_cast<char>(0x80 | (c & 0x3F));
+        return 3;
+    }
+    bytes[0] = static_cast<char>(0xF0 | (c >> 18));
+    bytes[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    bytes[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    bytes[3] = static_cast<char>(0x80 | (c & 0x3F));
+    return 4;
+}
+
+}  // namespace
+
 GlyphTable glyph_table(Glyphs glyphs, std::string_view acsc) {
     GlyphTable cells{};
+    // Under a UTF-8 locale the library's conversion is UTF-8 itself.
+    const bool encode_here = glyphs == Glyphs::unicode && codeset_is_utf8();
     for (int code = 0; code < 256; ++code) {
         const char32_t glyph = cp437_to_unicode(static_cast<std::uint8_t>(code));
         const auto wide = static_cast<wchar_t>(glyph);
@@ -66,7 +96,8 @@ GlyphTable glyph_table(Glyphs glyphs, std::string_view acsc) {
         if (shown_as_is) {
             char bytes[MB_LEN_MAX];
             std::mbstate_t state{};
-            const std::size_t length = std::wcrtomb(bytes, wide, &state);
+            const std::size_t length =
+                encode_here ? utf8_bytes(glyph, bytes) : std::wcrtomb(bytes, wide, &state);
             if (length != static_cast<std::size_t>(-1) && length <= cell.glyph.size()) {
                 std::copy(bytes, bytes + length, cell.glyph.begin());
                 cell.length = static_cast<std::uint8_t>(length);

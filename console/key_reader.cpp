@@ -156,10 +156,10 @@ void key_reader_take_seen(const pollfd& watched) {
 // Esc and letters), then the common forms of the cursor and function keys.
 void key_reader_prepare(KeyReaderActions reader_actions) {
     actions = reader_actions;
-    key_sequences.clear();
-    for (const TerminfoKey& own : terminfo_keys())
-        add_key_sequence(key_sequences, own.bytes, key_of_capability(own.name));
-    add_common_key_sequences(key_sequences);
+    std::vector<KeyString> own;
+    for (const TerminfoKey& key : terminfo_keys())
+        own.push_back({key.bytes, key_of_capability(key.name)});
+    key_sequences = key_table(own);
 }
 
 void key_reader_begin(AnswerWait wait) {

@@ -1,6 +1,8 @@
 #include "console/keymap.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 
 #include "console/cp437.h"
 #include "console/pc_keys.h"
@@ -300,21 +302,27 @@ NamedKey key_of_capability(std::string_view name) {
         std::string_view capability;
         NamedKey key;
     };
+    // In the order of the names, for a search by halves.
     static constexpr Name names[] = {
-        {"kcuu1", NamedKey::up},       {"kcud1", NamedKey::down},    {"kcub1", NamedKey::left},
-        {"kcuf1", NamedKey::right},    {"khome", NamedKey::home},    {"ka1", NamedKey::home},
-        {"kfnd", NamedKey::home},      {"kend", NamedKey::end},      {"kc1", NamedKey::end},
-        {"kslt", NamedKey::end},       {"kpp", NamedKey::page_up},   {"ka3", NamedKey::page_up},
-        {"knp", NamedKey::page_down},  {"kc3", NamedKey::page_down}, {"kich1", NamedKey::insert},
-        {"kdch1", NamedKey::del},      {"kbs", NamedKey::backspace}, {"kent", NamedKey::enter},
-        {"kcbt", NamedKey::shift_tab}, {"kf1", NamedKey::f1},        {"kf2", NamedKey::f2},
-        {"kf3", NamedKey::f3},         {"kf4", NamedKey::f4},        {"kf5", NamedKey::f5},
-        {"kf6", NamedKey::f6},         {"kf7", NamedKey::f7},        {"kf8", NamedKey::f8},
-        {"kf9", NamedKey::f9},         {"kf10", NamedKey::f10},      {"kf11", NamedKey::f11},
-        {"kf12", NamedKey::f12},
+        {"ka1", NamedKey::home},     {"ka3", NamedKey::page_up},   {"kbs", NamedKey::backspace},
+        {"kc1", NamedKey::end},      {"kc3", NamedKey::page_down}, {"kcbt", NamedKey::shift_tab},
+        {"kcub1", NamedKey::left},   {"kcud1", NamedKey::down},    {"kcuf1", NamedKey::right},
+        {"kcuu1", NamedKey::up},     {"kdch1", NamedKey::del},     {"kend", NamedKey::end},
+        {"kent", NamedKey::enter},   {"kf1", NamedKey::f1},        {"kf10", NamedKey::f10},
+        {"kf11", NamedKey::f11},     {"kf12", NamedKey::f12},      {"kf2", NamedKey::f2},
+        {"kf3", NamedKey::f3},       {"kf4", NamedKey::f4},        {"kf5", NamedKey::f5},
+        {"kf6", NamedKey::f6},       {"kf7", NamedKey::f7},        {"kf8", NamedKey::f8},
+        {"kf9", NamedKey::f9},       {"kfnd", NamedKey::home},     {"khome", NamedKey::home},
+        {"kich1", NamedKey::insert}, {"knp", NamedKey::page_down}, {"kpp", NamedKey::page_up},
+        {"kslt", NamedKey::end},
     };
-    for (const Name& n : names)
-        if (n.capability == name) return n.key;
+    static_assert(
+        std::is_sorted(std::begin(names), std::end(names),
+                       [](const Name& a, const Name& b) { return a.capability < b.capability; }));
+    const Name* found = std::lower_bound(
+        std::begin(names), std::end(names), name,
+        [](const Name& n, std::string_view wanted) { return n.capability < wanted; });
+    if (found != std::end(names) && found->capability == name) return found->key;
     return NamedKey::other;
 }
 
@@ -325,29 +333,61 @@ void add_key_sequence(std::vector<KeySequence>& sequences, std::string_view byte
     sequences.push_back({std::string(bytes), key});
 }
 
+namespace {
+
+struct Variant {
+    const char* sequence;
+    NamedKey key;
+};
+using K = NamedKey;
+constexpr Variant common_variants[] = {
+    {"\033[A", K::up},       {"\033OA", K::up},         {"\033[B", K::down},
+    {"\033OB", K::down},     {"\033[C", K::right},      {"\033OC", K::right},
+    {"\033[D", K::left},     {"\033OD", K::left},       {"\033[H", K::home},
+    {"\033OH", K::home},     {"\033[1~", K::home},      {"\033[7~", K::home},
+    {"\033[F", K::end},      {"\033OF", K::end},        {"\033[4~", K::end},
+    {"\033[8~", K::end},     {"\033[2~", K::insert},    {"\033[3~", K::del},
+    {"\033[5~", K::page_up}, {"\033[6~", K::page_down}, {"\033[Z", K::shift_tab},
+    {"\033OM", K::enter},    {"\033OP", K::f1},         {"\033OQ", K::f2},
+    {"\033OR", K::f3},       {"\033OS", K::f4},         {"\033[11~", K::f1},
+    {"\033[12~", K::f2},     {"\033[13~", K::f3},       {"\033[14~", K::f4},
+    {"\033[[A", K::f1},      {"\033[[B", K::f2},        {"\033[[C", K::f3},
+    {"\033[[D", K::f4},      {"\033[[E", K::f5},        {"\033[15~", K::f5},
+    {"\033[17~", K::f6},     {"\033[18~", K::f7},       {"\033[19~", K::f8},
+    {"\033[20~", K::f9},     {"\033[21~", K::f10},      {"\033[23~", K::f11},
+    {"\033[24~", K::f12},
+};
+
+}  // namespace
+
 void add_common_key_sequences(std::vector<KeySequence>& sequences) {
-    struct Variant {
-        const char* sequence;
-        NamedKey key;
-    };
-    using K = NamedKey;
-    static const Variant variants[] = {
-        {"\033[A", K::up},       {"\033OA", K::up},         {"\033[B", K::down},
-        {"\033OB", K::down},     {"\033[C", K::right},      {"\033OC", K::right},
-        {"\033[D", K::left},     {"\033OD", K::left},       {"\033[H", K::home},
-        {"\033OH", K::home},     {"\033[1~", K::home},      {"\033[7~", K::home},
-        {"\033[F", K::end},      {"\033OF", K::end},        {"\033[4~", K::end},
-        {"\033[8~", K::end},     {"\033[2~", K::insert},    {"\033[3~", K::del},
-        {"\033[5~", K::page_up}, {"\033[6~", K::page_down}, {"\033[Z", K::shift_tab},
-        {"\033OM", K::enter},    {"\033OP", K::f1},         {"\033OQ", K::f2},
-        {"\033OR", K::f3},       {"\033OS", K::f4},         {"\033[11~", K::f1},
-        {"\033[12~", K::f2},     {"\033[13~", K::f3},       {"\033[14~", K::f4},
-        {"\033[[A", K::f1},      {"\033[[B", K::f2},        {"\033[[C", K::f3},
-        {"\033[[D", K::f4},      {"\033[[E", K::f5},        {"\033[15~", K::f5},
-        {"\033[17~", K::f6},     {"\033[18~", K::f7},       {"\033[19~", K::f8},
-        {"\033[20~", K::f9},     {"\033[21~", K::f10},      {"\033[23~", K::f11},
-        {"\033[24~", K::f12},
-    };
-    for (const Variant& variant : variants)
+    for (const Variant& variant : common_variants)
         add_key_sequence(sequences, variant.sequence, variant.key);
+}
+
+std::vector<KeySequence> key_table(const std::vector<KeyString>& own) {
+    const std::size_t count = own.size() + std::size(common_variants);
+    std::vector<KeySequence> table;
+    table.reserve(count);
+    // The strings already in the table, by a hash of their bytes (FNV-1a),
+    // in a table of slots at most half full; -1 is a free slot.
+    std::size_t slots = 64;
+    while (slots < 2 * count) slots *= 2;
+    std::vector<int> slot_of(slots, -1);
+    auto add = [&](std::string_view bytes, NamedKey key) {
+        if (bytes.empty()) return;
+        std::uint32_t hash = 2166136261u;
+        for (unsigned char c : bytes) hash = (hash ^ c) * 16777619u;
+        for (std::size_t at = hash & (slots - 1);; at = (at + 1) & (slots - 1)) {
+            if (slot_of[at] < 0) {
+                slot_of[at] = static_cast<int>(table.size());
+                table.push_back({std::string(bytes), key});
+                return;
+            }
+            if (table[static_cast<std::size_t>(slot_of[at])].bytes == bytes) return;
+        }
+    };
+    for (const KeyString& key : own) add(key.bytes, key.key);
+    for (const Variant& variant : common_variants) add(variant.sequence, variant.key);
+    return table;
 }

@@ -132,6 +132,17 @@ void add_key_sequence(std::vector<KeySequence>& sequences, std::string_view byte
 // match its type still gives keys.
 void add_common_key_sequences(std::vector<KeySequence>& sequences);
 
+// A key string of the terminal's own and the key it names.
+struct KeyString {
+    std::string_view bytes;
+    NamedKey key;
+};
+// The whole table at once: `own` in order, then the common forms, each
+// string once (the first keeps its key) and empty ones left out, as
+// add_key_sequence for each of `own` and then add_common_key_sequences
+// give, without searching the table for every string added.
+std::vector<KeySequence> key_table(const std::vector<KeyString>& own);
+
 // The key named by a terminfo key capability (such as "kcuu1" or "kf5"), or
 // NamedKey::other.
 NamedKey key_of_capability(std::string_view name);

@@ -38,8 +38,18 @@ constexpr bool screen_contains(int column, int row) {
 }
 
 // Writes the cell at screen column `column`, row `row`. A place off the
-// screen is ignored: nothing is ever written outside the store.
-void screen_put(int column, int row, Cell cell);
+// screen is ignored: nothing is ever written outside the store. Defined
+// here so that the loops over cells that call it are compiled with it.
+inline void screen_put(int column, int row, Cell cell) {
+    if (!screen_contains(column, row)) return;
+    const std::size_t at = cell_offset(column, row);
+    screen_cells[at] = cell.character;
+    screen_cells[at + 1] = cell.attribute;
+}
 // The cell at screen column `column`, row `row`; a place off the screen
 // reads as character 0 in attribute 0.
-Cell screen_get(int column, int row);
+inline Cell screen_get(int column, int row) {
+    if (!screen_contains(column, row)) return {0, 0};
+    const std::size_t at = cell_offset(column, row);
+    return {screen_cells[at], screen_cells[at + 1]};
+}

@@ -59,3 +59,65 @@ TEST(KeyStrings, TheTypesOwnStringsComeFirst) {
 }
 
 }  // namespace
+
+// The table built at once is the one built a string at a time: the same
+// strings in the same order with the same keys.
+TEST(KeyStrings, TheTableAtOnceIsTheTableStringByString) {
+    std::vector<std::string> many;
+    for (int i = 0; i < 300; ++i) many.push_back("\033[" + std::to_string(i % 170) + "~");
+    struct Case {
+        const char* what;
+        std::vector<KeyString> own;
+    };
+    std::vector<KeyString> repeated;
+    for (std::size_t i = 0; i < many.size(); ++i)
+        repeated.push_back({many[i], i % 2 == 0 ? NamedKey::f1 : NamedKey::other});
+    const Case cases[] = {
+        {"no strings of its own", {}},
+        {"an xterm's keys, some of them the common forms",
+         {{"\033OA", NamedKey::up},
+          {"\033OB", NamedKey::down},
+          {"\033[3~", NamedKey::del},
+          {"\033OP", NamedKey::f1},
+          {"\033[1;2P", NamedKey::other},
+          {"\177", NamedKey::backspace}}},
+        {"empty strings and one string twice with two keys",
+         {{"", NamedKey::del},
+          {"\033[1~", NamedKey::other},
+          {"", NamedKey::home},
+          {"\033[1~", NamedKey::home},
+          {"\033[Z", NamedKey::shift_tab}}},
+        {"hundreds of strings, most of them twice", repeated},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<KeySequence> one_by_one;
+        for (const KeyString& key : c.own) add_key_sequence(one_by_one, key.bytes, key.key);
+        add_common_key_sequences(one_by_one);
+        const std::vector<KeySequence> table = key_table(c.own);
+        ASSERT_EQ(table.size(), one_by_one.size());
+        for (std::size_t i = 0; i < table.size(); ++i) {
+            EXPECT_EQ(table[i].bytes, one_by_one[i].bytes) << i;
+            EXPECT_EQ(table[i].key, one_by_one[i].key) << i;
+        }
+    }
+}
+
+TEST(KeyStrings, EveryCapabilityNamesItsKey) {
+    struct Case {
+        const char* name;
+        NamedKey key;
+    };
+    const Case cases[] = {
+        {"ka1", NamedKey::home},      {"kslt", NamedKey::end},      {"kcuu1", NamedKey::up},
+        {"kf1", NamedKey::f1},        {"kf10", NamedKey::f10},      {"kf12", NamedKey::f12},
+        {"kf9", NamedKey::f9},        {"knp", NamedKey::page_down}, {"kpp", NamedKey::page_up},
+        {"kbs", NamedKey::backspace}, {"kent", NamedKey::enter},    {"kcbt", NamedKey::shift_tab},
+        {"kf13", NamedKey::other},    {"k", NamedKey::other},       {"kz", NamedKey::other},
+        {"", NamedKey::other},        {"kf0", NamedKey::other},     {"cup", NamedKey::other},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(key_of_capability(c.name), c.key);
+    }
+}
