@@ -13,6 +13,7 @@
 //
 // File names are bytes that anybody may choose. Written to a terminal (the
 // head lines of --list, every message), their control bytes show as glyphs.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -93,6 +94,15 @@ std::string list_checksum_text(RecordKind kind, const PatchStore& store) {
     std::snprintf(values, sizeof(values), " (stored 0x%02X, computed 0x%02X)", sums.stored,
                   sums.computed);
     return "; " + status + values;
+}
+
+// Whether reading the file again finds what the first read found: a
+// regular file, or a name that opens nothing at all (each read tells the
+// same). Standard input, pipes and devices are read once.
+bool can_read_again(const std::string& file) {
+    struct stat st;
+    if (file == "-") return false;
+    return ::stat(file.c_str(), &st) != 0 || S_ISREG(st.st_mode);
 }
 
 // How many patches of a record the selection writes.
@@ -683,7 +693,7 @@ int main(int argc, char** argv) {
             // A page of regular files is written as they are read: its head
             // comes from reading them first, which takes the singles' names.
             if (options.format == SheetFormat::html &&
-                std::all_of(options.files.begin(), options.files.end(), is_regular_file))
+                std::all_of(options.files.begin(), options.files.end(), can_read_again))
                 writer.start_html_page(options.files, singles);
             else
                 singles.add_files(options.files);
