@@ -10,6 +10,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/pc_keys.h"
 #include "console/utf8.h"
 #include "console/window.h"
 #include "output/dialog.h"
@@ -132,7 +133,7 @@ void pause_or_abort() {
     hints += sheet_shown < sheets_to_show ? "  any key next" : "  any key go on";
     show_key_hints(hints + "  Esc quit");
     int code = con_read_key();
-    while (code == 0 && con_pending_scan() == 0x3B) {
+    while (code == 0 && con_pending_scan() == scan_f1) {
         con_drop_pending_scan();
         show_help(HelpTopic::sheet_pause);
         code = con_read_key();

@@ -112,13 +112,13 @@ TEST(Grid, CursorKeysWalkTheSlotsAndWrap) {
         KeyStroke key;
         int to;
     } cases[] = {
-        {0, scenario::up, 31},    {31, scenario::down, 0},    {7, scenario::down, 8},
-        {8, scenario::up, 7},     {0, scenario::down, 1},     {31, scenario::up, 30},
-        {3, scenario::left, 27},  {27, scenario::right, 3},   {23, scenario::right, 31},
-        {8, scenario::left, 0},   {0, scenario::left, 24},    {31, scenario::right, 7},
-        {24, scenario::left, 16}, {7, scenario::right, 15},   {0, scenario::right, 8},
-        {31, scenario::left, 23}, {5, scenario::home, 5},     {5, KeyStroke{'x', 0x2D}, 5},
-        {5, scenario::tab, 5},    {5, KeyStroke{0, 0x3C}, 5},  // F2
+        {0, scenario::up, 31},    {31, scenario::down, 0},       {7, scenario::down, 8},
+        {8, scenario::up, 7},     {0, scenario::down, 1},        {31, scenario::up, 30},
+        {3, scenario::left, 27},  {27, scenario::right, 3},      {23, scenario::right, 31},
+        {8, scenario::left, 0},   {0, scenario::left, 24},       {31, scenario::right, 7},
+        {24, scenario::left, 16}, {7, scenario::right, 15},      {0, scenario::right, 8},
+        {31, scenario::left, 23}, {5, scenario::home, 5},        {5, KeyStroke{'x', 0x2D}, 5},
+        {5, scenario::tab, 5},    {5, KeyStroke{0, scan_f2}, 5},  // F2
     };
     Folder folder{{"bank.syx", numbered_bank}};
     for (const Case& c : cases) {
