@@ -15,6 +15,7 @@
 #include "batch/build.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -23,6 +24,7 @@
 #include <set>
 
 #include "batch/names.h"
+#include "batch/tools.h"
 #include "console/safe_text.h"
 #include "dumpfile/dump_parts.h"
 #include "dumpfile/file_offsets.h"
@@ -69,15 +71,23 @@ std::string trimmed(std::string text) {
 }
 
 // Whether `output` is one of `inputs` by whatever path; told when it is.
+// "-" is standard output, which may be an input too.
 bool output_is_input(const std::string& output, const std::vector<std::string>& inputs,
                      const FileReporter& reporter) {
     FileId out;
-    if (!stream_file_id(output.c_str(), &out)) return false;
+    if (output == "-") {
+        Stream* standard_output = stream_open_descriptor(STDOUT_FILENO);
+        const bool known = stream_identity(standard_output, &out);
+        stream_close(standard_output);
+        if (!known) return false;
+    } else if (!stream_file_id(output.c_str(), &out)) {
+        return false;
+    }
     for (const std::string& input : inputs) {
         FileId in;
         if (stream_file_id(file_open_path(input), &in) && in == out) {
-            reporter.message(program + output + ": is the input file " + shown_file_name(input) +
-                             "; nothing written");
+            reporter.message(program + output_file_name(output) + ": is the input file " +
+                             shown_file_name(input) + "; nothing written");
             return true;
         }
     }
@@ -86,15 +96,17 @@ bool output_is_input(const std::string& output, const std::vector<std::string>& 
 
 bool write_output(const std::string& output, const DumpBytes& bytes, const FileReporter& reporter) {
     std::string error;
-    if (file_write_replacing(output, bytes, error)) return true;
-    reporter.message(program + output + ": Could not write it: " + error);
+    if (write_output_file(output, bytes, error)) return true;
+    reporter.message(program + output_file_name(output) + ": Could not write it: " + error);
     return false;
 }
 
-// Tells the report on standard output; the exit status.
-int tell(const std::string& report) {
-    std::fputs(report.c_str(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+// Tells the report on standard output, or beside it where standard output
+// holds a dump written; the exit status.
+int tell(const std::string& report, bool dump_on_standard_output) {
+    std::FILE* told = dump_on_standard_output ? stderr : stdout;
+    std::fputs(report.c_str(), told);
+    return std::fflush(told) == 0 ? 0 : 1;
 }
 
 // The bytes of a single or a multi (held in the room of a single), its
@@ -147,8 +159,8 @@ int write_copy(const std::string& output, const EditedFile& f, const FileReporte
                const std::string& report, const std::string& done) {
     if (!write_output(output, f.copy, reporter)) return 1;
     std::string shown_output;
-    append_name_for_terminal(shown_output, output);
-    return tell(report + done + " in " + shown_output + "\n");
+    append_name_for_terminal(shown_output, output_file_name(output));
+    return tell(report + done + " in " + shown_output + "\n", output == "-");
 }
 
 // Reads the file and finds its records; false with the reason told.
@@ -396,12 +408,18 @@ int rename_copy(const BatchOptions& options, const FileReporter& reporter) {
         std::string told;
         if (!rename_patch(patches[key], change, told, reporter)) return 1;
         if (told.empty()) continue;
-        ++renamed;
         report += record_place(f, *r) + ", " +
                   (is_bank_kind(r->kind) ? slot_name(change.slot) + " " : std::string()) + told +
                   "\n";
     }
-    for (const auto& [key, patch] : patches) f.put(f.records[key.first], key.second, patch);
+    // A patch named twice counts once, and not at all where its last name is
+    // the one it had.
+    for (const auto& [key, patch] : patches) {
+        const SingleRecord& before = f.records[key.first].patches[key.second];
+        if (!std::equal(patch.begin(), patch.begin() + patch_name_length, before.begin()))
+            ++renamed;
+        f.put(f.records[key.first], key.second, patch);
+    }
     return write_copy(
         options.output, f, reporter, report,
         std::to_string(renamed) + (renamed == 1 ? " patch" : " patches") + " renamed");
@@ -652,7 +670,9 @@ struct Build {
                 const int found = slot_of(*change.line);
                 if (found < 0) continue;
                 change.slot = found;
-            } else if (change.record > 0) {
+            } else if (change.line == nullptr && change.record > 0) {
+                // A table of one bank gives its record column too; its
+                // names go by the slots of the new bank.
                 return fail("--rename " + std::to_string(change.record) + ":" +
                             slot_name(change.slot) + " names a record; the new bank has one");
             }
@@ -748,6 +768,9 @@ struct Build {
         if (!read_records(options.multis, reporter, multi_file)) return false;
         SingleNames names;
         const std::map<int, int> new_place = new_places(old_banks(names));
+        if (std::none_of(multi_file.records.begin(), multi_file.records.end(),
+                         [](const FileRecord& r) { return is_multi_kind(r.kind); }))
+            return fail("--multis: " + multi_file.name + " holds no multis");
         for (const FileRecord& r : multi_file.records) {
             if (!is_multi_kind(r.kind)) continue;
             const int memory = r.head[head_memory];
@@ -782,7 +805,7 @@ struct Build {
                 slot_name(slot) + " <- " + patch_place(*bank[slot].set, *bank[slot].patch) + "\n";
         report += renamed;
         std::string shown_output;
-        append_name_for_terminal(shown_output, options.output);
+        append_name_for_terminal(shown_output, output_file_name(options.output));
         return report + shown_output + ": 32 " + (multis ? "multis" : "singles") + " of " +
                memory_words(head[head_memory]) +
                (multis                             ? std::string()
@@ -794,7 +817,7 @@ struct Build {
     // The sections moved, and how many.
     std::string multis_report() const {
         std::string shown_multis;
-        append_name_for_terminal(shown_multis, options.multis_output);
+        append_name_for_terminal(shown_multis, output_file_name(options.multis_output));
         return moved + shown_multis + ": " + std::to_string(sections_moved) +
                (sections_moved == 1 ? " section follows its single\n"
                                     : " sections follow their singles\n");
@@ -806,16 +829,18 @@ struct Build {
         for (const std::string& output :
              {options.output, options.multis.empty() ? std::string() : options.multis_output})
             if (!output.empty() && output_is_input(output, inputs, reporter)) return 1;
+        const bool dump_on_standard_output =
+            options.output == "-" || (!options.multis.empty() && options.multis_output == "-");
         if (!write_output(options.output, bank_bytes(), reporter)) return 1;
         std::string report = bank_report();
         if (!options.multis.empty()) {
             if (!write_output(options.multis_output, multi_file.copy, reporter)) {
-                tell(report);
+                tell(report, dump_on_standard_output);
                 return 1;
             }
             report += multis_report();
         }
-        return tell(report);
+        return tell(report, dump_on_standard_output);
     }
 };
 

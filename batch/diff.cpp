@@ -512,6 +512,14 @@ DiffSide diff_side(const std::string& arg) {
     if (source.first < 0 && colon != std::string::npos && ::stat(arg.c_str(), &st) != 0 &&
         ::stat(arg.substr(0, colon).c_str(), &st) == 0)
         return {arg.substr(0, colon), bad_slot, 0, arg.substr(colon + 1)};
+    // Or FILE:N: and no slot after the record's number (told with the
+    // record, as it was named).
+    const std::size_t record_colon =
+        colon == std::string::npos || colon == 0 ? std::string::npos : arg.rfind(':', colon - 1);
+    if (source.first < 0 && record_colon != std::string::npos && colon > record_colon + 1 &&
+        arg.find_first_not_of("0123456789", record_colon + 1) == colon &&
+        ::stat(arg.c_str(), &st) != 0 && ::stat(arg.substr(0, record_colon).c_str(), &st) == 0)
+        return {arg.substr(0, colon), bad_slot, 0, arg.substr(colon + 1)};
     return {arg, -1};
 }
 

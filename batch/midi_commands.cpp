@@ -370,7 +370,9 @@ bool write_backup(const std::string& file, const std::string& stamp, const MidiB
 
 // Keeps the backup beside FILE, or in the current folder where FILE's cannot
 // be written; the path written, or empty with the reason told.
-std::string keep_backup(const std::string& file, const MidiBytes& bytes) {
+std::string keep_backup(const std::string& sent, const MidiBytes& bytes) {
+    // Standard input has no folder, and "-..." would read as an option.
+    const std::string file = sent == "-" ? "standard-input" : sent;
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     ::localtime_r(&now, &local);

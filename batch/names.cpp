@@ -2,9 +2,13 @@
 // blanks; and the names files that give many at once.
 #include "batch/names.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <cstdlib>
+#include <cstring>
 
 #include "batch/options.h"
 #include "console/safe_text.h"
@@ -101,12 +105,30 @@ bool storable_name(std::string_view name, std::string& error) {
 }
 
 bool read_names_file(const std::string& path, std::vector<NameLine>& names, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": Could not open the names file";
+    // Read with the system's calls: a folder opens for reading and fails at
+    // the first read, and the reason of either is told.
+    const auto cannot = [&](int reason) {
+        error = path + ": Could not open the names file: " + std::strerror(reason);
         return false;
+    };
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return cannot(errno);
+    std::string text;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            const int reason = errno;
+            ::close(fd);
+            return cannot(reason);
+        }
+        if (got == 0) break;
+        text.append(buffer, static_cast<std::size_t>(got));
     }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ::close(fd);
+    // A spreadsheet may save its CSV with a byte order mark first.
+    if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
     const std::vector<CsvRecord> records = csv_records(text);
     names.clear();
     if (records.empty()) return true;
@@ -133,7 +155,17 @@ bool read_names_file(const std::string& path, std::vector<NameLine>& names, std:
             slot_text = field(grid);
             entry.name = field(name);
             entry.file = field(file);
-            if (record >= 0) entry.record = std::atoi(field(record).c_str());
+            // An empty cell names no record; else a record number, 1 on.
+            const std::string number = field(record);
+            if (!number.empty()) {
+                const bool digits = number.size() <= 5 &&
+                                    number.find_first_not_of("0123456789") == std::string::npos;
+                entry.record = digits ? std::stoi(number) : 0;
+                if (entry.record < 1) {
+                    error = where + "'" + number + "' is not a record number, 1 on";
+                    return false;
+                }
+            }
         } else {
             if (row.fields.size() < 2) {
                 error = where + "not SLOT,NAME (A3,Warm Pad)";

@@ -445,6 +445,33 @@ TEST(BatchNames, AnEditedCsvRenamesExactlyTheRowsChanged) {
     EXPECT_EQ(read_file(folder.path + "/same.syx"), out);
 }
 
+// A table of one bank, as --format csv writes it (its file and record
+// columns included), names the slots of a bank that --build makes.
+TEST(BatchNames, ATableOfOneBankNamesTheSlotsOfABuiltBank) {
+    Folder folder;
+    folder.file("bank.syx", dumps::single_bank(dumps::distinct_singles(0)));
+    ProgramRun csv =
+        sheets({"--format", "csv", "-o", "bank.csv", "bank.syx"}, {.directory = folder.path});
+    ASSERT_EQ(csv.status, 0) << csv.err;
+    std::string table = read_file(folder.path + "/bank.csv");
+    edit_csv_name(table, "A3", "\"SINGLE 03 \"", "Warm Pad");
+    folder.file("bank.csv", Bytes(table.begin(), table.end()));
+
+    ProgramRun run = sheets({"--build", "-o", "new.syx", "bank.syx", "--names", "bank.csv"},
+                            {.directory = folder.path});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string in = read_file(folder.path + "/bank.syx");
+    const std::string out = read_file(folder.path + "/new.syx");
+    ASSERT_EQ(out.size(), in.size());
+    // A3's name at 8 + 2 x 88 = 184 (all but its blank at 9 differ), its
+    // checksum at 271; nothing else.
+    std::vector<std::size_t> expected;
+    for (std::size_t i = 184; i < 184 + 9; ++i) expected.push_back(i);
+    expected.push_back(271);
+    EXPECT_EQ(differing(in, out), expected);
+    EXPECT_EQ(out.substr(184, 10), "Warm Pad  ");
+}
+
 // A table of several banks names each by its file and record; a --rename
 // N:SLOT names a slot of record N.
 TEST(BatchNames, ATableOfSeveralBanksAndRecordNumbers) {
@@ -522,6 +549,100 @@ TEST(BatchNames, ANameTheK1CannotStoreIsToldAndNothingWritten) {
               "vellumtone-sheets: names.txt: line 2, A3: \"Way too long\" cannot be stored: it "
               "has 12 characters, a K1 name at most 10; nothing written\n");
     EXPECT_EQ(folder_entries(folder.path), (std::vector<std::string>{"bank.syx", "names.txt"}));
+}
+
+// A names file as a spreadsheet may save it, with a byte order mark first,
+// is read as without; a record cell that is no record number is an error
+// naming the line, and nothing is written.
+TEST(BatchNames, AByteOrderMarkIsSkippedAndABadRecordCellIsTold) {
+    Folder folder;
+    folder.file("bank.syx", dumps::single_bank(dumps::distinct_singles(0)));
+    const std::string bom = "\xEF\xBB\xBF";
+    struct Case {
+        std::string text;
+        std::string told;  // empty: A1 is renamed "Foo"
+    };
+    const Case cases[] = {
+        {bom + "A1,Foo\n", ""},
+        {bom + "file,record,grid,name\r\nbank.syx,1,A1,Foo\r\n", ""},
+        {"grid,name,record\nA1,Foo,abc\n", "names.csv: line 2: 'abc' is not a record number, 1 on"},
+        {"grid,name,record\nA1,Foo,-1\n", "names.csv: line 2: '-1' is not a record number, 1 on"},
+        {"grid,name,record\nA1,Foo,0\n", "names.csv: line 2: '0' is not a record number, 1 on"},
+        {"grid,name,record\nA1,Foo,99999999999999999999\n",
+         "names.csv: line 2: '99999999999999999999' is not a record number, 1 on"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        folder.file("names.csv", Bytes(c.text.begin(), c.text.end()));
+        ::unlink((folder.path + "/new.syx").c_str());
+        ProgramRun run = sheets({"--names", "names.csv", "-o", "new.syx", "bank.syx"},
+                                {.directory = folder.path});
+        if (c.told.empty()) {
+            ASSERT_EQ(run.status, 0) << run.err;
+            EXPECT_EQ(read_file(folder.path + "/new.syx").substr(8, 10), "Foo       ");
+            continue;
+        }
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "vellumtone-sheets: " + c.told + "\n");
+        EXPECT_EQ(folder_entries(folder.path), (std::vector<std::string>{"bank.syx", "names.csv"}));
+    }
+}
+
+// The count at the end is of the patches whose names changed: one named
+// twice is one, one named back to its own name none.
+TEST(BatchNames, APatchRenamedTwiceCountsOnce) {
+    Folder folder;
+    folder.file("bank.syx", dumps::single_bank(dumps::distinct_singles(0)));
+    struct Case {
+        std::vector<std::string> renames;
+        std::string last;
+    };
+    const Case cases[] = {
+        {{"A1=x", "A1=y"}, "1 patch renamed in new.syx"},
+        {{"A1=x", "A1=SINGLE 01"}, "0 patches renamed in new.syx"},
+        {{"A1=x", "A2=y", "A1=z"}, "2 patches renamed in new.syx"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.last);
+        std::vector<std::string> arguments;
+        for (const std::string& rename : c.renames) {
+            arguments.push_back("--rename");
+            arguments.push_back(rename);
+        }
+        arguments.insert(arguments.end(), {"-o", "new.syx", "bank.syx"});
+        ProgramRun run = sheets(arguments, {.directory = folder.path});
+        ASSERT_EQ(run.status, 0) << run.err;
+        ASSERT_FALSE(lines_of(run.out).empty());
+        EXPECT_EQ(lines_of(run.out).back(), c.last);
+    }
+}
+
+// A names file that cannot be read, missing or a folder, is told with the
+// reason, by --build as by a renamed copy; nothing is written.
+TEST(BatchNames, ANamesFileThatCannotBeReadIsToldWithItsReason) {
+    Folder folder;
+    folder.file("bank.syx", dumps::single_bank(dumps::distinct_singles(0)));
+    ASSERT_EQ(::mkdir((folder.path + "/names").c_str(), 0755), 0);
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string told;
+    };
+    const Case cases[] = {
+        {{"--names", "names", "-o", "new.syx", "bank.syx"},
+         "vellumtone-sheets: names: Could not open the names file: Is a directory\n"},
+        {{"--build", "-o", "new.syx", "bank.syx", "--names", "names"},
+         "vellumtone-sheets: names: Could not open the names file: Is a directory\n"},
+        {{"--names", "missing.csv", "-o", "new.syx", "bank.syx"},
+         "vellumtone-sheets: missing.csv: Could not open the names file: No such file or "
+         "directory\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.front() + " " + c.told);
+        ProgramRun run = sheets(c.arguments, {.directory = folder.path});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, c.told);
+        EXPECT_EQ(folder_entries(folder.path), (std::vector<std::string>{"bank.syx", "names"}));
+    }
 }
 
 // With --build the names go by the slots of the new bank; --diff names a
@@ -637,6 +758,25 @@ TEST(BatchMultis, SectionsFollowTheirSinglesToTheirNewPlaces) {
 // assign; a single that the base puts in its old slot stays where it was,
 // but one of another bank of the same memory and group is not the single a
 // section played.
+// --multis names a file of multis: one without any is refused, and neither
+// the bank nor a copy of that file is written.
+TEST(BatchMultis, AMultisFileWithoutMultisIsRefused) {
+    Folder folder;
+    folder.file("old.syx", dumps::single_bank(dumps::distinct_singles(0)));
+    folder.file("brass.syx", dumps::one_single(demo_patches::demo_brass()));
+    for (const std::string file : {"old.syx", "brass.syx"}) {
+        SCOPED_TRACE(file);
+        ProgramRun run = sheets({"--build", "-o", "new.syx", "old.syx", "--multis", file,
+                                 "--multis-output", "new_multis.syx"},
+                                {.directory = folder.path});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "vellumtone-sheets: --build: --multis: " + file +
+                               " holds no multis; nothing written\n");
+        EXPECT_EQ(folder_entries(folder.path), (std::vector<std::string>{"brass.syx", "old.syx"}));
+    }
+}
+
 TEST(BatchMultis, ASectionWhoseSingleIsNotInTheNewBankIsTold) {
     Folder folder;
     folder.file("old.syx", dumps::single_bank(dumps::distinct_singles(0)));
@@ -754,6 +894,44 @@ TEST(BatchBuild, AFailedWriteLeavesTheOutputAsItWas) {
     EXPECT_EQ(other.status, 1);
     EXPECT_EQ(other.err,
               "vellumtone-sheets: --rename, B1: record 1 holds one patch, A1; nothing written\n");
+}
+
+// -o - is standard output for the writers of dumps as for the sheets: the
+// dump goes there, what was done to standard error, and no file named "-"
+// is made.
+TEST(BatchBuild, StandardOutputTakesTheDumpAndTheReportGoesBeside) {
+    Folder folder;
+    folder.file("bank.syx", dumps::single_bank(dumps::distinct_singles(0)));
+    const std::string in = read_file(folder.path + "/bank.syx");
+    struct Case {
+        std::vector<std::string> arguments;
+        std::vector<std::size_t> changed;  // the offsets at which the dump differs
+        std::string told_last;
+    };
+    // The channel byte is the third of the head; A1's name at 8 (all but
+    // "x" blanks: "SINGLE 01 " and "x         " differ in all but the
+    // blank at 6 and at 9), its checksum at 95.
+    const Case cases[] = {
+        {{"--build", "-o", "-", "bank.syx"},
+         {},
+         "standard output: 32 singles of internal memory, group I, channel 1"},
+        {{"--retarget", "--channel", "4", "-o", "-", "bank.syx"},
+         {2},
+         "1 head rewritten in standard output"},
+        {{"--rename", "A1=x", "-o", "-", "bank.syx"},
+         {8, 9, 10, 11, 12, 13, 15, 16, 95},
+         "1 patch renamed in standard output"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.front());
+        ProgramRun run = sheets(c.arguments, {.directory = folder.path});
+        ASSERT_EQ(run.status, 0) << run.err;
+        ASSERT_EQ(run.out.size(), in.size());
+        EXPECT_EQ(differing(in, run.out), c.changed);
+        ASSERT_FALSE(lines_of(run.err).empty());
+        EXPECT_EQ(lines_of(run.err).back(), c.told_last);
+        EXPECT_EQ(folder_entries(folder.path), (std::vector<std::string>{"bank.syx"}));
+    }
 }
 
 // A table of several banks given to --build names the patches of the

@@ -1013,6 +1013,11 @@ TEST(BatchSheets, HelpAndVersion) {
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("Usage: vellumtone-sheets [options] FILE...\n", 0), 0u);
     EXPECT_NE(help.out.find("Lower case is"), std::string::npos);
+    // The comparison with the instrument has a line of its own, headed by
+    // its options.
+    EXPECT_NE(help.out.find("\n  --diff FILE --port P  FILE against what the K1 holds"),
+              std::string::npos)
+        << help.out;
     EXPECT_EQ(sheets({"-h"}).out, help.out);
 
     ProgramRun version = sheets({"--version"});

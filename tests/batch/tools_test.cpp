@@ -517,6 +517,10 @@ TEST(BatchDiff, TroubleIsStatusTwoWithItsReason) {
         // A file that is there, and after its colon no slot.
         {{"--diff", "bank.syx:E9", "bank.syx"}, "bank.syx:E9: no slot 'E9': slots are A1 to D8"},
         {{"--diff", "bank.syx", "bank.syx:A"}, "bank.syx:A: no slot 'A': slots are A1 to D8"},
+        // The same after a record's number.
+        {{"--diff", "bank.syx:1:E9", "bank.syx"},
+         "bank.syx:1:E9: no slot 'E9': slots are A1 to D8"},
+        {{"--diff", "bank.syx", "bank.syx:2:"}, "bank.syx:2:: no slot '': slots are A1 to D8"},
         // Neither the whole name nor its part before the colon is a file.
         {{"--diff", "gone.syx:E9", "bank.syx"}, "gone.syx:E9: Could not open input file"},
         {{"--diff", "bank.syx"}, "--diff compares two files"},

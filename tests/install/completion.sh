@@ -47,7 +47,7 @@ expect "registered for vellumtone-sheets" "complete -F _vellumtone_sheets vellum
 # no fewer.
 help_options() { # COMMAND
     "$1" --help | sed -n 's/^ \{2,\}\(-[a-z], \)\{0,1\}\(--[a-z-]*\).*/\1\2/p' |
-        tr -s ', ' '\n\n' | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//'
+        tr -s ', ' '\n\n' | LC_ALL=C sort -u | tr '\n' ' ' | sed 's/ $//'
 }
 help_options=$(help_options "$sheets")
 expect "vellumtone-sheets --help lists options" yes "$([ -n "$help_options" ] && echo yes)"

@@ -138,6 +138,8 @@ TEST(MidiOptions, UsageErrors) {
          "--pace: 'fast' is no pace: write BYTES:MS[:MS] (16:70:50, the pace of real K1s) or off"},
         {{"--receive", "-o", "k1.syx", "--only", "IZ9"},
          "--only: 'IZ9' is no patch: write singles, multis, or names such as IA-1, iB-3, MA-1"},
+        {{"--diff", "a.syx", "--port", "p", "--format", "csv"},
+         "--diff cannot be used with --format csv"},
         {{"--diff", "a.syx", "b.syx", "--port", "p"},
          "--diff FILE --port P compares one file with the instrument"},
         {{"--diff", "a.syx"},

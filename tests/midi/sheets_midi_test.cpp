@@ -318,6 +318,22 @@ TEST_F(SheetsMidiDiff, SameAfterABackupAndEachChangeNamedAfterOne) {
               "record 1 A3 \"SINGLE 03\" Volume: 13 -> 41\n"
               "record 1 A3 \"SINGLE 03\" S2 Env Attack: 0 -> 45\n"
               "record 2 B1 \"SINGLE 09\" Name: \"SINGLE 09\" -> \"CHANGED\"\n");
+    // The formats made for reading aloud and for browsers, as for two files.
+    const ProgramRun linear =
+        run_sheets::sheets({"--diff", "--format", "linear", backup, "--port", k1.port()});
+    EXPECT_EQ(linear.status, 1) << linear.err;
+    const std::vector<std::string> lines = run_sheets::lines_of(linear.out);
+    ASSERT_EQ(lines.size(), 4u) << linear.out;
+    EXPECT_EQ(lines[0], "Comparing " + backup + " with the K1 on " + k1.port() + ": 3 differences");
+    EXPECT_EQ(lines[1], "record 1, A3 SINGLE 03: Volume: from 13 to 41");
+    EXPECT_EQ(lines[2], "record 1, A3 SINGLE 03: Env Attack, source 2: from 0 to 45");
+    EXPECT_EQ(lines[3], "record 2, B1 SINGLE 09: Name: from SINGLE 09 to CHANGED");
+    const ProgramRun html =
+        run_sheets::sheets({"--diff", "--format", "html", backup, "--port", k1.port()});
+    EXPECT_EQ(html.status, 1) << html.err;
+    EXPECT_NE(html.out.find("<caption>Differences in record 2, B1 SINGLE 09</caption>"),
+              std::string::npos)
+        << html.out;
 }
 
 // Every format of --diff FILE --port is what --diff of FILE and a file
@@ -604,6 +620,26 @@ TEST_F(SheetsMidi, ProgressOnATerminalIsOneLineRewrittenPerBlock) {
     // The line ends with what came, once.
     EXPECT_TRUE(has(seen, "\rinternal multis A-1 to D-8: 2,441 bytes         \r\n")) << seen;
     EXPECT_EQ(read_bytes(out), placed(internal_multis, 1, 0));
+}
+
+// A file sent from standard input has no name to put the backup beside: it
+// is kept in the current folder under a name that no shell takes for an
+// option.
+TEST_F(SheetsMidiSend, TheBackupOfASendFromStandardInputIsNamedForIt) {
+    const Bytes one = placed(dumps::one_single(dumps::distinct_singles(100)[3], 3), 1, 0);
+    const std::string file = folder.file("one.syx", one);
+    run_sheets::Folder here;
+    standin::StandIn k1(saving({"--channel", "1"}));
+    const ProgramRun run = run_sheets::sheets(
+        {"--send", "-", "--port", k1.port(), "--channel", "1", "--pace", "16:0:0"},
+        {.directory = here.path, .stdin_path = file});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> names = standin::folder_names(here.path);
+    ASSERT_EQ(names.size(), 1u) << run.err;
+    EXPECT_TRUE(names[0].starts_with("standard-input.before-send-")) << names[0];
+    EXPECT_TRUE(has(run.err, "what the send overwrites is kept in " + names[0] + "\n")) << run.err;
+    EXPECT_EQ(read_bytes(here.path + "/" + names[0]),
+              placed(dumps::one_single(dumps::distinct_singles(10)[3], 3), 1, 0));
 }
 
 TEST_F(SheetsMidiSend, BackupGoesToTheCurrentFolderWhereFilesFolderCannotTakeIt) {

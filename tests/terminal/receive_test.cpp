@@ -233,6 +233,35 @@ TEST_F(ReceiveOnTerminal, EscInTheWindowAndSilenceGoBackToThePrompt) {
     expect_terminal_given_back(s);
 }
 
+// A receive that fails tells the reason in the bar, whole where it fits:
+// no blanks and no "..." after it.
+TEST_F(ReceiveOnTerminal, AFailedReplyIsToldWholeInTheBar) {
+    standin::StandIn k1({"--channel", "1", "--internal", internal, "--corrupt", "1", "--corrupt",
+                         "2", "--corrupt", "3", "--corrupt", "4"});
+    plug_in(k1.port());
+    pty::Session s(options());
+    ASSERT_TRUE(open_receive(s));
+    s.key(VTERM_KEY_DOWN);
+    s.type(" ");
+    s.type("\r");
+    const std::string told = "internal singles IA-1 to ID-8: checksum wrong: IA-1 (asked 4 times)";
+    ASSERT_TRUE(s.wait_for_text(24, told, 15000)) << s.dump();
+    EXPECT_EQ(s.row_text(24).find("..."), std::string::npos) << s.dump();
+    // After the text, blanks up to the frame alone.
+    std::string after = s.row_text(24);
+    after.erase(0, after.find(told) + told.size());
+    std::erase(after, ' ');
+    EXPECT_EQ(after, "\u2551") << s.dump();
+    EXPECT_EQ(standin::folder_names(s.directory()), std::vector<std::string>{});
+    s.type("x");
+    ASSERT_TRUE(s.wait_for_text(11, "Enter name of input file: ")) << s.dump();
+    s.type("\r");
+    ASSERT_TRUE(s.wait_for_text(24, "No input file selected")) << s.dump();
+    s.type("x");
+    ASSERT_TRUE(s.wait_exit(5000)) << s.dump();
+    expect_terminal_given_back(s);
+}
+
 // The file the dump is saved as is there already (one for each second of
 // the next half minute, so that whichever second the receive ends in, its
 // name is taken): N keeps it and goes back to the prompt, Y replaces it.
