@@ -392,7 +392,7 @@ int compare_sides(const BatchOptions& options, const DiffSide sides[2],
         const std::string file = shown_file_name(side.file);
         return side.slot >= 0 ? file + ':' + slot_name(side.slot) : file;
     };
-    const ReadableDiff names{side_name(sides[0]), side_name(sides[1]), {}};
+    const ReadableDiff names{side_name(sides[0]), side_name(sides[1])};
     using Entries = std::function<void(const ReadableDiff::Entry& entry)>;
 
     // One pass of the comparison, its entries to `entries` for the readable

@@ -271,22 +271,3 @@ void append_html_diff_kinds_start(std::string& out) {
 void append_html_diff_kind(std::string& out, const ReadableDiff::Entry& entry) {
     list_item(out, "Record " + std::to_string(entry.record) + ": " + entry.kind_text + ".");
 }
-
-void append_html_diff(std::string& out, const ReadableDiff& diff) {
-    append_html_diff_start(out, diff, diff.difference_count());
-    bool kinds = false;
-    std::size_t number = 0;
-    for (const ReadableDiff::Entry& e : diff.entries) {
-        if (e.kind_text.empty())
-            append_html_diff_patch(out, diff, e, number++);
-        else
-            kinds = true;
-    }
-    if (kinds) {
-        append_html_diff_kinds_start(out);
-        for (const ReadableDiff::Entry& e : diff.entries)
-            if (!e.kind_text.empty()) append_html_diff_kind(out, e);
-        append_html_list_end(out);
-    }
-    page_end(out);
-}

@@ -14,8 +14,6 @@
 #include "batch/readable.h"
 
 void append_html(std::string& out, const ReadableSheets& sheets);
-// The differences as one table per pair of patches.
-void append_html_diff(std::string& out, const ReadableDiff& diff);
 
 // The page in the order it is written, for a call that writes it as it
 // reads: the head and title naming the files (each file that gave a record
@@ -37,7 +35,7 @@ void append_html_patch(std::string& out, const std::string& file, const Readable
                        std::size_t number);
 void append_html_end(std::string& out);
 
-// The page of differences in the same way: its head with the count of the
+// The page of differences, one table per pair of patches: its head with the count of the
 // differences, each pair of patches that differ (numbered from 0), then,
 // when some record is of another kind, their list (its items between
 // append_html_diff_kinds_start and append_html_list_end), and the end.

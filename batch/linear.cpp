@@ -68,22 +68,6 @@ void append_linear_skip(std::string& out, const ReadableSkip& skip) {
     out += skip_words(skip) + '\n';
 }
 
-void append_linear(std::string& out, const ReadableSheets& sheets) {
-    for (const ReadableSheets::Item& item : sheets.items) {
-        switch (item.kind) {
-            case ReadableSheets::Item::Kind::record:
-                append_linear_record(out, sheets.records[item.index]);
-                break;
-            case ReadableSheets::Item::Kind::patch:
-                append_linear_patch(out, sheets.patches[item.index]);
-                break;
-            case ReadableSheets::Item::Kind::skip:
-                append_linear_skip(out, sheets.skips[item.index]);
-                break;
-        }
-    }
-}
-
 void append_linear_diff_start(std::string& out, const ReadableDiff& diff, int count) {
     std::string a;
     std::string b;
@@ -105,9 +89,4 @@ void append_linear_diff_entry(std::string& out, const ReadableDiff& diff,
     const std::string place = diff.place_of(entry);
     for (const ReadableDiff::Difference& d : entry.differences)
         out += place + ": " + d.label + ": from " + d.from + " to " + d.to + '\n';
-}
-
-void append_linear_diff(std::string& out, const ReadableDiff& diff) {
-    append_linear_diff_start(out, diff, diff.difference_count());
-    for (const ReadableDiff::Entry& e : diff.entries) append_linear_diff_entry(out, diff, e);
 }
