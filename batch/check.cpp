@@ -200,11 +200,10 @@ private:
         for (const bool when : {false, true}) {
             for (const RecordField<Record>& f : patch_table)
                 if (has_range(f, when) && (!when || f.range_applies(r, 0)))
-                    value(where, "", f, r, 0, multi);
+                    value(where, nullptr, f, r, 0, multi);
             for (const RecordField<Record>& f : unit_table)
                 for (int s = 0; has_range(f, when) && s < units; ++s)
-                    if (!when || f.range_applies(r, s))
-                        value(where, unit_name(prefix, s), f, r, s, multi);
+                    if (!when || f.range_applies(r, s)) value(where, prefix, f, r, s, multi);
         }
     }
 
@@ -215,8 +214,10 @@ private:
         return f.range.given() && (f.range_applies != nullptr) == when;
     }
 
+    // A field of the whole patch has no unit prefix; one of a source or a
+    // section is named after it, the name made only for a line written.
     template <typename Record>
-    void value(const std::string& where, const std::string& unit, const RecordField<Record>& f,
+    void value(const std::string& where, const char* unit_prefix, const RecordField<Record>& f,
                const Record& r, int s, bool multi) {
         const FieldRange& range = f.range;
         const int byte = r[f.byte_of(s)];
@@ -225,6 +226,7 @@ private:
         // A whole byte beyond the field's bits is told as the byte: the sheets'
         // value of its bits would look like a legal one.
         const bool beyond_bits = range.whole_byte && stored != stored_bits(f, r, s);
+        const std::string unit = unit_prefix == nullptr ? "" : unit_name(unit_prefix, s);
         line(where + ": " + unit + std::string(diff_label(multi, f.name)) + " " +
              (beyond_bits ? std::to_string(byte) : field_value_text(f.value(r, s))) +
              ", the K1 uses " + std::string(range.low_text) + " to " +

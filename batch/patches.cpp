@@ -177,8 +177,16 @@ std::string patch_name_of(const LoadedPatch& p) {
 }
 
 std::string patch_place(const PatchSet& set, const LoadedPatch& p) {
-    std::string out;
-    append_name_for_terminal(out, set.files[p.file]);
+    // The file's name as shown, made once for the many patches of a file.
+    thread_local bool named = false;
+    thread_local std::string named_file, shown_name;
+    if (!named || named_file != set.files[p.file]) {
+        named_file = set.files[p.file];
+        shown_name.clear();
+        append_name_for_terminal(shown_name, named_file);
+        named = true;
+    }
+    std::string out = shown_name;
     out += ": record " + std::to_string(p.record) + " (";
     out += record_kind_words(p.kind).contents;
     out += "), ";

@@ -142,6 +142,13 @@ RecordKind walk_on(RecordWalk& walk, Stream* stream, PatchStore* keep) {
         // A block at a time, with word of the progress after each.
         const std::size_t block_end = std::min(walk.buffered, walk.taken + read_block_size);
         while (walk.taken < block_end) {
+            if (!walk.midi_file) {
+                // The bytes that give no event at once, up to the next that may.
+                walk.taken +=
+                    sysex_scanner_take_run(walk.scanner, walk.buffer.data() + walk.taken,
+                                           block_end - walk.taken, walk.buffer_offset + walk.taken);
+                if (walk.taken == block_end) break;
+            }
             std::uint8_t byte = walk.buffer[walk.taken];
             std::uint64_t offset = walk.buffer_offset + walk.taken;
             ++walk.taken;

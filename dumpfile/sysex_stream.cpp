@@ -2,6 +2,9 @@
 // sysex_stream.h for what is taken and what is skipped.
 #include "dumpfile/sysex_stream.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 // Whether `byte` at place `at` of a head still fits a K1 dump; the bytes
@@ -216,7 +219,74 @@ void end_in_progress(SysexScanner& s, Events& events) {
     }
 }
 
+// A byte that the data of a record takes as it is: any but F0 and the
+// real-time bytes.
+bool plain_data(std::uint8_t byte) {
+    return byte != sysex_start && !is_real_time(byte);
+}
+
+// How many of the first `count` bytes are plain data, eight at a time while
+// none of them has its top bit set.
+std::size_t plain_data_run(const std::uint8_t* bytes, std::size_t count) {
+    constexpr std::uint64_t top_bits = 0x8080808080808080u;
+    std::size_t n = 0;
+    while (n < count) {
+        if (count - n >= sizeof(std::uint64_t)) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, bytes + n, sizeof(word));
+            if ((word & top_bits) == 0) {
+                n += sizeof(word);
+                continue;
+            }
+        }
+        if (!plain_data(bytes[n])) break;
+        ++n;
+    }
+    return n;
+}
+
 }  // namespace
+
+std::size_t sysex_scanner_take_run(SysexScanner& s, const std::uint8_t* bytes, std::size_t count,
+                                   std::uint64_t offset) {
+    using State = SysexScanner::State;
+    std::size_t n = 0;
+    switch (s.state) {
+        case State::outside: {
+            const void* start = std::memchr(bytes, sysex_start, count);
+            n = start == nullptr
+                    ? count
+                    : static_cast<std::size_t>(static_cast<const std::uint8_t*>(start) - bytes);
+            if (n == 0) return 0;
+            if (s.passing.length == 0) start_junk(s, offset);
+            s.passing.length += n;
+            break;
+        }
+        case State::message:
+            // The head bytes that its description keeps go one by one.
+            if (s.passing.head_length < header_size) return 0;
+            while (n < count && bytes[n] != sysex_start && bytes[n] != sysex_end) ++n;
+            if (n == 0) return 0;
+            s.passing.length += n;
+            break;
+        case State::data:
+            n = plain_data_run(bytes, std::min(count, s.data_size - s.data_length));
+            if (n == 0) return 0;
+            if (s.data_length == 0 || offset != s.next_data_offset)
+                s.data_runs.push_back({s.data_length, offset});
+            s.next_data_offset = offset + n;
+            std::memcpy(s.data.data() + s.data_length, bytes, n);
+            s.data_length += n;
+            s.message_bytes += n;
+            if (s.data_length == s.data_size) s.state = State::closing;
+            break;
+        case State::head:
+        case State::closing:
+            return 0;
+    }
+    s.last_offset = offset + n - 1;
+    return n;
+}
 
 int sysex_scanner_feed(SysexScanner& s, std::uint8_t byte, std::uint64_t offset,
                        ScanEvent out[most_scan_events]) {

@@ -95,6 +95,15 @@ struct SysexScanner {
 int sysex_scanner_feed(SysexScanner& scanner, std::uint8_t byte, std::uint64_t offset,
                        ScanEvent events[most_scan_events]);
 
+// Takes the bytes at the start of `bytes` (at most `count` of them, the first
+// at `offset`, the others following on) that give no event: the data bytes of
+// the record being read, junk between messages, the rest of a message passed
+// over. The scanner ends as the same bytes fed one by one would leave it.
+// Returns how many it took; the byte that stopped it goes to
+// sysex_scanner_feed.
+std::size_t sysex_scanner_take_run(SysexScanner& scanner, const std::uint8_t* bytes,
+                                   std::size_t count, std::uint64_t offset);
+
 // The end of the stream, `end` being the offset just after its last byte:
 // gives the record or part in progress and the part held back.
 int sysex_scanner_finish(SysexScanner& scanner, std::uint64_t end,

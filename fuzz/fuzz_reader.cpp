@@ -20,6 +20,7 @@
 #include "console/window.h"
 #include "dumpfile/patch_store.h"
 #include "dumpfile/reader.h"
+#include "dumpfile/sysex_stream.h"
 #include "output/run.h"
 #include "output/sheets.h"
 #include "platform/stream.h"
@@ -192,6 +193,47 @@ void show_record(RecordKind kind) {
     }
 }
 
+// A record or part in a line: everything the walk tells of it, a record's
+// data bytes included.
+std::string event_line(const SkippedPart& p) {
+    char line[160];
+    std::snprintf(line, sizeof(line), "part %d @%llu+%llu x%llu r%d k%d %zu/%zu h%d", int(p.kind),
+                  static_cast<unsigned long long>(p.offset),
+                  static_cast<unsigned long long>(p.length),
+                  static_cast<unsigned long long>(p.count), p.record, int(p.record_kind),
+                  p.data_bytes, p.data_size, p.head_length);
+    return std::string(line) + std::string(p.head.begin(), p.head.begin() + p.head_length);
+}
+
+std::string event_line(const ScannedRecord& r, const std::uint8_t* data) {
+    char line[160];
+    std::snprintf(line, sizeof(line), "record %d %d @%llu-%llu c%d %02X ", int(r.kind), r.number,
+                  static_cast<unsigned long long>(r.offset), static_cast<unsigned long long>(r.end),
+                  int(r.closing), r.closing_byte);
+    return line + std::string(r.head.begin(), r.head.end()) +
+           std::string(reinterpret_cast<const char*>(data), r.data_size);
+}
+
+// The scanner fed a raw file one byte at a time: what the walk, which takes
+// runs of bytes at once, must tell alike.
+std::string scanned_byte_by_byte(const std::uint8_t* data, std::size_t size) {
+    static SysexScanner scanner;
+    scanner = SysexScanner{};
+    std::string lines;
+    ScanEvent events[most_scan_events];
+    const auto take = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            lines += events[i].kind == ScanEvent::Kind::skipped
+                         ? event_line(events[i].part)
+                         : event_line(events[i].record, scanner.data.data());
+            lines += '\n';
+        }
+    };
+    for (std::size_t i = 0; i < size; ++i) take(sysex_scanner_feed(scanner, data[i], i, events));
+    take(sysex_scanner_finish(scanner, size, events));
+    return lines;
+}
+
 // Walks the bytes as a dump file and checks what the walk gives.
 void walk_file(const std::uint8_t* data, std::size_t size) {
     con_reset();
@@ -206,8 +248,10 @@ void walk_file(const std::uint8_t* data, std::size_t size) {
     std::uint64_t accounted = 0;  // raw bytes in records and top-level parts
     bool damaged = false;
     int cut = 0;
+    std::string told;  // every record and part, in lines
     RecordWalk walk;
     walk.on_skipped = [&](const SkippedPart& p) {
+        told += event_line(p) + '\n';
         check(!damaged, "a part was told after the damage");
         check(p.offset <= size && p.length <= size - p.offset, "a part runs past the file");
         switch (p.kind) {
@@ -255,11 +299,17 @@ void walk_file(const std::uint8_t* data, std::size_t size) {
             accounted += r.end - r.offset;
         }
         at = r.end;
+        told += event_line(r, is_multi_kind(kind) ? patch_store.multis[0].data()
+                                                  : patch_store.singles[0].data()) +
+                '\n';
         show_record(kind);
     }
     check(next_record(walk, stream, patch_store) == RecordKind::NoRecord,
           "the walk went on after its end");
     if (raw) check(accounted == size, "raw bytes were passed over without a word");
+    if (raw)
+        check(told == scanned_byte_by_byte(data, size),
+              "the walk does not tell what the scanner fed byte by byte tells");
 
     stream_close(stream);
     close_window(desktop);

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -431,6 +432,30 @@ TEST(ReaderBlocks, FindTheSameAsTheScannerByteByByte) {
     writer.join();
     stream_close(stream);
     ::close(pipe_fds[0]);
+}
+
+// Streams made at random of records whole and spoilt, other messages and
+// junk, over several blocks: read held in memory and a block at a time, the
+// walk finds exactly what the scanner finds byte by byte.
+TEST(ReaderBlocks, RandomStreamsGiveWhatTheScannerGivesByteByByte) {
+    const std::string path = testing::TempDir() + "vellumtone_random.syx";
+    for (std::uint32_t seed = 1; seed <= 6; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        const Bytes file = dumps::random_stream(random, 2 * read_block_size + random() % 50000);
+        const std::vector<std::string> expected = scanned_byte_by_byte(file);
+        ASSERT_TRUE(write_file(path, file));
+        for (const bool held : {true, false}) {
+            SCOPED_TRACE(held ? "held in memory" : "read a block at a time");
+            Stream* stream = stream_open_read(path.c_str());
+            ASSERT_NE(stream, nullptr);
+            RecordWalk walk;
+            if (held) EXPECT_GE(walk_load(walk, stream), 0);
+            EXPECT_EQ(walk_lines(stream, walk), expected);
+            stream_close(stream);
+        }
+    }
+    std::remove(path.c_str());
 }
 
 // The read system calls this process has made so far.

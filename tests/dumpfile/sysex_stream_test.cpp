@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dumpfile/dump_parts.h"
@@ -172,6 +174,99 @@ TEST(SysexStream, WantsNoMoreThanTheNextRecordNeeds) {
             sysex_scanner_feed(scanner, bank[fed], fed, events);
     }
     EXPECT_EQ(sysex_scanner_wanted(scanner), 85u);
+}
+
+// An event with all that the scanner holds for it: a record's data bytes and
+// where each lies in the file.
+std::string shown_whole(const SysexScanner& scanner, const ScanEvent& e) {
+    std::string text = shown(e);
+    if (e.kind == ScanEvent::Kind::record) {
+        for (std::size_t i = 0; i < e.record.data_size; ++i)
+            text += " " + std::to_string(scanner.data[i]) + "@" +
+                    std::to_string(sysex_data_offset(scanner, i));
+    } else if (e.part.kind == PartKind::message) {
+        text += " head " + std::to_string(e.part.head_length) + " count " +
+                std::to_string(e.part.count);
+    }
+    return text;
+}
+
+// The bytes fed through runs where they can be, in pieces of the given sizes
+// (the last one repeated), each piece's first byte `gap` places after the
+// last one's end, as a MIDI file's frames part the bytes: beside the same
+// bytes fed one at a time at the same offsets, the same events, and the
+// scanner asks for the same number of bytes after each.
+void expect_runs_as_bytes(const Bytes& bytes, const std::vector<std::size_t>& pieces,
+                          std::uint64_t gap) {
+    std::vector<std::uint64_t> offsets(bytes.size());
+    std::vector<bool> piece_start(bytes.size(), false);
+    std::uint64_t offset = 0;
+    for (std::size_t at = 0, piece = 0; at < bytes.size(); ++piece) {
+        const std::size_t n =
+            std::min(pieces[std::min(piece, pieces.size() - 1)], bytes.size() - at);
+        if (at > 0) offset += gap;
+        piece_start[at] = true;
+        for (std::size_t i = 0; i < n; ++i) offsets[at + i] = offset++;
+        at += n;
+    }
+    ScanEvent events[most_scan_events];
+
+    SysexScanner one;
+    std::vector<std::string> expected;
+    std::vector<std::size_t> expected_wanted;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const int count = sysex_scanner_feed(one, bytes[i], offsets[i], events);
+        for (int n = 0; n < count; ++n) expected.push_back(shown_whole(one, events[n]));
+        expected_wanted.push_back(sysex_scanner_wanted(one));
+    }
+    int count = sysex_scanner_finish(one, offset, events);
+    for (int n = 0; n < count; ++n) expected.push_back(shown_whole(one, events[n]));
+
+    SysexScanner runs;
+    std::vector<std::string> got;
+    // The wanted count after each run and each byte fed alone, by the place
+    // of its last byte.
+    std::vector<std::pair<std::size_t, std::size_t>> got_wanted;
+    for (std::size_t at = 0; at < bytes.size();) {
+        std::size_t end = at + 1;
+        while (end < bytes.size() && !piece_start[end]) ++end;
+        while (at < end) {
+            const std::size_t taken =
+                sysex_scanner_take_run(runs, bytes.data() + at, end - at, offsets[at]);
+            ASSERT_LE(taken, end - at);
+            at += taken;
+            if (taken > 0) got_wanted.emplace_back(at - 1, sysex_scanner_wanted(runs));
+            if (at == end) break;
+            count = sysex_scanner_feed(runs, bytes[at], offsets[at], events);
+            for (int n = 0; n < count; ++n) got.push_back(shown_whole(runs, events[n]));
+            got_wanted.emplace_back(at, sysex_scanner_wanted(runs));
+            ++at;
+        }
+    }
+    count = sysex_scanner_finish(runs, offset, events);
+    for (int n = 0; n < count; ++n) got.push_back(shown_whole(runs, events[n]));
+
+    EXPECT_EQ(got, expected);
+    for (const auto& [place, wanted] : got_wanted)
+        ASSERT_EQ(wanted, expected_wanted[place]) << "after byte " << place;
+    EXPECT_EQ(runs.records, one.records);
+}
+
+// Whatever the bytes, taking runs at once gives exactly what feeding them
+// one by one gives: streams made at random, read in one piece, in blocks,
+// in pieces of one and a few bytes, and with the offsets jumping between
+// pieces.
+TEST(SysexStream, RunsTakenAtOnceGiveWhatBytesOneByOneGive) {
+    for (std::uint32_t seed = 1; seed <= 120; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        const Bytes bytes = dumps::random_stream(random, 1000 + random() % 12000);
+        expect_runs_as_bytes(bytes, {bytes.size()}, 0);
+        expect_runs_as_bytes(bytes, {4096}, 0);
+        expect_runs_as_bytes(bytes, {1, 2, 3, 5, 97, 7}, 0);
+        expect_runs_as_bytes(bytes, {13, 1, 300, 2}, 5);
+        if (HasFailure()) return;
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <random>
 #include <string_view>
 #include <vector>
 
@@ -36,5 +37,13 @@ void seal(Record& r) {
 // 32 singles, "SINGLE 01" to "SINGLE 32", no two the same sound: the volume
 // byte is `first_volume` + slot, checksums right.
 std::vector<SingleRecord> distinct_singles(int first_volume);
+
+// A stream of system-exclusive bytes made at random of what dump files hold
+// and what spoils them: whole records of every kind, some with real-time
+// bytes inside, other status bytes (F7 among them) in their data, their
+// closing byte changed or missing, or cut short; heads of other Kawai
+// machines and of other functions; other makers' messages; junk with and
+// without high bytes; and bare F0 bytes. About `size` bytes long.
+Bytes random_stream(std::mt19937& random, std::size_t size);
 
 }  // namespace dumps
