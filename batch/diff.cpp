@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <functional>
+#include <memory>
 #include <variant>
 
 #include "batch/build.h"
@@ -135,36 +137,35 @@ public:
         : stream_(out), json_(json), many_records_(many_records) {}
 
     int lines = 0;
-    // For html and linear: the differences are collected here instead.
-    ReadableDiff* readable = nullptr;
+    // For html and linear: each pair of patches that differ and each record
+    // of another kind is handed here as an entry instead of written.
+    std::function<void(const ReadableDiff::Entry& entry)> readable;
 
     // Every parameter of the two patches that differs; `a` names the place.
     void patches(const LoadedPatch& a, const LoadedPatch& b, bool show_slot) {
         const std::vector<Param> from = params_of(a);
         const std::vector<Param> to = params_of(b);
         const std::string name = patch_name_of(a);
-        if (readable != nullptr) {
-            ReadableDiff::Entry entry;
-            entry.a = a;
-            entry.show_slot = show_slot;
-            entry.show_record = many_records_;
-            readable->entries.push_back(entry);
+        if (readable) {
+            entry_.a = a;
+            entry_.show_slot = show_slot;
+            entry_.show_record = many_records_;
+            entry_.differences.clear();
         }
         for (std::size_t i = 0; i < from.size() && i < to.size(); ++i)
             if (from[i].value != to[i].value) parameter(a, show_slot, name, from[i], to[i].value);
-        if (readable != nullptr && readable->entries.back().differences.empty())
-            readable->entries.pop_back();
+        if (readable && !entry_.differences.empty()) readable(entry_);
         write_out();
     }
 
     // A record that is of another kind in B, or in one file only.
     void record(int number, RecordKind from, RecordKind to) {
         ++lines;
-        if (readable != nullptr) {
+        if (readable) {
             ReadableDiff::Entry entry;
             entry.record = number;
             entry.kind_text = kind_words(from) + " in A, " + kind_words(to) + " in B";
-            readable->entries.push_back(entry);
+            readable(entry);
             return;
         }
         if (json_) {
@@ -182,7 +183,8 @@ public:
 
 private:
     PieceWriter stream_;
-    std::string out_;  // the lines of one call, written out at its end
+    std::string out_;            // the lines of one call, written out at its end
+    ReadableDiff::Entry entry_;  // the pair of patches being compared, for `readable`
     bool json_;
     bool many_records_;
 
@@ -210,10 +212,9 @@ private:
                    const FieldValue& to) {
         ++lines;
         const bool multi = a.is_multi();
-        if (readable != nullptr) {
-            readable->entries.back().differences.push_back(
-                {ReadableDiff::label_of(multi, from.field, from.unit), value_words(from.value),
-                 value_words(to)});
+        if (readable) {
+            entry_.differences.push_back({ReadableDiff::label_of(multi, from.field, from.unit),
+                                          value_words(from.value), value_words(to)});
             return;
         }
         if (json_) {
@@ -372,11 +373,18 @@ private:
     PatchStore store_{};
 };
 
+// The records of a side, read from its start each time they are asked for.
+using RecordSources = std::function<std::unique_ptr<RecordSource>(int side)>;
+
 // The comparison of two sides once both are read: of the two patches they
 // name, or record by record and slot by slot, the records coming from
-// `sources` as the lines are written.
+// `sources` as the lines are written. The html page and the linear text
+// begin with how many differences there are: they compare once to count
+// them, then again as they write (the page a third time for its list of
+// records of another kind, when there are any), holding no more than a
+// pair of records.
 int compare_sides(const BatchOptions& options, const DiffSide sides[2],
-                  const SideSummary summaries[2], RecordSource* sources[2], Stream* out,
+                  const SideSummary summaries[2], const RecordSources& sources, Stream* out,
                   const FileReporter& reporter) {
     const bool json = options.format == SheetFormat::json;
     // The sides as the command line names them: a file, or FILE:SLOT.
@@ -384,16 +392,12 @@ int compare_sides(const BatchOptions& options, const DiffSide sides[2],
         const std::string file = shown_file_name(side.file);
         return side.slot >= 0 ? file + ':' + slot_name(side.slot) : file;
     };
-    ReadableDiff readable{side_name(sides[0]), side_name(sides[1]), {}};
-    ReadableDiff* collected = readable_format(options.format) ? &readable : nullptr;
-    // The page or text of the differences, once all are known.
-    auto finish = [&](int lines) {
-        std::string page;
-        if (options.format == SheetFormat::html) append_html_diff(page, readable);
-        if (options.format == SheetFormat::linear) append_linear_diff(page, readable);
-        stream_write(out, page);
-        return lines > 0 ? exit_differ : 0;
-    };
+    const ReadableDiff names{side_name(sides[0]), side_name(sides[1])};
+    using Entries = std::function<void(const ReadableDiff::Entry& entry)>;
+
+    // One pass of the comparison, its entries to `entries` for the readable
+    // formats; the lines it found.
+    std::function<int(const Entries& entries)> compare;
     if (sides[0].slot >= 0 || sides[1].slot >= 0 ||
         (summaries[0].patches == 1 && summaries[1].patches == 1)) {
         const LoadedPatch* a = chosen_patch(sides[0], summaries[0], reporter);
@@ -404,45 +408,81 @@ int compare_sides(const BatchOptions& options, const DiffSide sides[2],
             reporter.message("vellumtone-sheets: --diff: a single and a multi cannot be compared");
             return exit_trouble;
         }
-        int lines = 0;
-        {
+        compare = [&, a, b](const Entries& entries) {
             DiffWriter writer(out, json, false);
-            writer.readable = collected;
+            writer.readable = entries;
             writer.patches(*a, *b, a->is_bank());
-            lines = writer.lines;
-        }
-        return finish(lines);
-    }
-
-    // Two banks, or files of several records: record by record, slot by slot.
-    const int last_record = std::max(summaries[0].last_record, summaries[1].last_record);
-    std::vector<LoadedPatch> records[2];
-    bool more[2];
-    for (int i = 0; i < 2; ++i) more[i] = sources[i]->next(records[i]);
-    int lines = 0;
-    {
-        DiffWriter writer(out, json, last_record > 1);
-        writer.readable = collected;
-        for (int number = 1; number <= last_record; ++number) {
-            bool here[2];
-            for (int i = 0; i < 2; ++i) here[i] = more[i] && records[i].front().record == number;
-            const RecordKind kind_a = here[0] ? records[0].front().kind : RecordKind::NoRecord;
-            const RecordKind kind_b = here[1] ? records[1].front().kind : RecordKind::NoRecord;
-            if (kind_a != kind_b) {
-                writer.record(number, kind_a, kind_b);
-            } else if (here[0]) {
-                const auto& a = records[0];
-                const auto& b = records[1];
-                for (std::size_t slot = 0; slot < a.size(); ++slot)
-                    if (!a[slot].is_bank() || options.slots[slot] != 0)
-                        writer.patches(a[slot], b[slot], a[slot].is_bank());
+            return writer.lines;
+        };
+    } else {
+        // Two banks, or files of several records: record by record, slot by
+        // slot.
+        compare = [&](const Entries& entries) {
+            const int last_record = std::max(summaries[0].last_record, summaries[1].last_record);
+            const std::unique_ptr<RecordSource> from[2] = {sources(0), sources(1)};
+            std::vector<LoadedPatch> records[2];
+            bool more[2];
+            for (int i = 0; i < 2; ++i) more[i] = from[i]->next(records[i]);
+            DiffWriter writer(out, json, last_record > 1);
+            writer.readable = entries;
+            for (int number = 1; number <= last_record; ++number) {
+                bool here[2];
+                for (int i = 0; i < 2; ++i)
+                    here[i] = more[i] && records[i].front().record == number;
+                const RecordKind kind_a = here[0] ? records[0].front().kind : RecordKind::NoRecord;
+                const RecordKind kind_b = here[1] ? records[1].front().kind : RecordKind::NoRecord;
+                if (kind_a != kind_b) {
+                    writer.record(number, kind_a, kind_b);
+                } else if (here[0]) {
+                    const auto& a = records[0];
+                    const auto& b = records[1];
+                    for (std::size_t slot = 0; slot < a.size(); ++slot)
+                        if (!a[slot].is_bank() || options.slots[slot] != 0)
+                            writer.patches(a[slot], b[slot], a[slot].is_bank());
+                }
+                for (int i = 0; i < 2; ++i)
+                    if (here[i]) more[i] = from[i]->next(records[i]);
             }
-            for (int i = 0; i < 2; ++i)
-                if (here[i]) more[i] = sources[i]->next(records[i]);
-        }
-        lines = writer.lines;
+            return writer.lines;
+        };
     }
-    return finish(lines);
+    if (!readable_format(options.format)) return compare(nullptr) > 0 ? exit_differ : 0;
+
+    bool other_kinds = false;
+    const int lines = compare([&](const ReadableDiff::Entry& entry) {
+        if (!entry.kind_text.empty()) other_kinds = true;
+    });
+    PieceWriter page(out);
+    std::string text;
+    const auto write_text = [&] {
+        page.write(text);
+        text.clear();
+    };
+    if (options.format == SheetFormat::linear) {
+        append_linear_diff_start(text, names, lines);
+        compare([&](const ReadableDiff::Entry& entry) {
+            append_linear_diff_entry(text, names, entry);
+            write_text();
+        });
+    } else {
+        append_html_diff_start(text, names, lines);
+        std::size_t number = 0;
+        compare([&](const ReadableDiff::Entry& entry) {
+            if (entry.kind_text.empty()) append_html_diff_patch(text, names, entry, number++);
+            write_text();
+        });
+        if (other_kinds) {
+            append_html_diff_kinds_start(text);
+            compare([&](const ReadableDiff::Entry& entry) {
+                if (!entry.kind_text.empty()) append_html_diff_kind(text, entry);
+                write_text();
+            });
+            append_html_list_end(text);
+        }
+        append_html_end(text);
+    }
+    write_text();
+    return lines > 0 ? exit_differ : 0;
 }
 
 }  // namespace
@@ -509,10 +549,9 @@ int write_diff(const BatchOptions& options, Stream* out, const FileReporter& rep
             }) == LoadResult::failed)
             return exit_trouble;
     }
-    FileRecords a(sides[0].file);
-    FileRecords b(sides[1].file);
-    RecordSource* sources[2] = {&a, &b};
-    return compare_sides(options, sides, summaries, sources, out, reporter);
+    return compare_sides(
+        options, sides, summaries,
+        [&](int side) { return std::make_unique<FileRecords>(sides[side].file); }, out, reporter);
 }
 
 int write_set_diff(const BatchOptions& options, const DiffSide sides[2], const PatchSet sets[2],
@@ -520,8 +559,7 @@ int write_set_diff(const BatchOptions& options, const DiffSide sides[2], const P
     SideSummary summaries[2];
     for (int i = 0; i < 2; ++i)
         for (const LoadedPatch& p : sets[i].patches) summaries[i].add(sides[i], p);
-    HeldRecords a(sets[0]);
-    HeldRecords b(sets[1]);
-    RecordSource* sources[2] = {&a, &b};
-    return compare_sides(options, sides, summaries, sources, out, reporter);
+    return compare_sides(
+        options, sides, summaries,
+        [&](int side) { return std::make_unique<HeldRecords>(sets[side]); }, out, reporter);
 }

@@ -56,19 +56,14 @@ int write_find(const BatchOptions& options, Stream* out, const FileReporter& rep
 
 namespace {
 
-// A patch's sound told in 128 bits: two hashes of its bytes (a 64-bit FNV-1a
-// and a multiply-and-rotate one over eight bytes at a time), which different
-// sounds share by chance about once in 2^128.
-struct Sound {
-    std::uint64_t first = 0;
-    std::uint64_t second = 0;
-    friend auto operator<=>(const Sound&, const Sound&) = default;
-};
-
 std::uint64_t mixed_in(std::uint64_t hash, std::uint64_t word, int rotation) {
     return std::rotl(hash ^ (word * 0x87C37B91114253D5ULL), rotation) * 0x4CF5AD432745937FULL;
 }
 
+// Two hashes of the bytes (a 64-bit FNV-1a and a multiply-and-rotate one
+// over eight bytes at a time), which different sounds share by chance about
+// once in 2^128; a file made to share them gains nothing, as the bytes of
+// each group are compared before it is listed.
 Sound sound_of(bool multi, std::span<const std::uint8_t> bytes) {
     Sound sound{0xCBF29CE484222325ULL, multi ? 0x9E3779B97F4A7C15ULL : 0xC2B2AE3D27D4EB4FULL};
     for (const std::uint8_t byte : bytes) sound.first = (sound.first ^ byte) * 0x100000001B3ULL;
@@ -85,6 +80,24 @@ Sound sound_of(bool multi, std::span<const std::uint8_t> bytes) {
     return sound;
 }
 
+// The bytes that make a patch's sound: all but its name and its checksum.
+std::span<const std::uint8_t> sound_bytes(const LoadedPatch& p) {
+    const auto data = p.data();
+    return data.subspan(patch_name_length, data.size() - patch_name_length - 1);
+}
+
+// A sound as its bytes are compared: whether it is a multi's, then its
+// bytes (a multi's followed by zeros to the length of a single's).
+constexpr std::size_t sound_key_size = 1 + single_size - patch_name_length - 1;
+using SoundKey = std::array<std::uint8_t, sound_key_size>;
+SoundKey sound_key(const LoadedPatch& p) {
+    SoundKey key{};
+    key[0] = p.is_multi() ? 1 : 0;
+    const auto bytes = sound_bytes(p);
+    std::copy(bytes.begin(), bytes.end(), key.begin() + 1);
+    return key;
+}
+
 // What the listing keeps of the files: for each patch its sound and its
 // name, for each record where it is; not the patches themselves.
 class SoundList {
@@ -98,18 +111,20 @@ public:
         names_.reserve(static_cast<std::size_t>(most));
     }
 
-    void add(const LoadedPatch& p) {
+    void add(const LoadedPatch& p, SoundHash hash) {
         if (records_.empty() || records_.back().file != p.file ||
             records_.back().record != p.record)
             records_.push_back(
                 {p.file, p.record, p.kind, p.head, static_cast<std::uint32_t>(sounds_.size())});
-        const auto data = p.data();
-        sounds_.push_back(sound_of(
-            p.is_multi(), data.subspan(patch_name_length, data.size() - patch_name_length - 1)));
+        sounds_.push_back(hash(p.is_multi(), sound_bytes(p)));
         Name name;
-        std::copy_n(data.begin(), patch_name_length, name.begin());
+        std::copy_n(p.data().begin(), patch_name_length, name.begin());
         names_.push_back(name);
     }
+
+    std::uint32_t size() const { return static_cast<std::uint32_t>(names_.size()); }
+    // The sounds are no longer needed once the patches are grouped.
+    void drop_sounds() { std::vector<Sound>().swap(sounds_); }
 
     // The patches in groups of the same sound, each group in file order.
     std::vector<std::uint32_t> by_sound() const {
@@ -163,37 +178,190 @@ std::uint64_t regular_bytes(const std::vector<std::string>& files) {
     return bytes;
 }
 
+// The groups of patches that may be the same sound, as their hashes tell,
+// confirmed by their bytes: each group's first patch (in file order) is
+// kept and every other member compared with it as the files are read again;
+// the members that differ are split off into a group of their own, which is
+// confirmed in the same way on a later read. Groups are confirmed some
+// thousands at a time, so that the bytes kept stay few whatever the files.
+class SoundGroups {
+public:
+    static constexpr std::uint32_t none = UINT32_MAX;
+
+    // The groups of two or more patches among `order` (the patches sorted
+    // by sound, as SoundList::by_sound gives them).
+    SoundGroups(const SoundList& list, const std::vector<std::uint32_t>& order)
+        : group_of_(list.size(), none) {
+        for (std::uint32_t i = 0; i < order.size();) {
+            std::uint32_t end = i + 1;
+            while (end < order.size() && list.same_sound(order[end], order[i])) ++end;
+            if (end - i > 1) {
+                const auto group = static_cast<std::uint32_t>(groups_.size());
+                // The first of the sorted group is its first in file order.
+                groups_.push_back({order[i], end - i, none});
+                for (std::uint32_t k = i; k < end; ++k) group_of_[order[k]] = group;
+                waiting_.push_back(group);
+            }
+            i = end;
+        }
+    }
+
+    // Whether some group waits for its bytes to be compared.
+    bool waiting() const { return next_ < waiting_.size(); }
+
+    // Takes the next groups that wait, to be confirmed on the read to come.
+    void begin_read() {
+        held_.clear();
+        round_.clear();
+        while (next_ < waiting_.size() && round_.size() < groups_per_read) {
+            const std::uint32_t group = waiting_[next_++];
+            groups_[group].slot = static_cast<std::uint32_t>(round_.size());
+            round_.push_back(group);
+        }
+        held_.resize(round_.size() * held_size);
+    }
+
+    // Patch `index` of the files read again, by the bytes of its sound.
+    void compare(std::uint32_t index, const SoundKey& bytes) {
+        const std::uint32_t group = group_of_[index];
+        if (group == none || groups_[group].slot == none) return;
+        std::uint8_t* held = held_.data() + std::size_t{groups_[group].slot} * held_size;
+        if (index == groups_[group].first) {
+            std::copy(bytes.begin(), bytes.end(), held);
+            return;
+        }
+        if (std::equal(bytes.begin(), bytes.end(), held)) return;
+        // Not the same sound as the first: into the group split off this
+        // read, whose first member this is.
+        std::uint32_t& split = split_of(group);
+        if (split == none) {
+            split = static_cast<std::uint32_t>(groups_.size());
+            groups_.push_back({index, 0, none});
+            waiting_.push_back(split);
+        }
+        --groups_[group].members;
+        ++groups_[split].members;
+        group_of_[index] = split;
+    }
+
+    void end_read() {
+        for (const std::uint32_t group : round_) groups_[group].slot = none;
+        splits_.clear();
+        // The groups split off that are left with one patch need no read.
+        waiting_.erase(
+            std::remove_if(waiting_.begin() + static_cast<std::ptrdiff_t>(next_), waiting_.end(),
+                           [&](std::uint32_t group) { return groups_[group].members < 2; }),
+            waiting_.end());
+    }
+
+    // The confirmed groups of two or more, each as its patches in file
+    // order, the groups in the order of their first patches.
+    std::vector<std::vector<std::uint32_t>> listed() const {
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> members;  // first, patch
+        for (std::uint32_t i = 0; i < group_of_.size(); ++i) {
+            const std::uint32_t group = group_of_[i];
+            if (group != none && groups_[group].members > 1)
+                members.emplace_back(groups_[group].first, i);
+        }
+        std::sort(members.begin(), members.end());
+        std::vector<std::vector<std::uint32_t>> groups;
+        for (std::size_t i = 0; i < members.size(); ++i) {
+            if (i == 0 || members[i].first != members[i - 1].first) groups.emplace_back();
+            groups.back().push_back(members[i].second);
+        }
+        return groups;
+    }
+
+private:
+    static constexpr std::size_t held_size = sound_key_size;
+    static constexpr std::size_t groups_per_read = 32 * 1024;
+
+    struct Group {
+        std::uint32_t first;    // its first patch in file order
+        std::uint32_t members;  // how many patches it has
+        std::uint32_t slot;     // its place among the bytes held this read, or none
+    };
+
+    // The group split off `group` on this read, if any.
+    std::uint32_t& split_of(std::uint32_t group) {
+        for (auto& [from, to] : splits_)
+            if (from == group) return to;
+        splits_.emplace_back(group, none);
+        return splits_.back().second;
+    }
+
+    std::vector<std::uint32_t> group_of_;  // each patch's group, or none
+    std::vector<Group> groups_;
+    std::vector<std::uint32_t> waiting_;  // groups to confirm, in turn
+    std::size_t next_ = 0;                // the first of them not yet confirmed
+    std::vector<std::uint32_t> round_;    // the groups confirmed on this read
+    std::vector<std::uint8_t> held_;      // their first patches' bytes
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> splits_;  // this read's splits
+};
+
+// A file of the listing: a regular one is read again where the groups are
+// confirmed; the sounds' bytes of standard input and pipes are kept as they
+// are read the first time.
+struct ListedFile {
+    std::string name;
+    bool read_again = false;
+    std::uint32_t first = 0;  // its first patch
+    std::uint32_t patches = 0;
+    std::vector<SoundKey> held;  // for a file not read again: each patch's sound
+};
+
 }  // namespace
 
 // Patches are the same sound when every byte but the name (bytes 0 to 9) and
 // the checksum (the last byte) is the same; a single and a multi never are.
 // The groups are written in the order of their first patches.
-int write_duplicates(const BatchOptions& options, Stream* out, const FileReporter& reporter) {
+int write_duplicates(const BatchOptions& options, Stream* out, const FileReporter& reporter,
+                     SoundHash hash) {
+    if (hash == nullptr) hash = sound_of;
     SoundList list;
     list.expect(regular_bytes(options.files));
     PatchSet set;
-    const FilesRead read =
-        walk_files(options.files, set, reporter, [&](const LoadedPatch& p) { list.add(p); });
-
-    const std::vector<std::uint32_t> order = list.by_sound();
-    struct Group {
-        std::uint32_t begin, end;  // in `order`
-    };
-    std::vector<Group> groups;
-    for (std::uint32_t i = 0; i < order.size();) {
-        std::uint32_t end = i + 1;
-        while (end < order.size() && list.same_sound(order[end], order[i])) ++end;
-        if (end - i > 1) groups.push_back({i, end});
-        i = end;
+    std::vector<ListedFile> files;
+    FilesRead read;
+    for (const std::string& file : options.files) {
+        ListedFile listed{file, is_regular_file(file), list.size(), 0, {}};
+        const LoadResult result = walk_patches(file, set, &reporter, [&](const LoadedPatch& p) {
+            list.add(p, hash);
+            ++listed.patches;
+            if (!listed.read_again) listed.held.push_back(sound_key(p));
+        });
+        if (result == LoadResult::failed) read.all_read = false;
+        if (result == LoadResult::partly) read.skipped = true;
+        files.push_back(std::move(listed));
     }
-    std::sort(groups.begin(), groups.end(),
-              [&](const Group& a, const Group& b) { return order[a.begin] < order[b.begin]; });
+
+    SoundGroups groups(list, list.by_sound());
+    list.drop_sounds();
+    while (groups.waiting()) {
+        groups.begin_read();
+        for (const ListedFile& file : files) {
+            std::uint32_t index = file.first;
+            const std::uint32_t end = file.first + file.patches;
+            if (!file.read_again) {
+                for (; index < end; ++index) groups.compare(index, file.held[index - file.first]);
+                continue;
+            }
+            // Read quietly: what the file holds was told the first time.
+            PatchSet again;
+            walk_patches(file.name, again, nullptr, [&](const LoadedPatch& p) {
+                if (index < end) groups.compare(index++, sound_key(p));  // unless it grew since
+            });
+        }
+        groups.end_read();
+    }
+
+    const std::vector<std::vector<std::uint32_t>> listed = groups.listed();
     PieceWriter pieces(out);
-    for (std::size_t g = 0; g < groups.size(); ++g) {
+    for (std::size_t g = 0; g < listed.size(); ++g) {
         if (g > 0) pieces.write("\n");
-        for (std::uint32_t i = groups[g].begin; i < groups[g].end; ++i)
-            pieces.write(patch_place(set, list.place_of(order[i])) + "\n");
+        for (const std::uint32_t patch : listed[g])
+            pieces.write(patch_place(set, list.place_of(patch)) + "\n");
     }
     if (!read.all_read) return exit_trouble;
-    return groups.empty() ? exit_not_found : 0;
+    return listed.empty() ? exit_not_found : 0;
 }

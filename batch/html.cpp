@@ -137,15 +137,17 @@ void group_table(std::string& out, const Record& r, const SheetGroup& group, boo
     table_end(out);
 }
 
-void patch_section(std::string& out, const ReadableSheets& sheets, const ReadablePatch& entry,
-                   std::size_t number) {
+}  // namespace
+
+void append_html_patch(std::string& out, const std::string& file, const ReadablePatch& entry,
+                       std::size_t number) {
     const LoadedPatch& p = entry.patch;
     const std::string id = "patch-" + std::to_string(number + 1);
     const std::string heading = patch_heading(p);
     out += "<section class=\"patch\" aria-labelledby=\"" + id + "\">\n";
     out += "<h2 id=\"" + id + "\">" + escaped(heading) + "</h2>\n";
-    out += "<p>From " + escaped(safe_file_name(sheets.files[p.file])) + ", record " +
-           std::to_string(p.record) + ".</p>\n";
+    out += "<p>From " + escaped(safe_file_name(file)) + ", record " + std::to_string(p.record) +
+           ".</p>\n";
     const std::string checksum = checksum_words(p);
     const bool wrong = !(p.is_multi() ? checksum_right(p.multi()) : checksum_right(p.single()));
     out += wrong ? "<p class=\"wrong\">" : "<p>";
@@ -165,66 +167,107 @@ void patch_section(std::string& out, const ReadableSheets& sheets, const Readabl
     out += "</section>\n";
 }
 
-}  // namespace
+void append_html_start(std::string& out, const std::vector<std::string>& files) {
+    page_start(out, "Vellumtone sheets: " + files_words(files));
+}
 
-void append_html(std::string& out, const ReadableSheets& sheets) {
-    page_start(out, "Vellumtone sheets: " + files_words(sheets.files));
+void append_html_list_start(std::string& out) {
     out += "<ul>\n";
-    for (const ReadableRecord& record : sheets.records) list_item(out, record_summary(record));
-    if (sheets.records.empty()) list_item(out, "No record was read.");
+}
+
+void append_html_list_end(std::string& out) {
     out += "</ul>\n";
-    if (!sheets.skips.empty()) {
-        out += "<h2>Parts not read</h2>\n<ul>\n";
-        for (const ReadableSkip& skip : sheets.skips) list_item(out, skip_words(skip));
-        out += "</ul>\n";
-    }
-    if (!sheets.patches.empty()) {
-        out += "<nav aria-labelledby=\"contents\">\n<h2 id=\"contents\">Contents</h2>\n<ol>\n";
-        for (std::size_t i = 0; i < sheets.patches.size(); ++i)
-            out += "<li><a href=\"#patch-" + std::to_string(i + 1) + "\">" +
-                   escaped(patch_heading(sheets.patches[i].patch)) + "</a></li>\n";
-        out += "</ol>\n</nav>\n";
-    }
-    for (std::size_t i = 0; i < sheets.patches.size(); ++i)
-        patch_section(out, sheets, sheets.patches[i], i);
+}
+
+void append_html_record(std::string& out, const ReadableRecord& record) {
+    list_item(out, record_summary(record));
+}
+
+void append_html_no_record(std::string& out) {
+    list_item(out, "No record was read.");
+}
+
+void append_html_skips_start(std::string& out) {
+    out += "<h2>Parts not read</h2>\n<ul>\n";
+}
+
+void append_html_skip(std::string& out, const ReadableSkip& skip) {
+    list_item(out, skip_words(skip));
+}
+
+void append_html_contents_start(std::string& out) {
+    out += "<nav aria-labelledby=\"contents\">\n<h2 id=\"contents\">Contents</h2>\n<ol>\n";
+}
+
+void append_html_contents_item(std::string& out, const LoadedPatch& p, std::size_t number) {
+    out += "<li><a href=\"#patch-" + std::to_string(number + 1) + "\">" +
+           escaped(patch_heading(p)) + "</a></li>\n";
+}
+
+void append_html_contents_end(std::string& out) {
+    out += "</ol>\n</nav>\n";
+}
+
+void append_html_end(std::string& out) {
     page_end(out);
 }
 
-void append_html_diff(std::string& out, const ReadableDiff& diff) {
-    const std::string a = safe_file_name(diff.a_name);
-    const std::string b = safe_file_name(diff.b_name);
-    page_start(out, "Vellumtone differences: " + a + " and " + b);
-    const int count = diff.difference_count();
+void append_html(std::string& out, const ReadableSheets& sheets) {
+    append_html_start(out, sheets.files);
+    append_html_list_start(out);
+    for (const ReadableRecord& record : sheets.records) append_html_record(out, record);
+    if (sheets.records.empty()) append_html_no_record(out);
+    append_html_list_end(out);
+    if (!sheets.skips.empty()) {
+        append_html_skips_start(out);
+        for (const ReadableSkip& skip : sheets.skips) append_html_skip(out, skip);
+        append_html_list_end(out);
+    }
+    if (!sheets.patches.empty()) {
+        append_html_contents_start(out);
+        for (std::size_t i = 0; i < sheets.patches.size(); ++i)
+            append_html_contents_item(out, sheets.patches[i].patch, i);
+        append_html_contents_end(out);
+    }
+    for (std::size_t i = 0; i < sheets.patches.size(); ++i) {
+        const ReadablePatch& entry = sheets.patches[i];
+        append_html_patch(out, sheets.files[static_cast<std::size_t>(entry.patch.file)], entry, i);
+    }
+    page_end(out);
+}
+
+void append_html_diff_start(std::string& out, const ReadableDiff& diff, int count) {
+    page_start(out, "Vellumtone differences: " + safe_file_name(diff.a_name) + " and " +
+                        safe_file_name(diff.b_name));
     out += "<p>" +
            escaped(count == 0   ? std::string("No differences.")
                    : count == 1 ? std::string("1 difference.")
                                 : std::to_string(count) + " differences.") +
            "</p>\n";
-    std::vector<std::string> kinds;
-    std::size_t number = 0;
-    for (const ReadableDiff::Entry& e : diff.entries) {
-        if (!e.kind_text.empty()) {
-            kinds.push_back("Record " + std::to_string(e.record) + ": " + e.kind_text + ".");
-            continue;
-        }
-        const std::string place = diff.place_of(e);
-        const std::string id = "patch-" + std::to_string(++number);
-        out += "<section class=\"patch\" aria-labelledby=\"" + id + "\">\n";
-        out += "<h2 id=\"" + id + "\">" + escaped(place) + "</h2>\n";
-        table_start(out, "Differences in " + place, {"In " + a, "In " + b});
-        for (const ReadableDiff::Difference& d : e.differences) {
-            row_start(out, d.label);
-            cell(out, d.from);
-            cell(out, d.to);
-            out += "</tr>\n";
-        }
-        table_end(out);
-        out += "</section>\n";
+}
+
+void append_html_diff_patch(std::string& out, const ReadableDiff& diff,
+                            const ReadableDiff::Entry& entry, std::size_t number) {
+    const std::string place = diff.place_of(entry);
+    const std::string id = "patch-" + std::to_string(number + 1);
+    out += "<section class=\"patch\" aria-labelledby=\"" + id + "\">\n";
+    out += "<h2 id=\"" + id + "\">" + escaped(place) + "</h2>\n";
+    table_start(out, "Differences in " + place,
+                {"In " + safe_file_name(diff.a_name), "In " + safe_file_name(diff.b_name)});
+    for (const ReadableDiff::Difference& d : entry.differences) {
+        row_start(out, d.label);
+        cell(out, d.from);
+        cell(out, d.to);
+        out += "</tr>\n";
     }
-    if (!kinds.empty()) {
-        out += "<h2>Records of another kind</h2>\n<ul>\n";
-        for (const std::string& text : kinds) list_item(out, text);
-        out += "</ul>\n";
-    }
-    page_end(out);
+    table_end(out);
+    out += "</section>\n";
+}
+
+void append_html_diff_kinds_start(std::string& out) {
+    out += "<h2>Records of another kind</h2>\n<ul>\n";
+}
+
+void append_html_diff_kind(std::string& out, const ReadableDiff::Entry& entry) {
+    list_item(out, "Record " + std::to_string(entry.record) + ": " + entry.kind_text + ".");
 }

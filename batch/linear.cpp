@@ -40,7 +40,9 @@ std::string sections_words(const MultiRecord& r, const SectionSingles& singles) 
     return line;
 }
 
-void append_patch(std::string& out, const ReadablePatch& entry) {
+}  // namespace
+
+void append_linear_patch(std::string& out, const ReadablePatch& entry) {
     const LoadedPatch& p = entry.patch;
     out += '\n';
     out += patch_heading(p) + '\n';
@@ -58,42 +60,33 @@ void append_patch(std::string& out, const ReadablePatch& entry) {
     }
 }
 
-}  // namespace
-
-void append_linear(std::string& out, const ReadableSheets& sheets) {
-    for (const ReadableSheets::Item& item : sheets.items) {
-        switch (item.kind) {
-            case ReadableSheets::Item::Kind::record:
-                out += record_summary(sheets.records[item.index]) + '\n';
-                break;
-            case ReadableSheets::Item::Kind::patch:
-                append_patch(out, sheets.patches[item.index]);
-                break;
-            case ReadableSheets::Item::Kind::skip:
-                out += skip_words(sheets.skips[item.index]) + '\n';
-                break;
-        }
-    }
+void append_linear_record(std::string& out, const ReadableRecord& record) {
+    out += record_summary(record) + '\n';
 }
 
-void append_linear_diff(std::string& out, const ReadableDiff& diff) {
+void append_linear_skip(std::string& out, const ReadableSkip& skip) {
+    out += skip_words(skip) + '\n';
+}
+
+void append_linear_diff_start(std::string& out, const ReadableDiff& diff, int count) {
     std::string a;
     std::string b;
     append_safe_file_name(a, diff.a_name);
     append_safe_file_name(b, diff.b_name);
-    const int count = diff.difference_count();
     out += "Comparing " + a + " with " + b + ": ";
     out += count == 0   ? std::string("no differences")
            : count == 1 ? std::string("1 difference")
                         : std::to_string(count) + " differences";
     out += '\n';
-    for (const ReadableDiff::Entry& e : diff.entries) {
-        if (!e.kind_text.empty()) {
-            out += "Record " + std::to_string(e.record) + ": " + e.kind_text + '\n';
-            continue;
-        }
-        const std::string place = diff.place_of(e);
-        for (const ReadableDiff::Difference& d : e.differences)
-            out += place + ": " + d.label + ": from " + d.from + " to " + d.to + '\n';
+}
+
+void append_linear_diff_entry(std::string& out, const ReadableDiff& diff,
+                              const ReadableDiff::Entry& entry) {
+    if (!entry.kind_text.empty()) {
+        out += "Record " + std::to_string(entry.record) + ": " + entry.kind_text + '\n';
+        return;
     }
+    const std::string place = diff.place_of(entry);
+    for (const ReadableDiff::Difference& d : entry.differences)
+        out += place + ": " + d.label + ": from " + d.from + " to " + d.to + '\n';
 }

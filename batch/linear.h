@@ -11,7 +11,14 @@
 
 #include "batch/readable.h"
 
-void append_linear(std::string& out, const ReadableSheets& sheets);
-// One difference per line, in the same words: "A3 Peace: Env Attack, source
-// 2: from 30 to 45".
-void append_linear_diff(std::string& out, const ReadableDiff& diff);
+// The text a piece at a time, as the call reads: each record's line before
+// its patches, each skipped part where the walk passes it.
+void append_linear_record(std::string& out, const ReadableRecord& record);
+void append_linear_patch(std::string& out, const ReadablePatch& entry);
+void append_linear_skip(std::string& out, const ReadableSkip& skip);
+// The differences one per line, in the same words ("A3 Peace: Env Attack,
+// source 2: from 30 to 45"): the line with the count of the differences,
+// then the lines of each entry in order.
+void append_linear_diff_start(std::string& out, const ReadableDiff& diff, int count);
+void append_linear_diff_entry(std::string& out, const ReadableDiff& diff,
+                              const ReadableDiff::Entry& entry);

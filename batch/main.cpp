@@ -13,6 +13,7 @@
 //
 // File names are bytes that anybody may choose. Written to a terminal (the
 // head lines of --list, every message), their control bytes show as glyphs.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -94,6 +96,63 @@ std::string list_checksum_text(RecordKind kind, const PatchStore& store) {
     return "; " + status + values;
 }
 
+// Whether reading the file again finds what the first read found: a
+// regular file, or a name that opens nothing at all (each read tells the
+// same). Standard input, pipes and devices are read once.
+bool can_read_again(const std::string& file) {
+    struct stat st;
+    if (file == "-") return false;
+    return ::stat(file.c_str(), &st) != 0 || S_ISREG(st.st_mode);
+}
+
+// How many patches of a record the selection writes.
+int selected_count(const SelectionFlags& flags) {
+    int count = 0;
+    for (int slot = 0; slot < slot_count; ++slot)
+        if (flags[slot] != 0) ++count;
+    return count;
+}
+
+// The patch at `slot` of the record in `store` as the readable formats name
+// it: by its place in the record.
+void take_selected(LoadedPatch& p, int record, RecordKind kind, const PatchStore& store, int slot) {
+    p.record = record;
+    p.kind = kind;
+    p.slot = slot;
+    p.head = store.header;
+    if (is_multi_kind(kind)) {
+        const MultiRecord& r = store.multis[slot];
+        std::copy(r.begin(), r.end(), p.bytes.begin());
+    } else {
+        const SingleRecord& r = store.singles[slot];
+        std::copy(r.begin(), r.end(), p.bytes.begin());
+    }
+}
+
+// The slots of a record that the call writes: the selected ones of a bank,
+// the one patch of any other record.
+SelectionFlags record_flags(const BatchOptions& options, RecordKind kind) {
+    SelectionFlags flags{};
+    if (is_bank_kind(kind))
+        flags = options.slots;
+    else
+        flags[0] = 1;
+    return flags;
+}
+
+// Reads the files through without a word on standard error (they are told
+// of when they are read for their sheets), handing each part passed over
+// and each record with its selection to the callbacks that are set.
+using QuietSkip = std::function<void(const std::string& file, const SkippedPart& part)>;
+using QuietRecord = std::function<void(const std::string& file, int record, RecordKind kind,
+                                       const PatchStore& store, const SelectionFlags& flags)>;
+
+// A file's name added to the names of a page's title, as the page collects
+// them: once for each run of records and parts from it.
+void add_shown(std::vector<std::string>& shown, const std::string& file) {
+    if (shown.empty() || shown.back() != file) shown.push_back(file);
+}
+
 // Writes what each record gives in the form the options ask for.
 class RecordWriter {
 public:
@@ -131,6 +190,10 @@ public:
             write_list(file, record, kind);
         else if (options_.format == SheetFormat::json)
             write_json(file, record, kind);
+        else if (options_.format == SheetFormat::linear)
+            write_linear(file, record, kind);
+        else if (options_.format == SheetFormat::html && page_started_)
+            write_html(file, record, kind);
         else if (readable_format(options_.format))
             collect_readable(file, record, kind);
         else if (options_.printer)
@@ -141,29 +204,124 @@ public:
 
     // A part of a file that was passed over, for the formats that say so.
     void skipped(const std::string& file, const SkippedPart& part) {
-        if (!readable_format(options_.format)) return;
+        if (options_.format == SheetFormat::linear) {
+            if (!failed()) append_linear_skip(text_, {file, part.offset, part_text(part)});
+            return;
+        }
+        // A page written as it is read listed its skipped parts at its head.
+        if (!readable_format(options_.format) || page_started_) return;
         readable_.add_file(file);
         readable_.add_skip({file, part.offset, part_text(part)});
     }
 
-    // Writes the page or the text of the formats that need every patch
-    // first (a page begins with its contents).
+    // Ends the page: the whole of it when it was collected (a page begins
+    // with its contents, which standard input and pipes cannot tell before
+    // they are read).
     void finish() {
-        if (options_.format == SheetFormat::html)
-            append_html(text_, readable_);
-        else if (options_.format == SheetFormat::linear)
-            append_linear(text_, readable_);
+        if (options_.format == SheetFormat::html) {
+            if (page_started_)
+                append_html_end(text_);
+            else
+                append_html(text_, readable_);
+        }
         flush();
+    }
+
+    // Writes the head of the page (its title, the records, the parts not
+    // read and the contents) before the sheets, from quiet reads of the
+    // files, so that each sheet can then be written as it is read; and
+    // takes the names of the singles that multis play on the first of the
+    // reads. Only for regular files, which can be read more than once.
+    void start_html_page(const std::vector<std::string>& files, SingleNames& names) {
+        const auto quiet_walk = [&](const std::vector<std::string>& all, const QuietSkip& skip,
+                                    const QuietRecord& each) {
+            for (const std::string& file : all) {
+                const std::string name = shown_file_name(file);
+                FileReporter reporter;
+                if (skip)
+                    reporter.skipped = [&](const std::string&, const SkippedPart& part) {
+                        skip(name, part);
+                    };
+                PatchStore store{};
+                walk_dump_file(
+                    file, store, &reporter, [&](const RecordWalk& walk, RecordKind kind) {
+                        if (each)
+                            each(name, walk.records, kind, store, record_flags(options_, kind));
+                        return true;
+                    });
+            }
+        };
+        std::vector<std::string> shown;
+        bool records = false;
+        bool skips = false;
+        bool patches = false;
+        quiet_walk(
+            files,
+            [&](const std::string& file, const SkippedPart&) {
+                add_shown(shown, file);
+                skips = true;
+            },
+            [&](const std::string& file, int, RecordKind kind, const PatchStore& store,
+                const SelectionFlags& flags) {
+                add_shown(shown, file);
+                records = true;
+                patches = patches || selected_count(flags) > 0;
+                if (kind == RecordKind::SingleBank)
+                    for (int slot = 0; slot < slot_count; ++slot)
+                        names.add(store.header, kind, slot, store.singles[slot]);
+            });
+        append_html_start(text_, shown);
+        append_html_list_start(text_);
+        if (records)
+            quiet_walk(files, nullptr,
+                       [&](const std::string& file, int record, RecordKind kind, const PatchStore&,
+                           const SelectionFlags& flags) {
+                           append_html_record(text_, {file, record, kind, selected_count(flags)});
+                           flush_when_full();
+                       });
+        else
+            append_html_no_record(text_);
+        append_html_list_end(text_);
+        if (skips) {
+            append_html_skips_start(text_);
+            quiet_walk(
+                files,
+                [&](const std::string& file, const SkippedPart& part) {
+                    append_html_skip(text_, {file, part.offset, part_text(part)});
+                    flush_when_full();
+                },
+                nullptr);
+            append_html_list_end(text_);
+        }
+        if (patches) {
+            append_html_contents_start(text_);
+            std::size_t number = 0;
+            quiet_walk(files, nullptr,
+                       [&](const std::string&, int record, RecordKind kind, const PatchStore& store,
+                           const SelectionFlags& flags) {
+                           for (int slot = 0; slot < slot_count; ++slot) {
+                               if (flags[slot] == 0) continue;
+                               LoadedPatch p;
+                               take_selected(p, record, kind, store, slot);
+                               append_html_contents_item(text_, p, number++);
+                               flush_when_full();
+                           }
+                       });
+            append_html_contents_end(text_);
+        }
+        page_started_ = true;
     }
 
 private:
     const BatchOptions& options_;
     Stream* out_;
-    ReadableSheets readable_;  // html and linear: what the call writes
-    bool terminal_;            // the output is a terminal
-    bool first_ = true;        // nothing written yet
-    std::string text_;         // written out in pieces of about flush_size bytes
-    SheetLines lines_;         // the sheet being written, its strings used again
+    ReadableSheets readable_;          // html from standard input or pipes: the whole page
+    bool page_started_ = false;        // html: the head is out and each sheet follows as it is read
+    std::size_t patches_written_ = 0;  // html: the sections written
+    bool terminal_;                    // the output is a terminal
+    bool first_ = true;                // nothing written yet
+    std::string text_;                 // written out in pieces of about flush_size bytes
+    SheetLines lines_;                 // the sheet being written, its strings used again
     // The record being written and its selection.
     const PatchStore* store_ = nullptr;
     const SelectionFlags* flags_ = nullptr;
@@ -241,29 +399,43 @@ private:
         return sections_line(r, names);
     }
 
+    // The patch at `slot` of the record being written, as the readable
+    // formats have it; its file is left to the caller.
+    ReadablePatch readable_patch(int record, RecordKind kind, int slot) const {
+        ReadablePatch entry;
+        take_selected(entry.patch, record, kind, *store_, slot);
+        if (is_multi_kind(kind))
+            entry.singles_known =
+                single_names != nullptr &&
+                section_singles(*single_names, store_->header, store_->multis[slot], entry.singles);
+        return entry;
+    }
+
     void collect_readable(const std::string& file, int record, RecordKind kind) {
         readable_.add_file(file);
-        ReadableRecord summary{file, record, kind, 0};
-        for_selected([&](int) { ++summary.patches; });
+        ReadableRecord summary{file, record, kind, selected_count(*flags_)};
         readable_.add_record(summary);
         for_selected([&](int slot) {
-            ReadablePatch entry;
-            LoadedPatch& p = entry.patch;
-            p.file = static_cast<int>(readable_.files.size()) - 1;
-            p.record = record;
-            p.kind = kind;
-            p.slot = slot;
-            p.head = store_->header;
-            if (is_multi_kind(kind)) {
-                const MultiRecord& r = store_->multis[slot];
-                std::copy(r.begin(), r.end(), p.bytes.begin());
-                entry.singles_known = single_names != nullptr &&
-                                      section_singles(*single_names, p.head, r, entry.singles);
-            } else {
-                const SingleRecord& r = store_->singles[slot];
-                std::copy(r.begin(), r.end(), p.bytes.begin());
-            }
+            ReadablePatch entry = readable_patch(record, kind, slot);
+            entry.patch.file = static_cast<int>(readable_.files.size()) - 1;
             readable_.add_patch(std::move(entry));
+        });
+    }
+
+    // Linear text as it is read: the record's line, then its patches.
+    void write_linear(const std::string& file, int record, RecordKind kind) {
+        append_linear_record(text_, {file, record, kind, selected_count(*flags_)});
+        for_selected([&](int slot) {
+            append_linear_patch(text_, readable_patch(record, kind, slot));
+            flush_when_full();
+        });
+    }
+
+    // The sections of the record's patches, once the page's head is out.
+    void write_html(const std::string& file, int record, RecordKind kind) {
+        for_selected([&](int slot) {
+            append_html_patch(text_, file, readable_patch(record, kind, slot), patches_written_++);
+            flush_when_full();
         });
     }
 
@@ -374,12 +546,7 @@ LoadResult write_file(const std::string& file, const BatchOptions& options, Reco
     };
     PatchStore store{};
     return walk_dump_file(file, store, &reporter, [&](const RecordWalk& walk, RecordKind kind) {
-        SelectionFlags flags{};
-        if (is_bank_kind(kind))
-            flags = options.slots;
-        else
-            flags[0] = 1;
-        writer.write(name, walk.records, kind, store, flags);
+        writer.write(name, walk.records, kind, store, record_flags(options, kind));
         return !writer.failed();
     });
 }
@@ -522,8 +689,14 @@ int main(int argc, char** argv) {
         RecordWriter writer(options, out, stream_is_terminal(out));
         SingleNames singles;
         if (!options.printer) {
-            singles.add_files(options.files);
             writer.single_names = &singles;
+            // A page of regular files is written as they are read: its head
+            // comes from reading them first, which takes the singles' names.
+            if (options.format == SheetFormat::html &&
+                std::all_of(options.files.begin(), options.files.end(), can_read_again))
+                writer.start_html_page(options.files, singles);
+            else
+                singles.add_files(options.files);
         }
         status = write_files(options, writer);
         writer.finish();

@@ -236,17 +236,14 @@ void ReadableSheets::add_file(const std::string& file) {
 }
 
 void ReadableSheets::add_record(const ReadableRecord& record) {
-    items.push_back({Item::Kind::record, records.size()});
     records.push_back(record);
 }
 
 void ReadableSheets::add_patch(ReadablePatch patch) {
-    items.push_back({Item::Kind::patch, patches.size()});
     patches.push_back(std::move(patch));
 }
 
 void ReadableSheets::add_skip(const ReadableSkip& skip) {
-    items.push_back({Item::Kind::skip, skips.size()});
     skips.push_back(skip);
 }
 
@@ -313,13 +310,6 @@ std::string skip_words(const ReadableSkip& skip) {
     append_safe_file_name(text, skip.file);
     text += ", byte " + std::to_string(skip.offset) + ": " + skip.text;
     return text;
-}
-
-int ReadableDiff::difference_count() const {
-    int count = 0;
-    for (const Entry& e : entries)
-        count += e.kind_text.empty() ? static_cast<int>(e.differences.size()) : 1;
-    return count;
 }
 
 std::string ReadableDiff::label_of(bool multi, std::string_view field, int unit) {

@@ -96,18 +96,14 @@ struct ReadableSkip {
     std::string text;
 };
 
-// Everything a call writes, in the order it was read: each record followed
-// by its patches, each skipped part where the walk passed it.
+// Everything a page holds, collected where it cannot be read twice (from
+// standard input or a pipe): the files, the records and the patches in the
+// order they were read, and the parts skipped.
 struct ReadableSheets {
-    struct Item {
-        enum class Kind : std::uint8_t { record, patch, skip } kind;
-        std::size_t index;  // into records, patches or skips
-    };
     std::vector<std::string> files;  // as named in messages, each once
     std::vector<ReadableRecord> records;
     std::vector<ReadablePatch> patches;
     std::vector<ReadableSkip> skips;
-    std::vector<Item> items;
 
     void add_file(const std::string& file);
     void add_record(const ReadableRecord& record);
@@ -130,8 +126,9 @@ std::string record_summary(const ReadableRecord& record);
 // "demo.syx, byte 40: skipped 12 bytes: ...".
 std::string skip_words(const ReadableSkip& skip);
 
-// What --diff finds, for the readable formats: the two sides' names, then in
-// order each record of another kind and each pair of patches that differ.
+// What --diff finds, for the readable formats: the two sides' names, and
+// each entry as the comparison comes to it: a record of another kind or a
+// pair of patches that differ.
 struct ReadableDiff {
     struct Difference {
         std::string label;  // "Env Attack, source 2", "Name"
@@ -150,9 +147,7 @@ struct ReadableDiff {
     };
     std::string a_name;  // as given on the command line
     std::string b_name;
-    std::vector<Entry> entries;
 
-    int difference_count() const;
     // "Env Attack, source 2": a compared field of source or section `unit`
     // (-1 for the whole patch) by the sheet's words.
     static std::string label_of(bool multi, std::string_view field, int unit);

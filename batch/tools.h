@@ -4,6 +4,8 @@
 // in a file of its own; run_tool picks the one the options ask for.
 #pragma once
 
+#include <compare>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -42,7 +44,18 @@ int write_csv(const BatchOptions& options, Stream* out, const FileReporter& repo
 int write_diff(const BatchOptions& options, Stream* out, const FileReporter& reporter);
 int write_check(const BatchOptions& options, Stream* out, const FileReporter& reporter);
 int write_find(const BatchOptions& options, Stream* out, const FileReporter& reporter);
-int write_duplicates(const BatchOptions& options, Stream* out, const FileReporter& reporter);
+// A patch's sound told in 128 bits, from the bytes that make it (all but
+// its name and checksum).
+struct Sound {
+    std::uint64_t first = 0;
+    std::uint64_t second = 0;
+    friend auto operator<=>(const Sound&, const Sound&) = default;
+};
+using SoundHash = Sound (*)(bool multi, std::span<const std::uint8_t> bytes);
+// --duplicates groups the patches by `hash` (null: the program's own), then
+// lists only those whose bytes are the same.
+int write_duplicates(const BatchOptions& options, Stream* out, const FileReporter& reporter,
+                     SoundHash hash = nullptr);
 
 // A command's output collected in pieces of about 64 KiB before it is
 // written, as the sheets are: few writes, whatever the size of each line.

@@ -81,7 +81,8 @@ Peak peak_of(const Folder& folder, const std::vector<std::string>& args) {
 
 // Every command over 3,000 banks (96,000 patches, 8.5 MB) and, for --diff,
 // two files of them: a table, the problems, the differences, the
-// duplicates and the names found go to /dev/null as they are made, so each
+// duplicates, the names found, the page and the linear text go to /dev/null
+// as they are made, so each
 // run stays within a few MiB beyond the program itself, where holding the
 // patches or the output takes tens or hundreds.
 TEST(BatchStreaming, LargeInputsKeepEveryCommandsMemorySmall) {
@@ -106,6 +107,10 @@ TEST(BatchStreaming, LargeInputsKeepEveryCommandsMemorySmall) {
         {{"--find", "single", "many.syx"}, 0},
         {{"many.syx"}, 0},
         {{"--format", "json", "many.syx"}, 0},
+        {{"--format", "html", "many.syx"}, 0},
+        {{"--format", "linear", "many.syx"}, 0},
+        {{"--diff", "--format", "html", "many.syx", "wrong.syx"}, 1},
+        {{"--diff", "--format", "linear", "many.syx", "wrong.syx"}, 1},
         {{"--printer", "many.syx"}, 0},
         {{"--list", "many.syx"}, 0},
     };

@@ -2,16 +2,23 @@
 // the built program on dumps built here: CSV read back with Python's csv
 // module beside the JSON sheets, --diff, --find, --duplicates, and multis
 // that name the singles of their sections.
+#include "batch/tools.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "batch/options.h"
+#include "batch/patches.h"
 #include "dumpfile/layout.h"
+#include "platform/stream.h"
 #include "tests/batch/run_sheets.h"
 #include "tests/support/demo_patches.h"
 #include "tests/support/dumps.h"
@@ -678,6 +685,79 @@ TEST(BatchDuplicates, SameSoundUnderOtherNamesGroupedAcrossFiles) {
     ProgramRun unique = sheets({"--duplicates", "b1.syx"}, {banks.folder.path});
     EXPECT_EQ(unique.status, 1);
     EXPECT_EQ(unique.out, "");
+}
+
+// Patches that share a hash are the same sound only when their bytes are:
+// with a hash that makes every patch collide, the listing still groups only
+// the copies, as it does with its own hash, from regular files and from a
+// pipe alike.
+TEST(BatchDuplicates, AHashSharedByDifferentPatchesListsOnlyTheSameBytes) {
+    std::vector<SingleRecord> singles = distinct_singles(0);
+    // A3 is A1 under another name, A4 is A2; B1 differs from A1 in one byte
+    // only, and the last byte before the checksum.
+    singles[2] = singles[0];
+    rename(singles[2], "Copy A1");
+    singles[3] = singles[1];
+    rename(singles[3], "Copy A2");
+    singles[8] = singles[0];
+    singles[8][single_size - 2] ^= 1;
+    rename(singles[8], "Near A1");
+    for (SingleRecord& r : singles) seal(r);
+    Folder folder;
+    const dumps::Bytes bank = dumps::single_bank(singles);
+    const std::string file = folder.file("bank.syx", bank);
+    dumps::Bytes piped = bank;  // what the pipe is given
+
+    // The listing of the files, "pipe" standing for a pipe that holds
+    // `piped` (read as /dev/fd/N), with the messages before the output.
+    const auto listing = [&](std::vector<std::string> files, SoundHash hash) {
+        int ends[2] = {-1, -1};
+        EXPECT_EQ(::pipe(ends), 0);
+        EXPECT_EQ(::write(ends[1], piped.data(), piped.size()),
+                  static_cast<ssize_t>(piped.size()));  // within the pipe's buffer
+        ::close(ends[1]);
+        for (std::string& f : files)
+            if (f == "pipe") f = "/dev/fd/" + std::to_string(ends[0]);
+        BatchOptions options;
+        options.tool = BatchTool::duplicates;
+        options.files = files;
+        Stream* out = stream_open_memory_write();
+        stream_set_binary(out);
+        std::string messages;
+        FileReporter reporter;
+        reporter.message = [&](const std::string& text) { messages += text + "\n"; };
+        const int status = write_duplicates(options, out, reporter, hash);
+        std::string text = stream_memory_contents(out);
+        stream_close(out);
+        const std::string pipe_name = "/dev/fd/" + std::to_string(ends[0]);
+        ::close(ends[0]);
+        // The pipe's name as "pipe" again.
+        for (std::size_t at; (at = text.find(pipe_name)) != std::string::npos;)
+            text.replace(at, pipe_name.size(), "pipe");
+        return std::make_pair(status, messages + text);
+    };
+    const SoundHash one_for_all = [](bool, std::span<const std::uint8_t>) { return Sound{1, 2}; };
+    const auto places = [](const std::string& name, int record) {
+        const std::string in = name + ": record " + std::to_string(record) + " (32 singles), ";
+        return in + "A1 \"SINGLE 01\"\n" + in + "A3 \"Copy A1\"\n\n" + in + "A2 \"SINGLE 02\"\n" +
+               in + "A4 \"Copy A2\"\n";
+    };
+    const std::string expected = places(file, 1);
+    for (const SoundHash hash : {one_for_all, static_cast<SoundHash>(nullptr)}) {
+        EXPECT_EQ(listing({file}, hash), std::make_pair(0, expected));
+        EXPECT_EQ(listing({"pipe"}, hash), std::make_pair(0, places("pipe", 1)));
+    }
+    // Across a file and a pipe that holds other sounds and a twin of B1.
+    std::vector<SingleRecord> others = distinct_singles(50);
+    others[31] = singles[8];
+    rename(others[31], "Twin");
+    piped = dumps::single_bank(others);
+    const std::string a = file + ": record 1 (32 singles), ";
+    const std::string b = "pipe: record 1 (32 singles), ";
+    for (const SoundHash hash : {one_for_all, static_cast<SoundHash>(nullptr)})
+        EXPECT_EQ(
+            listing({file, "pipe"}, hash),
+            std::make_pair(0, expected + "\n" + a + "B1 \"Near A1\"\n" + b + "D8 \"Twin\"\n"));
 }
 
 TEST(BatchMultiNames, SectionsNameTheirSinglesWhenTheFilesHoldTheirBanks) {
