@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -58,21 +59,44 @@ void write_banks(const std::string& path, int count, Bytes (*bank)(int)) {
 }
 
 // The peak resident memory of a run of vellumtone-sheets, in KiB, and its
-// exit status, as the small probe program measures them.
+// exit status, as the small probe program measures them (into its own
+// result file, so that several runs may go at once).
 struct Peak {
     long kib = -1;
     int status = -1;
 };
-Peak peak_of(const Folder& folder, const std::vector<std::string>& args) {
-    const std::string result = folder.path + "/peak.txt";
-    std::vector<std::string> probe_args = {result, sheets_binary};
-    probe_args.insert(probe_args.end(), args.begin(), args.end());
-    const ProgramRun run = run_program(PEAK_MEMORY_PROBE, probe_args, {folder.path});
+
+// Starts the probe on vellumtone-sheets with `args` in the folder, its
+// result into `result`; its pid, or -1. posix_spawn takes no lock in the
+// child, so runs may be started one after another and waited for together.
+pid_t start_peak_probe(const Folder& folder, const std::string& result,
+                       const std::vector<std::string>& args) {
+    std::vector<std::string> words = {PEAK_MEMORY_PROBE, result, sheets_binary};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.path.c_str());
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// Waits for the probe and reads what it found.
+Peak finish_peak_probe(pid_t pid, const std::string& result) {
+    int probe_status = 0;
+    if (pid < 0 || ::waitpid(pid, &probe_status, 0) != pid || !WIFEXITED(probe_status) ||
+        WEXITSTATUS(probe_status) != 0)
+        return {};
     Peak peak;
     int wait_status = 0;
-    if (run.status != 0 ||
-        std::sscanf(read_file(result).c_str(), "%ld %d", &peak.kib, &wait_status) != 2)
-        return {};
+    if (std::sscanf(read_file(result).c_str(), "%ld %d", &peak.kib, &wait_status) != 2) return {};
     peak.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
     return peak;
 }
@@ -114,13 +138,18 @@ TEST(BatchStreaming, LargeInputsKeepEveryCommandsMemorySmall) {
         {{"--printer", "many.syx"}, 0},
         {{"--list", "many.syx"}, 0},
     };
-    for (const Case& c : cases) {
+    // The runs go at once: each one's peak is its own process's.
+    std::vector<pid_t> runs;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
         std::vector<std::string> args = {"-o", "/dev/null"};
-        args.insert(args.end(), c.args.begin(), c.args.end());
-        const Peak peak = peak_of(folder, args);
+        args.insert(args.end(), cases[i].args.begin(), cases[i].args.end());
+        runs.push_back(start_peak_probe(folder, folder.path + "/peak" + std::to_string(i), args));
+    }
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Peak peak = finish_peak_probe(runs[i], folder.path + "/peak" + std::to_string(i));
         std::string what;
-        for (const std::string& a : c.args) what += " " + a;
-        EXPECT_EQ(peak.status, c.status) << what;
+        for (const std::string& a : cases[i].args) what += " " + a;
+        EXPECT_EQ(peak.status, cases[i].status) << what;
         EXPECT_GT(peak.kib, 0) << what;
         EXPECT_LT(peak.kib, most_kib) << what;
     }
