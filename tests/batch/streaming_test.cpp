@@ -23,7 +23,10 @@ using dumps::Bytes;
 
 namespace {
 
-constexpr int large_banks = 3000;
+// 600 banks: 19,200 patches, 1.7 MB. Holding their decoded patches, or the
+// output made of them, grows a run by well over 2 MiB, where reading them as
+// they come leaves it near the program's own size of about 4 MiB.
+constexpr int large_banks = 600;
 
 // A bank whose 32 singles differ from those of every other bank `number`
 // makes, so that no two patches are the same sound.
@@ -103,12 +106,12 @@ Peak finish_peak_probe(pid_t pid, const std::string& result) {
 
 }  // namespace
 
-// Every command over 3,000 banks (96,000 patches, 8.5 MB) and, for --diff,
+// Every command over 600 banks (19,200 patches, 1.7 MB) and, for --diff,
 // two files of them: a table, the problems, the differences, the
 // duplicates, the names found, the page and the linear text go to /dev/null
-// as they are made, so each
-// run stays within a few MiB beyond the program itself, where holding the
-// patches or the output takes tens or hundreds.
+// as they are made, so each run stays within 2 MiB beyond the program
+// itself (about 4 MiB), where holding the patches or the output takes
+// from 3 MiB to hundreds.
 TEST(BatchStreaming, LargeInputsKeepEveryCommandsMemorySmall) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer keeps freed memory in quarantine";
@@ -116,7 +119,7 @@ TEST(BatchStreaming, LargeInputsKeepEveryCommandsMemorySmall) {
     Folder folder;
     write_banks(folder.path + "/many.syx", large_banks, numbered_bank);
     write_banks(folder.path + "/wrong.syx", large_banks, [](int) { return out_of_range_bank(); });
-    constexpr long most_kib = 16 * 1024;
+    constexpr long most_kib = 6 * 1024;
     struct Case {
         std::vector<std::string> args;
         int status;
