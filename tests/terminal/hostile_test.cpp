@@ -31,6 +31,14 @@ pty::Options with_earlier_screen() {
     return options;
 }
 
+// The same, with the bar of a long read up at once, for a test that waits
+// for the bar.
+pty::Options with_earlier_screen_and_quick_read_bar() {
+    pty::Options options = with_earlier_screen();
+    options.environment.push_back(pty::short_read_notice);
+    return options;
+}
+
 void write_dump(const pty::Session& s, const std::string& name, const dumps::Bytes& bytes) {
     const std::string path = s.directory() + "/" + name;
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -346,7 +354,7 @@ class EndlessFile : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(EndlessFile, LeavesTheKeyboardWorking) {
     const std::string keys = GetParam();
-    pty::Session s(with_earlier_screen());
+    pty::Session s(with_earlier_screen_and_quick_read_bar());
     ASSERT_TRUE(open_dump(s, "/dev/zero"));
     // Well into the read: the program is busy, not waiting, and has read
     // far more than any dump file holds.
@@ -380,7 +388,7 @@ TEST_P(EndlessFile, LeavesTheKeyboardWorking) {
 // how far the read has come of the file's size, Esc stops it at once and
 // says so, and the prompt comes back for another file.
 TEST(HugeFile, TellsItsProgressAndStopsAtEsc) {
-    pty::Session s(with_earlier_screen());
+    pty::Session s(with_earlier_screen_and_quick_read_bar());
     const std::string path = s.directory() + "/z.syx";
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ASSERT_GE(fd, 0);

@@ -216,6 +216,10 @@ inline const std::string short_waiting_notice = "VELLUMTONE_TEST_WAITING_NOTICE_
 // terminal never answers.
 inline const std::string short_answer_patience = "VELLUMTONE_TEST_ANSWER_PATIENCE_MS=20";
 
+// A setting for Options::environment that has the bar of a long read come
+// up at once rather than after its moment, for a test that waits for it.
+inline const std::string short_read_notice = "VELLUMTONE_TEST_READ_NOTICE_MS=1";
+
 // Whether the bytes hold a UTF-8 sequence of two bytes or more.
 bool holds_utf8(const std::string& bytes);
 
