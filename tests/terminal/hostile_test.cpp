@@ -644,6 +644,8 @@ TEST(LongMessages, ShowTheirStartAndAreToldWholeAfterTheEnd) {
     const std::string name = std::string(60, 'n') + ".syx";
     pty::Options options;
     options.arguments = {name};
+    // Each key goes in a write of its own: an Esc is never the start of more.
+    options.environment.push_back(pty::short_escape_delay);
     pty::Session s(options);
     ASSERT_TRUE(s.start());
     // After the message's key: the prompt, cleared, and a name typed.
@@ -680,6 +682,7 @@ TEST(LongMessages, ShowTheirStartAndAreToldWholeAfterTheEnd) {
 TEST(LongMessages, NameTheFileWithItsControlCharactersShownSafely) {
     pty::Options options = with_earlier_screen();
     options.arguments = {"\x1b]2;PWN\x07\x1b[2J.syx"};
+    options.environment.push_back(pty::short_escape_delay);
     pty::Session s(options);
     ASSERT_TRUE(s.start());
     ASSERT_TRUE(wait_for_screen(s, "Could not open input file."));
