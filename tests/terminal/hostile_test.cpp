@@ -233,7 +233,10 @@ INSTANTIATE_TEST_SUITE_P(Names, OwnTerminalAsPrintFile, terminal_names, terminal
 
 // A terminal is no dump file: its bytes are the user's keys.
 TEST(OwnTerminalAsDumpFile, IsRefusedAsAFileThatDoesNotOpen) {
-    pty::Session s(with_earlier_screen());
+    pty::Options options = with_earlier_screen();
+    // Each key goes in a write of its own: an Esc is never the start of more.
+    options.environment.push_back(pty::short_escape_delay);
+    pty::Session s(options);
     ASSERT_TRUE(s.start());
     ASSERT_TRUE(wait_for_screen(s, "Press any key"));
     s.type("x");
@@ -609,6 +612,8 @@ std::vector<int> own_pipes(pid_t pid) {
 TEST(OwnDescriptorAsPrintFile, IsRefusedAndTheNameAskedForAgain) {
     pty::Options options;
     options.arguments = {"brass.syx"};
+    // Each key goes in a write of its own: an Esc is never the start of more.
+    options.environment.push_back(pty::short_escape_delay);
     pty::Session s(options);
     write_dump(s, "brass.syx", dumps::one_single(dumps::single_named("BRASS     ")));
     ASSERT_TRUE(s.start());
