@@ -32,10 +32,12 @@ pty::Options with_earlier_screen() {
 }
 
 // The same, with the bar of a long read up at once, for a test that waits
-// for the bar.
+// for the bar, and a short wait after a lone Esc, as each key goes in a
+// write of its own.
 pty::Options with_earlier_screen_and_quick_read_bar() {
     pty::Options options = with_earlier_screen();
     options.environment.push_back(pty::short_read_notice);
+    options.environment.push_back(pty::short_escape_delay);
     return options;
 }
 
