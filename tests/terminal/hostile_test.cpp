@@ -282,7 +282,8 @@ class StalledFile : public ::testing::TestWithParam<Stall> {};
 TEST_P(StalledFile, LeavesTheKeyboardWorking) {
     const Stall& stall = GetParam();
     pty::Options options = with_earlier_screen();
-    options.environment = {pty::short_waiting_notice};
+    // Each key goes in a write of its own: an Esc is never the start of more.
+    options.environment = {pty::short_waiting_notice, pty::short_escape_delay};
     pty::Session s(options);
     write_dump(s, "bank.syx", numbered_bank());
     const std::string pipe = s.directory() + "/pipe";
