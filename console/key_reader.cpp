@@ -13,10 +13,15 @@
 #include "console/terminal_io.h"
 #include "console/terminfo.h"
 #include "platform/signals.h"
+#include "platform/test_delay.h"
 
 namespace {
 
-constexpr int escape_delay_ms = 25;
+// How long the rest of a key's string or an escape sequence begun is waited
+// for. A test whose keys never arrive in pieces may shorten it with
+// VELLUMTONE_TEST_ESCAPE_DELAY_MS (platform/test_delay.h).
+constexpr int escape_delay_default_ms = 25;
+int escape_delay_ms = escape_delay_default_ms;
 
 KeyReaderActions actions{};
 KeyDecoder decoder;
@@ -156,6 +161,7 @@ void key_reader_take_seen(const pollfd& watched) {
 // Esc and letters), then the common forms of the cursor and function keys.
 void key_reader_prepare(KeyReaderActions reader_actions) {
     actions = reader_actions;
+    escape_delay_ms = test_delay_ms("VELLUMTONE_TEST_ESCAPE_DELAY_MS", escape_delay_default_ms);
     std::vector<KeyString> own;
     for (const TerminfoKey& key : terminfo_keys())
         own.push_back({key.bytes, key_of_capability(key.name)});

@@ -36,6 +36,7 @@
 #include "console/utf8.h"
 #include "platform/process.h"
 #include "platform/signals.h"
+#include "platform/test_delay.h"
 
 namespace {
 
@@ -103,9 +104,11 @@ void take_new_size() {
 // is waited for before the terminal is given back (at the end, for a
 // suspend): a terminal that answers does so within it, and an answer that
 // came once the shell has the terminal would stand in its line as typed
-// text.
+// text. A test of a terminal that never answers may shorten the wait with
+// VELLUMTONE_TEST_ANSWER_PATIENCE_MS (platform/test_delay.h).
 timespec asked_at{};
-constexpr int answer_patience_ms = 500;
+constexpr int answer_patience_default_ms = 500;
+int answer_patience_ms = answer_patience_default_ms;
 
 int ms_since_asked() {
     timespec now{};
@@ -350,6 +353,8 @@ int terminal_start() {
                        terminfo_string("u7", Padding::left_out));
     wait.awaited = !question.empty();
     key_reader_begin(wait);
+    answer_patience_ms =
+        test_delay_ms("VELLUMTONE_TEST_ANSWER_PATIENCE_MS", answer_patience_default_ms);
     ::clock_gettime(CLOCK_MONOTONIC, &asked_at);
     take_screen(terminal_rows, question);
     view_start(terminal_rows);

@@ -23,6 +23,7 @@
 #include "flow/receive.h"
 #include "output/run.h"
 #include "platform/stream.h"
+#include "platform/test_delay.h"
 #include "selection/grid.h"
 #include "ui/desktop.h"
 #include "ui/file_completion.h"
@@ -151,10 +152,14 @@ std::string record_status(RecordKind kind, const PatchStore& store) {
 
 // The bar that tells of a long read, with how far it has come, and takes
 // Esc to stop it. It comes up once a stretch of reading has taken longer
-// than a moment, and goes when the stretch ends (a record is shown).
+// than a moment (a test may shorten the moment with
+// VELLUMTONE_TEST_READ_NOTICE_MS, platform/test_delay.h), and goes when the
+// stretch ends (a record is shown).
 class ReadNotice {
 public:
-    explicit ReadNotice(std::string name) : name_(std::move(name)) {}
+    explicit ReadNotice(std::string name)
+        : name_(std::move(name)),
+          delay_(test_delay_ms("VELLUMTONE_TEST_READ_NOTICE_MS", default_delay_ms)) {}
     ~ReadNotice() { close(); }
     ReadNotice(const ReadNotice&) = delete;
     ReadNotice& operator=(const ReadNotice&) = delete;
@@ -166,7 +171,7 @@ public:
             reading_ = true;
             since_ = now;
         }
-        if (now - since_ < delay) return true;
+        if (now - since_ < delay_) return true;
         if (window_ == nullptr) {
             window_ = open_window(1, 23, screen_columns, screen_rows, clear_window,
                                   notice_attribute, double_frame, popup_attribute);
@@ -188,11 +193,12 @@ public:
 
 private:
     using clock = std::chrono::steady_clock;
-    static constexpr std::chrono::milliseconds delay{200};
+    static constexpr int default_delay_ms = 200;
     static constexpr std::chrono::milliseconds update_every{100};
     static constexpr std::uint16_t notice_attribute = 0x4F;  // bright white on red
     static constexpr std::uint8_t double_frame = 2;
     std::string name_;
+    std::chrono::milliseconds delay_;
     TextWindow* window_ = nullptr;
     bool reading_ = false;
     clock::time_point since_;

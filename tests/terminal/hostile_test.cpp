@@ -31,6 +31,16 @@ pty::Options with_earlier_screen() {
     return options;
 }
 
+// The same, with the bar of a long read up at once, for a test that waits
+// for the bar, and a short wait after a lone Esc, as each key goes in a
+// write of its own.
+pty::Options with_earlier_screen_and_quick_read_bar() {
+    pty::Options options = with_earlier_screen();
+    options.environment.push_back(pty::short_read_notice);
+    options.environment.push_back(pty::short_escape_delay);
+    return options;
+}
+
 void write_dump(const pty::Session& s, const std::string& name, const dumps::Bytes& bytes) {
     const std::string path = s.directory() + "/" + name;
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -225,7 +235,10 @@ INSTANTIATE_TEST_SUITE_P(Names, OwnTerminalAsPrintFile, terminal_names, terminal
 
 // A terminal is no dump file: its bytes are the user's keys.
 TEST(OwnTerminalAsDumpFile, IsRefusedAsAFileThatDoesNotOpen) {
-    pty::Session s(with_earlier_screen());
+    pty::Options options = with_earlier_screen();
+    // Each key goes in a write of its own: an Esc is never the start of more.
+    options.environment.push_back(pty::short_escape_delay);
+    pty::Session s(options);
     ASSERT_TRUE(s.start());
     ASSERT_TRUE(wait_for_screen(s, "Press any key"));
     s.type("x");
@@ -269,7 +282,8 @@ class StalledFile : public ::testing::TestWithParam<Stall> {};
 TEST_P(StalledFile, LeavesTheKeyboardWorking) {
     const Stall& stall = GetParam();
     pty::Options options = with_earlier_screen();
-    options.environment = {pty::short_waiting_notice};
+    // Each key goes in a write of its own: an Esc is never the start of more.
+    options.environment = {pty::short_waiting_notice, pty::short_escape_delay};
     pty::Session s(options);
     write_dump(s, "bank.syx", numbered_bank());
     const std::string pipe = s.directory() + "/pipe";
@@ -346,7 +360,7 @@ class EndlessFile : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(EndlessFile, LeavesTheKeyboardWorking) {
     const std::string keys = GetParam();
-    pty::Session s(with_earlier_screen());
+    pty::Session s(with_earlier_screen_and_quick_read_bar());
     ASSERT_TRUE(open_dump(s, "/dev/zero"));
     // Well into the read: the program is busy, not waiting, and has read
     // far more than any dump file holds.
@@ -380,7 +394,7 @@ TEST_P(EndlessFile, LeavesTheKeyboardWorking) {
 // how far the read has come of the file's size, Esc stops it at once and
 // says so, and the prompt comes back for another file.
 TEST(HugeFile, TellsItsProgressAndStopsAtEsc) {
-    pty::Session s(with_earlier_screen());
+    pty::Session s(with_earlier_screen_and_quick_read_bar());
     const std::string path = s.directory() + "/z.syx";
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ASSERT_GE(fd, 0);
@@ -601,6 +615,8 @@ std::vector<int> own_pipes(pid_t pid) {
 TEST(OwnDescriptorAsPrintFile, IsRefusedAndTheNameAskedForAgain) {
     pty::Options options;
     options.arguments = {"brass.syx"};
+    // Each key goes in a write of its own: an Esc is never the start of more.
+    options.environment.push_back(pty::short_escape_delay);
     pty::Session s(options);
     write_dump(s, "brass.syx", dumps::one_single(dumps::single_named("BRASS     ")));
     ASSERT_TRUE(s.start());
@@ -636,6 +652,8 @@ TEST(LongMessages, ShowTheirStartAndAreToldWholeAfterTheEnd) {
     const std::string name = std::string(60, 'n') + ".syx";
     pty::Options options;
     options.arguments = {name};
+    // Each key goes in a write of its own: an Esc is never the start of more.
+    options.environment.push_back(pty::short_escape_delay);
     pty::Session s(options);
     ASSERT_TRUE(s.start());
     // After the message's key: the prompt, cleared, and a name typed.
@@ -672,6 +690,7 @@ TEST(LongMessages, ShowTheirStartAndAreToldWholeAfterTheEnd) {
 TEST(LongMessages, NameTheFileWithItsControlCharactersShownSafely) {
     pty::Options options = with_earlier_screen();
     options.arguments = {"\x1b]2;PWN\x07\x1b[2J.syx"};
+    options.environment.push_back(pty::short_escape_delay);
     pty::Session s(options);
     ASSERT_TRUE(s.start());
     ASSERT_TRUE(wait_for_screen(s, "Could not open input file."));

@@ -60,7 +60,10 @@ std::string padded(const std::string& text, std::size_t width) {
 }
 
 TEST(PromptEditing, EditsLikeAShellLine) {
-    pty::Session s;
+    // Each key goes in a write of its own: an Esc is never the start of more.
+    pty::Options options;
+    options.environment.push_back(pty::short_escape_delay);
+    pty::Session s(options);
     ASSERT_TRUE(start_at_prompt(s));
     struct Step {
         const char* what;
@@ -233,7 +236,10 @@ namespace {
 // slash, the home folder, hidden entries only after a dot; a second Tab
 // lists several in a window, and Enter takes one.
 TEST(TabCompletion, CompletesAsAShellDoes) {
-    pty::Session s;
+    // Each key goes in a write of its own: an Esc is never the start of more.
+    pty::Options options;
+    options.environment.push_back(pty::short_escape_delay);
+    pty::Session s(options);
     const std::string bank = example("bank_singles.syx");
     write_bytes(s.directory() + "/bank_singles.syx", bank);
     write_bytes(s.directory() + "/bank_multis.syx", example("bank_multis.syx"));

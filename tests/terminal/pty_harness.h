@@ -211,6 +211,20 @@ private:
 // (platform/test_delay.h), for a test that would sit through it.
 inline const std::string short_waiting_notice = "VELLUMTONE_TEST_WAITING_NOTICE_MS=20";
 
+// A setting for Options::environment that shortens how long the program's
+// end waits for a terminal's answer still awaited, for a test whose
+// terminal never answers.
+inline const std::string short_answer_patience = "VELLUMTONE_TEST_ANSWER_PATIENCE_MS=20";
+
+// A setting for Options::environment that has the bar of a long read come
+// up at once rather than after its moment, for a test that waits for it.
+inline const std::string short_read_notice = "VELLUMTONE_TEST_READ_NOTICE_MS=1";
+
+// A setting for Options::environment that shortens how long a lone Esc
+// waits for the rest of an escape sequence, for a test that sends every
+// key whole in one write.
+inline const std::string short_escape_delay = "VELLUMTONE_TEST_ESCAPE_DELAY_MS=2";
+
 // Whether the bytes hold a UTF-8 sequence of two bytes or more.
 bool holds_utf8(const std::string& bytes);
 

@@ -51,6 +51,11 @@ TEST(StartQuestion, KeysTypedBeforeTheAnswerAreReadInTheProgramsModes) {
 TEST(StartQuestion, ATerminalThatNeverAnswersGetsItsScreenWithoutATimeOut) {
     pty::Options options;
     options.answers_held = true;
+    // The end still waits a while for the answer that never comes; shortened.
+    options.environment.push_back(pty::short_answer_patience);
+    // No answer comes, and each key goes in a write of its own: an Esc is
+    // never the start of more.
+    options.environment.push_back(pty::short_escape_delay);
     pty::Session s(options);
     std::filesystem::copy_file(VELLUMTONE_SOURCE_DIR "/examples/bank_singles.syx",
                                s.directory() + "/bank.syx");
