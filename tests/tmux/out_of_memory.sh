@@ -8,10 +8,14 @@ set -euo pipefail
 source "$(dirname "$0")/lib.bash"
 
 start_shell
+# The files are made by name relative to the folder, with no buffered file
+# object each, which spares most of the time the making takes.
 python3 -c '
-import sys
+import os, sys
+folder = os.open(sys.argv[1], os.O_RDONLY | os.O_DIRECTORY)
+tail = "_" + "x" * 200
 for i in range(20000):
-    open("%s/f%06d_%s" % (sys.argv[1], i, "x" * 200), "w").close()
+    os.close(os.open("f%06d%s" % (i, tail), os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o644, dir_fd=folder))
 ' "$work"
 type_line "stty -a > before.txt; clear; (ulimit -v 10000; exec $(printf '%q' "$program")); echo STATUS-\$?"
 wait_for "Press any key to continue"
