@@ -3,8 +3,8 @@
 // patch's heading stands on a line of its own, and every value follows as a
 // fact of its own line, named by the sheet's group and label and the source
 // or section it belongs to ("Env Attack, source 2: 20"). Nothing is lined up
-// with blanks and no frame or code page 437 glyph is drawn; a source that is
-// not in use or a section that is off has no lines but is named once.
+// with blanks and no frame or code page 437 glyph is drawn. Unused sources
+// and switched-off sections get a single mention instead of their values.
 #pragma once
 
 #include <string>

@@ -22,8 +22,8 @@ struct MidiChoices {
 // "1" to "16": the channel less one (0 to 15); "auto": -1; else -2.
 int parse_midi_channel(const std::string& text);
 
-// What --only asks for, as flags by the K1's patch number (0 to 31 group I,
-// 32 to 63 group i, 64 to 95 the multis): "singles", "multis", or patches by
+// What --only asks for, as one flag per patch number of the instrument (the
+// singles of both groups first, then the multis): "singles", "multis", or patches by
 // the K1's names, IA-1 (or IA1) to iD-8 for singles and MA-1 to MD-8 for
 // multis, in lists (IA-1,iB-3) and ranges (IA1-IA8). `whole_blocks` is set
 // for singles and multis, which are received as blocks. False with `error`

@@ -1,5 +1,6 @@
-// The Linux console's screen memory (/dev/vcsaN: rows, columns, the
-// cursor's column and row, then two bytes a cell), which the program keeps
+// What a Linux virtual console shows, read from its /dev/vcsaN device (a
+// four-byte head of size and cursor place, then character and attribute for
+// every cell), which the program keeps
 // from its start and puts back at its end where the user may read and write
 // it: the console has no alternate screen to give the user's screen back.
 #pragma once

@@ -15,15 +15,15 @@
 enum class Glyphs : std::uint8_t {
     unicode,       // as UTF-8
     eight_bit,     // in the locale's own one-byte character set where it has them
-    line_drawing,  // the terminal's line-drawing set and ASCII
+    line_drawing,  // ASCII, with frames from the type's alternate character set
 };
 
 // Chooses the glyphs and sets the locale's character type to match: UTF-8
 // where the terminal shows it (`terminal_utf8` 1; the built-in C.UTF-8 when
 // the user's locale is another), or where it did not say (-1) and the locale
-// is UTF-8. A terminal that does not show UTF-8 (0), or did not say under a
-// locale of another character set (LANG=C, Latin-1), never gets a UTF-8
-// byte: its own character set, its line-drawing set and ASCII.
+// is UTF-8. Otherwise (the terminal said no (0), or said nothing while the
+// locale is C or Latin-1) no UTF-8 byte is written: the locale's own
+// characters where it has them, else ASCII and the type's frame pieces.
 Glyphs choose_glyphs(int terminal_utf8);
 
 // How a letter of the line-drawing set ("q", the horizontal line) is drawn:

@@ -21,9 +21,9 @@ RenditionRules rendition_rules(const TerminalLooks& looks) {
 }
 
 int terminal_colour(int pc_colour) {
-    // black, blue, green, cyan, red, magenta, brown, light grey
-    static constexpr int order[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-    return order[pc_colour & 7];
+    // The PC puts blue in bit 0 and red in bit 2, ANSI the other way round;
+    // the swap is its own inverse.
+    return pc_order_colour(pc_colour & 7);
 }
 
 int pc_order_colour(int colour) {

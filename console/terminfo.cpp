@@ -51,12 +51,12 @@ int baudrate_of(speed_t speed) {
 // One padding of a string, "$<5>", "$<2.5*>", "$<20/>": its milliseconds
 // and whether the string marks it as needed ('/'). False where the bytes at
 // `at` are no padding, which then stand as they are.
-struct PaddingSpec {
+struct PaddingMark {
     double milliseconds = 0;
     bool needed = false;
     std::size_t length = 0;  // of the whole "$<...>"
 };
-bool padding_at(std::string_view value, std::size_t at, PaddingSpec& spec) {
+bool padding_at(std::string_view value, std::size_t at, PaddingMark& mark) {
     if (value.compare(at, 2, "$<") != 0) return false;
     std::size_t i = at + 2;
     bool digits = false;
@@ -78,13 +78,13 @@ bool padding_at(std::string_view value, std::size_t at, PaddingSpec& spec) {
         }
     }
     if (!digits) return false;
-    spec = PaddingSpec{};
+    mark = PaddingMark{};
     for (; i < value.size() && (value[i] == '*' || value[i] == '/'); ++i) {
-        if (value[i] == '/') spec.needed = true;
+        if (value[i] == '/') mark.needed = true;
     }
     if (i >= value.size() || value[i] != '>') return false;
-    spec.milliseconds = milliseconds;
-    spec.length = i + 1 - at;
+    mark.milliseconds = milliseconds;
+    mark.length = i + 1 - at;
     return true;
 }
 
@@ -96,14 +96,14 @@ std::string send_form(std::string_view value, Padding padding) {
     std::string out;
     out.reserve(value.size());
     for (std::size_t i = 0; i < value.size(); ++i) {
-        PaddingSpec spec;
-        if (!padding_at(value, i, spec)) {
+        PaddingMark mark;
+        if (!padding_at(value, i, mark)) {
             out.push_back(value[i]);
             continue;
         }
-        i += spec.length - 1;
-        if (padding == Padding::left_out || !(spec.needed || optional_padding_sent)) continue;
-        const auto pause = static_cast<int>(spec.milliseconds + 0.999);
+        i += mark.length - 1;
+        if (padding == Padding::left_out || !(mark.needed || optional_padding_sent)) continue;
+        const auto pause = static_cast<int>(mark.milliseconds + 0.999);
         if (pause <= 0) continue;
         out.push_back(padding_mark);
         out.push_back(static_cast<char>(pause < longest_pause_ms ? pause : longest_pause_ms));

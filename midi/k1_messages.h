@@ -3,17 +3,17 @@
 // sent to the instrument, and the gathering of messages from the bytes that
 // a port gives.
 //
-// Every K1 message is F0 40 0n FF 00 03 ... F7: 40 the maker (Kawai), n the
-// instrument's MIDI channel minus 1, FF the function, 00 03 the group and
-// the machine (the K1, K1m and K1r alike).
+// A K1 message opens as a dump record's head does (F0, Kawai's 40, the
+// channel byte, a function byte, then 00 03 naming the synthesizer) and
+// closes with F7; the functions used here:
 //
 //   one patch request  F0 40 0n 00 00 03 mm pp F7   answered with function 20
 //   block request      F0 40 0n 01 00 03 mm bb F7   answered with function 21
 //   a dump sent to it  function 20 or 21             answered F0 40 0n 4x 00 03 F7
 //
-// mm is the memory (00 internal, 01 the card), pp the patch (0 to 31 the
-// singles of group I, 32 to 63 group i, 64 to 95 the multis), bb a block
-// (00 the singles of group I, 20 those of group i, 40 the 32 multis).
+// mm picks the memory (00 built in, 01 the card); pp is a patch number as
+// a one-patch record's head holds it, bb a block selector as a bank's head
+// holds it (see dumpfile/patch_store.h for both).
 #pragma once
 
 #include <array>
