@@ -24,7 +24,9 @@ namespace {
 
 using dumps::Bytes;
 using dumps::seal;
+using run_sheets::differing;
 using run_sheets::Folder;
+using run_sheets::folder_entries;
 using run_sheets::lines_of;
 using run_sheets::ProgramRun;
 using run_sheets::sheets;
@@ -35,26 +37,6 @@ using run_sheets::sheets;
 // with volume byte 22, 0xA5 + 615 + 22 = 802, 0x22.
 std::vector<SingleRecord> bank_patches() {
     return dumps::distinct_singles(0);
-}
-
-std::vector<std::string> folder_entries(const std::string& path) {
-    std::vector<std::string> names;
-    DIR* dir = ::opendir(path.c_str());
-    while (dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..") names.push_back(name);
-    }
-    ::closedir(dir);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-// The offsets at which two files of the same length differ.
-std::vector<std::size_t> differing(const std::string& a, const std::string& b) {
-    std::vector<std::size_t> at;
-    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
-        if (a[i] != b[i]) at.push_back(i);
-    return at;
 }
 
 TEST(BatchCheck, EachProblemIsOneLineNamingFileRecordSlotAndName) {

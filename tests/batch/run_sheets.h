@@ -37,6 +37,10 @@ ProgramRun sheets(const std::vector<std::string>& args, const RunSetup& setup = 
 std::string read_file(const std::string& path);
 // The lines of a text, without their line feeds.
 std::vector<std::string> lines_of(const std::string& text);
+// The names in a folder, "." and ".." left out, sorted.
+std::vector<std::string> folder_entries(const std::string& path);
+// The offsets at which two texts of the same length differ.
+std::vector<std::size_t> differing(const std::string& a, const std::string& b);
 
 // A temporary folder with dump files in it.
 struct Folder {
