@@ -4,14 +4,76 @@
 #include "console/paint.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cstddef>
+#include <string_view>
 #include <utility>
+
+namespace {
+
+// The number of characters of `value` in decimal.
+std::size_t decimal_size(int value) {
+    std::size_t size = value < 0 ? 2 : 1;
+    for (unsigned rest = value < 0 ? 0U - static_cast<unsigned>(value)
+                                   : static_cast<unsigned>(value);
+         rest >= 10; rest /= 10)
+        ++size;
+    return size;
+}
+
+void append_decimal(std::string& out, int value) {
+    char digits[12];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value);
+    out.append(digits, end.ptr);
+}
+
+}  // namespace
+
+NumberString NumberString::decimal(std::string prefix, std::string middle, std::string suffix,
+                                   int numbers, int offset) {
+    NumberString s;
+    s.numbers_ = numbers == 2 ? 2 : 1;
+    s.prefix_ = std::move(prefix);
+    s.middle_ = std::move(middle);
+    if (s.numbers_ == 2) s.suffix_ = std::move(suffix);
+    s.offset_ = offset;
+    s.literal_size_ = s.prefix_.size() + s.middle_.size() + s.suffix_.size();
+    return s;
+}
+
+std::string NumberString::text(int first, int second) const {
+    std::string out;
+    append_to(out, first, second);
+    return out;
+}
+
+std::size_t NumberString::size(int first, int second) const {
+    if (numbers_ == 0) return make_ ? make_(first, second).size() : 0;
+    std::size_t size = literal_size_ + decimal_size(first + offset_);
+    if (numbers_ == 2) size += decimal_size(second + offset_);
+    return size;
+}
+
+void NumberString::append_to(std::string& out, int first, int second) const {
+    if (numbers_ == 0) {
+        if (make_) out += make_(first, second);
+        return;
+    }
+    out += prefix_;
+    append_decimal(out, first + offset_);
+    out += middle_;
+    if (numbers_ == 2) {
+        append_decimal(out, second + offset_);
+        out += suffix_;
+    }
+}
 
 namespace {
 
 // A piece that is one SGR sequence, ESC [ parameters m: its parameters
 // (empty for ESC [ m, which is 0); false for any other piece.
-bool sgr_parameters(const std::string& piece, std::string& parameters) {
+bool sgr_parameters(std::string_view piece, std::string_view& parameters) {
     if (piece.size() < 3 || piece[0] != '\033' || piece[1] != '[' || piece.back() != 'm')
         return false;
     for (std::size_t i = 2; i + 1 < piece.size(); ++i)
@@ -20,31 +82,55 @@ bool sgr_parameters(const std::string& piece, std::string& parameters) {
     return true;
 }
 
-// The pieces in a row, each run of SGR sequences joined into one.
-std::string joined(const std::vector<std::string>& pieces) {
-    std::string out;
-    std::string run;  // parameters of the SGR sequences not yet written
-    bool in_run = false;
-    auto end_run = [&] {
-        if (in_run) out.append("\033[").append(run).append("m");
-        run.clear();
-        in_run = false;
-    };
-    for (const std::string& piece : pieces) {
-        std::string parameters;
+// The pieces of a rendition change, added to the output in a row with each
+// run of SGR sequences joined into one.
+class SgrJoin {
+public:
+    explicit SgrJoin(std::string& out) : out_(out) {}
+    ~SgrJoin() { end_run(); }
+    SgrJoin(const SgrJoin&) = delete;
+    SgrJoin& operator=(const SgrJoin&) = delete;
+
+    void add(std::string_view piece) {
+        std::string_view parameters;
         if (!sgr_parameters(piece, parameters)) {
             end_run();
-            out += piece;
-            continue;
+            out_.append(piece);
+            return;
         }
-        if (parameters.empty()) parameters.push_back('0');
-        if (in_run) run += ';';
-        run += parameters;
-        in_run = true;
+        out_ += in_run_ ? ";" : "\033[";
+        if (parameters.empty())
+            out_ += '0';
+        else
+            out_.append(parameters);
+        in_run_ = true;
     }
-    end_run();
-    return out;
-}
+
+private:
+    void end_run() {
+        if (in_run_) out_ += 'm';
+        in_run_ = false;
+    }
+
+    std::string& out_;
+    bool in_run_ = false;
+};
+
+// The parts of a relative cursor move: first to the column, then to the row.
+enum class Across : std::uint8_t { none, line_start, line_start_right, column, right, left, backs };
+enum class Along : std::uint8_t { none, line_downs, down, up, row };
+
+// The longest gap of unchanged cells that the painter writes again rather
+// than move over.
+constexpr int longest_rewritten_gap = 8;
+
+// A cursor move the painter may send, and its length in bytes.
+struct Move {
+    bool absolute = false;  // cup; else the two parts
+    Across across = Across::none;
+    Along along = Along::none;
+    std::size_t size = 0;
+};
 
 class Painter {
 public:
@@ -77,9 +163,10 @@ private:
         return s_.last_cell_scrolls && state_.right_edge && state_.bottom_edge;
     }
 
-    std::string rendition_change(const Rendition& to, bool* resets = nullptr) const;
+    bool add_rendition_change(const Rendition& to);
     void set_rendition(const Rendition& to);
-    std::string move(int row, int column, bool writing) const;
+    Move move(int row, int column, bool writing) const;
+    void add_move(const Move& move, int row, int column);
     void move_to(int row, int column, bool writing);
     std::size_t print_cost(int from, int to);
     void put(int i);
@@ -98,11 +185,12 @@ private:
     std::string out_;
 };
 
-std::string Painter::rendition_change(const Rendition& to, bool* resets) const {
-    if (resets != nullptr) *resets = false;
-    if (state_.rendition_known && state_.rendition == to) return {};
+// Adds the bytes that change the rendition to `to`; whether they start with
+// a reset.
+bool Painter::add_rendition_change(const Rendition& to) {
+    if (state_.rendition_known && state_.rendition == to) return false;
     Rendition from = state_.rendition;
-    std::vector<std::string> pieces;
+    SgrJoin pieces(out_);
     // What cannot be turned off alone is turned off with everything.
     const bool reset = !state_.rendition_known || (from.bold && !to.bold) ||
                        (from.blink && !to.blink) || (from.reverse && !to.reverse) ||
@@ -110,87 +198,147 @@ std::string Painter::rendition_change(const Rendition& to, bool* resets) const {
                        (from.foreground >= 0 && to.foreground < 0) ||
                        (from.background >= 0 && to.background < 0);
     if (reset) {
-        pieces.push_back(reset_);
+        pieces.add(reset_);
         from = Rendition{};
-        if (resets != nullptr) *resets = true;
     }
-    if (to.bold && !from.bold) pieces.push_back(s_.bold);
-    if (to.blink && !from.blink) pieces.push_back(s_.blink);
-    if (to.reverse && !from.reverse) pieces.push_back(s_.reverse);
-    if (to.standout && !from.standout) pieces.push_back(s_.standout);
-    if (to.underline && !from.underline) pieces.push_back(s_.underline);
+    if (to.bold && !from.bold) pieces.add(s_.bold);
+    if (to.blink && !from.blink) pieces.add(s_.blink);
+    if (to.reverse && !from.reverse) pieces.add(s_.reverse);
+    if (to.standout && !from.standout) pieces.add(s_.standout);
+    if (to.underline && !from.underline) pieces.add(s_.underline);
     if (to.foreground >= 0 && to.foreground != from.foreground && s_.foreground)
-        pieces.push_back(s_.foreground(to.foreground));
+        pieces.add(s_.foreground.text(to.foreground));
     if (to.background >= 0 && to.background != from.background && s_.background)
-        pieces.push_back(s_.background(to.background));
-    return joined(pieces);
+        pieces.add(s_.background.text(to.background));
+    return reset;
 }
 
 void Painter::set_rendition(const Rendition& to) {
-    bool resets = false;
-    out_ += rendition_change(to, &resets);
+    if (state_.rendition_known && state_.rendition == to) return;
+    const bool resets = add_rendition_change(to);
     // A reset that may also choose a character set leaves it unknown.
     if (resets && reset_touches_charset_) state_.line_drawing_known = false;
     state_.rendition = to;
     state_.rendition_known = true;
 }
 
-// The shortest bytes from where the cursor stands to `row`, `column`.
-// `writing`: a character is written there next, so a pending wrap that lands
-// there needs no move.
-std::string Painter::move(int row, int column, bool writing) const {
+// The shortest move from where the cursor stands to `row`, `column`, of
+// those the terminal's strings offer, chosen by their lengths alone; of
+// moves as short, an absolute place first, then the first in the order
+// below. `writing`: a character is written there next, so a pending wrap
+// that lands there needs no move.
+Move Painter::move(int row, int column, bool writing) const {
     const int from_row = state_.cursor_row;
     const int from_column = state_.cursor_column;
     const bool pending = state_.wrap_pending;
     if (cursor_known() && !pending && from_row == row && from_column == column) return {};
     if (writing && cursor_known() && pending && row == from_row + 1 && column == 0) return {};
-    std::string best = s_.move_to(row, column);
+    Move best{true, Across::none, Along::none, s_.move_to.size(row, column)};
     if (!cursor_known()) return best;
 
     // To the column, then to the row. With a wrap pending only a carriage
     // return or an absolute column come first.
-    std::vector<std::string> horizontal;
-    if (!pending && from_column == column) horizontal.emplace_back();
+    struct Part {
+        std::uint8_t kind;
+        std::size_t size;
+    };
+    Part across[7];
+    int across_count = 0;
+    auto add_across = [&](Across kind, std::size_t size) {
+        across[across_count++] = {static_cast<std::uint8_t>(kind), size};
+    };
+    if (!pending && from_column == column) add_across(Across::none, 0);
     if (!s_.line_start.empty()) {
         if (column == 0)
-            horizontal.push_back(s_.line_start);
+            add_across(Across::line_start, s_.line_start.size());
         else if (s_.right)
-            horizontal.push_back(s_.line_start + s_.right(column));
+            add_across(Across::line_start_right, s_.line_start.size() + s_.right.size(column));
     }
-    if (s_.column) horizontal.push_back(s_.column(column));
+    if (s_.column) add_across(Across::column, s_.column.size(column));
     if (!pending && column > from_column && s_.right)
-        horizontal.push_back(s_.right(column - from_column));
+        add_across(Across::right, s_.right.size(column - from_column));
     if (!pending && column < from_column) {
-        if (s_.left) horizontal.push_back(s_.left(from_column - column));
-        if (!s_.back.empty() && from_column - column <= 4) {
-            std::string backs;
-            for (int i = column; i < from_column; ++i) backs += s_.back;
-            horizontal.push_back(backs);
-        }
+        if (s_.left) add_across(Across::left, s_.left.size(from_column - column));
+        if (!s_.back.empty() && from_column - column <= 4)
+            add_across(Across::backs,
+                       s_.back.size() * static_cast<std::size_t>(from_column - column));
     }
-    std::vector<std::string> vertical;
-    if (from_row == row) vertical.emplace_back();
+    Part along[5];
+    int along_count = 0;
+    auto add_along = [&](Along kind, std::size_t size) {
+        along[along_count++] = {static_cast<std::uint8_t>(kind), size};
+    };
+    if (from_row == row) add_along(Along::none, 0);
     if (row > from_row) {
-        if (!s_.line_down.empty() && row - from_row <= 4) {
-            std::string downs;
-            for (int i = from_row; i < row; ++i) downs += s_.line_down;
-            vertical.push_back(downs);
-        }
-        if (s_.down) vertical.push_back(s_.down(row - from_row));
+        if (!s_.line_down.empty() && row - from_row <= 4)
+            add_along(Along::line_downs,
+                      s_.line_down.size() * static_cast<std::size_t>(row - from_row));
+        if (s_.down) add_along(Along::down, s_.down.size(row - from_row));
     }
-    if (row < from_row && s_.up) vertical.push_back(s_.up(from_row - row));
-    if (s_.row) vertical.push_back(s_.row(row));
-    for (const std::string& h : horizontal)
-        for (const std::string& v : vertical)
-            if (h.size() + v.size() < best.size()) best = h + v;
+    if (row < from_row && s_.up) add_along(Along::up, s_.up.size(from_row - row));
+    if (s_.row) add_along(Along::row, s_.row.size(row));
+    for (int h = 0; h < across_count; ++h)
+        for (int v = 0; v < along_count; ++v)
+            if (across[h].size + along[v].size < best.size)
+                best = {false, static_cast<Across>(across[h].kind),
+                        static_cast<Along>(along[v].kind), across[h].size + along[v].size};
     return best;
+}
+
+// Adds the bytes of `move` to `row`, `column` from where the cursor stands.
+void Painter::add_move(const Move& move, int row, int column) {
+    if (move.absolute) {
+        s_.move_to.append_to(out_, row, column);
+        return;
+    }
+    const int from_row = state_.cursor_row;
+    const int from_column = state_.cursor_column;
+    switch (move.across) {
+        case Across::none:
+            break;
+        case Across::line_start:
+            out_ += s_.line_start;
+            break;
+        case Across::line_start_right:
+            out_ += s_.line_start;
+            s_.right.append_to(out_, column);
+            break;
+        case Across::column:
+            s_.column.append_to(out_, column);
+            break;
+        case Across::right:
+            s_.right.append_to(out_, column - from_column);
+            break;
+        case Across::left:
+            s_.left.append_to(out_, from_column - column);
+            break;
+        case Across::backs:
+            for (int i = column; i < from_column; ++i) out_ += s_.back;
+            break;
+    }
+    switch (move.along) {
+        case Along::none:
+            break;
+        case Along::line_downs:
+            for (int i = from_row; i < row; ++i) out_ += s_.line_down;
+            break;
+        case Along::down:
+            s_.down.append_to(out_, row - from_row);
+            break;
+        case Along::up:
+            s_.up.append_to(out_, from_row - row);
+            break;
+        case Along::row:
+            s_.row.append_to(out_, row);
+            break;
+    }
 }
 
 void Painter::move_to(int row, int column, bool writing) {
     const bool lands = writing && cursor_known() && state_.wrap_pending &&
                        row == state_.cursor_row + 1 && column == 0;
     if (lands) return;  // the next character wraps to it
-    out_ += move(row, column, writing);
+    add_move(move(row, column, writing), row, column);
     state_.cursor_row = row;
     state_.cursor_column = column;
     state_.wrap_pending = false;
@@ -204,14 +352,15 @@ std::size_t Painter::print_cost(int from, int to) {
     std::vector<PaintCell> all = std::move(state_.cells);
     const PaintState saved = state_;
     state_.cells = std::move(all);
-    const std::vector<PaintCell> gap(state_.cells.begin() + from, state_.cells.begin() + to);
+    std::array<PaintCell, longest_rewritten_gap> gap;
+    std::copy(state_.cells.begin() + from, state_.cells.begin() + to, gap.begin());
     for (int i = from; i < to; ++i) put(i);
     const std::size_t cost = out_.size() - before;
     out_.resize(before);
     all = std::move(state_.cells);
     state_ = saved;
     state_.cells = std::move(all);
-    std::copy(gap.begin(), gap.end(), state_.cells.begin() + from);
+    std::copy(gap.begin(), gap.begin() + (to - from), state_.cells.begin() + from);
     return cost;
 }
 
@@ -308,7 +457,8 @@ void Painter::try_clear_in_colour() {
 // the cells that differ. In a colour only where the row ends at the
 // terminal's edge, as the erase does.
 bool Painter::try_clear_line(int i) {
-    if (s_.clear_line.empty()) return false;
+    // Most cells to write are no blank: nothing to erase from there.
+    if (s_.clear_line.empty() || !erasable(i, wanted(i).rendition)) return false;
     const Rendition pen = wanted(i).rendition;
     if (!erases_in(pen) || (!(pen == Rendition{}) && !state_.right_edge)) return false;
     const int row_end = (i / column_count() + 1) * column_count();
@@ -328,7 +478,7 @@ bool Painter::try_clear_line(int i) {
 // Erases a run of such blanks from cell `i` with ECH, where that and the
 // move past them are shorter than writing them. Returns whether it did.
 bool Painter::try_erase(int i) {
-    if (!s_.erase || !s_.right) return false;
+    if (!s_.erase || !s_.right || !erasable(i, wanted(i).rendition)) return false;
     const Rendition pen = wanted(i).rendition;
     if (!erases_in(pen)) return false;
     const int row_end = (i / column_count() + 1) * column_count();
@@ -338,11 +488,11 @@ bool Painter::try_erase(int i) {
     while (end > i && shown(end - 1) == wanted(end - 1)) --end;
     const int count = end - i;
     if (count < 4 || end >= row_end) return false;
-    const std::size_t erasing = s_.erase(count).size() + s_.right(count).size();
+    const std::size_t erasing = s_.erase.size(count) + s_.right.size(count);
     if (erasing >= static_cast<std::size_t>(count)) return false;
     move_to(i / column_count(), i % column_count(), false);
     set_rendition(pen);
-    out_ += s_.erase(count);
+    s_.erase.append_to(out_, count);
     for (int j = i; j < end; ++j) shown(j) = wanted(j);
     // The cursor stays; the next cell to write moves it on.
     return true;
@@ -350,7 +500,11 @@ bool Painter::try_erase(int i) {
 
 std::string Painter::run(int cursor_row, int cursor_column, bool cursor_shown) {
     if (!state_.cells_known) {
-        out_ += s_.reset + s_.leave_line_drawing + s_.clear_all;
+        // A whole screen to draw: room for it at once.
+        out_.reserve(static_cast<std::size_t>(state_.rows * column_count()) + 512);
+        out_ += s_.reset;
+        out_ += s_.leave_line_drawing;
+        out_ += s_.clear_all;
         state_.cleared();
     }
     try_clear_in_colour();
@@ -377,11 +531,12 @@ std::string Painter::run(int cursor_row, int cursor_column, bool cursor_shown) {
         // than a move over it.
         const bool same_row = cursor_known() && !state_.wrap_pending && state_.cursor_row == row &&
                               state_.cursor_column < column;
-        if (same_row && column - state_.cursor_column <= 8 &&
+        if (same_row && column - state_.cursor_column <= longest_rewritten_gap &&
             print_cost(state_.cursor_column + row * column_count(), i) <
-                move(row, column, true).size()) {
+                move(row, column, true).size) {
             for (int j = state_.cursor_column + row * column_count(); j < i; ++j) put(j);
-        } else {
+        } else if (!cursor_known() || state_.wrap_pending || state_.cursor_row != row ||
+                   state_.cursor_column != column) {
             move_to(row, column, true);
         }
         put(i);
@@ -392,7 +547,7 @@ std::string Painter::run(int cursor_row, int cursor_column, bool cursor_shown) {
         out_ += cursor_shown ? s_.show_cursor : s_.hide_cursor;
         state_.cursor_shown = shown_now;
     }
-    return out_;
+    return std::move(out_);
 }
 
 }  // namespace

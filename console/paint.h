@@ -17,18 +17,22 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 // A rendition as the terminal sets it. Colours are the terminal's numbers;
-// -1 is the terminal's own colour.
+// -1 is the terminal's own colour. The attributes are bits of one byte, so
+// that a cell takes 12 bytes: the painter holds two screens of cells, and
+// the first frame touches every page of both.
 struct Rendition {
     std::int16_t foreground = -1;
     std::int16_t background = -1;
-    bool bold = false;
-    bool blink = false;
-    bool reverse = false;
-    bool standout = false;
-    bool underline = false;
+    bool bold : 1 = false;
+    bool blink : 1 = false;
+    bool reverse : 1 = false;
+    bool standout : 1 = false;
+    bool underline : 1 = false;
 
     bool operator==(const Rendition&) const = default;
 };
@@ -50,26 +54,66 @@ struct PaintCell {
     }
     bool blank() const { return length == 1 && glyph[0] == ' '; }
 };
+static_assert(sizeof(PaintCell) == 12);
 
-// The terminal's strings the painter uses. An empty string or function: the
-// terminal has no such string.
+// A string of the terminal's that takes one or two numbers (a place, a
+// count, a colour). Its commonest form is literal bytes around the numbers
+// in decimal ("ESC [ row ; column H"): its length for any numbers is then
+// known without making it, which lets the painter weigh many cursor moves
+// for every one it sends. Any other form is made by a function. An empty
+// one: the terminal has no such string.
+class NumberString {
+public:
+    NumberString() = default;
+    // Literal bytes around decimal numbers: `prefix` first `middle`, and
+    // with two numbers second `suffix` after that; `offset` is added to each
+    // number (1 for a string that counts from 1).
+    static NumberString decimal(std::string prefix, std::string middle, std::string suffix,
+                                int numbers, int offset);
+    // A string made by `make` from the numbers: (int) or (int, int).
+    template <typename Make>
+    requires std::is_invocable_r_v<std::string, const Make&, int, int> ||
+        std::is_invocable_r_v<std::string, const Make&, int>
+        NumberString(Make make) {  // NOLINT: a function stands for the string
+        if constexpr (std::is_invocable_r_v<std::string, const Make&, int, int>)
+            make_ = std::move(make);
+        else
+            make_ = [make = std::move(make)](int first, int) { return make(first); };
+    }
+
+    explicit operator bool() const { return numbers_ > 0 || make_ != nullptr; }
+    // The string for these numbers, its length, and the string added to `out`.
+    std::string text(int first, int second = 0) const;
+    std::size_t size(int first, int second = 0) const;
+    void append_to(std::string& out, int first, int second = 0) const;
+
+private:
+    std::string prefix_, middle_, suffix_;
+    int numbers_ = 0;  // 0: made by make_
+    int offset_ = 0;
+    std::size_t literal_size_ = 0;
+    std::function<std::string(int, int)> make_;
+};
+
+// The terminal's strings the painter uses. An empty string: the terminal
+// has no such string.
 struct PaintStrings {
-    std::function<std::string(int row, int column)> move_to;  // cup; needed
-    std::function<std::string(int column)> column;            // hpa
-    std::function<std::string(int row)> row;                  // vpa
-    std::function<std::string(int count)> right;              // cuf
-    std::function<std::string(int count)> left;               // cub
-    std::function<std::string(int count)> down;               // cud
-    std::function<std::string(int count)> up;                 // cuu
-    std::function<std::string(int count)> erase;              // ech
-    std::function<std::string(int colour)> foreground;        // setaf
-    std::function<std::string(int colour)> background;        // setab
-    std::string line_start;                                   // cr
-    std::string line_down;   // cud1, where it goes straight down (not a new line)
-    std::string back;        // cub1
-    std::string clear_line;  // el
-    std::string clear_all;   // clear: all blank, the cursor home
-    std::string reset;       // sgr0
+    NumberString move_to;     // cup (row, column); needed
+    NumberString column;      // hpa
+    NumberString row;         // vpa
+    NumberString right;       // cuf
+    NumberString left;        // cub
+    NumberString down;        // cud
+    NumberString up;          // cuu
+    NumberString erase;       // ech
+    NumberString foreground;  // setaf
+    NumberString background;  // setab
+    std::string line_start;   // cr
+    std::string line_down;    // cud1, where it goes straight down (not a new line)
+    std::string back;         // cub1
+    std::string clear_line;   // el
+    std::string clear_all;    // clear: all blank, the cursor home
+    std::string reset;        // sgr0
     std::string bold;
     std::string blink;
     std::string reverse;

@@ -11,13 +11,16 @@
 
 namespace {
 
-// A function giving a parameterised capability, or none where the terminal
-// does not have it.
-std::function<std::string(int)> parameterised(const char* name) {
+// A parameterised capability, or none where the terminal does not have it:
+// its literal pieces where it is of the common form, else filled in by the
+// library each time.
+NumberString parameterised(const char* name) {
     if (!terminfo_has(name)) return {};
-    return [strings = std::make_shared<const TerminfoParameters>(name)](int value) {
-        return strings->fill(value);
-    };
+    auto strings = std::make_shared<const TerminfoParameters>(name);
+    if (strings->numbers() > 0)
+        return NumberString::decimal(strings->prefix(), strings->middle(), strings->suffix(),
+                                     strings->numbers(), strings->increments() ? 1 : 0);
+    return NumberString([strings](int first, int second) { return strings->fill(first, second); });
 }
 
 // The strings that set each of the screen's colours (0 to 15) as the
@@ -48,7 +51,7 @@ ColourStrings background_strings;
 
 // The painter's strings that take a count or a place, by their names.
 struct CountedString {
-    std::function<std::string(int)> PaintStrings::*field;
+    NumberString PaintStrings::*field;
     const char* name;
 };
 constexpr CountedString counted_strings[] = {
@@ -120,9 +123,7 @@ RenditionRules terminal_rendition_rules() {
 
 PaintStrings terminal_paint_strings(bool colours, bool very_visible_cursor) {
     PaintStrings p;
-    p.move_to = [strings = std::make_shared<const TerminfoParameters>("cup")](int row, int column) {
-        return strings->fill(row, column);
-    };
+    p.move_to = parameterised("cup");
     // The type's rep (repeat the last character) is never used: it is often
     // wrong for the terminal at hand (tmux and screen under a TERM of
     // xterm-256color, macOS Terminal), which then drops the repeated cells.

@@ -70,6 +70,15 @@ public:
     explicit TerminfoParameters(const char* name);
     std::string fill(int first, int second = 0) const;
 
+    // The common form's pieces: the numbers it takes (0 where the string is
+    // of another form), the bytes before, between and after them, and
+    // whether each number is sent one higher (%i).
+    int numbers() const { return numbers_; }
+    const std::string& prefix() const { return prefix_; }
+    const std::string& middle() const { return middle_; }
+    const std::string& suffix() const { return suffix_; }
+    bool increments() const { return increment_; }
+
 private:
     void append_number(std::string& out, int value) const;
 

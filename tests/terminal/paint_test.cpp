@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "console/terminal_io.h"
+#include "console/terminfo.h"
 
 namespace {
 
@@ -356,6 +357,216 @@ TEST(Paint, RandomScreensReplayExactlyInATerminalEmulator) {
         ASSERT_EQ(cursor.col, column);
     }
     vterm_free(vt);
+}
+
+// A terminal's number strings told apart by their length: for every number
+// the length worked out from the literal pieces is that of the bytes made,
+// and so is that of a string made by a function.
+TEST(Paint, ANumberStringsLengthIsThatOfItsBytes) {
+    const NumberString place = NumberString::decimal("\033[", ";", "H", 2, 1);
+    const NumberString column = NumberString::decimal("\033[", "G", "", 1, 1);
+    const NumberString count = NumberString::decimal("\033[", "C", "ignored", 1, 0);
+    const NumberString made = [](int n) { return std::string(static_cast<std::size_t>(n), '*'); };
+    struct Case {
+        int first, second;
+        std::string place, column, count;
+    };
+    const Case cases[] = {
+        {0, 0, "\033[1;1H", "\033[1G", "\033[0C"},
+        {8, 9, "\033[9;10H", "\033[9G", "\033[8C"},
+        {9, 99, "\033[10;100H", "\033[10G", "\033[9C"},
+        {99, 998, "\033[100;999H", "\033[100G", "\033[99C"},
+        {999, 1000, "\033[1000;1001H", "\033[1000G", "\033[999C"},
+        {12345, 6, "\033[12346;7H", "\033[12346G", "\033[12345C"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first);
+        EXPECT_EQ(place.text(c.first, c.second), c.place);
+        EXPECT_EQ(place.size(c.first, c.second), c.place.size());
+        EXPECT_EQ(column.text(c.first, c.second), c.column);
+        EXPECT_EQ(column.size(c.first), c.column.size());
+        EXPECT_EQ(count.text(c.first), c.count);
+        EXPECT_EQ(count.size(c.first), c.count.size());
+        std::string out = "<";
+        place.append_to(out, c.first, c.second);
+        EXPECT_EQ(out, "<" + c.place);
+        EXPECT_EQ(made.size(c.first % 50), static_cast<std::size_t>(c.first % 50));
+    }
+    EXPECT_FALSE(NumberString());
+    EXPECT_EQ(NumberString().size(5), 0u);
+    EXPECT_EQ(NumberString().text(5), "");
+    EXPECT_TRUE(made);
+    EXPECT_TRUE(count);
+}
+
+// The strings of several kinds of terminal, for the moves below.
+PaintStrings xterm_pieces() {
+    PaintStrings s = xterm_strings();
+    s.move_to = NumberString::decimal("\033[", ";", "H", 2, 1);
+    s.column = NumberString::decimal("\033[", "G", "", 1, 1);
+    s.row = NumberString::decimal("\033[", "d", "", 1, 1);
+    s.right = NumberString::decimal("\033[", "C", "", 1, 0);
+    s.left = NumberString::decimal("\033[", "D", "", 1, 0);
+    s.down = NumberString::decimal("\033[", "B", "", 1, 0);
+    s.up = NumberString::decimal("\033[", "A", "", 1, 0);
+    s.erase = NumberString::decimal("\033[", "X", "", 1, 0);
+    return s;
+}
+
+// A VT100: no absolute column or row, and an address that pads (made by a
+// function, as the padding keeps it from the literal form).
+PaintStrings vt100_strings() {
+    PaintStrings s = xterm_pieces();
+    s.move_to = [](int row, int column) {
+        return "\033[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H" +
+               std::string{padding_mark, 5};
+    };
+    s.column = {};
+    s.row = {};
+    s.erase = {};
+    return s;
+}
+
+// A terminal with addresses only, and one with no carriage return, no
+// relative count to the right and a long line feed.
+PaintStrings address_only_strings() {
+    PaintStrings s = xterm_pieces();
+    s.column = s.row = s.right = s.left = s.down = s.up = {};
+    s.line_start = s.line_down = s.back = "";
+    return s;
+}
+PaintStrings odd_strings() {
+    PaintStrings s = xterm_pieces();
+    s.line_start = "";
+    s.right = {};
+    s.line_down = "\033D";
+    s.back = "\033[D";
+    return s;
+}
+
+// The move from where the cursor stands to a cell, as the painter chooses
+// it, made here the long way: every way the strings offer is made whole,
+// the column first and then the row, and the first of the shortest is
+// taken, an absolute address before all others.
+std::string shortest_move(const PaintStrings& s, int from_row, int from_column, bool pending,
+                          int row, int column) {
+    if (!pending && from_row == row && from_column == column) return "";
+    if (pending && row == from_row + 1 && column == 0) return "";
+    std::string best = s.move_to.text(row, column);
+    std::vector<std::string> across;
+    if (!pending && from_column == column) across.emplace_back();
+    if (!s.line_start.empty()) {
+        if (column == 0)
+            across.push_back(s.line_start);
+        else if (s.right)
+            across.push_back(s.line_start + s.right.text(column));
+    }
+    if (s.column) across.push_back(s.column.text(column));
+    if (!pending && column > from_column && s.right)
+        across.push_back(s.right.text(column - from_column));
+    if (!pending && column < from_column) {
+        if (s.left) across.push_back(s.left.text(from_column - column));
+        if (!s.back.empty() && from_column - column <= 4) {
+            std::string backs;
+            for (int i = column; i < from_column; ++i) backs += s.back;
+            across.push_back(backs);
+        }
+    }
+    std::vector<std::string> along;
+    if (from_row == row) along.emplace_back();
+    if (row > from_row) {
+        if (!s.line_down.empty() && row - from_row <= 4) {
+            std::string downs;
+            for (int i = from_row; i < row; ++i) downs += s.line_down;
+            along.push_back(downs);
+        }
+        if (s.down) along.push_back(s.down.text(row - from_row));
+    }
+    if (row < from_row && s.up) along.push_back(s.up.text(from_row - row));
+    if (s.row) along.push_back(s.row.text(row));
+    for (const std::string& h : across)
+        for (const std::string& v : along)
+            if (h.size() + v.size() < best.size()) best = h + v;
+    return best;
+}
+
+// From every cell of a small screen (and from its last column with a wrap
+// pending) to every other, one letter written there: the painter's bytes
+// are the shortest move and the letter, or the blanks between rewritten
+// where they are shorter still, for each kind of terminal.
+TEST(Paint, EveryMoveIsTheFirstOfTheShortestTheStringsOffer) {
+    struct Kind {
+        const char* name;
+        PaintStrings strings;
+    };
+    const Kind kinds[] = {
+        {"xterm, strings made by functions", xterm_strings()},
+        {"xterm, literal pieces", xterm_pieces()},
+        {"vt100", vt100_strings()},
+        {"addresses only", address_only_strings()},
+        {"no carriage return", odd_strings()},
+    };
+    constexpr int rows = 12;
+    constexpr int columns = 14;
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        for (int from = 0; from < rows * columns + rows; ++from) {
+            // Past the cells: the last column of each row, a wrap pending.
+            const bool pending = from >= rows * columns;
+            const int from_row = pending ? from - rows * columns : from / columns;
+            const int from_column = pending ? columns - 1 : from % columns;
+            for (int to = 0; to < rows * columns; ++to) {
+                const int row = to / columns;
+                const int column = to % columns;
+                PaintState state(rows, columns);
+                state.cleared();
+                state.right_edge = false;  // the cursor goes on past the last column
+                state.cursor_shown = 1;
+                state.cursor_row = from_row;
+                state.cursor_column = from_column;
+                state.wrap_pending = pending;
+                std::vector<PaintCell> wanted(rows * columns);
+                wanted[static_cast<std::size_t>(to)] = glyph("x");
+                std::string want =
+                    shortest_move(kind.strings, from_row, from_column, pending, row, column) + "x";
+                const int gap = column - from_column;
+                if (!pending && row == from_row && gap > 0 && gap <= 8 &&
+                    static_cast<std::size_t>(gap) < want.size() - 1)
+                    want = std::string(static_cast<std::size_t>(gap), ' ') + "x";
+                ASSERT_EQ(paint_update(kind.strings, state, wanted, row, column + 1, true), want)
+                    << "from row " << from_row << " column " << from_column
+                    << (pending ? " (wrap pending)" : "") << " to row " << row << " column "
+                    << column;
+            }
+        }
+    }
+}
+
+// Random screens one after the other give the same bytes whether the
+// terminal's strings are literal pieces or made by functions.
+TEST(Paint, LiteralPiecesAndFunctionsGiveTheSameBytes) {
+    const PaintStrings made = xterm_strings();
+    const PaintStrings pieces = xterm_pieces();
+    const std::vector<std::string> glyphs = {" ", " ", "a", "\u2500", "\u00c7"};
+    const std::vector<Rendition> renditions = {{}, {3, 4}, {11, 4}, {1, 0, true}, {-1, 2}};
+    std::mt19937 random(7);
+    PaintState made_state(25, 80);
+    PaintState pieces_state(25, 80);
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<PaintCell> screen(25 * 80);
+        for (std::size_t i = 0; i < screen.size();) {
+            const int length = 1 + static_cast<int>(random() % (random() % 4 == 0 ? 90 : 6));
+            const PaintCell cell =
+                glyph(glyphs[random() % glyphs.size()], renditions[random() % renditions.size()]);
+            for (int n = 0; n < length && i < screen.size(); ++n) screen[i++] = cell;
+        }
+        const int row = static_cast<int>(random() % 25);
+        const int column = static_cast<int>(random() % 80);
+        const std::string bytes = paint_update(made, made_state, screen, row, column, true);
+        ASSERT_FALSE(bytes.empty());
+        ASSERT_EQ(paint_update(pieces, pieces_state, screen, row, column, true), bytes);
+    }
 }
 
 // A terminal's writes that take only part of what they are given: at most
