@@ -14,8 +14,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 struct MidiPort {
     int fd = -1;
@@ -74,9 +72,23 @@ PortResult wait_until(int fd, short events, Clock::time_point deadline, bool for
     }
 }
 
+// The whole of a small text file such as /proc/asound/cards, or what could
+// be read of it; empty where it cannot be opened. Read with the system's
+// calls rather than a file stream, which would bring the C++ library's
+// locales into the program and its start.
 std::string read_text(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    std::string text;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return text;
+    char block[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, block, sizeof block);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        text.append(block, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return text;
 }
 
 // "midiC1D0": card 1, device 0.
