@@ -16,7 +16,9 @@
 //                         [--only start|memory|updates|idle|batch] [--show-bytes]
 //        vellumtone-bench --self-test
 // --show-bytes prints the bytes of every measured update; --only measures one
-// group of figures. --compiler builds the floor programs (default cc).
+// group of figures. --compiler builds the floor programs (default cc). The
+// bench ends with its verdict, and exits with status 3 when a target was
+// missed (1 when it could not measure).
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -1021,8 +1023,42 @@ void Bench::run() {
     }
 }
 
-const char* verdict(bool ok) {
-    return ok ? "ok" : "MISSED";
+// The targets judged in a run: each row that has one says whether it was met,
+// and the bench ends with the count and the names of those missed; its exit
+// status is then missed_status.
+constexpr int missed_status = 3;
+class Verdicts {
+public:
+    // Counts a target, `what` naming it in the summary; the row's word.
+    const char* judge(bool met, const std::string& what) {
+        ++judged_;
+        if (met) return "met";
+        missed_.push_back(what.empty() ? "one more row marked missed above" : what);
+        return "missed";
+    }
+    int status() const { return missed_.empty() ? 0 : missed_status; }
+    std::string summary() const {
+        if (judged_ == 0) return "Verdict: no target was measured in this run.";
+        if (missed_.empty()) return "Verdict: all " + std::to_string(judged_) + " targets met.";
+        std::string text = "Verdict: " + std::to_string(missed_.size()) + " of " +
+                           std::to_string(judged_) + " targets missed:";
+        for (const std::string& what : missed_) text += "\n  " + what;
+        return text;
+    }
+
+private:
+    int judged_ = 0;
+    std::vector<std::string> missed_;
+};
+Verdicts verdicts;
+
+const char* verdict(bool met, const std::string& what = {}) {
+    return verdicts.judge(met, what);
+}
+
+// A figure within `limit` times its yardstick; none without a yardstick.
+bool within(double value, double base, double limit) {
+    return base > 0 && value <= limit * base;
 }
 
 // An update is within its target when it sends at most 1.5 times the
@@ -1055,33 +1091,39 @@ void Bench::print_start() const {
     }
     const double v = first(vellumtone_, answered);
     const double floor = first(tinfo_floor_figures_, answered);
-    auto judged = [](const char* name, double value, double base, double limit, const char* what) {
+    auto judged = [](const char* name, const char* condition, double value, double base,
+                     double limit, const char* what) {
         const double r = base > 0 ? value / base : 0;
+        char target[160];
+        std::snprintf(target, sizeof target, "start, %s: %.2fx %s (<= %.2f)", condition, r, what,
+                      limit);
         std::printf("  %-40s %7.2fx %-28s <= %.2f %s\n", name, r, what, limit,
-                    verdict(base > 0 && r <= limit));
+                    verdict(within(value, base, limit), target));
     };
     std::printf("\nvellumtone's start beside its yardsticks\n");
-    judged("UTF-8 locale, UTF-8 terminal", v, floor, 1.0, "the same-dependencies floor");
+    const char* utf8 = conditions[answered].name;
+    judged(utf8, utf8, v, floor, 1.0, "the same-dependencies floor");
     std::printf("  %-40s %7.2fx %s\n", "", floor > 0 ? first(floor_figures_, answered) / floor : 0,
                 "(the static floor beside the same-dependencies one)");
-    judged("", v, first(dialog_, answered), 1.0, "dialog");
-    judged("LANG=C, UTF-8 terminal", first(vellumtone_, contradicted),
-           first(tinfo_floor_figures_, contradicted), 1.15, "the same-dependencies floor");
+    judged("", utf8, v, first(dialog_, answered), 1.0, "dialog");
+    judged(conditions[contradicted].name, conditions[contradicted].name,
+           first(vellumtone_, contradicted), first(tinfo_floor_figures_, contradicted), 1.15,
+           "the same-dependencies floor");
     std::printf("  %-40s %7.0f  bytes up to the first frame, %.0f after it\n", "",
                 of_runs(vellumtone_, contradicted, &StartRun::first_bytes),
                 of_runs(vellumtone_, contradicted, &StartRun::repaint_bytes));
     std::printf("  %-40s %7.0f  bytes up to the first frame under UTF-8, %.0f after it\n", "",
                 of_runs(vellumtone_, answered, &StartRun::first_bytes),
                 of_runs(vellumtone_, answered, &StartRun::repaint_bytes));
-    judged("a terminal that never answers", first(vellumtone_, silent), v, 1.1,
+    judged(conditions[silent].name, conditions[silent].name, first(vellumtone_, silent), v, 1.1,
            "its own start with an answer");
     std::printf("  %-40s %7.2fx %s\n", "",
                 first(tinfo_floor_figures_, answered) > 0
                     ? first(vellumtone_, silent) / first(tinfo_floor_figures_, answered)
                     : 0,
                 "the same-dependencies floor with an answer");
-    judged("the answer 200 ms late", first(vellumtone_, delayed), first(dialog_, delayed), 1.1,
-           "dialog under the same delay");
+    judged(conditions[delayed].name, conditions[delayed].name, first(vellumtone_, delayed),
+           first(dialog_, delayed), 1.1, "dialog under the same delay");
     for (int c : {contradicted, silent, delayed}) {
         std::size_t same = 0;
         for (const StartRun& run : vellumtone_.starts[c]) same += run.as_answered ? 1 : 0;
@@ -1125,10 +1167,13 @@ void Bench::print() const {
                     cell(f, format, scale).c_str(), cell(d, format, scale).c_str(),
                     cell(w, format, scale).c_str(), target.c_str());
     };
-    auto ratio = [](const char* what, double v, double base, double limit) {
+    auto ratio = [](const char* row, const char* what, double v, double base, double limit) {
+        char target[128];
+        std::snprintf(target, sizeof target, "%s: %.2fx %s (<= %.1f)", row,
+                      base > 0 ? v / base : 0.0, what, limit);
         char text[64];
         std::snprintf(text, sizeof text, "%.2fx %s (<= %.1f) %s", base > 0 ? v / base : 0.0, what,
-                      limit, verdict(base > 0 && v <= limit * base));
+                      limit, verdict(within(v, base, limit), target));
         return std::string(text);
     };
     line("key to screen, grid move, ms", median(vellumtone_.move).latency, 0,
@@ -1136,13 +1181,14 @@ void Bench::print() const {
     double peak_v = median(vellumtone_.peak_kib);
     double peak_d = median(dialog_.peak_kib);
     line("peak resident memory, MiB", peak_v, 0, peak_d, median(whiptail_.peak_kib), "%.2f",
-         1.0 / 1024, peak_d > 0 ? ratio("dialog", peak_v, peak_d, 1.0) : "");
+         1.0 / 1024,
+         peak_d > 0 ? ratio("peak resident memory", "dialog", peak_v, peak_d, 1.0) : "");
     auto idle = [&](const char* name, const std::vector<double>& v, const std::vector<double>& d,
                     const std::vector<double>& w, const std::vector<double>& vw,
                     const std::vector<double>& dw, const std::vector<double>& ww) {
         if (v.empty()) return;
         std::printf("%-33s %10.3f %10s %10.3f %10.3f  0.0 s %s\n", name, median(v), "-", median(d),
-                    median(w), verdict(median(v) < 0.05));
+                    median(w), verdict(median(v) < 0.05, name));
         std::printf("%-33s %10.0f %10s %10.0f %10.0f\n", "  wake-ups in those 5 s", median(vw), "-",
                     median(dw), median(ww));
     };
@@ -1170,9 +1216,11 @@ void Bench::print() const {
                 std::snprintf(text, sizeof text, "%5.0f %5.0f %5.2f", u.bytes, u.ideal, r(u));
             return std::string(text);
         };
-        std::printf("%-30s  %5.0f %5.0f %5.2f %5.0f %6.0f  %s  %s  %s\n", name, v.bytes, v.ideal,
-                    r(v), v.excess, v.writes, peer(d).c_str(), peer(w).c_str(),
-                    judged ? verdict(within_target(v) && v.excess == 0) : "");
+        std::printf(
+            "%-30s  %5.0f %5.0f %5.2f %5.0f %6.0f  %s  %s  %s\n", name, v.bytes, v.ideal, r(v),
+            v.excess, v.writes, peer(d).c_str(), peer(w).c_str(),
+            judged ? verdict(within_target(v) && v.excess == 0, std::string("bytes of the ") + name)
+                   : "");
     };
     Update none;
     row("first frame (desktop, banner)", median(vellumtone_.first_frame),
@@ -1196,7 +1244,8 @@ void Bench::print() const {
                     "ideal", "writes", "target: one update");
         auto burst = [](const char* name, const Update& u) {
             std::printf("%-52s %5.0f %5.0f %6.0f  %s\n", name, u.bytes, u.ideal, u.writes,
-                        verdict(u.writes <= 1 && within_target(u)));
+                        verdict(u.writes <= 1 && within_target(u),
+                                std::string("keys typed ahead: ") + name));
         };
         burst("banner, file name, Enter, three moves, a mark", median(vellumtone_.burst_open));
         burst("twelve moves and marks at the grid", median(vellumtone_.burst_grid));
@@ -1212,7 +1261,8 @@ void Bench::print() const {
             const double c = median(f.cat);
             const double mib = f.peak_kib / 1024;
             std::printf("%-44s %9.4f %9.4f %6.2f %3s %-3s %9.2f %3s %s\n", label, s, c, s / c,
-                        "<=4", verdict(s <= 4 * c), mib, "<16", verdict(mib < 16));
+                        "<=4", verdict(s <= 4 * c, "vellumtone-sheets " + f.name + " beside cat"),
+                        mib, "<16", verdict(mib < 16, "vellumtone-sheets " + f.name + " memory"));
             std::printf("  %s\n", f.input.c_str());
         }
     }
@@ -1325,6 +1375,50 @@ int self_test() {
     // Row 3 changed in columns 11 to 13: 77 cells beside them; row 6 changed
     // nowhere: all 80.
     expect_size("excess cells", excess_cells(blank, gap, touched), 77 + 80);
+
+    // The verdict: a run with every target met ends with status 0; one with
+    // a target missed names it, counts it and ends with missed_status.
+    auto expect_status = [&](const char* what, int got, int want) {
+        expect_size(what, static_cast<std::size_t>(got), static_cast<std::size_t>(want));
+    };
+    Verdicts nothing;
+    expect("verdict of a run that judged nothing", nothing.summary(),
+           "Verdict: no target was measured in this run.");
+    expect_status("status of a run that judged nothing", nothing.status(), 0);
+    Verdicts all_met;
+    expect("word of a target met", all_met.judge(true, "first frame"), "met");
+    all_met.judge(true, "peak resident memory");
+    expect("verdict of every target met", all_met.summary(), "Verdict: all 2 targets met.");
+    expect_status("status of every target met", all_met.status(), 0);
+    Verdicts some_missed;
+    some_missed.judge(true, "first frame");
+    expect("word of a target missed",
+           some_missed.judge(false, "start, UTF-8: 1.05x the floor (<= 1.00)"), "missed");
+    some_missed.judge(false, "");
+    some_missed.judge(true, "peak resident memory");
+    expect("verdict of two targets missed", some_missed.summary(),
+           "Verdict: 2 of 4 targets missed:\n"
+           "  start, UTF-8: 1.05x the floor (<= 1.00)\n"
+           "  one more row marked missed above");
+    expect_status("status of a target missed", some_missed.status(), missed_status);
+    // A ratio at its limit is met, one past it missed, and a figure with no
+    // yardstick (0: not measured) is never met.
+    struct Ratio {
+        double value, base, limit;
+        bool met;
+    };
+    constexpr Ratio ratios[] = {
+        {0.93, 0.93, 1.0, true},  {0.97, 0.93, 1.0, false}, {1.15, 1.0, 1.15, true},
+        {1.16, 1.0, 1.15, false}, {2.98, 3.04, 1.0, true},  {3.07, 3.04, 1.0, false},
+        {0.5, 0, 1.0, false},
+    };
+    for (const Ratio& r : ratios)
+        if (within(r.value, r.base, r.limit) != r.met) {
+            std::fprintf(stderr, "self-test: %.2f beside %.2f within %.2f: %s, expected %s\n",
+                         r.value, r.base, r.limit, r.met ? "missed" : "met",
+                         r.met ? "met" : "missed");
+            ++failures;
+        }
     if (failures == 0) std::fprintf(stderr, "self-test: ok\n");
     return failures == 0 ? 0 : 1;
 }
@@ -1420,6 +1514,8 @@ int main(int argc, char** argv) {
         Bench bench(options, folder);
         bench.run();
         bench.print();
+        std::printf("\n%s\n", verdicts.summary().c_str());
+        status = verdicts.status();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "vellumtone-bench: %s\n", error.what());
         status = 1;
