@@ -175,25 +175,46 @@ void con_write_formatted(const char* format, ...) {
 // The rectangle is copied as given, not clipped to the current window; only
 // cells that lie off the screen are skipped (their place in the buffer stays
 // reserved), so nothing is read or written outside the cell store.
+namespace {
+
+// The cells of one row lie side by side in the store, so that a rectangle's
+// part of each row on the screen is copied at once: where that part lies in
+// the buffer (whose cells of `row` start at `at`) and in the store. Cells
+// off the screen are neither read nor written.
+struct RowSpan {
+    std::size_t buffer_at;  // of the first cell on the screen
+    std::size_t store_at;
+    std::size_t bytes;  // 0: none of the row is on the screen
+};
+RowSpan on_screen(int left, int right, int row, std::size_t at) {
+    const int first = left < 1 ? 1 : left;
+    const int last = right > screen_columns ? screen_columns : right;
+    if (row < 1 || row > screen_rows || first > last) return {0, 0, 0};
+    return {at + static_cast<std::size_t>(first - left) * 2, cell_offset(first, row),
+            static_cast<std::size_t>(last - first + 1) * 2};
+}
+
+}  // namespace
+
 void con_save_cells(int left, int top, int right, int bottom, std::uint8_t* buffer) {
+    if (right < left) return;
+    const std::size_t row_bytes = static_cast<std::size_t>(right - left + 1) * 2;
     std::size_t at = 0;
-    for (int row = top; row <= bottom; ++row) {
-        for (int column = left; column <= right; ++column, at += 2) {
-            if (!screen_contains(column, row)) continue;
-            const Cell cell = screen_get(column, row);
-            buffer[at] = cell.character;
-            buffer[at + 1] = cell.attribute;
-        }
+    for (int row = top; row <= bottom; ++row, at += row_bytes) {
+        const RowSpan span = on_screen(left, right, row, at);
+        if (span.bytes > 0)
+            std::memcpy(buffer + span.buffer_at, screen_cells.data() + span.store_at, span.bytes);
     }
 }
 
 void con_restore_cells(int left, int top, int right, int bottom, const std::uint8_t* buffer) {
+    if (right < left) return;
+    const std::size_t row_bytes = static_cast<std::size_t>(right - left + 1) * 2;
     std::size_t at = 0;
-    for (int row = top; row <= bottom; ++row) {
-        for (int column = left; column <= right; ++column, at += 2) {
-            if (!screen_contains(column, row)) continue;
-            screen_put(column, row, {buffer[at], buffer[at + 1]});
-        }
+    for (int row = top; row <= bottom; ++row, at += row_bytes) {
+        const RowSpan span = on_screen(left, right, row, at);
+        if (span.bytes > 0)
+            std::memcpy(screen_cells.data() + span.store_at, buffer + span.buffer_at, span.bytes);
     }
 }
 

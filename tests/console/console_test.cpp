@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "tests/console/console_fixture.h"
 
@@ -198,6 +199,55 @@ TEST_F(ConsoleWriting, CellCopiesStayInsideTheStore) {
     EXPECT_EQ(buffer[0], 0xAB);
     EXPECT_EQ(buffer[2], 0xAB);
     EXPECT_EQ(buffer[4], 0);
+}
+
+// Rectangles off each edge of the screen, and one past all four: every cell
+// of the buffer that lies on the screen is copied out and back, cell by cell
+// in the buffer's layout; those off the screen keep what the buffer held and
+// the store outside the rectangle is untouched.
+TEST_F(ConsoleWriting, CellCopiesOffEveryEdgeKeepTheBufferLayout) {
+    struct Rectangle {
+        int left, top, right, bottom;
+    };
+    const Rectangle rectangles[] = {
+        {-2, 3, 4, 5},   {70, -1, 75, 2}, {77, 10, 84, 11}, {5, 23, 9, 28},
+        {-1, 0, 82, 27}, {1, 1, 80, 25},  {0, 0, 0, 0},     {81, 5, 90, 6},
+    };
+    for (const Rectangle& r : rectangles) {
+        SCOPED_TRACE(std::to_string(r.left) + "," + std::to_string(r.top) + " to " +
+                     std::to_string(r.right) + "," + std::to_string(r.bottom));
+        fill_pattern();
+        const ScreenCells original = screen_cells;
+        const int width = r.right - r.left + 1;
+        std::vector<std::uint8_t> buffer(
+            static_cast<std::size_t>(width * (r.bottom - r.top + 1)) * 2, 0xEE);
+        con_save_cells(r.left, r.top, r.right, r.bottom, buffer.data());
+        auto buffer_at = [&](int column, int row) {
+            return static_cast<std::size_t>((row - r.top) * width + (column - r.left)) * 2;
+        };
+        for (int row = r.top; row <= r.bottom; ++row)
+            for (int column = r.left; column <= r.right; ++column) {
+                const std::size_t at = buffer_at(column, row);
+                const bool on = screen_contains(column, row);
+                ASSERT_EQ(buffer[at], on ? screen_get(column, row).character : 0xEE)
+                    << column << "," << row;
+                ASSERT_EQ(buffer[at + 1], on ? screen_get(column, row).attribute : 0xEE);
+            }
+        for (std::uint8_t& byte : buffer) byte = static_cast<std::uint8_t>(byte ^ 0x5A);
+        con_restore_cells(r.left, r.top, r.right, r.bottom, buffer.data());
+        for (int row = 1; row <= 25; ++row)
+            for (int column = 1; column <= 80; ++column) {
+                const std::size_t at = cell_offset(column, row);
+                const bool inside =
+                    column >= r.left && column <= r.right && row >= r.top && row <= r.bottom;
+                const std::uint8_t character = original[at], attribute = original[at + 1];
+                ASSERT_EQ(screen_cells[at],
+                          inside ? static_cast<std::uint8_t>(character ^ 0x5A) : character)
+                    << column << "," << row;
+                ASSERT_EQ(screen_cells[at + 1],
+                          inside ? static_cast<std::uint8_t>(attribute ^ 0x5A) : attribute);
+            }
+    }
 }
 
 TEST_F(ConsoleWriting, SetModeBlanksTheWholeScreenInTheNormalAttribute) {
