@@ -162,9 +162,10 @@ void key_reader_take_seen(const pollfd& watched) {
 void key_reader_prepare(KeyReaderActions reader_actions) {
     actions = reader_actions;
     escape_delay_ms = test_delay_ms("VELLUMTONE_TEST_ESCAPE_DELAY_MS", escape_delay_default_ms);
+    const std::vector<TerminfoKey> keys = terminfo_keys();
     std::vector<KeyString> own;
-    for (const TerminfoKey& key : terminfo_keys())
-        own.push_back({key.bytes, key_of_capability(key.name)});
+    own.reserve(keys.size());
+    for (const TerminfoKey& key : keys) own.push_back({key.bytes, key_of_capability(key.name)});
     key_sequences = key_table(own);
 }
 

@@ -499,9 +499,11 @@ bool Painter::try_erase(int i) {
 }
 
 std::string Painter::run(int cursor_row, int cursor_column, bool cursor_shown) {
+    // Room at once for an update of a whole screen's cells, the commonest
+    // large one (a first frame, a sheet): the bytes are not made again and
+    // again as they grow.
+    out_.reserve(static_cast<std::size_t>(state_.rows * column_count()));
     if (!state_.cells_known) {
-        // A whole screen to draw: room for it at once.
-        out_.reserve(static_cast<std::size_t>(state_.rows * column_count()) + 512);
         out_ += s_.reset;
         out_ += s_.leave_line_drawing;
         out_ += s_.clear_all;

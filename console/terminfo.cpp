@@ -229,11 +229,14 @@ void TerminfoParameters::append_number(std::string& out, int value) const {
 std::vector<TerminfoKey> terminfo_keys() {
     std::vector<TerminfoKey> keys;
     const TERMTYPE* type = reinterpret_cast<const TERMTYPE*>(cur_term);
-    for (int i = 0; i < STRCOUNT && strnames[i] != nullptr; ++i) {
-        const char* name = strnames[i];
-        const char* bytes = usable(type->Strings[i]);
-        if (name[0] != 'k' || bytes == nullptr) continue;
-        keys.push_back({name, bytes});
-    }
+    auto is_key = [type](int i) {
+        return strnames[i][0] == 'k' && usable(type->Strings[i]) != nullptr;
+    };
+    // Counted first, so that the list is made once at its size.
+    std::size_t count = 0;
+    for (int i = 0; i < STRCOUNT && strnames[i] != nullptr; ++i) count += is_key(i) ? 1 : 0;
+    keys.reserve(count);
+    for (int i = 0; i < STRCOUNT && strnames[i] != nullptr; ++i)
+        if (is_key(i)) keys.push_back({strnames[i], type->Strings[i]});
     return keys;
 }
