@@ -132,12 +132,9 @@ struct Move {
     std::size_t size = 0;
 };
 
-// `Wanted` gives the wanted screen's cells by their number: a list of
-// cells, or the screen's bytes shown through tables.
-template <typename Wanted>
 class Painter {
 public:
-    Painter(const PaintStrings& strings, PaintState& state, const Wanted& wanted)
+    Painter(const PaintStrings& strings, PaintState& state, const std::vector<PaintCell>& wanted)
         : s_(strings), state_(state), wanted_(wanted) {
         // The reset without the line-drawing exit that some types fold into
         // it: the painter sets the character set itself.
@@ -159,7 +156,7 @@ public:
 private:
     int column_count() const { return state_.column_count; }
     PaintCell& shown(int i) { return state_.cells[static_cast<std::size_t>(i)]; }
-    decltype(auto) wanted(int i) const { return wanted_[static_cast<std::size_t>(i)]; }
+    const PaintCell& wanted(int i) const { return wanted_[static_cast<std::size_t>(i)]; }
     bool cursor_known() const { return state_.cursor_row >= 0; }
     // Writing the bottom-right cell scrolls the terminal's screen.
     bool last_cell_scrolls() const {
@@ -182,7 +179,7 @@ private:
 
     const PaintStrings& s_;
     PaintState& state_;
-    const Wanted& wanted_;
+    const std::vector<PaintCell>& wanted_;
     std::string reset_;
     bool reset_touches_charset_ = false;
     std::string out_;
@@ -190,8 +187,7 @@ private:
 
 // Adds the bytes that change the rendition to `to`; whether they start with
 // a reset.
-template <typename Wanted>
-bool Painter<Wanted>::add_rendition_change(const Rendition& to) {
+bool Painter::add_rendition_change(const Rendition& to) {
     if (state_.rendition_known && state_.rendition == to) return false;
     Rendition from = state_.rendition;
     SgrJoin pieces(out_);
@@ -217,8 +213,7 @@ bool Painter<Wanted>::add_rendition_change(const Rendition& to) {
     return reset;
 }
 
-template <typename Wanted>
-void Painter<Wanted>::set_rendition(const Rendition& to) {
+void Painter::set_rendition(const Rendition& to) {
     if (state_.rendition_known && state_.rendition == to) return;
     const bool resets = add_rendition_change(to);
     // A reset that may also choose a character set leaves it unknown.
@@ -232,8 +227,7 @@ void Painter<Wanted>::set_rendition(const Rendition& to) {
 // moves as short, an absolute place first, then the first in the order
 // below. `writing`: a character is written there next, so a pending wrap
 // that lands there needs no move.
-template <typename Wanted>
-Move Painter<Wanted>::move(int row, int column, bool writing) const {
+Move Painter::move(int row, int column, bool writing) const {
     const int from_row = state_.cursor_row;
     const int from_column = state_.cursor_column;
     const bool pending = state_.wrap_pending;
@@ -292,8 +286,7 @@ Move Painter<Wanted>::move(int row, int column, bool writing) const {
 }
 
 // Adds the bytes of `move` to `row`, `column` from where the cursor stands.
-template <typename Wanted>
-void Painter<Wanted>::add_move(const Move& move, int row, int column) {
+void Painter::add_move(const Move& move, int row, int column) {
     if (move.absolute) {
         s_.move_to.append_to(out_, row, column);
         return;
@@ -341,8 +334,7 @@ void Painter<Wanted>::add_move(const Move& move, int row, int column) {
     }
 }
 
-template <typename Wanted>
-void Painter<Wanted>::move_to(int row, int column, bool writing) {
+void Painter::move_to(int row, int column, bool writing) {
     const bool lands = writing && cursor_known() && state_.wrap_pending &&
                        row == state_.cursor_row + 1 && column == 0;
     if (lands) return;  // the next character wraps to it
@@ -354,8 +346,7 @@ void Painter<Wanted>::move_to(int row, int column, bool writing) {
 
 // Bytes of writing cells `from` to `to` (exclusive) of the cursor's row as
 // they are wanted, from where the cursor stands.
-template <typename Wanted>
-std::size_t Painter<Wanted>::print_cost(int from, int to) {
+std::size_t Painter::print_cost(int from, int to) {
     const std::size_t before = out_.size();
     // The state as it is, but for its cells, of which only these change.
     std::vector<PaintCell> all = std::move(state_.cells);
@@ -374,8 +365,7 @@ std::size_t Painter<Wanted>::print_cost(int from, int to) {
 }
 
 // Writes cell `i` where the cursor stands (or lands, after a pending wrap).
-template <typename Wanted>
-void Painter<Wanted>::put(int i) {
+void Painter::put(int i) {
     const PaintCell& cell = wanted(i);
     set_rendition(cell.rendition);
     // A blank is the same in either character set.
@@ -390,8 +380,7 @@ void Painter<Wanted>::put(int i) {
 }
 
 // The cursor after writing cell `i`.
-template <typename Wanted>
-void Painter<Wanted>::advance(int i) {
+void Painter::advance(int i) {
     const int row = i / column_count();
     const int column = i % column_count();
     state_.wrap_pending = false;
@@ -413,8 +402,7 @@ void Painter<Wanted>::advance(int i) {
 // only colours, since an erased cell keeps no bold, blink, reverse or
 // underline. The foreground of an erased blank does not show; whether it is
 // kept differs (libvterm keeps it, tmux does not).
-template <typename Wanted>
-bool Painter<Wanted>::erases_in(const Rendition& pen) const {
+bool Painter::erases_in(const Rendition& pen) const {
     if (pen == Rendition{}) return true;
     return s_.erase_in_colour && !pen.bold && !pen.blink && !pen.reverse && !pen.standout &&
            !pen.underline;
@@ -422,8 +410,7 @@ bool Painter<Wanted>::erases_in(const Rendition& pen) const {
 
 // Whether erasing in `pen` leaves cell `i` exactly as wanted: a blank in
 // that rendition.
-template <typename Wanted>
-bool Painter<Wanted>::erasable(int i, const Rendition& pen) const {
+bool Painter::erasable(int i, const Rendition& pen) const {
     const PaintCell& cell = wanted(i);
     return cell.blank() && !cell.line_drawing && cell.rendition == pen;
 }
@@ -433,8 +420,7 @@ bool Painter<Wanted>::erasable(int i, const Rendition& pen) const {
 // colour than differ now, the screen is cleared in it first (a first frame,
 // a screen drawn again whole). Only where the painted screen is the whole
 // terminal: a clear reaches every cell of it.
-template <typename Wanted>
-void Painter<Wanted>::try_clear_in_colour() {
+void Painter::try_clear_in_colour() {
     if (!s_.erase_in_colour || s_.clear_all.empty() || !state_.right_edge || !state_.bottom_edge)
         return;
     const int cells = state_.rows * column_count();
@@ -470,8 +456,7 @@ void Painter<Wanted>::try_clear_in_colour() {
 // rendition that the terminal erases in and that is shorter than writing
 // the cells that differ. In a colour only where the row ends at the
 // terminal's edge, as the erase does.
-template <typename Wanted>
-bool Painter<Wanted>::try_clear_line(int i) {
+bool Painter::try_clear_line(int i) {
     // Most cells to write are no blank: nothing to erase from there.
     if (s_.clear_line.empty() || !erasable(i, wanted(i).rendition)) return false;
     const Rendition pen = wanted(i).rendition;
@@ -492,8 +477,7 @@ bool Painter<Wanted>::try_clear_line(int i) {
 
 // Erases a run of such blanks from cell `i` with ECH, where that and the
 // move past them are shorter than writing them. Returns whether it did.
-template <typename Wanted>
-bool Painter<Wanted>::try_erase(int i) {
+bool Painter::try_erase(int i) {
     if (!s_.erase || !s_.right || !erasable(i, wanted(i).rendition)) return false;
     const Rendition pen = wanted(i).rendition;
     if (!erases_in(pen)) return false;
@@ -514,8 +498,7 @@ bool Painter<Wanted>::try_erase(int i) {
     return true;
 }
 
-template <typename Wanted>
-std::string Painter<Wanted>::run(int cursor_row, int cursor_column, bool cursor_shown) {
+std::string Painter::run(int cursor_row, int cursor_column, bool cursor_shown) {
     // Room at once for an update of a whole screen's cells, the commonest
     // large one (a first frame, a sheet): the bytes are not made again and
     // again as they grow.
@@ -574,12 +557,6 @@ std::string Painter<Wanted>::run(int cursor_row, int cursor_column, bool cursor_
 std::string paint_update(const PaintStrings& strings, PaintState& state,
                          const std::vector<PaintCell>& wanted, int cursor_row, int cursor_column,
                          bool cursor_shown) {
-    Painter<std::vector<PaintCell>> painter(strings, state, wanted);
-    return painter.run(cursor_row, cursor_column, cursor_shown);
-}
-
-std::string paint_update(const PaintStrings& strings, PaintState& state, const CellBytes& wanted,
-                         int cursor_row, int cursor_column, bool cursor_shown) {
-    Painter<CellBytes> painter(strings, state, wanted);
+    Painter painter(strings, state, wanted);
     return painter.run(cursor_row, cursor_column, cursor_shown);
 }

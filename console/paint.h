@@ -168,28 +168,9 @@ struct PaintState {
     }
 };
 
-// A screen to show given as its cells' bytes, two a cell (the character,
-// then the attribute), row after row: each cell is its character's glyph
-// from `glyphs` (whose renditions are not used) in its attribute's rendition
-// from `renditions`. Read cell by cell as the painter goes, it needs no list
-// of cells of its own.
-struct CellBytes {
-    const std::uint8_t* bytes = nullptr;
-    const PaintCell* glyphs = nullptr;      // 256, by character
-    const Rendition* renditions = nullptr;  // 256, by attribute
-
-    PaintCell operator[](std::size_t i) const {
-        PaintCell cell = glyphs[bytes[2 * i]];
-        cell.rendition = renditions[bytes[2 * i + 1]];
-        return cell;
-    }
-};
-
 // The bytes that make the terminal show `wanted` (rows and columns as in
 // `state`) with the cursor at `cursor_row`, `cursor_column` (from 0), shown
 // or not; `state` then holds what the terminal shows.
 std::string paint_update(const PaintStrings& strings, PaintState& state,
                          const std::vector<PaintCell>& wanted, int cursor_row, int cursor_column,
                          bool cursor_shown);
-std::string paint_update(const PaintStrings& strings, PaintState& state, const CellBytes& wanted,
-                         int cursor_row, int cursor_column, bool cursor_shown);

@@ -24,8 +24,7 @@ struct Cell {
 using ScreenCells = std::array<std::uint8_t, screen_bytes>;
 
 // The whole store, for taking and putting back whole images of the screen
-// (tests, fuzzers) in the PC's layout, and for the terminal's view, which
-// shows it whole.
+// (tests, fuzzers) in the PC's layout.
 extern ScreenCells screen_cells;
 
 // Byte offset of the cell at screen column `column`, row `row` (both from 1).

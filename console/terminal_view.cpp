@@ -71,10 +71,16 @@ void view_show(int terminal_rows, int terminal_columns) {
     if (shown.rows != rows) shown = PaintState(rows, screen_columns);
     shown.right_edge = terminal_columns == screen_columns;
     shown.bottom_edge = terminal_rows == rows;
-    // The screen's rows from the top, as the store holds them: the painter
-    // reads each cell through the glyphs and renditions in use.
-    const CellBytes wanted{screen_cells.data() + cell_offset(1, 1), glyph_cells.data(),
-                           renditions.data()};
+    static std::vector<PaintCell> wanted;
+    wanted.resize(static_cast<std::size_t>(rows * screen_columns));
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < screen_columns; ++column) {
+            const Cell cell = screen_get(column + 1, row + 1);
+            PaintCell& drawn = wanted[static_cast<std::size_t>(row * screen_columns + column)];
+            drawn = glyph_cells[cell.character];
+            drawn.rendition = renditions[cell.attribute];
+        }
+    }
 
     TextState state{};
     con_get_state(&state);

@@ -7,7 +7,6 @@
 #include <vterm.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <random>
 #include <string>
@@ -567,52 +566,6 @@ TEST(Paint, LiteralPiecesAndFunctionsGiveTheSameBytes) {
         const std::string bytes = paint_update(made, made_state, screen, row, column, true);
         ASSERT_FALSE(bytes.empty());
         ASSERT_EQ(paint_update(pieces, pieces_state, screen, row, column, true), bytes);
-    }
-}
-
-// A screen given as its cells' bytes through tables of glyphs and
-// renditions is painted exactly as the same screen given as a list of cells
-// made from them, update after update, on a terminal of 25 rows and one of 24.
-TEST(Paint, AScreenOfCellBytesIsPaintedAsItsListOfCells) {
-    const PaintStrings s = xterm_pieces();
-    std::array<PaintCell, 256> glyphs;
-    std::array<Rendition, 256> renditions;
-    const std::vector<std::string> shapes = {" ", "a", "\u2500", "\u00c7", "#"};
-    for (std::size_t c = 0; c < 256; ++c) {
-        glyphs[c] = glyph(shapes[c % shapes.size()], Rendition{5, 5, true});  // not used
-        glyphs[c].line_drawing = c % 7 == 3;
-        renditions[c] = Rendition{static_cast<std::int16_t>(c % 9 - 1),
-                                  static_cast<std::int16_t>(c / 16 % 8), c % 5 == 1};
-    }
-    std::mt19937 random(3);
-    for (const int rows : {25, 24}) {
-        SCOPED_TRACE(rows);
-        PaintState from_bytes(rows, 80);
-        PaintState from_list(rows, 80);
-        for (int round = 0; round < 12; ++round) {
-            std::vector<std::uint8_t> bytes(25 * 80 * 2);
-            for (std::size_t i = 0; i < bytes.size();) {
-                const int length = 1 + static_cast<int>(random() % 30);
-                const auto character =
-                    static_cast<std::uint8_t>(random() % (round % 3 == 0 ? 3 : 256));
-                const auto attribute =
-                    static_cast<std::uint8_t>(random() % (round % 2 == 0 ? 4 : 256));
-                for (int n = 0; n < length && i < bytes.size(); ++n, i += 2) {
-                    bytes[i] = character;
-                    bytes[i + 1] = attribute;
-                }
-            }
-            std::vector<PaintCell> cells(static_cast<std::size_t>(rows * 80));
-            for (std::size_t i = 0; i < cells.size(); ++i) {
-                cells[i] = glyphs[bytes[2 * i]];
-                cells[i].rendition = renditions[bytes[2 * i + 1]];
-            }
-            const int row = static_cast<int>(random() % static_cast<unsigned>(rows));
-            const int column = static_cast<int>(random() % 80);
-            const std::string want = paint_update(s, from_list, cells, row, column, true);
-            const CellBytes screen{bytes.data(), glyphs.data(), renditions.data()};
-            ASSERT_EQ(paint_update(s, from_bytes, screen, row, column, true), want) << round;
-        }
     }
 }
 
