@@ -24,7 +24,8 @@ struct Cell {
 using ScreenCells = std::array<std::uint8_t, screen_bytes>;
 
 // The whole store, for taking and putting back whole images of the screen
-// (tests, fuzzers) in the PC's layout.
+// (tests, fuzzers) in the PC's layout, and for the terminal's view, which
+// shows it whole.
 extern ScreenCells screen_cells;
 
 // Byte offset of the cell at screen column `column`, row `row` (both from 1).

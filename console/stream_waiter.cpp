@@ -53,6 +53,8 @@ void stream_waiter_prepare() {
 
 StreamWait terminal_wait_for_stream(int fd, short events, const char* what) {
     if (!terminal_taken()) return StreamWait::give_up;
+    // A wait before the first frame shows the screen taken, as it stands.
+    terminal_flush();
     using clock = std::chrono::steady_clock;
     const clock::time_point start = clock::now();
     bool notice = false;

@@ -120,6 +120,8 @@ int ms_since_asked() {
 // Waits for an answer still awaited, until the time a terminal that answers
 // takes at most is over.
 void await_answer() {
+    // The question may still be held for the first frame.
+    terminal_flush();
     key_reader_await_answer(answer_patience_ms - ms_since_asked());
 }
 
@@ -356,7 +358,9 @@ int terminal_start() {
     answer_patience_ms =
         test_delay_ms("VELLUMTONE_TEST_ANSWER_PATIENCE_MS", answer_patience_default_ms);
     ::clock_gettime(CLOCK_MONOTONIC, &asked_at);
-    take_screen(terminal_rows, question);
+    // Out with the first frame, in one write: the terminal gets the screen
+    // taken and drawn at once.
+    take_screen(terminal_rows, question, true);
     view_start(terminal_rows);
     running = true;
     return 0;

@@ -4,10 +4,15 @@
 
 #include <cerrno>
 #include <ctime>
+#include <utility>
 
 #include "console/terminfo.h"
 
-void terminal_write(const std::string& bytes) {
+namespace {
+
+std::string held;  // for the next write
+
+void write_now(const std::string& bytes) {
     // Padding goes out as a pause after the bytes before it have been
     // written (console/terminfo).
     std::size_t from = 0;
@@ -23,6 +28,27 @@ void terminal_write(const std::string& bytes) {
         from = mark + 2;
     }
     terminal_write_all(terminal_output_fd, bytes.data() + from, bytes.size() - from, ::write);
+}
+
+}  // namespace
+
+void terminal_write(const std::string& bytes) {
+    if (held.empty()) {
+        write_now(bytes);
+        return;
+    }
+    std::string all = std::move(held);
+    held.clear();
+    all += bytes;
+    write_now(all);
+}
+
+void terminal_write_with_next(const std::string& bytes) {
+    held += bytes;
+}
+
+void terminal_flush() {
+    if (!held.empty()) terminal_write({});
 }
 
 bool terminal_write_all(int fd, const char* bytes, std::size_t length,

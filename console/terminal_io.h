@@ -10,8 +10,14 @@
 constexpr int terminal_input_fd = 0;
 constexpr int terminal_output_fd = 1;
 
-// Writes all of `bytes` to the terminal; a write that fails gives up.
+// Writes all of `bytes` to the terminal; a write that fails gives up. Bytes
+// held for the next write go out first, in the same write.
 void terminal_write(const std::string& bytes);
+// Holds `bytes` back to go out with the next terminal_write, in one write
+// with it: the bytes that take the screen at the start go out with the
+// first frame. terminal_flush writes what is held at once.
+void terminal_write_with_next(const std::string& bytes);
+void terminal_flush();
 
 // Writes `length` bytes to `fd` through `write_some` (write(2), or a stand-in
 // for it), which may take only part of them, as a write to a terminal

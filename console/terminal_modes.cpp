@@ -65,11 +65,11 @@ std::string plain_rendition() {
     return terminfo_string("sgr0") + terminfo_string("rmacs");
 }
 
-void take_screen(int rows, const std::string& question) {
+void take_screen(int rows, const std::string& question, bool with_next_write) {
     handover_apply_modes();
     // The question comes before the cursor's shape is set, which it asks
     // for as the user had it.
-    terminal_write(
+    (with_next_write ? terminal_write_with_next : terminal_write)(
         terminfo_string("enacs", Padding::left_out) + take_screen_bytes +
         terminfo_fill("csr", 0, rows - 1, Padding::left_out) +
         terminfo_string("sgr0", Padding::left_out) + terminfo_string("rmir", Padding::left_out) +

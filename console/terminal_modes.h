@@ -40,8 +40,9 @@ std::string plain_rendition();
 // keys, the cursor's shape, eight-bit input, and a cleared screen in the
 // terminal's rendition with the cursor home, from which the painter starts.
 // `question`, where given, is put to the terminal on the screen taken,
-// before it is cleared, in the same write.
-void take_screen(int rows, const std::string& question = {});
+// before it is cleared, in the same write. `with_next_write`: the bytes go
+// out with the next write to the terminal (the first frame), in one.
+void take_screen(int rows, const std::string& question = {}, bool with_next_write = false);
 // Gives the terminal back for a suspend: rendition, cursor, screen, modes.
 void give_back_for_suspend(int rows);
 // Gives the terminal back at the end: rendition, screen, the cursor shown

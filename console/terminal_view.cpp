@@ -73,13 +73,13 @@ void view_show(int terminal_rows, int terminal_columns) {
     shown.bottom_edge = terminal_rows == rows;
     static std::vector<PaintCell> wanted;
     wanted.resize(static_cast<std::size_t>(rows * screen_columns));
-    for (int row = 0; row < rows; ++row) {
-        for (int column = 0; column < screen_columns; ++column) {
-            const Cell cell = screen_get(column + 1, row + 1);
-            PaintCell& drawn = wanted[static_cast<std::size_t>(row * screen_columns + column)];
-            drawn = glyph_cells[cell.character];
-            drawn.rendition = renditions[cell.attribute];
-        }
+    // The screen's rows from the top lie one after the other in the store,
+    // as the painter's cells do.
+    const std::uint8_t* bytes = screen_cells.data() + cell_offset(1, 1);
+    for (PaintCell& drawn : wanted) {
+        drawn = glyph_cells[bytes[0]];
+        drawn.rendition = renditions[bytes[1]];
+        bytes += 2;
     }
 
     TextState state{};

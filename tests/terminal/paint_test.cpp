@@ -4,6 +4,9 @@
 #include "console/paint.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <vterm.h>
 
 #include <algorithm>
@@ -638,6 +641,47 @@ TEST(Paint, AnUpdateWrittenInShortWritesArrivesWhole) {
     EXPECT_FALSE(terminal_write_all(1, frame.data(), frame.size(), write_short));
     EXPECT_EQ(short_writes.taken, frame.substr(0, 21));
     EXPECT_EQ(short_writes.calls, 4);
+}
+
+// Bytes held for the next write go out in that write, before its own bytes,
+// and not before: on a socket that keeps each write apart, the first frame
+// arrives in one piece with the bytes that took the screen.
+TEST(TerminalWrite, BytesHeldForTheNextWriteGoOutInItFirst) {
+    int ends[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, ends), 0);
+    const int saved = dup(terminal_output_fd);
+    ASSERT_GE(saved, 0);
+    ASSERT_EQ(dup2(ends[0], terminal_output_fd), terminal_output_fd);
+    auto next_write = [&]() -> std::string {
+        pollfd ready{ends[1], POLLIN, 0};
+        if (poll(&ready, 1, 0) != 1) return "(nothing)";
+        char bytes[256];
+        const ssize_t n = read(ends[1], bytes, sizeof bytes);
+        return n < 0 ? "(failed)" : std::string(bytes, static_cast<std::size_t>(n));
+    };
+    terminal_write_with_next("\033[?1049h");
+    terminal_write_with_next("\033[6n");
+    const std::string nothing_yet = next_write();
+    terminal_write("frame");
+    const std::string first = next_write();
+    const std::string after = next_write();
+    terminal_write("next");
+    const std::string plain = next_write();
+    terminal_write_with_next("held");
+    terminal_flush();
+    const std::string flushed = next_write();
+    terminal_flush();
+    const std::string flushed_again = next_write();
+    dup2(saved, terminal_output_fd);
+    close(saved);
+    close(ends[0]);
+    close(ends[1]);
+    EXPECT_EQ(nothing_yet, "(nothing)");
+    EXPECT_EQ(first, "\033[?1049h\033[6nframe");
+    EXPECT_EQ(after, "(nothing)");
+    EXPECT_EQ(plain, "next");
+    EXPECT_EQ(flushed, "held");
+    EXPECT_EQ(flushed_again, "(nothing)");
 }
 
 }  // namespace
