@@ -83,7 +83,7 @@ echo "ok: LPT1 to the default destination, one job of two pages"
 
 # A devices file: LPT2 to the queue by name, COM1 to a pseudo-terminal
 # whose other end the test reads; a wrong line of each kind between them.
-python3 - "$work/pty-name" "$work/pty-bytes" "$work/pty-stop" <<'PY' &
+"$python" - "$work/pty-name" "$work/pty-bytes" "$work/pty-stop" <<'PY' &
 import os, pty, select, sys, time
 master, slave = pty.openpty()
 open(sys.argv[1] + ".new", "w").write(os.ttyname(slave))

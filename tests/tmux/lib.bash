@@ -26,6 +26,12 @@ shell_lang=${shell_lang-C.UTF-8}
 pane_title=${pane_title-}
 shell_env=${shell_env-}
 
+# The python3 of the tests: Debian's, which make test installs, where it is
+# there, else the first on PATH. A version manager's shim that may come first
+# on PATH takes several times as long to start as the interpreter itself.
+python=/usr/bin/python3
+[ -x "$python" ] || python=python3
+
 program=$(realpath "$1")
 socket="vellumtone-$(basename "$0" .sh)-$$-$RANDOM"
 work=$(mktemp -d "${TMPDIR:-/tmp}/vellumtone-tmux.XXXXXX")
@@ -50,13 +56,13 @@ trap cleanup EXIT
 # becomes readable then), or where the kernel has no pidfds looks for the
 # shell every tenth of a second.
 clean_up_when_killed() {
-    (setsid sh -c 'python3 -c "if True:
+    (setsid sh -c '"$5" -c "if True:
             import os, select, sys
             select.select([os.pidfd_open(int(sys.argv[1]))], [], [])" "$1" 2>/dev/null ||
             while kill -0 "$1" 2>/dev/null; do sleep 0.1; done
         tmux -L "$2" kill-server 2>/dev/null
         rm -f "$3"
-        rm -rf "$4"' _ "$$" "$socket" "$socket_path" "$work" </dev/null >/dev/null 2>&1 &)
+        rm -rf "$4"' _ "$$" "$socket" "$socket_path" "$work" "$python" </dev/null >/dev/null 2>&1 &)
 }
 
 t() { tmux -L "$socket" "$@"; }
@@ -324,7 +330,7 @@ patch_name() {
 # A bank of 32 singles named STRESS 01 to STRESS 32, or with the names given
 # (ten bytes each, as octal escapes allow) for the first slots.
 write_bank() {
-    python3 - "$work/$1" "${@:2}" <<'EOF'
+    "$python" - "$work/$1" "${@:2}" <<'EOF'
 import sys
 names = [f"STRESS {i:02d}".encode() for i in range(1, 33)]
 for i, given in enumerate(sys.argv[2:]):

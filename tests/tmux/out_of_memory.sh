@@ -10,7 +10,7 @@ source "$(dirname "$0")/lib.bash"
 start_shell
 # The files are made by name relative to the folder, with no buffered file
 # object each, which spares most of the time the making takes.
-python3 -c '
+"$python" -c '
 import os, sys
 folder = os.open(sys.argv[1], os.O_RDONLY | os.O_DIRECTORY)
 tail = "_" + "x" * 200

@@ -17,7 +17,7 @@ write_bank bank.syx
 mkfifo "$work/pipe.syx" "$work/printer.txt"
 # Opened for reading and writing, a pipe always has both ends, and the
 # holder's open waits for nobody; the print pipe takes a single page.
-python3 - "$work/pipe.syx" "$work/printer.txt" <<'PY' &
+"$python" - "$work/pipe.syx" "$work/printer.txt" <<'PY' &
 import fcntl, os, sys, time
 held = [os.open(path, os.O_RDWR) for path in sys.argv[1:]]
 fcntl.fcntl(held[1], 1031, 4096)  # F_SETPIPE_SZ
