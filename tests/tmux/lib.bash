@@ -42,6 +42,7 @@ pane=""
 socket_path="${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$socket"
 
 cleanup() {
+    end_control
     tmux -L "$socket" kill-server >/dev/null 2>&1 || true
     [ ! -S "$socket_path" ] || rm -f "$socket_path"
     # The shell may still be writing its last file as the server goes down.
@@ -65,10 +66,100 @@ clean_up_when_killed() {
         rm -rf "$4"' _ "$$" "$socket" "$socket_path" "$work" "$python" </dev/null >/dev/null 2>&1 &)
 }
 
-t() { tmux -L "$socket" "$@"; }
-capture() { t capture-pane -p -t "$pane"; }
-capture_colours() { t capture-pane -p -e -t "$pane"; }
-show() { t display-message -p -t "$pane" "$1"; }
+# Once the server is up, the test's commands go to it through one client in
+# control mode (tmux -C), where a client started for each command would cost
+# a process start each time: a command is a line of its words, each quoted
+# for tmux, and its answer the lines between the %begin and the %end (or
+# %error) that frame it; the notifications between answers are passed over,
+# and the pane's output is not sent to this client at all. A command with a
+# line feed in a word, which a line cannot carry, and every command before
+# the control client is there or once it is gone, start a client of their
+# own.
+control_in=""
+control_out=""
+reply=()
+
+start_control() {
+    local line
+    coproc tmux_control { exec tmux -L "$socket" -C attach-session 2>/dev/null; }
+    exec {control_in}>&"${tmux_control[1]}" {control_out}<&"${tmux_control[0]}"
+    # The answer to the attach itself comes first.
+    while IFS= read -r -u "$control_out" line; do
+        [[ $line != "%end "* ]] || break
+    done
+    t refresh-client -f no-output
+}
+
+# Ends the server through the control client, reading what it still sends
+# until the client has gone: a server whose control client's answers are no
+# longer read does not end, and neither does the client.
+end_control() {
+    local line deadline=$((SECONDS + 3))
+    [ -n "$control_in" ] || return 0
+    trap '' PIPE  # the client may have gone already
+    printf 'kill-server\n' >&"$control_in" || return 0
+    while [ $SECONDS -lt $deadline ] && IFS= read -r -t 1 -u "$control_out" line; do :; done
+    control_in=""
+}
+
+# Sends one command through the control client; its answer's lines in
+# reply. False where tmux says it failed.
+control() {
+    local words="" word line number=""
+    for word in "$@"; do words+=" '${word//\'/\'\\\'\'}'"; done
+    reply=()
+    # A client gone with its server is an error to write to, not SIGPIPE.
+    trap '' PIPE
+    printf '%s\n' "${words# }" >&"$control_in" 2>/dev/null || number=gone
+    trap - PIPE
+    [ "$number" != gone ] || { control_in=""; return 1; }
+    while IFS= read -r -u "$control_out" line; do
+        if [ -z "$number" ]; then
+            [[ $line == "%begin "* ]] || continue
+            number=${line#%begin * }
+            number=${number%% *}
+        elif [[ $line == "%end "*" $number "* ]]; then
+            return 0
+        elif [[ $line == "%error "*" $number "* ]]; then
+            return 1
+        else
+            reply+=("$line")
+        fi
+    done
+    # The control client ended with the server: no more commands through it.
+    control_in=""
+    return 1
+}
+
+# A command to the server, its output and status as tmux's own client gives
+# them.
+t() {
+    if [ -z "$control_in" ] || [[ $* == *$'\n'* ]]; then
+        tmux -L "$socket" "$@"
+    elif control "$@"; then
+        [ ${#reply[@]} = 0 ] || printf '%s\n' "${reply[@]}"
+    else
+        [ ${#reply[@]} = 0 ] || printf '%s\n' "${reply[@]}" >&2
+        return 1
+    fi
+}
+
+# The pane's rows, or with -e their colours too, into reply.
+capture_rows() {
+    if [ -n "$control_in" ] && control capture-pane -p "$@" -t "$pane"; then return 0; fi
+    mapfile -t reply < <(tmux -L "$socket" capture-pane -p "$@" -t "$pane")
+}
+capture() { capture_rows && printf '%s\n' "${reply[@]}"; }
+capture_colours() { capture_rows -e && printf '%s\n' "${reply[@]}"; }
+# The value of a format of display-message, into shown.
+show_into() {
+    if [ -n "$control_in" ] && control display-message -p -t "$pane" "$1"; then
+        shown=${reply[0]-}
+    else
+        shown=$(tmux -L "$socket" display-message -p -t "$pane" "$1")
+    fi
+}
+show() { show_into "$1" && printf '%s\n' "$shown"; }
 
 fail() {
     echo "FAIL: $*" >&2
@@ -83,9 +174,14 @@ poll_until() {
     local deadline=$((SECONDS + 10))
     until "$@"; do
         [ $SECONDS -lt $deadline ] || return 1
-        sleep 0.01
+        nap
     done
 }
+
+# Two milliseconds of sleep within the shell: a read that times out on a
+# pipe that this shell holds both ends of, and so never writes to or closes.
+exec {nap_pipe}<> <(:)
+nap() { read -r -t 0.002 -u "$nap_pipe" _ || true; }
 
 # Waits, for up to 10 seconds, until the command succeeds; else fails with
 # the description and what the command last left in wait_detail.
@@ -96,12 +192,16 @@ wait_until() {
     poll_until "$@" || fail "waited in vain for $what${wait_detail:+ ($wait_detail)}"
 }
 
-shows() { capture | grep -qF -- "$1"; }
+shows() {
+    local rows
+    capture_rows || return 1
+    printf -v rows '%s\n' "${reply[@]}"
+    [[ $rows == *"$1"* ]]
+}
 shows_value() {
-    local value
-    value=$(show "$1")
-    wait_detail="it is $value"
-    [ "$value" = "$2" ]
+    show_into "$1"
+    wait_detail="it is $shown"
+    [ "$shown" = "$2" ]
 }
 
 # Waits until the pane shows the text (a fixed string).
@@ -111,7 +211,14 @@ wait_for() { wait_until "the text: $1" shows "$1"; }
 wait_show() { wait_until "$1 to be $2" shows_value "$1" "$2"; }
 
 # Waits until the pane's contents, colours included, equal the given capture.
-screen_is() { [ "$(capture_colours)" = "$1" ]; }
+screen_is() {
+    local rows
+    capture_rows -e || return 1
+    printf -v rows '%s\n' "${reply[@]}"
+    # As a command substitution gives it: without the line feeds at the end.
+    while [[ $rows == *$'\n' ]]; do rows=${rows%$'\n'}; done
+    [ "$rows" = "$1" ]
+}
 wait_screen() {
     poll_until screen_is "$1" || {
         diff <(echo "$1") <(capture_colours) >&2
@@ -126,7 +233,10 @@ wait_cursor() {
 }
 
 # The text of screen row $1 (from 1), as the pane shows it.
-row() { capture | sed -n "${1}p"; }
+row() {
+    capture_rows || return 1
+    [ "$1" -gt ${#reply[@]} ] || printf '%s\n' "${reply[$1 - 1]}"
+}
 
 # `length` characters of screen row `row` from screen column `column`.
 text_at() {
@@ -154,10 +264,13 @@ expect_text() { wait_until "row $2 from column $1 to show [$3]" has_text "$@"; }
 # only the changes from cell to cell, across the ends of rows too, so every
 # row up to the one wanted is read.
 read_colours() {
-    local line rest text r=0 fg=-1 bg=-1 bold=0 params p c k column shown csi=$'\e['
+    local line rest text r fg=-1 bg=-1 bold=0 params p c k column shown csi=$'\e['
     local -a codes
     cell_colour=()
-    while IFS= read -r line && [ $((r += 1)) -le "$1" ]; do
+    capture_rows -e || return 1
+    local IFS=';'
+    for ((r = 1; r <= $1 && r <= ${#reply[@]}; r++)); do
+        line=${reply[r - 1]}
         column=1
         rest=$line
         while [ -n "$rest" ]; do
@@ -174,7 +287,8 @@ read_colours() {
             rest=${rest:2}
             params=${rest%%m*}
             rest=${rest:${#params}+1}
-            IFS=';' read -r -a codes <<<"${params:-0}"
+            # Split at the semicolons (IFS), empty numbers kept.
+            codes=(${params:-0})
             p=0
             while [ $p -lt ${#codes[@]} ]; do
                 c=${codes[p]:-0}
@@ -194,7 +308,7 @@ read_colours() {
                 p=$((p + 1))
             done
         done
-    done < <(capture_colours)
+    done
 }
 
 # Colours the terminal shows for the PC's attributes of the program.
@@ -223,14 +337,27 @@ expect_colours() {
 # A server with one pane of $1 columns and $2 rows (80 and 25 if not given)
 # running bash without any user settings at a prompt "$ ", in the test's
 # folder (its home too, with no system devices file).
+shell_command="env -i PATH=/usr/bin:/bin HOME=$work XDG_CONFIG_DIRS=$work/no-system-config HISTFILE=/dev/null ${shell_lang:+LANG=$shell_lang }${shell_env:+$shell_env }TERM=$shell_term PS1='$ ' \
+    bash --norc --noprofile"
 start_shell() {
-    t -f /dev/null new-session -d -x "${1:-80}" -y "${2:-25}" -c "$work" \
-        "env -i PATH=/usr/bin:/bin HOME=$work XDG_CONFIG_DIRS=$work/no-system-config HISTFILE=/dev/null ${shell_lang:+LANG=$shell_lang }${shell_env:+$shell_env }TERM=$shell_term PS1='$ ' \
-            bash --norc --noprofile"
-    t set-option -g window-size manual
+    t -f /dev/null new-session -d -x "${1:-80}" -y "${2:-25}" -c "$work" "$shell_command"
+    t set-option -w window-size manual
     socket_path=$(t display-message -p '#{socket_path}')
     clean_up_when_killed
+    start_control
     pane=$(t list-panes -F '#{pane_id}')
+    [ -z "$pane_title" ] || t select-pane -t "$pane" -T "$pane_title"
+    wait_for '$'
+}
+
+# The same shell in a new window of $1 columns and $2 rows (of a session of
+# its own), its pane the test's pane from then on: tmux gives a pane a new
+# size at most every quarter of a second, and a pane made at a size has it
+# at once. (The window size is kept by each window's own option: tmux 3.3
+# ends when a window is made while the global one says manual.)
+new_window() {
+    pane=$(t new-session -d -x "$1" -y "$2" -c "$work" -P -F '#{pane_id}' "$shell_command")
+    t set-option -w -t "$pane" window-size manual
     [ -z "$pane_title" ] || t select-pane -t "$pane" -T "$pane_title"
     wait_for '$'
 }
