@@ -96,7 +96,7 @@ CONF
             cat "$print_dir/log/cupsd.out" "$print_dir/log/error_log" >&2 2>/dev/null || true
             exit 1
         fi
-        sleep 0.02
+        sleep 0.005
     done
     # cups-pdf reads the configuration named after its device's path:
     # this printer writes its PDFs into the test's folder.
@@ -121,7 +121,7 @@ job_pdf() {
             return 0
         fi
         [ $SECONDS -lt $deadline ] || return 1
-        sleep 0.02
+        sleep 0.005
     done
 }
 

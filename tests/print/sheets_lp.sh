@@ -31,18 +31,17 @@ job=$(job_of "$out")
 [ -n "$job" ] || fail "--lp did not name its job: [$out]"
 "$sheets" --printer --select A1-A3 --per-page 2 -o expected.txt "$examples/bank_singles.syx"
 cmp "$(job_document "$job")" expected.txt >&2 || fail "the spooled job is not the print file"
-pdf=$(job_pdf "$job") || fail "no PDF of job $job came out"
-[ "$(pdf_pages "$pdf")" = 2 ] || fail "the PDF has $(pdf_pages "$pdf") pages, not 2"
-[ "$(pdf_title "$pdf")" = "bank_singles.syx: 3 singles" ] || fail "the title: [$(pdf_title "$pdf")]"
-echo "ok: three sheets to the default destination, one job of two pages"
+# The printer takes a while to make a job's PDF: the test goes on meanwhile,
+# and looks at the PDFs before the scheduler is stopped.
+three_sheets_job=$job
+echo "ok: three sheets to the default destination, one job"
 
 # A queue by name; one patch: the title names it.
 out=$("$sheets" --lp="$queue" "$examples/demo_brass.syx")
 job=$(job_of "$out")
 "$sheets" --printer -o expected.txt "$examples/demo_brass.syx"
 cmp "$(job_document "$job")" expected.txt >&2 || fail "the spooled job is not the print file"
-pdf=$(job_pdf "$job") || fail "no PDF of job $job came out"
-[ "$(pdf_title "$pdf")" = "demo_brass.syx: Demo Brass" ] || fail "the title: [$(pdf_title "$pdf")]"
+one_patch_job=$job
 echo "ok: one patch to a queue by name"
 
 # Errors: status 1, the queue and the reason, nothing on standard output.
@@ -80,6 +79,16 @@ for printer in "" lp; do
         --lp "$examples/demo_brass.syx"
 done
 echo "ok: no default destination, PRINTER=lp or not set"
+
+job=$three_sheets_job
+pdf=$(job_pdf "$job") || fail "no PDF of job $job came out"
+[ "$(pdf_pages "$pdf")" = 2 ] || fail "the PDF has $(pdf_pages "$pdf") pages, not 2"
+[ "$(pdf_title "$pdf")" = "bank_singles.syx: 3 singles" ] || fail "the title: [$(pdf_title "$pdf")]"
+echo "ok: the three sheets printed as a PDF of two pages"
+job=$one_patch_job
+pdf=$(job_pdf "$job") || fail "no PDF of job $job came out"
+[ "$(pdf_title "$pdf")" = "demo_brass.syx: Demo Brass" ] || fail "the title: [$(pdf_title "$pdf")]"
+echo "ok: the patch printed under its name"
 
 jobs_before=$(ls "$spool" | grep "^d")
 stop_scheduler

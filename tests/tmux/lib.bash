@@ -238,18 +238,20 @@ row() {
     [ "$1" -gt ${#reply[@]} ] || printf '%s\n' "${reply[$1 - 1]}"
 }
 
-# `length` characters of screen row `row` from screen column `column`.
+# `length` characters of screen row `row` from screen column `column`, into
+# found.
 text_at() {
-    local line
-    line=$(row "$2")
-    line=$(printf '%-80s' "$line")  # the capture leaves out trailing blanks
-    printf '%s' "${line:$(($1 - 1)):$3}"
+    local line=""
+    capture_rows || return 1
+    [ "$2" -gt ${#reply[@]} ] || line=${reply[$2 - 1]}
+    printf -v line '%-80s' "$line"  # the capture leaves out trailing blanks
+    found=${line:$(($1 - 1)):$3}
 }
 
 # Whether the text at column, row is the given one.
 has_text() {
     local found
-    found=$(text_at "$1" "$2" "${#3}")
+    text_at "$1" "$2" "${#3}"
     wait_detail="found [$found]"
     [ "$found" = "$3" ]
 }
@@ -262,52 +264,76 @@ expect_text() { wait_until "row $2 from column $1 to show [$3]" has_text "$@"; }
 # ones 8-15, a bold dark colour counting as its bright form; -1 for the
 # terminal's default), read from the pane's SGR sequences. The capture gives
 # only the changes from cell to cell, across the ends of rows too, so every
-# row up to the one wanted is read.
+# row up to the one wanted is read; the colours of the rows read are kept
+# for the next call while the capture stays the same.
+colours_capture=""
+colours_rows=0
+colours_kept=()
 read_colours() {
-    local line rest text r fg=-1 bg=-1 bold=0 params p c k column shown csi=$'\e['
+    local line rest text r fg=-1 bg=-1 bold=0 params p c k column shown csi=$'\e[' capture
     local -a codes
     cell_colour=()
     capture_rows -e || return 1
-    local IFS=';'
-    for ((r = 1; r <= $1 && r <= ${#reply[@]}; r++)); do
-        line=${reply[r - 1]}
-        column=1
-        rest=$line
-        while [ -n "$rest" ]; do
-            # The text up to the next SGR sequence, in the colours set so far.
-            text=${rest%%"$csi"*}
-            if [ $r = "$1" ] && [ -n "$text" ]; then
-                shown=$fg
-                [ $bold = 1 ] && [ "$fg" -ge 0 ] && [ "$fg" -lt 8 ] && shown=$((fg + 8))
-                for ((k = 0; k < ${#text}; k++)); do cell_colour[column + k]="$shown/$bg"; done
-            fi
-            column=$((column + ${#text}))
-            rest=${rest:${#text}}
-            [ -n "$rest" ] || break
-            rest=${rest:2}
-            params=${rest%%m*}
-            rest=${rest:${#params}+1}
-            # Split at the semicolons (IFS), empty numbers kept.
-            codes=(${params:-0})
-            p=0
-            while [ $p -lt ${#codes[@]} ]; do
-                c=${codes[p]:-0}
-                case $c in
-                    0) fg=-1 bg=-1 bold=0 ;;
-                    1) bold=1 ;;
-                    22) bold=0 ;;
-                    3[0-7]) fg=$((c - 30)) ;;
-                    39) fg=-1 ;;
-                    4[0-7]) bg=$((c - 40)) ;;
-                    49) bg=-1 ;;
-                    9[0-7]) fg=$((c - 90 + 8)) ;;
-                    10[0-7]) bg=$((c - 100 + 8)) ;;
-                    38) fg=${codes[p + 2]}; p=$((p + 2)) ;;
-                    48) bg=${codes[p + 2]}; p=$((p + 2)) ;;
-                esac
-                p=$((p + 1))
+    printf -v capture '%s\n' "${reply[@]}"
+    if [ "$capture" != "$colours_capture" ] || [ "$1" -gt $colours_rows ]; then
+        colours_capture=$capture
+        colours_rows=0
+        colours_kept=()
+        local IFS=';'
+        for ((r = 1; r <= $1 && r <= ${#reply[@]}; r++)); do
+            line=${reply[r - 1]}
+            column=1
+            rest=$line
+            while [ -n "$rest" ]; do
+                # The text up to the next SGR sequence, in the colours set so far.
+                text=${rest%%"$csi"*}
+                if [ -n "$text" ]; then
+                    shown=$fg
+                    [ $bold = 1 ] && [ "$fg" -ge 0 ] && [ "$fg" -lt 8 ] && shown=$((fg + 8))
+                    # The run of cells: its first column, its length, its colours.
+                    colours_kept[r]+="$column ${#text} $shown/$bg;"
+                fi
+                column=$((column + ${#text}))
+                rest=${rest:${#text}}
+                [ -n "$rest" ] || break
+                rest=${rest:2}
+                params=${rest%%m*}
+                rest=${rest:${#params}+1}
+                # Split at the semicolons (IFS), empty numbers kept.
+                codes=(${params:-0})
+                p=0
+                while [ $p -lt ${#codes[@]} ]; do
+                    c=${codes[p]:-0}
+                    case $c in
+                        0) fg=-1 bg=-1 bold=0 ;;
+                        1) bold=1 ;;
+                        22) bold=0 ;;
+                        3[0-7]) fg=$((c - 30)) ;;
+                        39) fg=-1 ;;
+                        4[0-7]) bg=$((c - 40)) ;;
+                        49) bg=-1 ;;
+                        9[0-7]) fg=$((c - 90 + 8)) ;;
+                        10[0-7]) bg=$((c - 100 + 8)) ;;
+                        38) fg=${codes[p + 2]}; p=$((p + 2)) ;;
+                        48) bg=${codes[p + 2]}; p=$((p + 2)) ;;
+                    esac
+                    p=$((p + 1))
+                done
             done
+            colours_rows=$r
         done
+        # Rows the capture does not have count as read, and empty.
+        [ $colours_rows -ge "$1" ] || colours_rows=$1
+    fi
+    local runs=${colours_kept[$1]-} run count colours
+    while [ -n "$runs" ]; do
+        run=${runs%%;*}
+        runs=${runs#*;}
+        column=${run%% *}
+        run=${run#* }
+        count=${run%% *}
+        colours=${run#* }
+        for ((k = 0; k < count; k++)); do cell_colour[column + k]=$colours; done
     done
 }
 

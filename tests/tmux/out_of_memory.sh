@@ -5,6 +5,9 @@
 # Arguments: the program's path, the build folder. (Not run under
 # AddressSanitizer, which needs far more address space than the limit.)
 set -euo pipefail
+# The test's folder in memory where there is a tmpfs for it: its 20,000
+# files are made and removed in half the time they take on a disk.
+if [ -d /dev/shm ] && [ -w /dev/shm ] && [ -z "${TMPDIR:-}" ]; then export TMPDIR=/dev/shm; fi
 source "$(dirname "$0")/lib.bash"
 
 start_shell
