@@ -362,8 +362,10 @@ expect_colours() {
 
 # A server with one pane of $1 columns and $2 rows (80 and 25 if not given)
 # running bash without any user settings at a prompt "$ ", in the test's
-# folder (its home too, with no system devices file).
-shell_command="env -i PATH=/usr/bin:/bin HOME=$work XDG_CONFIG_DIRS=$work/no-system-config HISTFILE=/dev/null ${shell_lang:+LANG=$shell_lang }${shell_env:+$shell_env }TERM=$shell_term PS1='$ ' \
+# folder (its home too, with no system devices file). tmux sends the bytes
+# of a key at once, so the program waits only 5 ms after a lone Esc for the
+# rest of a key's sequence.
+shell_command="env -i PATH=/usr/bin:/bin HOME=$work XDG_CONFIG_DIRS=$work/no-system-config HISTFILE=/dev/null VELLUMTONE_TEST_ESCAPE_DELAY_MS=5 ${shell_lang:+LANG=$shell_lang }${shell_env:+$shell_env }TERM=$shell_term PS1='$ ' \
     bash --norc --noprofile"
 start_shell() {
     t -f /dev/null new-session -d -x "${1:-80}" -y "${2:-25}" -c "$work" "$shell_command"
@@ -474,10 +476,18 @@ check_given_back() {
     rm -f "$work/pid" "$work/before.txt" "$work/after.txt"
 }
 
-# Name bytes 0 to 9 of patch `n` (from 0) in a dump file whose patches of
-# `size` bytes follow an 8-byte head.
-patch_name() {
-    dd if="$1" bs=1 skip=$((8 + $2 * $3)) count=10 2>/dev/null
+# Name bytes 0 to 9 of the first `count` patches in a dump file whose
+# patches of `size` bytes follow an 8-byte head, into names[0] on (one
+# reading of the file; the names are printable ASCII).
+patch_names() {
+    local -a bytes
+    local name byte i=0
+    names=()
+    while read -r -a bytes; do
+        name=""
+        for byte in "${bytes[@]:0:10}"; do name+="\\x$byte"; done
+        printf -v "names[i++]" "$name"
+    done < <(od -An -v -tx1 -w"$2" -j 8 -N $(($2 * $3)) "$1")
 }
 
 # A bank of 32 singles named STRESS 01 to STRESS 32, or with the names given

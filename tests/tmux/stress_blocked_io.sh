@@ -26,11 +26,7 @@ time.sleep(600)
 PY
 holder=$!
 trap 'kill "$holder" 2>/dev/null || true; cleanup' EXIT
-deadline=$((SECONDS + 10))
-until [ -e "$work/held" ]; do
-    [ $SECONDS -lt $deadline ] || fail "the pipes are not held open"
-    sleep 0.05
-done
+wait_until "the pipes to be held open" test -e "$work/held"
 
 for signal in TERM HUP; do
     launch
