@@ -2,7 +2,10 @@
 // rows, no colours, no UTF-8; and what every full-screen program does on any
 // terminal: Ctrl-L, a cursor that is easy to see and given back.
 #include <gtest/gtest.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <signal.h>
+#include <stdlib.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -402,12 +405,48 @@ bool holds_eight_bit(const std::string& bytes) {
     return false;
 }
 
-// A locale of the Latin-1 character set, made for the test in `folder`;
-// false when this machine cannot make one.
-bool make_latin1_locale(const std::string& folder) {
+// Whether the folder `locales` holds a Latin-1 locale that the C library
+// takes.
+bool holds_latin1_locale(const std::string& locales) {
+    const char* before = std::getenv("LOCPATH");
+    const std::string kept = before != nullptr ? before : "";
+    ::setenv("LOCPATH", locales.c_str(), 1);
+    const locale_t latin1 = ::newlocale(LC_CTYPE_MASK, "en_US.ISO-8859-1", nullptr);
+    bool right = false;
+    if (latin1 != nullptr) {
+        right = std::string(::nl_langinfo_l(CODESET, latin1)) == "ISO-8859-1";
+        ::freelocale(latin1);
+    }
+    if (before != nullptr)
+        ::setenv("LOCPATH", kept.c_str(), 1);
+    else
+        ::unsetenv("LOCPATH");
+    return right;
+}
+
+// A folder with a locale of the Latin-1 character set in it, for LOCPATH;
+// empty when this machine cannot make one. Making it takes localedef a fifth
+// of a second, so it is made once in the build folder and kept there: in a
+// folder of its own first, then moved to its place in one step, so that a
+// test running at the same time finds it whole or not at all.
+std::string latin1_locales() {
+    const std::string locales = VELLUMTONE_BINARY_DIR "/test-locales";
+    if (holds_latin1_locale(locales)) return locales;
+    // One the C library does not take (of an older one) is made again.
+    std::error_code ignored;
+    std::filesystem::remove_all(locales + "/en_US.ISO-8859-1", ignored);
+    std::filesystem::create_directories(locales, ignored);
+    std::string making = locales + "/making.XXXXXX";
+    if (::mkdtemp(making.data()) == nullptr) return "";
     const std::string command =
-        "localedef -i en_US -f ISO-8859-1 '" + folder + "/en_US.ISO-8859-1' >/dev/null 2>&1";
-    return std::system(command.c_str()) == 0;
+        "localedef -i en_US -f ISO-8859-1 '" + making + "/en_US.ISO-8859-1' >/dev/null 2>&1";
+    // Where one was moved there meanwhile, it stays and this one goes.
+    if (std::system(command.c_str()) == 0)
+        std::filesystem::rename(making + "/en_US.ISO-8859-1", locales + "/en_US.ISO-8859-1",
+                                ignored);
+    std::filesystem::remove_all(making, ignored);
+    // Asked again, the C library would give its answer of before.
+    return std::filesystem::exists(locales + "/en_US.ISO-8859-1/LC_CTYPE", ignored) ? locales : "";
 }
 
 struct GlyphCase {
@@ -437,17 +476,10 @@ TEST_P(Glyphs, GoOutAsTheTerminalCanShowThem) {
     options.term = c.term;
     options.lang = c.lang;
     options.utf8 = c.terminal_utf8;
-    // The Latin-1 locale lives in a folder of its own, removed at the end.
-    struct Folder {
-        std::string path = pty::make_empty_directory();
-        ~Folder() {
-            std::error_code ignored;
-            std::filesystem::remove_all(path, ignored);
-        }
-    } locales;
     if (c.latin1) {
-        if (!make_latin1_locale(locales.path)) GTEST_SKIP() << "localedef cannot make Latin-1";
-        options.environment.push_back("LOCPATH=" + locales.path);
+        const std::string locales = latin1_locales();
+        if (locales.empty()) GTEST_SKIP() << "localedef cannot make Latin-1";
+        options.environment.push_back("LOCPATH=" + locales);
     }
     // The answer is held back until the first screen has been drawn, by
     // what the locale says.
