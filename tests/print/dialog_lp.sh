@@ -77,7 +77,7 @@ keys x
 check_given_back 0
 cmp "$(job_document "$job")" "$work/sheets.txt" >&2 || fail "the spooled job is not the print file"
 # The printer takes a while to make a job's PDF: the test goes on meanwhile,
-# and looks at the PDFs before the scheduler is stopped.
+# and looks at the PDFs before the queue is made to reject jobs.
 lpt1_job=$job
 echo "ok: LPT1 to the default destination, one job"
 
@@ -163,11 +163,8 @@ print_brass_to_lpt1() {
     keys x
     check_given_back 0
 }
-cupsreject -r "out of paper until noon" "$queue"
-print_brass_to_lpt1 "Could not print to $queue: it rejects jobs (out of paper until noon)"
-cupsaccept "$queue"
-echo "ok: a queue that rejects jobs"
-
+# The jobs are done before the queue rejects: a printer at work shows its
+# job's state where the reason for rejecting would stand.
 job=$lpt1_job
 pdf=$(job_pdf "$job") || fail "no PDF of job $job came out"
 [ "$(pdf_pages "$pdf")" = 2 ] || fail "the PDF has $(pdf_pages "$pdf") pages, not 2"
@@ -177,6 +174,11 @@ job=$lpt2_job
 pdf=$(job_pdf "$job") || fail "no PDF of job $job came out"
 [ "$(pdf_title "$pdf")" = "demo_brass.syx: Demo Brass" ] || fail "the title: [$(pdf_title "$pdf")]"
 echo "ok: the job by LPT2 printed under the patch's name"
+
+cupsreject -r "out of paper until noon" "$queue"
+print_brass_to_lpt1 "Could not print to $queue: it rejects jobs (out of paper until noon)"
+cupsaccept "$queue"
+echo "ok: a queue that rejects jobs"
 
 # No scheduler: the message and the screen, and no file anywhere.
 stop_scheduler

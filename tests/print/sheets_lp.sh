@@ -32,7 +32,7 @@ job=$(job_of "$out")
 "$sheets" --printer --select A1-A3 --per-page 2 -o expected.txt "$examples/bank_singles.syx"
 cmp "$(job_document "$job")" expected.txt >&2 || fail "the spooled job is not the print file"
 # The printer takes a while to make a job's PDF: the test goes on meanwhile,
-# and looks at the PDFs before the scheduler is stopped.
+# and looks at the PDFs before the queue is made to reject jobs.
 three_sheets_job=$job
 echo "ok: three sheets to the default destination, one job"
 
@@ -56,6 +56,18 @@ expect_error() {
 }
 expect_error "Could not print to Nowhere: the print system has no such queue" \
     --lp=Nowhere "$examples/demo_brass.syx"
+# The jobs are done before the queue rejects: a printer at work shows its
+# job's state where the reason for rejecting would stand.
+job=$three_sheets_job
+pdf=$(job_pdf "$job") || fail "no PDF of job $job came out"
+[ "$(pdf_pages "$pdf")" = 2 ] || fail "the PDF has $(pdf_pages "$pdf") pages, not 2"
+[ "$(pdf_title "$pdf")" = "bank_singles.syx: 3 singles" ] || fail "the title: [$(pdf_title "$pdf")]"
+echo "ok: the three sheets printed as a PDF of two pages"
+job=$one_patch_job
+pdf=$(job_pdf "$job") || fail "no PDF of job $job came out"
+[ "$(pdf_title "$pdf")" = "demo_brass.syx: Demo Brass" ] || fail "the title: [$(pdf_title "$pdf")]"
+echo "ok: the patch printed under its name"
+
 cupsreject -r "out of paper until noon" "$queue"
 expect_error "Could not print to $queue: it rejects jobs (out of paper until noon)" \
     --lp "$examples/demo_brass.syx"
@@ -79,16 +91,6 @@ for printer in "" lp; do
         --lp "$examples/demo_brass.syx"
 done
 echo "ok: no default destination, PRINTER=lp or not set"
-
-job=$three_sheets_job
-pdf=$(job_pdf "$job") || fail "no PDF of job $job came out"
-[ "$(pdf_pages "$pdf")" = 2 ] || fail "the PDF has $(pdf_pages "$pdf") pages, not 2"
-[ "$(pdf_title "$pdf")" = "bank_singles.syx: 3 singles" ] || fail "the title: [$(pdf_title "$pdf")]"
-echo "ok: the three sheets printed as a PDF of two pages"
-job=$one_patch_job
-pdf=$(job_pdf "$job") || fail "no PDF of job $job came out"
-[ "$(pdf_title "$pdf")" = "demo_brass.syx: Demo Brass" ] || fail "the title: [$(pdf_title "$pdf")]"
-echo "ok: the patch printed under its name"
 
 jobs_before=$(ls "$spool" | grep "^d")
 stop_scheduler

@@ -1,9 +1,8 @@
 // The built program on terminals that are not 80x25 colour UTF-8 ones: 24
 // rows, no colours, no UTF-8; and what every full-screen program does on any
 // terminal: Ctrl-L, a cursor that is easy to see and given back.
+#include <gnu/libc-version.h>
 #include <gtest/gtest.h>
-#include <langinfo.h>
-#include <locale.h>
 #include <signal.h>
 #include <stdlib.h>
 
@@ -405,36 +404,18 @@ bool holds_eight_bit(const std::string& bytes) {
     return false;
 }
 
-// Whether the folder `locales` holds a Latin-1 locale that the C library
-// takes.
-bool holds_latin1_locale(const std::string& locales) {
-    const char* before = std::getenv("LOCPATH");
-    const std::string kept = before != nullptr ? before : "";
-    ::setenv("LOCPATH", locales.c_str(), 1);
-    const locale_t latin1 = ::newlocale(LC_CTYPE_MASK, "en_US.ISO-8859-1", nullptr);
-    bool right = false;
-    if (latin1 != nullptr) {
-        right = std::string(::nl_langinfo_l(CODESET, latin1)) == "ISO-8859-1";
-        ::freelocale(latin1);
-    }
-    if (before != nullptr)
-        ::setenv("LOCPATH", kept.c_str(), 1);
-    else
-        ::unsetenv("LOCPATH");
-    return right;
-}
-
 // A folder with a locale of the Latin-1 character set in it, for LOCPATH;
 // empty when this machine cannot make one. Making it takes localedef a fifth
-// of a second, so it is made once in the build folder and kept there: in a
-// folder of its own first, then moved to its place in one step, so that a
-// test running at the same time finds it whole or not at all.
+// of a second, so it is made once in the build folder and kept there, in a
+// folder named after the C library's version, whose format it is in: made
+// in a folder of its own first, then moved to its place in one step, so that
+// a test running at the same time finds it whole or not at all.
 std::string latin1_locales() {
-    const std::string locales = VELLUMTONE_BINARY_DIR "/test-locales";
-    if (holds_latin1_locale(locales)) return locales;
-    // One the C library does not take (of an older one) is made again.
+    const std::string locales =
+        VELLUMTONE_BINARY_DIR "/test-locales/glibc-" + std::string(::gnu_get_libc_version());
+    const std::string latin1 = locales + "/en_US.ISO-8859-1";
     std::error_code ignored;
-    std::filesystem::remove_all(locales + "/en_US.ISO-8859-1", ignored);
+    if (std::filesystem::exists(latin1 + "/LC_CTYPE", ignored)) return locales;
     std::filesystem::create_directories(locales, ignored);
     std::string making = locales + "/making.XXXXXX";
     if (::mkdtemp(making.data()) == nullptr) return "";
@@ -442,11 +423,9 @@ std::string latin1_locales() {
         "localedef -i en_US -f ISO-8859-1 '" + making + "/en_US.ISO-8859-1' >/dev/null 2>&1";
     // Where one was moved there meanwhile, it stays and this one goes.
     if (std::system(command.c_str()) == 0)
-        std::filesystem::rename(making + "/en_US.ISO-8859-1", locales + "/en_US.ISO-8859-1",
-                                ignored);
+        std::filesystem::rename(making + "/en_US.ISO-8859-1", latin1, ignored);
     std::filesystem::remove_all(making, ignored);
-    // Asked again, the C library would give its answer of before.
-    return std::filesystem::exists(locales + "/en_US.ISO-8859-1/LC_CTYPE", ignored) ? locales : "";
+    return std::filesystem::exists(latin1 + "/LC_CTYPE", ignored) ? locales : "";
 }
 
 struct GlyphCase {
