@@ -453,7 +453,9 @@ check_modes_back() {
     wait_until "the program to end" program_gone
     wait_show '#{alternate_on}' 0
     [ "$(show '#{cursor_flag}')" = 1 ] || fail "the cursor is hidden"
-    type_line 'echo EXIT-$?; stty -a > after.txt; echo AFTER-DONE'
+    # The mark is written AFTER-''DONE so that the typed line does not show
+    # it: only the shell's output does, once stty is done.
+    type_line "echo EXIT-\$?; stty -a > after.txt; echo AFTER-''DONE"
     wait_for AFTER-DONE
     wait_until "the modes after the end" test -s "$work/after.txt"
     same_modes "$work/before.txt" "$work/after.txt" || fail "the terminal modes changed"

@@ -29,7 +29,7 @@ wait_for STATUS-1
 wait_show '#{alternate_on}' 0
 [ "$(row 1)" = "vellumtone: out of memory" ] || fail "the message is not on the normal screen's first row"
 [ "$(show '#{cursor_flag}')" = 1 ] || fail "the cursor is hidden"
-type_line 'stty -a > after.txt; echo AFTER-DONE'
+type_line "stty -a > after.txt; echo AFTER-''DONE"
 wait_for AFTER-DONE
 same_modes "$work/before.txt" "$work/after.txt" || fail "the terminal modes changed"
 echo "ok: out of memory gave the terminal back, then said so, status 1"
