@@ -165,14 +165,9 @@ print_brass_to_lpt1() {
 }
 # The jobs are done before the queue rejects: a printer at work shows its
 # job's state where the reason for rejecting would stand.
-job=$lpt1_job
-pdf=$(job_pdf "$job") || fail "no PDF of job $job came out"
-[ "$(pdf_pages "$pdf")" = 2 ] || fail "the PDF has $(pdf_pages "$pdf") pages, not 2"
-[ "$(pdf_title "$pdf")" = "bank_singles.syx: 3 singles" ] || fail "the title: [$(pdf_title "$pdf")]"
+expect_job_pdf "$lpt1_job" 2 "bank_singles.syx: 3 singles"
 echo "ok: the job by LPT1 printed as a PDF of two pages"
-job=$lpt2_job
-pdf=$(job_pdf "$job") || fail "no PDF of job $job came out"
-[ "$(pdf_title "$pdf")" = "demo_brass.syx: Demo Brass" ] || fail "the title: [$(pdf_title "$pdf")]"
+expect_job_pdf "$lpt2_job" "" "demo_brass.syx: Demo Brass"
 echo "ok: the job by LPT2 printed under the patch's name"
 
 cupsreject -r "out of paper until noon" "$queue"

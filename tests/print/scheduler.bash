@@ -128,3 +128,12 @@ job_pdf() {
 pdf_pages() { pdfinfo "$1" | sed -n 's/^Pages: *//p'; }
 # The title as cups-pdf gives it to the PDF, without the brackets it adds.
 pdf_title() { pdfinfo "$1" | sed -n 's/^Title: *//p' | sed 's/^(\(.*\))$/\1/'; }
+
+# The PDF of job $1 has come out, of $2 pages (any number where $2 is empty)
+# and under the title $3; else the test fails (fail, of the test).
+expect_job_pdf() {
+    local pdf
+    pdf=$(job_pdf "$1") || fail "no PDF of job $1 came out"
+    [ -z "$2" ] || [ "$(pdf_pages "$pdf")" = "$2" ] || fail "the PDF has $(pdf_pages "$pdf") pages, not $2"
+    [ "$(pdf_title "$pdf")" = "$3" ] || fail "the title: [$(pdf_title "$pdf")]"
+}

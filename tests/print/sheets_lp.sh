@@ -58,14 +58,9 @@ expect_error "Could not print to Nowhere: the print system has no such queue" \
     --lp=Nowhere "$examples/demo_brass.syx"
 # The jobs are done before the queue rejects: a printer at work shows its
 # job's state where the reason for rejecting would stand.
-job=$three_sheets_job
-pdf=$(job_pdf "$job") || fail "no PDF of job $job came out"
-[ "$(pdf_pages "$pdf")" = 2 ] || fail "the PDF has $(pdf_pages "$pdf") pages, not 2"
-[ "$(pdf_title "$pdf")" = "bank_singles.syx: 3 singles" ] || fail "the title: [$(pdf_title "$pdf")]"
+expect_job_pdf "$three_sheets_job" 2 "bank_singles.syx: 3 singles"
 echo "ok: the three sheets printed as a PDF of two pages"
-job=$one_patch_job
-pdf=$(job_pdf "$job") || fail "no PDF of job $job came out"
-[ "$(pdf_title "$pdf")" = "demo_brass.syx: Demo Brass" ] || fail "the title: [$(pdf_title "$pdf")]"
+expect_job_pdf "$one_patch_job" "" "demo_brass.syx: Demo Brass"
 echo "ok: the patch printed under its name"
 
 cupsreject -r "out of paper until noon" "$queue"
