@@ -1,7 +1,8 @@
-# Shared by the tmux tests: a private tmux server whose one pane runs a plain
-# shell in a folder of the test's own, ways to start the program there and
-# drive it, to read the pane's text, cursor and colours, and to wait for what
-# the pane shows with a deadline.
+# Shared by the tmux tests: a private tmux server whose pane runs a plain
+# shell in a folder of the test's own (new_window makes another, of a size of
+# its own), ways to start the program there and drive it, to read the pane's
+# text, cursor and colours, and to wait for what the pane shows with a
+# deadline.
 #
 # Source it with the program's path as $1. The server is ended, and its
 # socket file and the folder removed, when the test exits, and within a few
