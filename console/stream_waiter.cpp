@@ -53,8 +53,10 @@ void stream_waiter_prepare() {
 
 StreamWait terminal_wait_for_stream(int fd, short events, const char* what) {
     if (!terminal_taken()) return StreamWait::give_up;
-    // A wait before the first frame shows the screen taken, as it stands.
+    // A wait before the first frame shows the screen taken, as it stands,
+    // and acts on every signal.
     terminal_flush();
+    signals_install_rest();
     using clock = std::chrono::steady_clock;
     const clock::time_point start = clock::now();
     bool notice = false;
@@ -97,6 +99,7 @@ StreamWait terminal_wait_for_stream(int fd, short events, const char* what) {
 
 PortResult terminal_wait_for_midi(int fd, short events, int timeout_ms) {
     if (!terminal_taken()) return PortResult::cancelled;
+    signals_install_rest();
     terminal_present();
     pollfd watched[3] = {
         {fd, events, 0}, {terminal_input_fd, POLLIN, 0}, {signals_wake_fd(), POLLIN, 0}};

@@ -77,6 +77,8 @@ bool terminal_missing(const char* type) {
 void present() {
     if (!running || shutting_down) return;
     view_show(terminal_rows, terminal_columns);
+    // The first frame is out: the signals held until then are acted on.
+    signals_install_rest();
 }
 
 // Forgets what the terminal shows, so the next update draws everything.
@@ -388,6 +390,7 @@ void terminal_set_shutdown(void (*handler)()) {
 
 void terminal_stop() {
     if (!running) return;
+    signals_install_rest();
     running = false;
     await_answer();
     give_back_screen_at_end(terminal_rows);

@@ -127,10 +127,26 @@ void on_alarm(int signal_number) {
 
 // The signals that end the process by default, beyond those the program acts
 // on (the end, suspend and resume signals), SIGALRM (the deadline), SIGPIPE
-// and SIGXFSZ (ignored: the write fails instead).
-constexpr int fatal_signals[] = {SIGQUIT, SIGSEGV, SIGABRT,   SIGBUS,  SIGFPE,  SIGILL,
-                                 SIGXCPU, SIGTRAP, SIGSYS,    SIGUSR1, SIGUSR2, SIGVTALRM,
-                                 SIGPROF, SIGPWR,  SIGSTKFLT, SIGIO};
+// and SIGXFSZ (ignored: the write fails instead). Those the program's own
+// faults raise have their handlers from the start; the others, sent only
+// from outside, with the real-time signals, are held (blocked) until the
+// first frame is out and get their handlers then: one call holds them all,
+// where a handler each takes a call of its own, and a signal sent meanwhile
+// is acted on then, as if it came then.
+constexpr int fault_signals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
+constexpr int outside_signals[] = {SIGQUIT, SIGXCPU, SIGUSR1,   SIGUSR2, SIGVTALRM,
+                                   SIGPROF, SIGPWR,  SIGSTKFLT, SIGIO};
+bool outside_held = false;
+sigset_t mask_before_hold;
+
+// The signals held until the first frame.
+sigset_t outside_set() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int outside : outside_signals) sigaddset(&set, outside);
+    for (int real_time = SIGRTMIN; real_time <= SIGRTMAX; ++real_time) sigaddset(&set, real_time);
+    return set;
+}
 
 }  // namespace
 
@@ -160,9 +176,11 @@ int signals_install() {
     stack.ss_size = sizeof(crash_stack);
     ::sigaltstack(&stack, nullptr);
 
-    for (int fatal : fatal_signals) install(fatal, on_fatal, SA_RESETHAND | SA_ONSTACK);
-    for (int real_time = SIGRTMIN; real_time <= SIGRTMAX; ++real_time)
-        install(real_time, on_fatal, SA_RESETHAND | SA_ONSTACK);
+    for (int fault : fault_signals) install(fault, on_fatal, SA_RESETHAND | SA_ONSTACK);
+    if (!outside_held) {
+        const sigset_t outside = outside_set();
+        outside_held = ::sigprocmask(SIG_BLOCK, &outside, &mask_before_hold) == 0;
+    }
     for (int event : {SIGTERM, SIGHUP, SIGINT, SIGTSTP, SIGCONT, SIGWINCH}) {
         install(event, on_event, SA_RESTART);
     }
@@ -174,6 +192,15 @@ int signals_install() {
     install(SIGPIPE, SIG_IGN, 0);
     install(SIGXFSZ, SIG_IGN, 0);
     return 0;
+}
+
+void signals_install_rest() {
+    if (!outside_held) return;
+    for (int outside : outside_signals) install(outside, on_fatal, SA_RESETHAND | SA_ONSTACK);
+    for (int real_time = SIGRTMIN; real_time <= SIGRTMAX; ++real_time)
+        install(real_time, on_fatal, SA_RESETHAND | SA_ONSTACK);
+    outside_held = false;
+    ::sigprocmask(SIG_SETMASK, &mask_before_hold, nullptr);
 }
 
 int signals_end_signal() {

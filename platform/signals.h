@@ -24,9 +24,15 @@ int signals_save_terminal(int fd);
 // shown, keypad mode off, the normal screen); written to `out_fd` on a crash.
 // Longer strings are cut to the room there is.
 void signals_set_restore(const char* bytes, int out_fd);
-// Installs every handler. Returns 0, or -1 when the wake-up pipe cannot be
+// Installs every handler, but that the signals sent only from outside
+// (SIGQUIT, SIGUSR1 and the like, the real-time ones) are held until
+// signals_install_rest. Returns 0, or -1 when the wake-up pipe cannot be
 // made.
 int signals_install();
+// Installs the handlers of the signals held, which are then acted on: once
+// the first frame is out, before any wait and at the end. Does nothing the
+// second time.
+void signals_install_rest();
 // The signal that asked for the end (SIGTERM, SIGHUP or SIGINT), or 0.
 int signals_end_signal();
 // A descriptor that becomes readable whenever a handler has left word.

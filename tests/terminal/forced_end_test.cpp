@@ -101,4 +101,43 @@ TEST(ForcedEnd, PutsASerialPortsSettingsBackWhileItsWriteIsStuck) {
     ::close(master);
 }
 
+// The signals sent only from outside are held from the install until the
+// first frame is out, and acted on then: SIGUSR1 sent in between leaves
+// the program running until signals_install_rest, which gives the terminal
+// back (the restore bytes written) and ends the process by the signal. The
+// program's own faults are never held, nor is the end signal.
+TEST(HeldSignals, ASignalFromOutsideBeforeTheFirstFrameIsActedOnAfterIt) {
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(out[0]);
+        signals_set_restore("<given back>", out[1]);
+        if (signals_install() != 0) _exit(120);
+        sigset_t blocked;
+        ::sigprocmask(SIG_BLOCK, nullptr, &blocked);
+        if (!sigismember(&blocked, SIGUSR1) || !sigismember(&blocked, SIGRTMIN + 3) ||
+            !sigismember(&blocked, SIGQUIT))
+            _exit(121);
+        if (sigismember(&blocked, SIGSEGV) || sigismember(&blocked, SIGABRT) ||
+            sigismember(&blocked, SIGTERM) || sigismember(&blocked, SIGWINCH))
+            _exit(122);
+        ::raise(SIGUSR1);
+        if (::write(out[1], "<still running>", 15) != 15) _exit(123);
+        signals_install_rest();
+        _exit(124);  // not reached: the signal ends the process
+    }
+    ::close(out[1]);
+    std::string heard;
+    char bytes[64];
+    for (ssize_t n; (n = ::read(out[0], bytes, sizeof bytes)) > 0;)
+        heard.append(bytes, static_cast<std::size_t>(n));
+    ::close(out[0]);
+    const int status = wait_status(child, 5000);
+    ASSERT_NE(status, -1) << "the child did not end";
+    EXPECT_EQ(heard, "<still running><given back>");
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), SIGUSR1);
+}
+
 }  // namespace
