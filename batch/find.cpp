@@ -24,8 +24,14 @@ bool is_glob(std::string_view text) {
 // A name matches a glob as a whole and a plain text anywhere in it; both
 // without regard to the case of ASCII letters. The name is taken as the
 // sheets show it (without its trailing blanks, other bytes as their glyphs).
-bool name_matches(const std::string& name, const std::string& lower_text, bool glob) {
-    const std::string lower_name = ascii_lower(shown_patch_name(name));
+// `lower_name` is room for the name as it is matched, used again from one
+// name to the next.
+bool name_matches(std::string_view name, const std::string& lower_text, bool glob,
+                  std::string& lower_name) {
+    lower_name.clear();
+    append_shown_patch_name(lower_name, name);
+    for (char& c : lower_name)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     if (glob) return ::fnmatch(lower_text.c_str(), lower_name.c_str(), 0) == 0;
     return lower_name.find(lower_text) != std::string::npos;
 }
@@ -45,9 +51,14 @@ int write_find(const BatchOptions& options, Stream* out, const FileReporter& rep
     int found = 0;
     PieceWriter pieces(out);
     PatchSet set;
+    std::string name, line;
     const FilesRead read = walk_files(options.files, set, reporter, [&](const LoadedPatch& p) {
-        if (!name_matches(patch_name_of(p), text, glob)) return;
-        pieces.write(patch_place(set, p) + "\n");
+        // Both kinds begin with their name.
+        if (!name_matches(patch_name_view(p.bytes), text, glob, name)) return;
+        line.clear();
+        append_patch_place(line, set, p);
+        line += '\n';
+        pieces.write(line);
         ++found;
     });
     if (!read.all_read) return exit_trouble;
@@ -357,10 +368,15 @@ int write_duplicates(const BatchOptions& options, Stream* out, const FileReporte
 
     const std::vector<std::vector<std::uint32_t>> listed = groups.listed();
     PieceWriter pieces(out);
+    std::string line;
     for (std::size_t g = 0; g < listed.size(); ++g) {
         if (g > 0) pieces.write("\n");
-        for (const std::uint32_t patch : listed[g])
-            pieces.write(patch_place(set, list.place_of(patch)) + "\n");
+        for (const std::uint32_t patch : listed[g]) {
+            line.clear();
+            append_patch_place(line, set, list.place_of(patch));
+            line += '\n';
+            pieces.write(line);
+        }
     }
     if (!read.all_read) return exit_trouble;
     return listed.empty() ? exit_not_found : 0;

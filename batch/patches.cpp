@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -166,10 +167,20 @@ bool is_regular_file(const std::string& file) {
 }
 
 std::string shown_patch_name(std::string_view name) {
-    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
     std::string out;
-    append_glyphs(out, name);
+    append_shown_patch_name(out, name);
     return out;
+}
+
+void append_shown_patch_name(std::string& out, std::string_view name) {
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    append_glyphs(out, name);
+}
+
+void append_number(std::string& out, long long number) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    out.append(digits, end);
 }
 
 std::string patch_name_of(const LoadedPatch& p) {
@@ -177,6 +188,12 @@ std::string patch_name_of(const LoadedPatch& p) {
 }
 
 std::string patch_place(const PatchSet& set, const LoadedPatch& p) {
+    std::string out;
+    append_patch_place(out, set, p);
+    return out;
+}
+
+void append_patch_place(std::string& out, const PatchSet& set, const LoadedPatch& p) {
     // The file's name as shown, made once for the many patches of a file.
     thread_local bool named = false;
     thread_local std::string named_file, shown_name;
@@ -186,17 +203,24 @@ std::string patch_place(const PatchSet& set, const LoadedPatch& p) {
         append_name_for_terminal(shown_name, named_file);
         named = true;
     }
-    std::string out = shown_name;
-    out += ": record " + std::to_string(p.record) + " (";
+    out += shown_name;
+    out += ": record ";
+    append_number(out, p.record);
+    out += " (";
     out += record_kind_words(p.kind).contents;
     out += "), ";
     if (p.is_bank()) {
-        out += slot_name(p.slot) + " ";
+        out += static_cast<char>('A' + p.slot / 8);
+        out += static_cast<char>('1' + p.slot % 8);
+        out += ' ';
     } else if (const std::string place = one_patch_place(p.kind, p.head); !place.empty()) {
-        out += place + " ";
+        out += place;
+        out += ' ';
     }
-    out += '"' + shown_patch_name(patch_name_of(p)) + '"';
-    return out;
+    out += '"';
+    // Both kinds begin with their name.
+    append_shown_patch_name(out, patch_name_view(p.bytes));
+    out += '"';
 }
 
 void SingleNames::add(const RecordHeader& head, RecordKind kind, int slot, const SingleRecord& r) {
@@ -210,6 +234,7 @@ void SingleNames::add(const RecordHeader& head, RecordKind kind, int slot, const
         assign = slot_count + slot;
     if (assign < 0 || known[memory][assign]) return;
     names[memory][assign] = single::name(r);
+    shown[memory][assign] = shown_patch_name(names[memory][assign]);
     known[memory][assign] = true;
     any = true;
 }
@@ -242,19 +267,26 @@ bool section_singles(const SingleNames& names, const RecordHeader& head, const M
     return found;
 }
 
-std::string sections_line(const MultiRecord& r, const SectionSingles& singles) {
-    std::string line;
+bool append_sections_line(std::string& out, const SingleNames& names, const RecordHeader& head,
+                          const MultiRecord& r) {
+    const int memory = head[head_memory];
+    if (!names.any || (memory != 0 && memory != 1)) return false;
+    bool known = false;
+    for (int s = 0; s < multi::section_total && !known; ++s)
+        known = names.known[memory][multi::single_assign(r, s)];
+    if (!known) return false;
+    const std::size_t start = out.size();
     for (int s = 0; s < multi::section_total; ++s) {
         if (multi::section_off(r, s)) continue;
-        line += line.empty() ? "Sections: " : ", ";
-        line += std::to_string(s + 1);
-        line += ' ';
-        line += multi::single_assign_text(r, s);
-        const std::string name = shown_patch_name(singles[s]);
-        if (!name.empty()) {
-            line += ' ';
-            line += name;
-        }
+        out += out.size() == start ? "Sections: " : ", ";
+        out += static_cast<char>('1' + s);
+        out += ' ';
+        const std::array<char, 4> assign = multi::single_assign_chars(r, s);
+        out.append(assign.data(), assign.size());
+        const int single = multi::single_assign(r, s);
+        if (!names.known[memory][single] || names.shown[memory][single].empty()) continue;
+        out += ' ';
+        out += names.shown[memory][single];
     }
-    return line;
+    return out.size() != start;
 }

@@ -16,12 +16,16 @@
 constexpr int patch_name_length = 10;
 
 // The name text: the ten name bytes, cut at a zero byte; other bytes are kept
-// as they are.
+// as they are. The view is of the record's own bytes.
 template <typename Record>
-std::string patch_name(const Record& r) {
+std::string_view patch_name_view(const Record& r) {
     std::size_t length = 0;
     while (length < patch_name_length && r[length] != 0) ++length;
-    return std::string(reinterpret_cast<const char*>(r.data()), length);
+    return {reinterpret_cast<const char*>(r.data()), length};
+}
+template <typename Record>
+std::string patch_name(const Record& r) {
+    return std::string(patch_name_view(r));
 }
 
 // Both records end with their checksum: the last byte holds 0xA5 plus the
