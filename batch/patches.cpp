@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -178,9 +177,17 @@ void append_shown_patch_name(std::string& out, std::string_view name) {
 }
 
 void append_number(std::string& out, long long number) {
+    // Written from the last digit back; most numbers here are short.
     char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-    out.append(digits, end);
+    char* at = digits + sizeof digits;
+    unsigned long long rest = number < 0 ? 0 - static_cast<unsigned long long>(number)
+                                         : static_cast<unsigned long long>(number);
+    do {
+        *--at = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    if (number < 0) *--at = '-';
+    out.append(at, digits + sizeof digits);
 }
 
 std::string patch_name_of(const LoadedPatch& p) {
