@@ -71,23 +71,33 @@ std::uint64_t mixed_in(std::uint64_t hash, std::uint64_t word, int rotation) {
     return std::rotl(hash ^ (word * 0x87C37B91114253D5ULL), rotation) * 0x4CF5AD432745937FULL;
 }
 
-// Two hashes of the bytes (a 64-bit FNV-1a and a multiply-and-rotate one
-// over eight bytes at a time), which different sounds share by chance about
-// once in 2^128; a file made to share them gains nothing, as the bytes of
-// each group are compared before it is listed.
+std::uint64_t finished(std::uint64_t hash) {
+    hash ^= hash >> 33;
+    hash *= 0xFF51AFD7ED558CCDULL;
+    hash ^= hash >> 29;
+    return hash;
+}
+
+// Two multiply-and-rotate hashes over eight bytes at a time, from different
+// seeds and with different rotations, which different sounds share by
+// chance about once in 2^128; a file made to share them gains nothing, as
+// the bytes of each group are compared before it is listed.
 Sound sound_of(bool multi, std::span<const std::uint8_t> bytes) {
-    Sound sound{0xCBF29CE484222325ULL, multi ? 0x9E3779B97F4A7C15ULL : 0xC2B2AE3D27D4EB4FULL};
-    for (const std::uint8_t byte : bytes) sound.first = (sound.first ^ byte) * 0x100000001B3ULL;
+    Sound sound{multi ? 0xCBF29CE484222325ULL : 0x84222325CBF29CE4ULL,
+                multi ? 0x9E3779B97F4A7C15ULL : 0xC2B2AE3D27D4EB4FULL};
     std::size_t i = 0;
     for (; i + 8 <= bytes.size(); i += 8) {
         std::uint64_t word = 0;
         std::memcpy(&word, bytes.data() + i, 8);
+        sound.first = mixed_in(sound.first, word, 27);
         sound.second = mixed_in(sound.second, word, 31);
     }
-    for (; i < bytes.size(); ++i) sound.second = mixed_in(sound.second, bytes[i], 29);
-    sound.second ^= sound.second >> 33;
-    sound.second *= 0xFF51AFD7ED558CCDULL;
-    sound.second ^= sound.second >> 29;
+    for (; i < bytes.size(); ++i) {
+        sound.first = mixed_in(sound.first, bytes[i], 23);
+        sound.second = mixed_in(sound.second, bytes[i], 29);
+    }
+    sound.first = finished(sound.first);
+    sound.second = finished(sound.second);
     return sound;
 }
 
@@ -122,12 +132,12 @@ public:
         names_.reserve(static_cast<std::size_t>(most));
     }
 
-    void add(const LoadedPatch& p, SoundHash hash) {
+    void add(const LoadedPatch& p, const Sound& sound) {
         if (records_.empty() || records_.back().file != p.file ||
             records_.back().record != p.record)
             records_.push_back(
                 {p.file, p.record, p.kind, p.head, static_cast<std::uint32_t>(sounds_.size())});
-        sounds_.push_back(hash(p.is_multi(), sound_bytes(p)));
+        sounds_.push_back(sound);
         Name name;
         std::copy_n(p.data().begin(), patch_name_length, name.begin());
         names_.push_back(name);
@@ -310,6 +320,89 @@ private:
     std::vector<std::pair<std::uint32_t, std::uint32_t>> splits_;  // this read's splits
 };
 
+// The patches grouped by their sound as they are read, while the different
+// sounds are few: the bytes of each sound are held once and every later
+// patch of its hash is compared with them at once, so that the groups are
+// known when the last file ends, with no file read again. Past most_sounds
+// different sounds it gives up what it holds, and the listing groups the
+// patches by their hashes and confirms the groups by reading the files
+// again (SoundGroups).
+class HeldSounds {
+public:
+    static constexpr std::uint32_t most_sounds = 8192;
+
+    bool given_up() const { return given_up_; }
+
+    // The next patch of the files, of the sound that `sound` hashes.
+    void add(const LoadedPatch& p, const Sound& sound) {
+        if (given_up_) return;
+        const SoundKey key = sound_key(p);
+        std::size_t at = slot_of(sound);
+        for (; table_[at] != empty; at = (at + 1) & (table_size - 1)) {
+            Held& held = sounds_[table_[at]];
+            if (held.sound == sound && held.key == key) {
+                ++held.members;
+                sound_of_.push_back(table_[at]);
+                return;
+            }
+        }
+        if (sounds_.size() == most_sounds) {
+            give_up();
+            return;
+        }
+        table_[at] = static_cast<std::uint32_t>(sounds_.size());
+        sound_of_.push_back(table_[at]);
+        sounds_.push_back({sound, key, 1});
+    }
+
+    // The groups of two or more patches of the same sound, each as its
+    // patches in file order, the groups in the order of their first
+    // patches (the order in which the sounds were first found).
+    std::vector<std::vector<std::uint32_t>> listed() const {
+        std::vector<std::uint32_t> group_of(sounds_.size(), none);
+        std::vector<std::vector<std::uint32_t>> groups;
+        for (std::uint32_t i = 0; i < sound_of_.size(); ++i) {
+            const std::uint32_t sound = sound_of_[i];
+            if (sounds_[sound].members < 2) continue;
+            if (group_of[sound] == none) {
+                group_of[sound] = static_cast<std::uint32_t>(groups.size());
+                groups.emplace_back();
+                groups.back().reserve(sounds_[sound].members);
+            }
+            groups[group_of[sound]].push_back(i);
+        }
+        return groups;
+    }
+
+private:
+    static constexpr std::uint32_t none = UINT32_MAX;
+    static constexpr std::uint32_t empty = UINT32_MAX;
+    static constexpr std::size_t table_size = 2 * most_sounds;  // a power of two
+
+    struct Held {
+        Sound sound;
+        SoundKey key;
+        std::uint32_t members;
+    };
+
+    static std::size_t slot_of(const Sound& sound) {
+        return static_cast<std::size_t>(sound.first ^ std::rotl(sound.second, 17)) &
+               (table_size - 1);
+    }
+
+    void give_up() {
+        given_up_ = true;
+        std::vector<Held>().swap(sounds_);
+        std::vector<std::uint32_t>().swap(sound_of_);
+        std::vector<std::uint32_t>().swap(table_);
+    }
+
+    bool given_up_ = false;
+    std::vector<Held> sounds_;             // in the order first found
+    std::vector<std::uint32_t> sound_of_;  // each patch's, in file order
+    std::vector<std::uint32_t> table_ = std::vector<std::uint32_t>(table_size, empty);  // by hash
+};
+
 // A file of the listing: a regular one is read again where the groups are
 // confirmed; the sounds' bytes of standard input and pipes are kept as they
 // are read the first time.
@@ -321,31 +414,11 @@ struct ListedFile {
     std::vector<SoundKey> held;  // for a file not read again: each patch's sound
 };
 
-}  // namespace
-
-// Patches are the same sound when every byte but the name (bytes 0 to 9) and
-// the checksum (the last byte) is the same; a single and a multi never are.
-// The groups are written in the order of their first patches.
-int write_duplicates(const BatchOptions& options, Stream* out, const FileReporter& reporter,
-                     SoundHash hash) {
-    if (hash == nullptr) hash = sound_of;
-    SoundList list;
-    list.expect(regular_bytes(options.files));
-    PatchSet set;
-    std::vector<ListedFile> files;
-    FilesRead read;
-    for (const std::string& file : options.files) {
-        ListedFile listed{file, is_regular_file(file), list.size(), 0, {}};
-        const LoadResult result = walk_patches(file, set, &reporter, [&](const LoadedPatch& p) {
-            list.add(p, hash);
-            ++listed.patches;
-            if (!listed.read_again) listed.held.push_back(sound_key(p));
-        });
-        if (result == LoadResult::failed) read.all_read = false;
-        if (result == LoadResult::partly) read.skipped = true;
-        files.push_back(std::move(listed));
-    }
-
+// The groups of the same sound among the patches of `list`, grouped by
+// their hashes and confirmed by their bytes, the files read again as often
+// as the groups need.
+std::vector<std::vector<std::uint32_t>> groups_read_again(SoundList& list,
+                                                          const std::vector<ListedFile>& files) {
     SoundGroups groups(list, list.by_sound());
     list.drop_sounds();
     while (groups.waiting()) {
@@ -365,8 +438,39 @@ int write_duplicates(const BatchOptions& options, Stream* out, const FileReporte
         }
         groups.end_read();
     }
+    return groups.listed();
+}
 
-    const std::vector<std::vector<std::uint32_t>> listed = groups.listed();
+}  // namespace
+
+// Patches are the same sound when every byte but the name (bytes 0 to 9) and
+// the checksum (the last byte) is the same; a single and a multi never are.
+// The groups are written in the order of their first patches.
+int write_duplicates(const BatchOptions& options, Stream* out, const FileReporter& reporter,
+                     SoundHash hash) {
+    if (hash == nullptr) hash = sound_of;
+    SoundList list;
+    list.expect(regular_bytes(options.files));
+    HeldSounds held;
+    PatchSet set;
+    std::vector<ListedFile> files;
+    FilesRead read;
+    for (const std::string& file : options.files) {
+        ListedFile listed{file, is_regular_file(file), list.size(), 0, {}};
+        const LoadResult result = walk_patches(file, set, &reporter, [&](const LoadedPatch& p) {
+            const Sound sound = hash(p.is_multi(), sound_bytes(p));
+            list.add(p, sound);
+            held.add(p, sound);
+            ++listed.patches;
+            if (!listed.read_again) listed.held.push_back(sound_key(p));
+        });
+        if (result == LoadResult::failed) read.all_read = false;
+        if (result == LoadResult::partly) read.skipped = true;
+        files.push_back(std::move(listed));
+    }
+
+    const std::vector<std::vector<std::uint32_t>> listed =
+        held.given_up() ? groups_read_again(list, files) : held.listed();
     PieceWriter pieces(out);
     std::string line;
     for (std::size_t g = 0; g < listed.size(); ++g) {
