@@ -78,27 +78,31 @@ std::uint64_t finished(std::uint64_t hash) {
     return hash;
 }
 
-// Two multiply-and-rotate hashes over eight bytes at a time, from different
-// seeds and with different rotations, which different sounds share by
-// chance about once in 2^128; a file made to share them gains nothing, as
-// the bytes of each group are compared before it is listed.
+// A multiply-and-rotate hash over eight bytes at a time, finished in two
+// ways for the two halves. Different sounds share it by chance about once
+// in 2^64; a file made to share it gains nothing, as the bytes of each
+// group are compared before it is listed.
 Sound sound_of(bool multi, std::span<const std::uint8_t> bytes) {
-    Sound sound{multi ? 0xCBF29CE484222325ULL : 0x84222325CBF29CE4ULL,
-                multi ? 0x9E3779B97F4A7C15ULL : 0xC2B2AE3D27D4EB4FULL};
+    // Two words at a time into two hashes, which the processor works on
+    // side by side, joined at the end.
+    std::uint64_t even = multi ? 0x9E3779B97F4A7C15ULL : 0xC2B2AE3D27D4EB4FULL;
+    std::uint64_t odd = 0x84222325CBF29CE4ULL;
     std::size_t i = 0;
-    for (; i + 8 <= bytes.size(); i += 8) {
+    for (; i + 16 <= bytes.size(); i += 16) {
+        std::uint64_t words[2];
+        std::memcpy(words, bytes.data() + i, 16);
+        even = mixed_in(even, words[0], 31);
+        odd = mixed_in(odd, words[1], 27);
+    }
+    if (i + 8 <= bytes.size()) {
         std::uint64_t word = 0;
         std::memcpy(&word, bytes.data() + i, 8);
-        sound.first = mixed_in(sound.first, word, 27);
-        sound.second = mixed_in(sound.second, word, 31);
+        odd = mixed_in(odd, word, 27);
+        i += 8;
     }
-    for (; i < bytes.size(); ++i) {
-        sound.first = mixed_in(sound.first, bytes[i], 23);
-        sound.second = mixed_in(sound.second, bytes[i], 29);
-    }
-    sound.first = finished(sound.first);
-    sound.second = finished(sound.second);
-    return sound;
+    for (; i < bytes.size(); ++i) even = mixed_in(even, bytes[i], 29);
+    const std::uint64_t hash = mixed_in(even, odd, 31);
+    return {finished(hash), finished(hash ^ 0xCBF29CE484222325ULL)};
 }
 
 // The bytes that make a patch's sound: all but its name and its checksum.
@@ -127,21 +131,27 @@ public:
     // at least the bytes of a multi), so that the lists are not copied as
     // they grow.
     void expect(std::uint64_t bytes) {
-        const std::uint64_t most = bytes / multi_size + 1;
-        sounds_.reserve(static_cast<std::size_t>(most));
-        names_.reserve(static_cast<std::size_t>(most));
+        expected_ = static_cast<std::size_t>(bytes / multi_size + 1);
+        names_.reserve(expected_);
     }
 
-    void add(const LoadedPatch& p, const Sound& sound) {
+    // The next patch's place and name; its sound is added apart, where the
+    // sounds are kept (add_sound).
+    void add(const LoadedPatch& p) {
         if (records_.empty() || records_.back().file != p.file ||
             records_.back().record != p.record)
             records_.push_back(
-                {p.file, p.record, p.kind, p.head, static_cast<std::uint32_t>(sounds_.size())});
-        sounds_.push_back(sound);
+                {p.file, p.record, p.kind, p.head, static_cast<std::uint32_t>(names_.size())});
         Name name;
         std::copy_n(p.data().begin(), patch_name_length, name.begin());
         names_.push_back(name);
     }
+    // The sounds of the patches so far, from where they were kept until now.
+    void take_sounds(std::vector<Sound> sounds) {
+        sounds_ = std::move(sounds);
+        sounds_.reserve(std::max(expected_, sounds_.size()));
+    }
+    void add_sound(const Sound& sound) { sounds_.push_back(sound); }
 
     std::uint32_t size() const { return static_cast<std::uint32_t>(names_.size()); }
     // The sounds are no longer needed once the patches are grouped.
@@ -158,12 +168,24 @@ public:
     }
     bool same_sound(std::uint32_t a, std::uint32_t b) const { return sounds_[a] == sounds_[b]; }
 
-    // The patch as far as its place needs: its record and name.
+    // The patch as far as its place needs: its record and name. The record
+    // is looked for from the one found last, as the patches of a group
+    // come in file order.
     LoadedPatch place_of(std::uint32_t index) const {
-        const auto after =
-            std::upper_bound(records_.begin(), records_.end(), index,
-                             [](std::uint32_t i, const Record& r) { return i < r.first; });
-        const Record& r = *(after - 1);
+        const auto holds = [&](std::size_t record) {
+            return records_[record].first <= index &&
+                   (record + 1 == records_.size() || index < records_[record + 1].first);
+        };
+        if (!holds(last_record_)) {
+            if (last_record_ + 1 < records_.size() && holds(last_record_ + 1))
+                ++last_record_;
+            else
+                last_record_ = static_cast<std::size_t>(
+                    std::upper_bound(records_.begin(), records_.end(), index,
+                                     [](std::uint32_t i, const Record& r) { return i < r.first; }) -
+                    records_.begin() - 1);
+        }
+        const Record& r = records_[last_record_];
         LoadedPatch p;
         p.file = r.file;
         p.record = r.record;
@@ -183,9 +205,11 @@ private:
         RecordHeader head;
         std::uint32_t first;  // its first patch
     };
+    std::size_t expected_ = 0;  // the patches that the files can hold
     std::vector<Sound> sounds_;
     std::vector<Name> names_;
     std::vector<Record> records_;
+    mutable std::size_t last_record_ = 0;  // where place_of found the last patch
 };
 
 // The bytes of the regular files among `files`.
@@ -333,9 +357,10 @@ public:
 
     bool given_up() const { return given_up_; }
 
-    // The next patch of the files, of the sound that `sound` hashes.
-    void add(const LoadedPatch& p, const Sound& sound) {
-        if (given_up_) return;
+    // The next patch of the files, of the sound that `sound` hashes; false
+    // when it is a sound too many to hold, and the sounds of the patches so
+    // far are to be taken (sounds_so_far) before giving up (give_up).
+    bool add(const LoadedPatch& p, const Sound& sound) {
         const SoundKey key = sound_key(p);
         std::size_t at = slot_of(sound);
         for (; table_[at] != empty; at = (at + 1) & (table_size - 1)) {
@@ -343,16 +368,29 @@ public:
             if (held.sound == sound && held.key == key) {
                 ++held.members;
                 sound_of_.push_back(table_[at]);
-                return;
+                return true;
             }
         }
-        if (sounds_.size() == most_sounds) {
-            give_up();
-            return;
-        }
+        if (sounds_.size() == most_sounds) return false;
         table_[at] = static_cast<std::uint32_t>(sounds_.size());
         sound_of_.push_back(table_[at]);
         sounds_.push_back({sound, key, 1});
+        return true;
+    }
+
+    // The hash of each patch so far, in file order.
+    std::vector<Sound> sounds_so_far() const {
+        std::vector<Sound> sounds;
+        sounds.reserve(sound_of_.size());
+        for (const std::uint32_t sound : sound_of_) sounds.push_back(sounds_[sound].sound);
+        return sounds;
+    }
+
+    void give_up() {
+        given_up_ = true;
+        std::vector<Held>().swap(sounds_);
+        std::vector<std::uint32_t>().swap(sound_of_);
+        std::vector<std::uint32_t>().swap(table_);
     }
 
     // The groups of two or more patches of the same sound, each as its
@@ -388,13 +426,6 @@ private:
     static std::size_t slot_of(const Sound& sound) {
         return static_cast<std::size_t>(sound.first ^ std::rotl(sound.second, 17)) &
                (table_size - 1);
-    }
-
-    void give_up() {
-        given_up_ = true;
-        std::vector<Held>().swap(sounds_);
-        std::vector<std::uint32_t>().swap(sound_of_);
-        std::vector<std::uint32_t>().swap(table_);
     }
 
     bool given_up_ = false;
@@ -459,8 +490,12 @@ int write_duplicates(const BatchOptions& options, Stream* out, const FileReporte
         ListedFile listed{file, is_regular_file(file), list.size(), 0, {}};
         const LoadResult result = walk_patches(file, set, &reporter, [&](const LoadedPatch& p) {
             const Sound sound = hash(p.is_multi(), sound_bytes(p));
-            list.add(p, sound);
-            held.add(p, sound);
+            list.add(p);
+            if (!held.given_up() && !held.add(p, sound)) {
+                list.take_sounds(held.sounds_so_far());
+                held.give_up();
+            }
+            if (held.given_up()) list.add_sound(sound);
             ++listed.patches;
             if (!listed.read_again) listed.held.push_back(sound_key(p));
         });

@@ -177,6 +177,10 @@ void append_shown_patch_name(std::string& out, std::string_view name) {
 }
 
 void append_number(std::string& out, long long number) {
+    if (number >= 0 && number < 10) {
+        out += static_cast<char>('0' + number);
+        return;
+    }
     // Written from the last digit back; most numbers here are short.
     char digits[24];
     char* at = digits + sizeof digits;
@@ -201,21 +205,30 @@ std::string patch_place(const PatchSet& set, const LoadedPatch& p) {
 }
 
 void append_patch_place(std::string& out, const PatchSet& set, const LoadedPatch& p) {
-    // The file's name as shown, made once for the many patches of a file.
-    thread_local bool named = false;
-    thread_local std::string named_file, shown_name;
-    if (!named || named_file != set.files[p.file]) {
-        named_file = set.files[p.file];
-        shown_name.clear();
-        append_name_for_terminal(shown_name, named_file);
-        named = true;
+    // What the patches of a record share ("FILE: record N (KIND), ", the
+    // file's name as shown), made once for the many patches of a record.
+    thread_local bool made = false;
+    thread_local std::string named_file, shown_file, record_place;
+    thread_local int named_record = 0;
+    thread_local RecordKind named_kind = RecordKind::NoRecord;
+    const bool same_file = made && named_file == set.files[p.file];
+    if (!same_file || named_record != p.record || named_kind != p.kind) {
+        if (!same_file) {
+            named_file = set.files[p.file];
+            shown_file.clear();
+            append_name_for_terminal(shown_file, named_file);
+        }
+        named_record = p.record;
+        named_kind = p.kind;
+        record_place = shown_file;
+        record_place += ": record ";
+        append_number(record_place, p.record);
+        record_place += " (";
+        record_place += record_kind_words(p.kind).contents;
+        record_place += "), ";
+        made = true;
     }
-    out += shown_name;
-    out += ": record ";
-    append_number(out, p.record);
-    out += " (";
-    out += record_kind_words(p.kind).contents;
-    out += "), ";
+    out += record_place;
     if (p.is_bank()) {
         out += static_cast<char>('A' + p.slot / 8);
         out += static_cast<char>('1' + p.slot % 8);
@@ -282,18 +295,30 @@ bool append_sections_line(std::string& out, const SingleNames& names, const Reco
     for (int s = 0; s < multi::section_total && !known; ++s)
         known = names.known[memory][multi::single_assign(r, s)];
     if (!known) return false;
-    const std::size_t start = out.size();
+    // The line is made in a block of its own and appended whole: "Sections: "
+    // and eight sections of ", 8 iD-8 " each, with their names.
+    char line[10 + multi::section_total * 9];
+    std::size_t length = 0;
+    const auto put = [&](std::string_view text) {
+        std::memcpy(line + length, text.data(), text.size());
+        length += text.size();
+    };
+    bool any = false;
     for (int s = 0; s < multi::section_total; ++s) {
         if (multi::section_off(r, s)) continue;
-        out += out.size() == start ? "Sections: " : ", ";
-        out += static_cast<char>('1' + s);
-        out += ' ';
+        put(any ? ", " : "Sections: ");
+        any = true;
         const std::array<char, 4> assign = multi::single_assign_chars(r, s);
-        out.append(assign.data(), assign.size());
+        const char section[] = {
+            static_cast<char>('1' + s), ' ', assign[0], assign[1], assign[2], assign[3]};
+        put({section, sizeof section});
         const int single = multi::single_assign(r, s);
         if (!names.known[memory][single] || names.shown[memory][single].empty()) continue;
-        out += ' ';
+        line[length++] = ' ';
+        out.append(line, length);
         out += names.shown[memory][single];
+        length = 0;
     }
-    return out.size() != start;
+    out.append(line, length);
+    return any;
 }
