@@ -259,15 +259,24 @@ void SingleNames::add(const RecordHeader& head, RecordKind kind, int slot, const
     any = true;
 }
 
+bool SingleNames::all_known() const {
+    for (const auto& memory : known)
+        for (const bool name : memory)
+            if (!name) return false;
+    return true;
+}
+
 void SingleNames::add_files(const std::vector<std::string>& files) {
+    // Once every name is known, what follows can change none of them.
     for (const std::string& file : files) {
+        if (all_known()) return;
         if (!is_regular_file(file)) continue;
         PatchStore store{};
         walk_dump_file(file, store, nullptr, [&](const RecordWalk&, RecordKind kind) {
-            if (kind == RecordKind::SingleBank)
-                for (int slot = 0; slot < slot_count; ++slot)
-                    add(store.header, kind, slot, store.singles[slot]);
-            return true;
+            if (kind != RecordKind::SingleBank) return true;
+            for (int slot = 0; slot < slot_count; ++slot)
+                add(store.header, kind, slot, store.singles[slot]);
+            return !all_known();
         });
     }
 }

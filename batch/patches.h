@@ -151,6 +151,8 @@ struct SingleNames {
     // quietly (a file that cannot be read is told when it is read for its
     // sheets). Standard input and pipes are not read ahead.
     void add_files(const std::vector<std::string>& files);
+    // Whether the names of both memories' 64 singles are known.
+    bool all_known() const;
 };
 
 // The names of the singles that the eight sections of a multi play: empty
