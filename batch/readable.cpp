@@ -253,8 +253,23 @@ void append_value_words(std::string& out, const FieldValue& value) {
         value);
 }
 
+namespace {
+
+bool needs_reference(char c) {
+    return c == '&' || c == '<' || c == '>' || c == '"' || c == '\'';
+}
+
+}  // namespace
+
 void append_html_escaped(std::string& out, std::string_view text) {
-    for (const char c : text) {
+    // The runs between the characters that need a reference go whole.
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t run_end = at;
+        while (run_end < text.size() && !needs_reference(text[run_end])) ++run_end;
+        out.append(text.data() + at, run_end - at);
+        if (run_end == text.size()) break;
+        const char c = text[run_end];
+        at = run_end + 1;
         switch (c) {
             case '&':
                 out += "&amp;";
