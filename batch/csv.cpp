@@ -70,6 +70,12 @@ public:
         // would be read back before their stores are done.
         constexpr std::size_t most_digits = 11;  // "-2147483648"
         if (sizeof block_ - used_ < most_digits) flush();
+        // Most values are below 100.
+        if (value >= 0 && value < 100) {
+            if (value >= 10) block_[used_++] = static_cast<char>('0' + value / 10);
+            block_[used_++] = static_cast<char>('0' + value % 10);
+            return;
+        }
         used_ = static_cast<std::size_t>(
             std::to_chars(block_ + used_, block_ + used_ + most_digits, value).ptr - block_);
     }
@@ -126,7 +132,10 @@ private:
     std::size_t used_ = 0;
 
     void separate() {
-        if (!first_) put(",");
+        if (!first_) {
+            if (used_ == sizeof block_) flush();
+            block_[used_++] = ',';
+        }
         first_ = false;
     }
     void put(std::string_view piece) {
