@@ -326,7 +326,8 @@ private:
     const PatchStore* store_ = nullptr;
     const SelectionFlags* flags_ = nullptr;
 
-    static constexpr std::size_t flush_size = 64 * 1024;
+    // Half a pipe's usual 64 KiB, as PieceWriter's pieces (batch/tools.h).
+    static constexpr std::size_t flush_size = 32 * 1024;
 
     template <typename Each>
     void for_selected(Each each) {
