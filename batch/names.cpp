@@ -3,9 +3,11 @@
 #include "batch/names.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -119,6 +121,18 @@ bool read_names_file(const std::string& path, std::vector<NameLine>& names, std:
     };
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return cannot(errno);
+    const auto too_large = [&] {
+        ::close(fd);
+        error = path + ": the names file is larger than 16 MiB, more than any table of " +
+                "names (a bank's CSV table is about 17 kB); is it the right file?";
+        return false;
+    };
+    // A file says its size: one too large is not read first. A device or a
+    // pipe is read up to the limit.
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+        static_cast<std::uintmax_t>(status.st_size) > names_file_limit)
+        return too_large();
     std::string text;
     char buffer[65536];
     for (;;) {
@@ -131,12 +145,7 @@ bool read_names_file(const std::string& path, std::vector<NameLine>& names, std:
         }
         if (got == 0) break;
         text.append(buffer, static_cast<std::size_t>(got));
-        if (text.size() > names_file_limit) {
-            ::close(fd);
-            error = path + ": the names file is larger than 16 MiB, more than any table of " +
-                    "names (a bank's CSV table is about 17 kB); is it the right file?";
-            return false;
-        }
+        if (text.size() > names_file_limit) return too_large();
     }
     ::close(fd);
     // A spreadsheet may save its CSV with a byte order mark first.

@@ -354,13 +354,15 @@ int sysex_scanner_finish(SysexScanner& s, std::uint64_t end, ScanEvent out[most_
 }
 
 std::uint64_t sysex_data_offset(const SysexScanner& s, std::size_t index) {
-    // The last run that begins at or before the byte.
-    std::uint64_t offset = 0;
-    for (const SysexScanner::DataRun& run : s.data_runs) {
-        if (run.index > index) break;
-        offset = run.offset + (index - run.index);
-    }
-    return offset;
+    // The last run that begins at or before the byte: the runs stand in the
+    // order of their first bytes, and a record read in small pieces (the
+    // frames of a MIDI file) has thousands of them.
+    const auto after = std::upper_bound(
+        s.data_runs.begin(), s.data_runs.end(), index,
+        [](std::size_t i, const SysexScanner::DataRun& run) { return i < run.index; });
+    if (after == s.data_runs.begin()) return 0;
+    const SysexScanner::DataRun& run = *(after - 1);
+    return run.offset + (index - run.index);
 }
 
 std::size_t sysex_scanner_wanted(const SysexScanner& s) {

@@ -147,6 +147,17 @@ target_compile_definitions(test_midi PRIVATE K1_STANDIN="$<TARGET_FILE:k1_standi
 gtest_discover_tests(test_midi DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 40
     ENVIRONMENT "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/no-config;XDG_CONFIG_DIRS=${CMAKE_BINARY_DIR}/no-config")
 
+# Each case runs as a process of its own, and the cases of vellumtone-sheets
+# and the K1 start the stand-in as another: like the programs, these link
+# the C++ runtime in, and so start without resolving its symbols. (Not the
+# output tests, which load a stand-in for libcups that has the shared one.)
+if(NOT VELLUMTONE_SANITIZE)
+    foreach(program test_architecture test_console test_dumpfile test_flow test_ui test_scenario
+            test_platform test_batch test_midi k1_standin)
+        target_link_options(${program} PRIVATE -static-libstdc++ -static-libgcc)
+    endforeach()
+endif()
+
 # Real-terminal tests: the built program on a pseudo-terminal read through
 # libvterm, and smoke tests in tmux.
 find_package(PkgConfig QUIET)
@@ -175,6 +186,9 @@ else()
     target_include_directories(test_terminal PRIVATE ${CMAKE_SOURCE_DIR})
     target_link_libraries(test_terminal PRIVATE vellumtone_terminal vellumtone_test_support
         PkgConfig::VTERM GTest::gtest_main util)
+    if(NOT VELLUMTONE_SANITIZE)
+        target_link_options(test_terminal PRIVATE -static-libstdc++ -static-libgcc)
+    endif()
     target_compile_definitions(test_terminal PRIVATE
         VELLUMTONE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
         VELLUMTONE_BINARY="$<TARGET_FILE:vellumtone>"

@@ -29,6 +29,10 @@ std::vector<std::string> lines_of(const std::string& text) {
     return lines;
 }
 
+std::string python3() {
+    return ::access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
+}
+
 ProgramRun run_program(const std::string& program, const std::vector<std::string>& args,
                        const RunSetup& setup) {
     const scenario::TempDir capture;

@@ -13,6 +13,12 @@ namespace run_sheets {
 
 inline const std::string sheets_binary = VELLUMTONE_BINARY_DIR "/vellumtone-sheets";
 
+// The python3 that reads the programs' output back: Debian's, which make
+// test installs, where it is there; else the first on PATH. A version
+// manager's shim that may come first on PATH takes several times as long to
+// start as the interpreter itself.
+std::string python3();
+
 struct ProgramRun {
     int status = -1;  // exit status, or -1 when the program did not exit
     std::string out;

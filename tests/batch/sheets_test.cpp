@@ -615,7 +615,7 @@ std::string python_values(const std::string& json, const std::vector<std::string
                                      "    print(json.dumps(eval(e)))\n",
                                      data};
     args.insert(args.end(), expressions.begin(), expressions.end());
-    ProgramRun run = run_program("python3", args);
+    ProgramRun run = run_program(run_sheets::python3(), args);
     EXPECT_EQ(run.status, 0) << run.err;
     return run.out;
 }
@@ -796,7 +796,7 @@ TEST(BatchSheets, JsonOfAFileNameThatIsNotUtf8IsStillUtf8) {
         "        print(what + ': ' + type(e).__name__ + ' ' + str(e))\n";
     std::vector<std::string> python = {"-c", script, json};
     for (const Case& c : cases) python.push_back(c.what);
-    ProgramRun read = run_program("python3", python);
+    ProgramRun read = run_program(run_sheets::python3(), python);
     EXPECT_EQ(read.status, 0) << read.err;
     EXPECT_EQ(read.out, expected);
 }

@@ -107,8 +107,8 @@ std::string python_compare(const Folder& folder, const std::string& csv, const s
         script, dumps::Bytes(compare_script, compare_script + std::strlen(compare_script)));
     scenario::write_file(csv_path, dumps::Bytes(csv.begin(), csv.end()));
     scenario::write_file(json_path, dumps::Bytes(json.begin(), json.end()));
-    const std::string command =
-        "python3 " + script + " " + csv_path + " " + json_path + " >" + result_path + " 2>&1";
+    const std::string command = run_sheets::python3() + " " + script + " " + csv_path + " " +
+                                json_path + " >" + result_path + " 2>&1";
     const int status = std::system(command.c_str());
     return run_sheets::read_file(result_path) + (status == 0 ? "" : "(failed)");
 }

@@ -11,6 +11,7 @@
 #include "dumpfile/layout.h"
 #include "dumpfile/reader.h"
 #include "tests/support/dumps.h"
+#include "tests/support/scenario.h"
 #include "tests/support/wild_files.h"
 
 namespace {
@@ -121,7 +122,10 @@ TEST(Checksum, RecordsOfAFileAreCountedWithoutTakingThem) {
     EXPECT_EQ(count_file_records((source + "/examples/bank_singles.syx").c_str()), 1);
     EXPECT_EQ(count_file_records((source + "/examples/no_such_file.syx").c_str()), -1);
     // A bank cut at 2,000 bytes and a single: two records, one of them cut.
-    const std::string path = testing::TempDir() + "vellumtone_count.syx";
+    // A folder of the test's own: another run of the suite may be at the same
+    // test at the same time.
+    const scenario::TempDir folder;
+    const std::string path = folder.path() + "/count.syx";
     const dumps::Bytes singles = wild_files::project_file("examples/bank_singles.syx");
     dumps::Bytes file(singles.begin(), singles.begin() + 2000);
     const dumps::Bytes brass = wild_files::project_file("examples/demo_brass.syx");

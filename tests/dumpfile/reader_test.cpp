@@ -19,6 +19,7 @@
 #include "dumpfile/layout.h"
 #include "platform/stream.h"
 #include "tests/support/dumps.h"
+#include "tests/support/scenario.h"
 
 namespace {
 
@@ -394,7 +395,10 @@ TEST(ReaderBlocks, FindTheSameAsTheScannerByteByByte) {
     const std::vector<std::string> expected = scanned_byte_by_byte(file);
     ASSERT_GT(expected.size(), 80u);
 
-    const std::string path = testing::TempDir() + "vellumtone_blocks.syx";
+    // A folder of the test's own: another run of the suite may be at the same
+    // test at the same time.
+    const scenario::TempDir folder;
+    const std::string path = folder.path() + "/blocks.syx";
     ASSERT_TRUE(write_file(path, file));
     for (const bool held : {true, false}) {
         SCOPED_TRACE(held ? "held in memory" : "read a block at a time");
@@ -438,7 +442,10 @@ TEST(ReaderBlocks, FindTheSameAsTheScannerByteByByte) {
 // junk, over several blocks: read held in memory and a block at a time, the
 // walk finds exactly what the scanner finds byte by byte.
 TEST(ReaderBlocks, RandomStreamsGiveWhatTheScannerGivesByteByByte) {
-    const std::string path = testing::TempDir() + "vellumtone_random.syx";
+    // A folder of the test's own: another run of the suite may be at the same
+    // test at the same time.
+    const scenario::TempDir folder;
+    const std::string path = folder.path() + "/random.syx";
     for (std::uint32_t seed = 1; seed <= 6; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         std::mt19937 random(seed);
@@ -476,7 +483,10 @@ TEST(ReaderBlocks, AJunkHeavyFileIsReadInLargeBlocks) {
     Bytes file(10 << 20, 0x11);
     const Bytes single = dumps::one_single(dumps::single_named("Last"));
     file.insert(file.end(), single.begin(), single.end());
-    const std::string path = testing::TempDir() + "vellumtone_junk.syx";
+    // A folder of the test's own: another run of the suite may be at the same
+    // test at the same time.
+    const scenario::TempDir folder;
+    const std::string path = folder.path() + "/junk.syx";
     ASSERT_TRUE(write_file(path, file));
     ASSERT_GE(reads_so_far(), 0);
     for (const bool held : {true, false}) {
@@ -505,7 +515,10 @@ TEST(ReaderBlocks, AWalkCanBeStoppedWhereItsProgressIsTold) {
     Bytes file(3 * read_block_size, 0x11);
     const Bytes single = dumps::one_single(dumps::single_named("Last"));
     file.insert(file.end(), single.begin(), single.end());
-    const std::string path = testing::TempDir() + "vellumtone_stop.syx";
+    // A folder of the test's own: another run of the suite may be at the same
+    // test at the same time.
+    const scenario::TempDir folder;
+    const std::string path = folder.path() + "/stop.syx";
     ASSERT_TRUE(write_file(path, file));
     using Stage = WalkProgress::Stage;
     struct Case {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <random>
 #include <string>
 #include <utility>
@@ -181,11 +182,17 @@ TEST(SysexStream, WantsNoMoreThanTheNextRecordNeeds) {
 std::string shown_whole(const SysexScanner& scanner, const ScanEvent& e) {
     std::string text = shown(e);
     if (e.kind == ScanEvent::Kind::record) {
+        // Thousands of bytes a bank, for hundreds of banks: written with
+        // to_chars into one buffer rather than a string for each number.
+        std::vector<char> bytes(e.record.data_size * 26);
+        char* at = bytes.data();
         for (std::size_t i = 0; i < e.record.data_size; ++i) {
-            // Appended piece by piece: GCC 12 warns of an overlap in a + chain.
-            text.append(" ").append(std::to_string(scanner.data[i])).append("@");
-            text.append(std::to_string(sysex_data_offset(scanner, i)));
+            *at++ = ' ';
+            at = std::to_chars(at, bytes.data() + bytes.size(), scanner.data[i]).ptr;
+            *at++ = '@';
+            at = std::to_chars(at, bytes.data() + bytes.size(), sysex_data_offset(scanner, i)).ptr;
         }
+        text.append(bytes.data(), at);
     } else if (e.part.kind == PartKind::message) {
         text += " head " + std::to_string(e.part.head_length) + " count " +
                 std::to_string(e.part.count);
@@ -193,13 +200,43 @@ std::string shown_whole(const SysexScanner& scanner, const ScanEvent& e) {
     return text;
 }
 
+// The bytes fed one at a time at their offsets: the events, the number of
+// bytes the scanner asks for after each byte, the records it counted.
+struct OneByOne {
+    std::vector<std::uint64_t> offsets;  // of the bytes this was made for
+    std::vector<std::string> events;
+    std::vector<std::size_t> wanted;
+    int records = 0;
+};
+
+// What feeding the bytes one at a time at `offsets` gives, `end` being the
+// offset after the last; `kept` holds it for the next pieces of the same
+// bytes, whose offsets are the same where no gap parts them.
+const OneByOne& one_by_one(const Bytes& bytes, const std::vector<std::uint64_t>& offsets,
+                           std::uint64_t end, OneByOne& kept) {
+    if (!kept.wanted.empty() && kept.offsets == offsets) return kept;
+    kept = {offsets, {}, {}, 0};
+    ScanEvent events[most_scan_events];
+    SysexScanner one;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const int count = sysex_scanner_feed(one, bytes[i], offsets[i], events);
+        for (int n = 0; n < count; ++n) kept.events.push_back(shown_whole(one, events[n]));
+        kept.wanted.push_back(sysex_scanner_wanted(one));
+    }
+    const int count = sysex_scanner_finish(one, end, events);
+    for (int n = 0; n < count; ++n) kept.events.push_back(shown_whole(one, events[n]));
+    kept.records = one.records;
+    return kept;
+}
+
 // The bytes fed through runs where they can be, in pieces of the given sizes
 // (the last one repeated), each piece's first byte `gap` places after the
 // last one's end, as a MIDI file's frames part the bytes: beside the same
-// bytes fed one at a time at the same offsets, the same events, and the
-// scanner asks for the same number of bytes after each.
+// bytes fed one at a time at the same offsets (kept in `kept` from one call
+// to the next), the same events, and the scanner asks for the same number
+// of bytes after each.
 void expect_runs_as_bytes(const Bytes& bytes, const std::vector<std::size_t>& pieces,
-                          std::uint64_t gap) {
+                          std::uint64_t gap, OneByOne& kept) {
     std::vector<std::uint64_t> offsets(bytes.size());
     std::vector<bool> piece_start(bytes.size(), false);
     std::uint64_t offset = 0;
@@ -212,17 +249,7 @@ void expect_runs_as_bytes(const Bytes& bytes, const std::vector<std::size_t>& pi
         at += n;
     }
     ScanEvent events[most_scan_events];
-
-    SysexScanner one;
-    std::vector<std::string> expected;
-    std::vector<std::size_t> expected_wanted;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const int count = sysex_scanner_feed(one, bytes[i], offsets[i], events);
-        for (int n = 0; n < count; ++n) expected.push_back(shown_whole(one, events[n]));
-        expected_wanted.push_back(sysex_scanner_wanted(one));
-    }
-    int count = sysex_scanner_finish(one, offset, events);
-    for (int n = 0; n < count; ++n) expected.push_back(shown_whole(one, events[n]));
+    const OneByOne& expected = one_by_one(bytes, offsets, offset, kept);
 
     SysexScanner runs;
     std::vector<std::string> got;
@@ -239,19 +266,19 @@ void expect_runs_as_bytes(const Bytes& bytes, const std::vector<std::size_t>& pi
             at += taken;
             if (taken > 0) got_wanted.emplace_back(at - 1, sysex_scanner_wanted(runs));
             if (at == end) break;
-            count = sysex_scanner_feed(runs, bytes[at], offsets[at], events);
+            const int count = sysex_scanner_feed(runs, bytes[at], offsets[at], events);
             for (int n = 0; n < count; ++n) got.push_back(shown_whole(runs, events[n]));
             got_wanted.emplace_back(at, sysex_scanner_wanted(runs));
             ++at;
         }
     }
-    count = sysex_scanner_finish(runs, offset, events);
+    const int count = sysex_scanner_finish(runs, offset, events);
     for (int n = 0; n < count; ++n) got.push_back(shown_whole(runs, events[n]));
 
-    EXPECT_EQ(got, expected);
+    EXPECT_EQ(got, expected.events);
     for (const auto& [place, wanted] : got_wanted)
-        ASSERT_EQ(wanted, expected_wanted[place]) << "after byte " << place;
-    EXPECT_EQ(runs.records, one.records);
+        ASSERT_EQ(wanted, expected.wanted[place]) << "after byte " << place;
+    EXPECT_EQ(runs.records, expected.records);
 }
 
 // Whatever the bytes, taking runs at once gives exactly what feeding them
@@ -263,10 +290,11 @@ TEST(SysexStream, RunsTakenAtOnceGiveWhatBytesOneByOneGive) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         std::mt19937 random(seed);
         const Bytes bytes = dumps::random_stream(random, 1000 + random() % 12000);
-        expect_runs_as_bytes(bytes, {bytes.size()}, 0);
-        expect_runs_as_bytes(bytes, {4096}, 0);
-        expect_runs_as_bytes(bytes, {1, 2, 3, 5, 97, 7}, 0);
-        expect_runs_as_bytes(bytes, {13, 1, 300, 2}, 5);
+        OneByOne kept;
+        expect_runs_as_bytes(bytes, {bytes.size()}, 0, kept);
+        expect_runs_as_bytes(bytes, {4096}, 0, kept);
+        expect_runs_as_bytes(bytes, {1, 2, 3, 5, 97, 7}, 0, kept);
+        expect_runs_as_bytes(bytes, {13, 1, 300, 2}, 5, kept);
         if (HasFailure()) return;
     }
 }

@@ -66,7 +66,7 @@ struct Waits {
 inline constexpr Waits answers_come{100, 30};
 // Where nothing answers: every wait is waited out, so each is as short as
 // can be.
-inline constexpr Waits nothing_answers{10, 5};
+inline constexpr Waits nothing_answers{1, 1};
 // Where a test interrupts a transfer that the stand-in has stalled: the
 // program must still be waiting when the test's signal or key comes, so the
 // grace is the program's own; nothing waits it out.

@@ -76,14 +76,14 @@ uses_libcups "$pid" || fail "libcups is not loaded, yet the job went"
 keys x
 check_given_back 0
 cmp "$(job_document "$job")" "$work/sheets.txt" >&2 || fail "the spooled job is not the print file"
-pdf=$(job_pdf "$job") || fail "no PDF of job $job came out"
-[ "$(pdf_pages "$pdf")" = 2 ] || fail "the PDF has $(pdf_pages "$pdf") pages, not 2"
-[ "$(pdf_title "$pdf")" = "bank_singles.syx: 3 singles" ] || fail "the title: [$(pdf_title "$pdf")]"
-echo "ok: LPT1 to the default destination, one job of two pages"
+# The printer takes a while to make a job's PDF: the test goes on meanwhile,
+# and looks at the PDFs before the queue is made to reject jobs.
+lpt1_job=$job
+echo "ok: LPT1 to the default destination, one job"
 
 # A devices file: LPT2 to the queue by name, COM1 to a pseudo-terminal
 # whose other end the test reads; a wrong line of each kind between them.
-python3 - "$work/pty-name" "$work/pty-bytes" "$work/pty-stop" <<'PY' &
+"$python" - "$work/pty-name" "$work/pty-bytes" "$work/pty-stop" <<'PY' &
 import os, pty, select, sys, time
 master, slave = pty.openpty()
 open(sys.argv[1] + ".new", "w").write(os.ttyname(slave))
@@ -91,7 +91,7 @@ os.rename(sys.argv[1] + ".new", sys.argv[1])
 out = open(sys.argv[2], "wb")
 deadline = time.time() + 60
 while not os.path.exists(sys.argv[3]) and time.time() < deadline:
-    if select.select([master], [], [], 0.05)[0]:
+    if select.select([master], [], [], 0.005)[0]:
         out.write(os.read(master, 4096))
         out.flush()
 PY
@@ -134,8 +134,7 @@ job=$(job_shown)
 keys x
 check_given_back 0
 cmp "$(job_document "$job")" "$work/brass.txt" >&2 || fail "the job by LPT2 is not the print file"
-pdf=$(job_pdf "$job") || fail "no PDF of job $job came out"
-[ "$(pdf_title "$pdf")" = "demo_brass.syx: Demo Brass" ] || fail "the title: [$(pdf_title "$pdf")]"
+lpt2_job=$job
 echo "ok: the devices file's mistakes told at start, LPT2 to the queue by name"
 
 launch_past_mistakes
@@ -164,6 +163,13 @@ print_brass_to_lpt1() {
     keys x
     check_given_back 0
 }
+# The jobs are done before the queue rejects: a printer at work shows its
+# job's state where the reason for rejecting would stand.
+expect_job_pdf "$lpt1_job" 2 "bank_singles.syx: 3 singles"
+echo "ok: the job by LPT1 printed as a PDF of two pages"
+expect_job_pdf "$lpt2_job" "" "demo_brass.syx: Demo Brass"
+echo "ok: the job by LPT2 printed under the patch's name"
+
 cupsreject -r "out of paper until noon" "$queue"
 print_brass_to_lpt1 "Could not print to $queue: it rejects jobs (out of paper until noon)"
 cupsaccept "$queue"

@@ -96,7 +96,7 @@ CONF
             cat "$print_dir/log/cupsd.out" "$print_dir/log/error_log" >&2 2>/dev/null || true
             exit 1
         fi
-        sleep 0.02
+        sleep 0.005
     done
     # cups-pdf reads the configuration named after its device's path:
     # this printer writes its PDFs into the test's folder.
@@ -121,10 +121,19 @@ job_pdf() {
             return 0
         fi
         [ $SECONDS -lt $deadline ] || return 1
-        sleep 0.02
+        sleep 0.005
     done
 }
 
 pdf_pages() { pdfinfo "$1" | sed -n 's/^Pages: *//p'; }
 # The title as cups-pdf gives it to the PDF, without the brackets it adds.
 pdf_title() { pdfinfo "$1" | sed -n 's/^Title: *//p' | sed 's/^(\(.*\))$/\1/'; }
+
+# The PDF of job $1 has come out, of $2 pages (any number where $2 is empty)
+# and under the title $3; else the test fails (fail, of the test).
+expect_job_pdf() {
+    local pdf
+    pdf=$(job_pdf "$1") || fail "no PDF of job $1 came out"
+    [ -z "$2" ] || [ "$(pdf_pages "$pdf")" = "$2" ] || fail "the PDF has $(pdf_pages "$pdf") pages, not $2"
+    [ "$(pdf_title "$pdf")" = "$3" ] || fail "the title: [$(pdf_title "$pdf")]"
+}

@@ -31,18 +31,17 @@ job=$(job_of "$out")
 [ -n "$job" ] || fail "--lp did not name its job: [$out]"
 "$sheets" --printer --select A1-A3 --per-page 2 -o expected.txt "$examples/bank_singles.syx"
 cmp "$(job_document "$job")" expected.txt >&2 || fail "the spooled job is not the print file"
-pdf=$(job_pdf "$job") || fail "no PDF of job $job came out"
-[ "$(pdf_pages "$pdf")" = 2 ] || fail "the PDF has $(pdf_pages "$pdf") pages, not 2"
-[ "$(pdf_title "$pdf")" = "bank_singles.syx: 3 singles" ] || fail "the title: [$(pdf_title "$pdf")]"
-echo "ok: three sheets to the default destination, one job of two pages"
+# The printer takes a while to make a job's PDF: the test goes on meanwhile,
+# and looks at the PDFs before the queue is made to reject jobs.
+three_sheets_job=$job
+echo "ok: three sheets to the default destination, one job"
 
 # A queue by name; one patch: the title names it.
 out=$("$sheets" --lp="$queue" "$examples/demo_brass.syx")
 job=$(job_of "$out")
 "$sheets" --printer -o expected.txt "$examples/demo_brass.syx"
 cmp "$(job_document "$job")" expected.txt >&2 || fail "the spooled job is not the print file"
-pdf=$(job_pdf "$job") || fail "no PDF of job $job came out"
-[ "$(pdf_title "$pdf")" = "demo_brass.syx: Demo Brass" ] || fail "the title: [$(pdf_title "$pdf")]"
+one_patch_job=$job
 echo "ok: one patch to a queue by name"
 
 # Errors: status 1, the queue and the reason, nothing on standard output.
@@ -57,6 +56,13 @@ expect_error() {
 }
 expect_error "Could not print to Nowhere: the print system has no such queue" \
     --lp=Nowhere "$examples/demo_brass.syx"
+# The jobs are done before the queue rejects: a printer at work shows its
+# job's state where the reason for rejecting would stand.
+expect_job_pdf "$three_sheets_job" 2 "bank_singles.syx: 3 singles"
+echo "ok: the three sheets printed as a PDF of two pages"
+expect_job_pdf "$one_patch_job" "" "demo_brass.syx: Demo Brass"
+echo "ok: the patch printed under its name"
+
 cupsreject -r "out of paper until noon" "$queue"
 expect_error "Could not print to $queue: it rejects jobs (out of paper until noon)" \
     --lp "$examples/demo_brass.syx"

@@ -1,8 +1,10 @@
 // The built program on terminals that are not 80x25 colour UTF-8 ones: 24
 // rows, no colours, no UTF-8; and what every full-screen program does on any
 // terminal: Ctrl-L, a cursor that is easy to see and given back.
+#include <gnu/libc-version.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdlib.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -402,12 +404,28 @@ bool holds_eight_bit(const std::string& bytes) {
     return false;
 }
 
-// A locale of the Latin-1 character set, made for the test in `folder`;
-// false when this machine cannot make one.
-bool make_latin1_locale(const std::string& folder) {
+// A folder with a locale of the Latin-1 character set in it, for LOCPATH;
+// empty when this machine cannot make one. Making it takes localedef a fifth
+// of a second, so it is made once in the build folder and kept there, in a
+// folder named after the C library's version, whose format it is in: made
+// in a folder of its own first, then moved to its place in one step, so that
+// a test running at the same time finds it whole or not at all.
+std::string latin1_locales() {
+    const std::string locales =
+        VELLUMTONE_BINARY_DIR "/test-locales/glibc-" + std::string(::gnu_get_libc_version());
+    const std::string latin1 = locales + "/en_US.ISO-8859-1";
+    std::error_code ignored;
+    if (std::filesystem::exists(latin1 + "/LC_CTYPE", ignored)) return locales;
+    std::filesystem::create_directories(locales, ignored);
+    std::string making = locales + "/making.XXXXXX";
+    if (::mkdtemp(making.data()) == nullptr) return "";
     const std::string command =
-        "localedef -i en_US -f ISO-8859-1 '" + folder + "/en_US.ISO-8859-1' >/dev/null 2>&1";
-    return std::system(command.c_str()) == 0;
+        "localedef -i en_US -f ISO-8859-1 '" + making + "/en_US.ISO-8859-1' >/dev/null 2>&1";
+    // Where one was moved there meanwhile, it stays and this one goes.
+    if (std::system(command.c_str()) == 0)
+        std::filesystem::rename(making + "/en_US.ISO-8859-1", latin1, ignored);
+    std::filesystem::remove_all(making, ignored);
+    return std::filesystem::exists(latin1 + "/LC_CTYPE", ignored) ? locales : "";
 }
 
 struct GlyphCase {
@@ -437,17 +455,10 @@ TEST_P(Glyphs, GoOutAsTheTerminalCanShowThem) {
     options.term = c.term;
     options.lang = c.lang;
     options.utf8 = c.terminal_utf8;
-    // The Latin-1 locale lives in a folder of its own, removed at the end.
-    struct Folder {
-        std::string path = pty::make_empty_directory();
-        ~Folder() {
-            std::error_code ignored;
-            std::filesystem::remove_all(path, ignored);
-        }
-    } locales;
     if (c.latin1) {
-        if (!make_latin1_locale(locales.path)) GTEST_SKIP() << "localedef cannot make Latin-1";
-        options.environment.push_back("LOCPATH=" + locales.path);
+        const std::string locales = latin1_locales();
+        if (locales.empty()) GTEST_SKIP() << "localedef cannot make Latin-1";
+        options.environment.push_back("LOCPATH=" + locales);
     }
     // The answer is held back until the first screen has been drawn, by
     // what the locale says.

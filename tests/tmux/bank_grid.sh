@@ -8,17 +8,12 @@ set -euo pipefail
 source "$(dirname "$0")/lib.bash"
 
 cp "$(dirname "$0")/../../examples/bank_singles.syx" "$work/bank.syx"
-names=()
-for slot in $(seq 0 31); do names[slot]=$(patch_name "$work/bank.syx" "$slot" 88); done
+patch_names "$work/bank.syx" 88 32
 
 # Slot n stands in grid column n / 8 and row n % 8: its name's first cell is
 # screen column (n / 8) * 14 + 11 of screen row n % 8 + 3.
-name_column() { echo $(($1 / 8 * 14 + 11)); }
-name_row() { echo $(($1 % 8 + 3)); }
-wait_cursor_on() { wait_cursor "$(name_column "$1")" "$(name_row "$1")"; }
-expect_name_colours() {
-    expect_colours "$(name_column "$1")" "$(name_row "$1")" 10 "$2"
-}
+wait_cursor_on() { wait_cursor $(($1 / 8 * 14 + 11)) $(($1 % 8 + 3)); }
+expect_name_colours() { expect_colours $(($1 / 8 * 14 + 11)) $(($1 % 8 + 3)) 10 "$2"; }
 
 start_shell
 launch

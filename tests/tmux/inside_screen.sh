@@ -12,7 +12,9 @@ command -v screen >/dev/null || fail "GNU screen is not installed"
 start_shell
 write_bank bank.syx
 mkdir -m 700 "$work/screens"
-printf 'altscreen on\nstartup_message off\n' >"$work/screenrc"
+# screen holds a lone Esc for 300 ms by default, waiting for the rest of a
+# key's sequence; tmux sends a key's bytes at once, so 10 ms do here.
+printf 'altscreen on\nstartup_message off\nmaptimeout 10\n' >"$work/screenrc"
 type_line "SCREENDIR=$work/screens screen -c $work/screenrc -T xterm-256color bash --norc --noprofile"
 type_line 'echo "INSIDE-$STY-$TERM"'
 wait_until "a shell inside screen" shows "-xterm-256color"

@@ -1,7 +1,8 @@
-# Shared by the tmux tests: a private tmux server whose one pane runs a plain
-# shell in a folder of the test's own, ways to start the program there and
-# drive it, to read the pane's text, cursor and colours, and to wait for what
-# the pane shows with a deadline.
+# Shared by the tmux tests: a private tmux server whose pane runs a plain
+# shell in a folder of the test's own (new_window makes another, of a size of
+# its own), ways to start the program there and drive it, to read the pane's
+# text, cursor and colours, and to wait for what the pane shows with a
+# deadline.
 #
 # Source it with the program's path as $1. The server is ended, and its
 # socket file and the folder removed, when the test exits, and within a few
@@ -26,6 +27,12 @@ shell_lang=${shell_lang-C.UTF-8}
 pane_title=${pane_title-}
 shell_env=${shell_env-}
 
+# The python3 of the tests: Debian's, which make test installs, where it is
+# there, else the first on PATH. A version manager's shim that may come first
+# on PATH takes several times as long to start as the interpreter itself.
+python=/usr/bin/python3
+[ -x "$python" ] || python=python3
+
 program=$(realpath "$1")
 socket="vellumtone-$(basename "$0" .sh)-$$-$RANDOM"
 work=$(mktemp -d "${TMPDIR:-/tmp}/vellumtone-tmux.XXXXXX")
@@ -36,6 +43,7 @@ pane=""
 socket_path="${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$socket"
 
 cleanup() {
+    end_control
     tmux -L "$socket" kill-server >/dev/null 2>&1 || true
     [ ! -S "$socket_path" ] || rm -f "$socket_path"
     # The shell may still be writing its last file as the server goes down.
@@ -50,19 +58,109 @@ trap cleanup EXIT
 # becomes readable then), or where the kernel has no pidfds looks for the
 # shell every tenth of a second.
 clean_up_when_killed() {
-    (setsid sh -c 'python3 -c "if True:
+    (setsid sh -c '"$5" -c "if True:
             import os, select, sys
             select.select([os.pidfd_open(int(sys.argv[1]))], [], [])" "$1" 2>/dev/null ||
             while kill -0 "$1" 2>/dev/null; do sleep 0.1; done
         tmux -L "$2" kill-server 2>/dev/null
         rm -f "$3"
-        rm -rf "$4"' _ "$$" "$socket" "$socket_path" "$work" </dev/null >/dev/null 2>&1 &)
+        rm -rf "$4"' _ "$$" "$socket" "$socket_path" "$work" "$python" </dev/null >/dev/null 2>&1 &)
 }
 
-t() { tmux -L "$socket" "$@"; }
-capture() { t capture-pane -p -t "$pane"; }
-capture_colours() { t capture-pane -p -e -t "$pane"; }
-show() { t display-message -p -t "$pane" "$1"; }
+# Once the server is up, the test's commands go to it through one client in
+# control mode (tmux -C), where a client started for each command would cost
+# a process start each time: a command is a line of its words, each quoted
+# for tmux, and its answer the lines between the %begin and the %end (or
+# %error) that frame it; the notifications between answers are passed over,
+# and the pane's output is not sent to this client at all. A command with a
+# line feed in a word, which a line cannot carry, and every command before
+# the control client is there or once it is gone, start a client of their
+# own.
+control_in=""
+control_out=""
+reply=()
+
+start_control() {
+    local line
+    coproc tmux_control { exec tmux -L "$socket" -C attach-session 2>/dev/null; }
+    exec {control_in}>&"${tmux_control[1]}" {control_out}<&"${tmux_control[0]}"
+    # The answer to the attach itself comes first.
+    while IFS= read -r -u "$control_out" line; do
+        [[ $line != "%end "* ]] || break
+    done
+    t refresh-client -f no-output
+}
+
+# Ends the server through the control client, reading what it still sends
+# until the client has gone: a server whose control client's answers are no
+# longer read does not end, and neither does the client.
+end_control() {
+    local line deadline=$((SECONDS + 3))
+    [ -n "$control_in" ] || return 0
+    trap '' PIPE  # the client may have gone already
+    printf 'kill-server\n' >&"$control_in" || return 0
+    while [ $SECONDS -lt $deadline ] && IFS= read -r -t 1 -u "$control_out" line; do :; done
+    control_in=""
+}
+
+# Sends one command through the control client; its answer's lines in
+# reply. False where tmux says it failed.
+control() {
+    local words="" word line number=""
+    for word in "$@"; do words+=" '${word//\'/\'\\\'\'}'"; done
+    reply=()
+    # A client gone with its server is an error to write to, not SIGPIPE.
+    trap '' PIPE
+    printf '%s\n' "${words# }" >&"$control_in" 2>/dev/null || number=gone
+    trap - PIPE
+    [ "$number" != gone ] || { control_in=""; return 1; }
+    while IFS= read -r -u "$control_out" line; do
+        if [ -z "$number" ]; then
+            [[ $line == "%begin "* ]] || continue
+            number=${line#%begin * }
+            number=${number%% *}
+        elif [[ $line == "%end "*" $number "* ]]; then
+            return 0
+        elif [[ $line == "%error "*" $number "* ]]; then
+            return 1
+        else
+            reply+=("$line")
+        fi
+    done
+    # The control client ended with the server: no more commands through it.
+    control_in=""
+    return 1
+}
+
+# A command to the server, its output and status as tmux's own client gives
+# them.
+t() {
+    if [ -z "$control_in" ] || [[ $* == *$'\n'* ]]; then
+        tmux -L "$socket" "$@"
+    elif control "$@"; then
+        [ ${#reply[@]} = 0 ] || printf '%s\n' "${reply[@]}"
+    else
+        [ ${#reply[@]} = 0 ] || printf '%s\n' "${reply[@]}" >&2
+        return 1
+    fi
+}
+
+# The pane's rows, or with -e their colours too, into reply.
+capture_rows() {
+    if [ -n "$control_in" ] && control capture-pane -p "$@" -t "$pane"; then return 0; fi
+    mapfile -t reply < <(tmux -L "$socket" capture-pane -p "$@" -t "$pane")
+}
+capture() { capture_rows && printf '%s\n' "${reply[@]}"; }
+capture_colours() { capture_rows -e && printf '%s\n' "${reply[@]}"; }
+# The value of a format of display-message, into shown.
+show_into() {
+    if [ -n "$control_in" ] && control display-message -p -t "$pane" "$1"; then
+        shown=${reply[0]-}
+    else
+        shown=$(tmux -L "$socket" display-message -p -t "$pane" "$1")
+    fi
+}
+show() { show_into "$1" && printf '%s\n' "$shown"; }
 
 fail() {
     echo "FAIL: $*" >&2
@@ -77,9 +175,14 @@ poll_until() {
     local deadline=$((SECONDS + 10))
     until "$@"; do
         [ $SECONDS -lt $deadline ] || return 1
-        sleep 0.01
+        nap
     done
 }
+
+# Two milliseconds of sleep within the shell: a read that times out on a
+# pipe that this shell holds both ends of, and so never writes to or closes.
+exec {nap_pipe}<> <(:)
+nap() { read -r -t 0.002 -u "$nap_pipe" _ || true; }
 
 # Waits, for up to 10 seconds, until the command succeeds; else fails with
 # the description and what the command last left in wait_detail.
@@ -90,12 +193,16 @@ wait_until() {
     poll_until "$@" || fail "waited in vain for $what${wait_detail:+ ($wait_detail)}"
 }
 
-shows() { capture | grep -qF -- "$1"; }
+shows() {
+    local rows
+    capture_rows || return 1
+    printf -v rows '%s\n' "${reply[@]}"
+    [[ $rows == *"$1"* ]]
+}
 shows_value() {
-    local value
-    value=$(show "$1")
-    wait_detail="it is $value"
-    [ "$value" = "$2" ]
+    show_into "$1"
+    wait_detail="it is $shown"
+    [ "$shown" = "$2" ]
 }
 
 # Waits until the pane shows the text (a fixed string).
@@ -105,7 +212,14 @@ wait_for() { wait_until "the text: $1" shows "$1"; }
 wait_show() { wait_until "$1 to be $2" shows_value "$1" "$2"; }
 
 # Waits until the pane's contents, colours included, equal the given capture.
-screen_is() { [ "$(capture_colours)" = "$1" ]; }
+screen_is() {
+    local rows
+    capture_rows -e || return 1
+    printf -v rows '%s\n' "${reply[@]}"
+    # As a command substitution gives it: without the line feeds at the end.
+    while [[ $rows == *$'\n' ]]; do rows=${rows%$'\n'}; done
+    [ "$rows" = "$1" ]
+}
 wait_screen() {
     poll_until screen_is "$1" || {
         diff <(echo "$1") <(capture_colours) >&2
@@ -120,20 +234,25 @@ wait_cursor() {
 }
 
 # The text of screen row $1 (from 1), as the pane shows it.
-row() { capture | sed -n "${1}p"; }
+row() {
+    capture_rows || return 1
+    [ "$1" -gt ${#reply[@]} ] || printf '%s\n' "${reply[$1 - 1]}"
+}
 
-# `length` characters of screen row `row` from screen column `column`.
+# `length` characters of screen row `row` from screen column `column`, into
+# found.
 text_at() {
-    local line
-    line=$(row "$2")
-    line=$(printf '%-80s' "$line")  # the capture leaves out trailing blanks
-    printf '%s' "${line:$(($1 - 1)):$3}"
+    local line=""
+    capture_rows || return 1
+    [ "$2" -gt ${#reply[@]} ] || line=${reply[$2 - 1]}
+    printf -v line '%-80s' "$line"  # the capture leaves out trailing blanks
+    found=${line:$(($1 - 1)):$3}
 }
 
 # Whether the text at column, row is the given one.
 has_text() {
     local found
-    found=$(text_at "$1" "$2" "${#3}")
+    text_at "$1" "$2" "${#3}"
     wait_detail="found [$found]"
     [ "$found" = "$3" ]
 }
@@ -146,49 +265,77 @@ expect_text() { wait_until "row $2 from column $1 to show [$3]" has_text "$@"; }
 # ones 8-15, a bold dark colour counting as its bright form; -1 for the
 # terminal's default), read from the pane's SGR sequences. The capture gives
 # only the changes from cell to cell, across the ends of rows too, so every
-# row up to the one wanted is read.
+# row up to the one wanted is read; the colours of the rows read are kept
+# for the next call while the capture stays the same.
+colours_capture=""
+colours_rows=0
+colours_kept=()
 read_colours() {
-    local line rest text r=0 fg=-1 bg=-1 bold=0 params p c k column shown csi=$'\e['
+    local line rest text r fg=-1 bg=-1 bold=0 params p c k column shown csi=$'\e[' capture
     local -a codes
     cell_colour=()
-    while IFS= read -r line && [ $((r += 1)) -le "$1" ]; do
-        column=1
-        rest=$line
-        while [ -n "$rest" ]; do
-            # The text up to the next SGR sequence, in the colours set so far.
-            text=${rest%%"$csi"*}
-            if [ $r = "$1" ] && [ -n "$text" ]; then
-                shown=$fg
-                [ $bold = 1 ] && [ "$fg" -ge 0 ] && [ "$fg" -lt 8 ] && shown=$((fg + 8))
-                for ((k = 0; k < ${#text}; k++)); do cell_colour[column + k]="$shown/$bg"; done
-            fi
-            column=$((column + ${#text}))
-            rest=${rest:${#text}}
-            [ -n "$rest" ] || break
-            rest=${rest:2}
-            params=${rest%%m*}
-            rest=${rest:${#params}+1}
-            IFS=';' read -r -a codes <<<"${params:-0}"
-            p=0
-            while [ $p -lt ${#codes[@]} ]; do
-                c=${codes[p]:-0}
-                case $c in
-                    0) fg=-1 bg=-1 bold=0 ;;
-                    1) bold=1 ;;
-                    22) bold=0 ;;
-                    3[0-7]) fg=$((c - 30)) ;;
-                    39) fg=-1 ;;
-                    4[0-7]) bg=$((c - 40)) ;;
-                    49) bg=-1 ;;
-                    9[0-7]) fg=$((c - 90 + 8)) ;;
-                    10[0-7]) bg=$((c - 100 + 8)) ;;
-                    38) fg=${codes[p + 2]}; p=$((p + 2)) ;;
-                    48) bg=${codes[p + 2]}; p=$((p + 2)) ;;
-                esac
-                p=$((p + 1))
+    capture_rows -e || return 1
+    printf -v capture '%s\n' "${reply[@]}"
+    if [ "$capture" != "$colours_capture" ] || [ "$1" -gt $colours_rows ]; then
+        colours_capture=$capture
+        colours_rows=0
+        colours_kept=()
+        local IFS=';'
+        for ((r = 1; r <= $1 && r <= ${#reply[@]}; r++)); do
+            line=${reply[r - 1]}
+            column=1
+            rest=$line
+            while [ -n "$rest" ]; do
+                # The text up to the next SGR sequence, in the colours set so far.
+                text=${rest%%"$csi"*}
+                if [ -n "$text" ]; then
+                    shown=$fg
+                    [ $bold = 1 ] && [ "$fg" -ge 0 ] && [ "$fg" -lt 8 ] && shown=$((fg + 8))
+                    # The run of cells: its first column, its length, its colours.
+                    colours_kept[r]+="$column ${#text} $shown/$bg;"
+                fi
+                column=$((column + ${#text}))
+                rest=${rest:${#text}}
+                [ -n "$rest" ] || break
+                rest=${rest:2}
+                params=${rest%%m*}
+                rest=${rest:${#params}+1}
+                # Split at the semicolons (IFS), empty numbers kept.
+                codes=(${params:-0})
+                p=0
+                while [ $p -lt ${#codes[@]} ]; do
+                    c=${codes[p]:-0}
+                    case $c in
+                        0) fg=-1 bg=-1 bold=0 ;;
+                        1) bold=1 ;;
+                        22) bold=0 ;;
+                        3[0-7]) fg=$((c - 30)) ;;
+                        39) fg=-1 ;;
+                        4[0-7]) bg=$((c - 40)) ;;
+                        49) bg=-1 ;;
+                        9[0-7]) fg=$((c - 90 + 8)) ;;
+                        10[0-7]) bg=$((c - 100 + 8)) ;;
+                        38) fg=${codes[p + 2]}; p=$((p + 2)) ;;
+                        48) bg=${codes[p + 2]}; p=$((p + 2)) ;;
+                    esac
+                    p=$((p + 1))
+                done
             done
+            colours_rows=$r
         done
-    done < <(capture_colours)
+        # Rows the capture does not have count as read, and empty.
+        [ $colours_rows -ge "$1" ] || colours_rows=$1
+    fi
+    local runs=${colours_kept[$1]-} run count colours
+    while [ -n "$runs" ]; do
+        run=${runs%%;*}
+        runs=${runs#*;}
+        column=${run%% *}
+        run=${run#* }
+        count=${run%% *}
+        colours=${run#* }
+        for ((k = 0; k < count; k++)); do cell_colour[column + k]=$colours; done
+    done
 }
 
 # Colours the terminal shows for the PC's attributes of the program.
@@ -216,15 +363,30 @@ expect_colours() {
 
 # A server with one pane of $1 columns and $2 rows (80 and 25 if not given)
 # running bash without any user settings at a prompt "$ ", in the test's
-# folder (its home too, with no system devices file).
+# folder (its home too, with no system devices file). tmux sends the bytes
+# of a key at once, so the program waits only 5 ms after a lone Esc for the
+# rest of a key's sequence.
+shell_command="env -i PATH=/usr/bin:/bin HOME=$work XDG_CONFIG_DIRS=$work/no-system-config HISTFILE=/dev/null VELLUMTONE_TEST_ESCAPE_DELAY_MS=5 ${shell_lang:+LANG=$shell_lang }${shell_env:+$shell_env }TERM=$shell_term PS1='$ ' \
+    bash --norc --noprofile"
 start_shell() {
-    t -f /dev/null new-session -d -x "${1:-80}" -y "${2:-25}" -c "$work" \
-        "env -i PATH=/usr/bin:/bin HOME=$work XDG_CONFIG_DIRS=$work/no-system-config HISTFILE=/dev/null ${shell_lang:+LANG=$shell_lang }${shell_env:+$shell_env }TERM=$shell_term PS1='$ ' \
-            bash --norc --noprofile"
-    t set-option -g window-size manual
+    t -f /dev/null new-session -d -x "${1:-80}" -y "${2:-25}" -c "$work" "$shell_command"
+    t set-option -w window-size manual
     socket_path=$(t display-message -p '#{socket_path}')
     clean_up_when_killed
+    start_control
     pane=$(t list-panes -F '#{pane_id}')
+    [ -z "$pane_title" ] || t select-pane -t "$pane" -T "$pane_title"
+    wait_for '$'
+}
+
+# The same shell in a new window of $1 columns and $2 rows (of a session of
+# its own), its pane the test's pane from then on: tmux gives a pane a new
+# size at most every quarter of a second, and a pane made at a size has it
+# at once. (The window size is kept by each window's own option: tmux 3.3
+# ends when a window is made while the global one says manual.)
+new_window() {
+    pane=$(t new-session -d -x "$1" -y "$2" -c "$work" -P -F '#{pane_id}' "$shell_command")
+    t set-option -w -t "$pane" window-size manual
     [ -z "$pane_title" ] || t select-pane -t "$pane" -T "$pane_title"
     wait_for '$'
 }
@@ -292,7 +454,9 @@ check_modes_back() {
     wait_until "the program to end" program_gone
     wait_show '#{alternate_on}' 0
     [ "$(show '#{cursor_flag}')" = 1 ] || fail "the cursor is hidden"
-    type_line 'echo EXIT-$?; stty -a > after.txt; echo AFTER-DONE'
+    # The mark is written AFTER-''DONE so that the typed line does not show
+    # it: only the shell's output does, once stty is done.
+    type_line "echo EXIT-\$?; stty -a > after.txt; echo AFTER-''DONE"
     wait_for AFTER-DONE
     wait_until "the modes after the end" test -s "$work/after.txt"
     same_modes "$work/before.txt" "$work/after.txt" || fail "the terminal modes changed"
@@ -315,16 +479,24 @@ check_given_back() {
     rm -f "$work/pid" "$work/before.txt" "$work/after.txt"
 }
 
-# Name bytes 0 to 9 of patch `n` (from 0) in a dump file whose patches of
-# `size` bytes follow an 8-byte head.
-patch_name() {
-    dd if="$1" bs=1 skip=$((8 + $2 * $3)) count=10 2>/dev/null
+# Name bytes 0 to 9 of the first `count` patches in a dump file whose
+# patches of `size` bytes follow an 8-byte head, into names[0] on (one
+# reading of the file; the names are printable ASCII).
+patch_names() {
+    local -a bytes
+    local name byte i=0
+    names=()
+    while read -r -a bytes; do
+        name=""
+        for byte in "${bytes[@]:0:10}"; do name+="\\x$byte"; done
+        printf -v "names[i++]" "$name"
+    done < <(od -An -v -tx1 -w"$2" -j 8 -N $(($2 * $3)) "$1")
 }
 
 # A bank of 32 singles named STRESS 01 to STRESS 32, or with the names given
 # (ten bytes each, as octal escapes allow) for the first slots.
 write_bank() {
-    python3 - "$work/$1" "${@:2}" <<'EOF'
+    "$python" - "$work/$1" "${@:2}" <<'EOF'
 import sys
 names = [f"STRESS {i:02d}".encode() for i in range(1, 33)]
 for i, given in enumerate(sys.argv[2:]):

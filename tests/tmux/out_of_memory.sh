@@ -5,12 +5,15 @@
 # Arguments: the program's path, the build folder. (Not run under
 # AddressSanitizer, which needs far more address space than the limit.)
 set -euo pipefail
+# The test's folder in memory where there is a tmpfs for it: its 20,000
+# files are made and removed in half the time they take on a disk.
+if [ -d /dev/shm ] && [ -w /dev/shm ] && [ -z "${TMPDIR:-}" ]; then export TMPDIR=/dev/shm; fi
 source "$(dirname "$0")/lib.bash"
 
 start_shell
 # The files are made by name relative to the folder, with no buffered file
 # object each, which spares most of the time the making takes.
-python3 -c '
+"$python" -c '
 import os, sys
 folder = os.open(sys.argv[1], os.O_RDONLY | os.O_DIRECTORY)
 tail = "_" + "x" * 200
@@ -26,7 +29,7 @@ wait_for STATUS-1
 wait_show '#{alternate_on}' 0
 [ "$(row 1)" = "vellumtone: out of memory" ] || fail "the message is not on the normal screen's first row"
 [ "$(show '#{cursor_flag}')" = 1 ] || fail "the cursor is hidden"
-type_line 'stty -a > after.txt; echo AFTER-DONE'
+type_line "stty -a > after.txt; echo AFTER-''DONE"
 wait_for AFTER-DONE
 same_modes "$work/before.txt" "$work/after.txt" || fail "the terminal modes changed"
 echo "ok: out of memory gave the terminal back, then said so, status 1"

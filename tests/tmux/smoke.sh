@@ -77,7 +77,7 @@ keys C-c
 poll_until pane_is '#{alternate_on}' 0 || failed "Ctrl-C did not end the program"
 keys 'echo CTRL-C-STATUS-$?' Enter
 poll_until shows 'CTRL-C-STATUS-130' || failed "Ctrl-C did not end with 128 + SIGINT"
-keys "stty -g > modes-after; cmp -s modes-before modes-after && cmp -s modes-before modes-suspended && echo modes-same" Enter
+keys "stty -g > modes-after; cmp -s modes-before modes-after && cmp -s modes-before modes-suspended && echo modes-''same" Enter
 poll_until shows 'modes-same' || failed "terminal modes changed"
 
 if ((failures > 0)); then

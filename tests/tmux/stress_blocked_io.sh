@@ -17,7 +17,7 @@ write_bank bank.syx
 mkfifo "$work/pipe.syx" "$work/printer.txt"
 # Opened for reading and writing, a pipe always has both ends, and the
 # holder's open waits for nobody; the print pipe takes a single page.
-python3 - "$work/pipe.syx" "$work/printer.txt" <<'PY' &
+"$python" - "$work/pipe.syx" "$work/printer.txt" <<'PY' &
 import fcntl, os, sys, time
 held = [os.open(path, os.O_RDWR) for path in sys.argv[1:]]
 fcntl.fcntl(held[1], 1031, 4096)  # F_SETPIPE_SZ
@@ -26,11 +26,7 @@ time.sleep(600)
 PY
 holder=$!
 trap 'kill "$holder" 2>/dev/null || true; cleanup' EXIT
-deadline=$((SECONDS + 10))
-until [ -e "$work/held" ]; do
-    [ $SECONDS -lt $deadline ] || fail "the pipes are not held open"
-    sleep 0.05
-done
+wait_until "the pipes to be held open" test -e "$work/held"
 
 for signal in TERM HUP; do
     launch

@@ -29,9 +29,11 @@ check_untouched() {
 launch
 open_dump names.syx
 wait_for "STRESS 32"
-# ESC is shown as its glyph, and so is the one-byte CSI 0x9B.
+# ESC is shown as its glyph, and so is the one-byte CSI 0x9B. (The grid is
+# drawn at once in the glyphs of the C locale, and again in UTF-8 once tmux
+# has answered that it shows UTF-8.)
 for shown in '←[2JCLEAR!' '←]2;PWN' '←[?1049lAL' '←cRESET!!!' '¢2J¢?25l' 'STRESS 07'; do
-    capture | grep -qF -- "$shown" || fail "the grid does not show $shown"
+    wait_until "the grid to show $shown" shows "$shown"
 done
 check_untouched "in the grid"
 echo "ok: the grid shows the names as glyphs"
@@ -39,12 +41,9 @@ echo "ok: the grid shows the names as glyphs"
 # Their sheets on the screen, one after another.
 t send-keys -t "$pane" Space Down Space Down Space Down Space Down Space Down Space Enter Enter
 # The bell byte of the second name rings and takes no cell.
+head_line_shows() { capture_rows && [[ ${reply[1]-} == "│$1"*Volume* ]]; }
 for shown in '←[2JCLEAR!' '←]2;PWNx' '←]2;PWN←\' '←[?1049lAL' '←cRESET!!!' '¢2J¢?25l'; do
-    deadline=$((SECONDS + 10))
-    until [[ $(capture | sed -n 2p) == "│$shown"*Volume* ]]; do
-        [ $SECONDS -lt $deadline ] || fail "the sheet's head line does not show $shown"
-        sleep 0.05
-    done
+    wait_until "the sheet's head line to show $shown" head_line_shows "$shown"
     check_untouched "on the sheet of $shown"
     t send-keys -t "$pane" Space
 done

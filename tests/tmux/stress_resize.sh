@@ -43,9 +43,9 @@ t send-keys -t "$pane" Escape
 check_given_back
 echo "ok: the terminal given back"
 
-# Too small from the start: the notice, and the banner once there is room.
-t resize-window -t "$pane" -x 70 -y 20
-wait_show '#{pane_width}x#{pane_height}' 70x20
+# Too small from the start (a new window's shell): the notice, and the
+# banner once there is room.
+new_window 70 20
 launch
 check_notice_only
 t send-keys -t "$pane" x Enter  # keys typed at the notice are not for the hidden screen
@@ -59,9 +59,9 @@ t send-keys -t "$pane" x
 check_modes_back
 echo "ok: a terminal of 70x20 at the start showed the notice, then the program"
 
-# Ended while still too small: everything is given back as it was.
-t resize-window -t "$pane" -x 70 -y 20
-wait_show '#{pane_width}x#{pane_height}' 70x20
+# Ended while still too small (another new window's shell): everything is
+# given back as it was.
+new_window 70 20
 launch
 check_notice_only
 kill -s TERM "$(program_pid)"

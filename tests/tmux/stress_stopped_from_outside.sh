@@ -40,7 +40,7 @@ for round in 1 2; do
     wait_for Stopped
     [ "$(show '#{cursor_flag}')" = 1 ] || fail "the cursor is hidden while stopped (round $round)"
     rm -f "$work/stopped.txt"
-    type_line "stty -a > stopped.txt; echo STOPPED-MODES-$round"
+    type_line "stty -a > stopped.txt; echo STOPPED-''MODES-$round"
     wait_for "STOPPED-MODES-$round"
     same_modes "$work/before.txt" "$work/stopped.txt" ||
         fail "the terminal modes are not the shell's while stopped (round $round)"

@@ -21,7 +21,7 @@ t send-keys -t "$pane" C-z
 wait_show '#{alternate_on}' 0
 wait_for Stopped
 [ "$(show '#{cursor_flag}')" = 1 ] || fail "the cursor is hidden while the program is stopped"
-type_line "stty -a > stopped.txt; echo STOPPED-MODES"
+type_line "stty -a > stopped.txt; echo STOPPED-''MODES"
 wait_for STOPPED-MODES
 same_modes "$work/before.txt" "$work/stopped.txt" || fail "the terminal modes are not the shell's while stopped"
 

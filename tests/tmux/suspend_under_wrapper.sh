@@ -15,7 +15,7 @@ wait_for "Press any key to continue"
 keys C-z
 wait_show '#{alternate_on}' 0
 wait_for Stopped
-type_line "jobs -l; echo JOBS-LISTED"
+type_line "jobs -l; echo JOBS-''LISTED"
 wait_for JOBS-LISTED
 shows "Stopped" || fail "the shell does not hold the job as stopped"
 echo "ok: Ctrl-Z stopped the wrapper and the program together"
@@ -32,7 +32,7 @@ wait_for "No input file selected"
 keys x
 wait_show '#{alternate_on}' 0
 wait_for WRAPPER-DONE-0
-type_line 'stty -a > after.txt; echo AFTER-DONE'
+type_line "stty -a > after.txt; echo AFTER-''DONE"
 wait_for AFTER-DONE
 same_modes "$work/before.txt" "$work/after.txt" || fail "the terminal modes changed"
 echo "ok: the job ended and the terminal came back"
