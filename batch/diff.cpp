@@ -67,8 +67,8 @@ struct Param {
     int unit = -1;
     const single::Field* single_field = nullptr;
     const multi::Field* multi_field = nullptr;
-    std::string label;      // as diff_label gives it
-    std::string unit_text;  // "S2 " or "Section 2 "; empty for the whole patch
+    std::string label;       // as diff_label gives it
+    std::string line_label;  // as a text line has it: "S2 Env Attack: ", "Volume: "
 };
 
 Param param(bool multi, std::string_view field, int unit) {
@@ -78,10 +78,12 @@ Param param(bool multi, std::string_view field, int unit) {
     p.label = diff_label(multi, field);
     if (unit >= 0) {
         const std::string_view word = multi ? "Section " : "S";
-        p.unit_text.append(word.data(), word.size());
-        append_number(p.unit_text, unit + 1);
-        p.unit_text += ' ';
+        p.line_label.append(word.data(), word.size());
+        append_number(p.line_label, unit + 1);
+        p.line_label += ' ';
     }
+    p.line_label += p.label;
+    p.line_label += ": ";
     return p;
 }
 
@@ -186,7 +188,7 @@ public:
         const MultiRecord multi_a = multi ? a.multi() : MultiRecord{};
         const MultiRecord multi_b = multi ? b.multi() : MultiRecord{};
         name_ = patch_name_of(a);
-        shown_name_.clear();
+        line_head_.clear();
         if (readable) {
             entry_.a = a;
             entry_.show_slot = show_slot;
@@ -230,7 +232,7 @@ private:
     std::string out_;            // the lines of one call, written out at its end
     ReadableDiff::Entry entry_;  // the pair of patches being compared, for `readable`
     std::string name_;           // the name of A of the pair
-    std::string shown_name_;     // as the text lines show it, once a line needs it
+    std::string line_head_;      // what its text lines begin with, once a line needs it
     bool json_;
     bool many_records_;
 
@@ -290,25 +292,25 @@ private:
             out_ += "}\n";
             return;
         }
-        if (many_records_) {
-            out_ += "record ";
-            append_number(out_, a.record);
-            out_ += ' ';
+        // "record 2 A3 \"Peace\" ", the same for every line of the pair.
+        if (line_head_.empty()) {
+            if (many_records_) {
+                line_head_ += "record ";
+                append_number(line_head_, a.record);
+                line_head_ += ' ';
+            }
+            if (show_slot) {
+                line_head_ += static_cast<char>('A' + a.slot / 8);
+                line_head_ += static_cast<char>('1' + a.slot % 8);
+                line_head_ += ' ';
+            }
+            line_head_ += '"';
+            append_shown_patch_name(line_head_, name_);
+            line_head_ += "\" ";
         }
-        if (show_slot) {
-            append_slot_name(a.slot);
-            out_ += ' ';
-        }
-        if (shown_name_.empty()) {
-            shown_name_ = '"';
-            append_shown_patch_name(shown_name_, name_);
-            shown_name_ += "\" ";
-        }
-        out_ += shown_name_;
-        out_ += param.unit_text;
-        out_ += param.label;
+        out_ += line_head_;
+        out_ += param.line_label;
         const bool quoted = param.field == "name";
-        out_ += ": ";
         append_value_text(out_, from, quoted);
         out_ += " -> ";
         append_value_text(out_, to, quoted);
