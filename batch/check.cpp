@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,14 +42,6 @@ namespace {
 constexpr std::uint8_t largest_data_byte = 0x7F;
 // One-patch multis are numbered 0x40 (A1) to 0x5F (D8).
 constexpr int largest_multi_number = 0x5F;
-
-// "S2 ", "Section 3 ": where a field of source or section s is.
-std::string unit_name(const char* prefix, int s) {
-    std::string name = prefix;
-    name += std::to_string(s + 1);
-    name += ' ';
-    return name;
-}
 
 // The field's bits of source or section s, as stored.
 template <typename Record>
@@ -98,14 +91,24 @@ public:
             line(place_ + ": has no closing byte 0xF7");
         for (int slot = 0; slot < (bank ? slot_count : 1); ++slot) {
             first_data_ = static_cast<std::size_t>(slot) * (multi ? multi_size : single_size);
-            std::string where = place_ + ", ";
-            if (bank) where += slot_name(slot) + " ";
+            where_ = place_;
+            where_ += ", ";
+            if (bank) {
+                where_ += static_cast<char>('A' + slot / 8);
+                where_ += static_cast<char>('1' + slot % 8);
+                where_ += ' ';
+            }
+            where_ += '"';
             if (multi) {
                 const MultiRecord& m = store.multis[slot];
-                patch(where + '"' + shown_patch_name(multi::name(m)) + '"', m, true);
+                append_shown_patch_name(where_, patch_name_view(m));
+                where_ += '"';
+                patch(where_, m, true);
             } else {
                 const SingleRecord& s = store.singles[slot];
-                patch(where + '"' + shown_patch_name(single::name(s)) + '"', s, false);
+                append_shown_patch_name(where_, patch_name_view(s));
+                where_ += '"';
+                patch(where_, s, false);
             }
         }
     }
@@ -117,8 +120,16 @@ private:
     PieceWriter out_;
     std::string file_;   // the file's name as shown
     std::string place_;  // "FILE: record N (KIND)"
-    // The lines so far, each with the place in the file it tells of.
-    std::vector<std::pair<std::uint64_t, std::string>> lines_;
+    // The lines so far, each with the place in the file it tells of and
+    // where its text (line feed included) lies in text_.
+    struct Line {
+        std::uint64_t at;
+        std::size_t begin;
+        std::size_t end;
+    };
+    std::vector<Line> lines_;
+    std::string text_;
+    std::string where_;     // the patch being told: "FILE: record N (KIND), A3 "NAME""
     std::uint64_t at_ = 0;  // where the part or record being told begins
     // The record being told: where its data bytes lie in the file, and the
     // index among them of the patch's first byte.
@@ -128,19 +139,49 @@ private:
     // Writes the lines held that tell of places before `end`, in the order
     // of their places; those of the same place in the order found.
     void write_before(std::uint64_t end) {
-        std::stable_sort(lines_.begin(), lines_.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        const auto by_place = [](const Line& a, const Line& b) { return a.at < b.at; };
+        // Mostly they were found in order, and all go.
+        if (!std::is_sorted(lines_.begin(), lines_.end(), by_place))
+            std::stable_sort(lines_.begin(), lines_.end(), by_place);
         std::size_t written = 0;
-        for (; written < lines_.size() && lines_[written].first < end; ++written) {
-            out_.write(lines_[written].second);
-            out_.write("\n");
+        for (; written < lines_.size() && lines_[written].at < end; ++written) {
+            const Line& l = lines_[written];
+            out_.write(std::string_view(text_).substr(l.begin, l.end - l.begin));
         }
-        lines_.erase(lines_.begin(), lines_.begin() + static_cast<std::ptrdiff_t>(written));
+        if (written == lines_.size()) {
+            lines_.clear();
+            text_.clear();
+            return;
+        }
+        // The lines held on, their texts moved up.
+        std::string rest;
+        std::size_t kept = 0;
+        for (std::size_t i = written; i < lines_.size(); ++i) {
+            const Line& l = lines_[i];
+            const std::size_t begin = rest.size();
+            rest.append(text_, l.begin, l.end - l.begin);
+            lines_[kept++] = {l.at, begin, rest.size()};
+        }
+        lines_.resize(kept);
+        text_.swap(rest);
     }
 
-    void line(const std::string& text) {
-        lines_.emplace_back(at_, text);
+    // A line of the problem at at_: its text is appended to what begin_line
+    // gives, and end_line ends it.
+    std::string& begin_line() {
+        line_begin_ = text_.size();
+        return text_;
+    }
+    void end_line() {
+        text_ += '\n';
+        lines_.push_back({at_, line_begin_, text_.size()});
         ++problems;
+    }
+    std::size_t line_begin_ = 0;
+
+    void line(const std::string& text) {
+        begin_line() += text;
+        end_line();
     }
 
     void head(const RecordHeader& h, RecordKind kind) {
@@ -226,11 +267,36 @@ private:
         // A whole byte beyond the field's bits is told as the byte: the sheets'
         // value of its bits would look like a legal one.
         const bool beyond_bits = range.whole_byte && stored != stored_bits(f, r, s);
-        const std::string unit = unit_prefix == nullptr ? "" : unit_name(unit_prefix, s);
-        line(where + ": " + unit + std::string(diff_label(multi, f.name)) + " " +
-             (beyond_bits ? std::to_string(byte) : field_value_text(f.value(r, s))) +
-             ", the K1 uses " + std::string(range.low_text) + " to " +
-             std::string(range.high_text));
+        std::string& text = begin_line();
+        text += where;
+        text += ": ";
+        if (unit_prefix != nullptr) {
+            text += unit_prefix;
+            append_number(text, s + 1);
+            text += ' ';
+        }
+        text += label_of(f, multi);
+        text += ' ';
+        if (beyond_bits)
+            append_number(text, byte);
+        else
+            text += field_value_text(f.value(r, s));
+        text += ", the K1 uses ";
+        text += range.low_text;
+        text += " to ";
+        text += range.high_text;
+        end_line();
+    }
+
+    // The field's label in the lines, found once for each field of the
+    // layout tables.
+    template <typename Record>
+    static const std::string& label_of(const RecordField<Record>& f, bool multi) {
+        static std::deque<std::pair<const RecordField<Record>*, std::string>> labels;
+        for (const auto& [field, label] : labels)
+            if (field == &f) return label;
+        labels.emplace_back(&f, diff_label(multi, f.name));
+        return labels.back().second;
     }
 };
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <variant>
 
 #include "batch/json.h"
@@ -44,33 +45,67 @@ std::string section_prefix(int s) {
     return numbered_prefix("section", s);
 }
 
-// One row's fields, written with a comma before each but the first.
-struct CsvRow {
-    explicit CsvRow(std::string& row) : out(row) {}
+// Whether a text is the same as its glyphs and as its CSV field: printable
+// ASCII without commas or quotes, and no blank at either end.
+bool plain(std::string_view text) {
+    if (!text.empty() && (text.front() == ' ' || text.back() == ' ')) return false;
+    for (const char c : text)
+        if (c < 0x20 || c > 0x7E || c == ',' || c == '"') return false;
+    return true;
+}
 
-    std::string& out;
-    bool first = true;
+// One row's fields, written with a comma before each but the first. The
+// many short pieces of a row are gathered in a block of its own and go into
+// `out` a block at a time, not piece by piece.
+class CsvRow {
+public:
+    explicit CsvRow(std::string& row) : out_(row) {}
+    ~CsvRow() { flush(); }
+    CsvRow(const CsvRow&) = delete;
+    CsvRow& operator=(const CsvRow&) = delete;
 
-    void separate() {
-        if (!first) out += ',';
-        first = false;
-    }
     void number(int value) {
         separate();
-        char digits[16];
-        out.append(digits, std::to_chars(digits, digits + sizeof(digits), value).ptr);
+        // Straight into the block: digits copied after they are written
+        // would be read back before their stores are done.
+        constexpr std::size_t most_digits = 11;  // "-2147483648"
+        if (sizeof block_ - used_ < most_digits) flush();
+        // Most values are below 100.
+        if (value >= 0 && value < 100) {
+            if (value >= 10) block_[used_++] = static_cast<char>('0' + value / 10);
+            block_[used_++] = static_cast<char>('0' + value % 10);
+            return;
+        }
+        used_ = static_cast<std::size_t>(
+            std::to_chars(block_ + used_, block_ + used_ + most_digits, value).ptr - block_);
     }
     void text(std::string_view value) {
         separate();
-        append_csv_field(out, value);
+        if (plain(value)) {
+            put(value);
+            return;
+        }
+        field_.clear();
+        append_csv_field(field_, value);
+        put(field_);
     }
-    // Text as the sheets show it: control and other bytes as glyphs.
+    // Text as the sheets show it: control and other bytes as glyphs. Most
+    // texts are printable ASCII that needs no quotes, and go as they are.
     void shown(std::string_view bytes) {
-        glyphs.clear();
-        append_glyphs(glyphs, bytes);
-        text(glyphs);
+        if (plain(bytes)) {
+            separate();
+            put(bytes);
+            return;
+        }
+        glyphs_.clear();
+        append_glyphs(glyphs_, bytes);
+        text(glyphs_);
     }
-    std::string glyphs;  // used again by every shown field
+    // A field written before, as it stands.
+    void field(std::string_view written) {
+        separate();
+        put(written);
+    }
     void value(const FieldValue& v) {
         std::visit(
             [&](const auto& x) {
@@ -86,12 +121,81 @@ struct CsvRow {
             },
             v);
     }
-    void end() { out += line_end; }
+    void end() { put(line_end); }
+
+private:
+    std::string& out_;
+    bool first_ = true;
+    std::string glyphs_;  // used again by every shown field
+    std::string field_;   // and by every quoted one
+    char block_[1024];
+    std::size_t used_ = 0;
+
+    void separate() {
+        if (!first_) {
+            if (used_ == sizeof block_) flush();
+            block_[used_++] = ',';
+        }
+        first_ = false;
+    }
+    void put(std::string_view piece) {
+        if (piece.size() > sizeof block_ - used_) {
+            flush();
+            if (piece.size() > sizeof block_) {
+                out_ += piece;
+                return;
+            }
+        }
+        copy_short(block_ + used_, piece.data(), piece.size());
+        used_ += piece.size();
+    }
+    // The pieces are a few bytes each: copied in two moves of a fixed size
+    // that overlap, which the compiler makes a few instructions, rather than
+    // a call of memcpy each.
+    static void copy_short(char* to, const char* from, std::size_t size) {
+        if (size >= 16) {
+            std::memcpy(to, from, size);
+        } else if (size >= 8) {
+            std::memcpy(to, from, 8);
+            std::memcpy(to + size - 8, from + size - 8, 8);
+        } else if (size >= 4) {
+            std::memcpy(to, from, 4);
+            std::memcpy(to + size - 4, from + size - 4, 4);
+        } else if (size >= 2) {
+            std::memcpy(to, from, 2);
+            std::memcpy(to + size - 2, from + size - 2, 2);
+        } else if (size == 1) {
+            *to = *from;
+        }
+    }
+    void flush() {
+        out_.append(block_, used_);
+        used_ = 0;
+    }
 };
 
-void place(CsvRow& row, const PatchSet& set, const LoadedPatch& p, const std::string& name,
-           const std::string& summary) {
-    row.shown(set.files[p.file]);
+// The file's field, made once for the many rows of each file.
+class FileField {
+public:
+    const std::string& of(const PatchSet& set, int file) {
+        if (file != file_) {
+            file_ = file;
+            std::string glyphs;
+            append_glyphs(glyphs, set.files[file]);
+            field_.clear();
+            append_csv_field(field_, glyphs);
+        }
+        return field_;
+    }
+
+private:
+    int file_ = -1;
+    std::string field_;
+};
+
+void place(CsvRow& row, const std::string& file_field, const LoadedPatch& p,
+           const std::string& name, const std::string& summary) {
+    row.field(file_field);
     row.number(p.record);
     row.text(record_kind_name(p.kind));
     row.number(p.slot);
@@ -109,10 +213,10 @@ void checksum(CsvRow& row, const Record& r) {
     row.number(computed_checksum(r));
 }
 
-void single_row(std::string& out, const PatchSet& set, const LoadedPatch& p) {
+void single_row(std::string& out, const std::string& file_field, const LoadedPatch& p) {
     const SingleRecord r = p.single();
     CsvRow row{out};
-    place(row, set, p, single::name(r), single::source_summary(r));
+    place(row, file_field, p, single::name(r), single::source_summary(r));
     for (const single::Field& f : single::patch_fields) row.value(f.value(r, 0));
     for (int s = 0; s < single::source_total; ++s) {
         row.text(single::source_in_use(r, s) ? "true" : "false");
@@ -125,13 +229,13 @@ void single_row(std::string& out, const PatchSet& set, const LoadedPatch& p) {
     row.end();
 }
 
-void multi_row(std::string& out, const PatchSet& set, const LoadedPatch& p,
+void multi_row(std::string& out, const std::string& file_field, const LoadedPatch& p,
                const SingleNames& names) {
     const MultiRecord r = p.multi();
     SectionSingles singles;
     section_singles(names, p.head, r, singles);
     CsvRow row{out};
-    place(row, set, p, multi::name(r), multi::section_summary(r));
+    place(row, file_field, p, multi::name(r), multi::section_summary(r));
     for (const multi::Field& f : multi::patch_fields) row.value(f.value(r, 0));
     for (int s = 0; s < multi::section_total; ++s) {
         row.text(multi::section_off(r, s) ? "false" : "true");
@@ -202,9 +306,11 @@ class CsvWriter {
 public:
     CsvWriter(const BatchOptions& options, Stream* out, bool multis, const SingleNames& names)
         : options_(options), out_(out), multis_(multis), names_(names) {
-        CsvRow heading{row_};
-        for (const std::string& column : csv_columns(multis)) heading.text(column);
-        heading.end();
+        {
+            CsvRow heading{row_};
+            for (const std::string& column : csv_columns(multis)) heading.text(column);
+            heading.end();
+        }
         write_row();
     }
 
@@ -214,10 +320,11 @@ public:
             ++left_out_;
             return;
         }
+        const std::string& file = file_field_.of(set, p.file);
         if (multis_)
-            multi_row(row_, set, p, names_);
+            multi_row(row_, file, p, names_);
         else
-            single_row(row_, set, p);
+            single_row(row_, file, p);
         write_row();
     }
 
@@ -240,6 +347,7 @@ private:
     bool multis_;
     const SingleNames& names_;
     std::string row_;  // the row being written, its string used again
+    FileField file_field_;
     int left_out_ = 0;
 
     void write_row() {

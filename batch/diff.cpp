@@ -58,57 +58,98 @@ bool part_of_wave(std::string_view field) {
     return field == "wave_low" || field == "wave_high";
 }
 
-// One compared value: its field, the source or section it belongs to (-1
-// for the whole patch) and the value.
+// One compared value of a kind of patch: its field, the source or section
+// it belongs to (-1 for the whole patch), the table field it is read by
+// (none for the name and a single's wave), and the words of its text lines,
+// made once for every pair of patches.
 struct Param {
     std::string_view field;
-    int unit;
-    FieldValue value;
+    int unit = -1;
+    const single::Field* single_field = nullptr;
+    const multi::Field* multi_field = nullptr;
+    std::string label;       // as diff_label gives it
+    std::string line_label;  // as a text line has it: "S2 Env Attack: ", "Volume: "
 };
 
-std::vector<Param> single_params(const SingleRecord& r) {
-    std::vector<Param> params;
-    params.push_back({"name", -1, single::name(r)});
-    for (const single::Field& f : single::patch_fields)
-        params.push_back({f.name, -1, f.value(r, 0)});
-    for (int s = 0; s < single::source_total; ++s)
-        for (const single::Field& f : single::source_fields) {
-            if (f.name == "wave_low") params.push_back({"wave", s, single::wave_select(r, s)});
-            if (!part_of_wave(f.name)) params.push_back({f.name, s, f.value(r, s)});
+Param param(bool multi, std::string_view field, int unit) {
+    Param p;
+    p.field = field;
+    p.unit = unit;
+    p.label = diff_label(multi, field);
+    if (unit >= 0) {
+        const std::string_view word = multi ? "Section " : "S";
+        p.line_label.append(word.data(), word.size());
+        append_number(p.line_label, unit + 1);
+        p.line_label += ' ';
+    }
+    p.line_label += p.label;
+    p.line_label += ": ";
+    return p;
+}
+
+// The values compared, in the order of the lines: the name, the fields of
+// the whole patch, then source by source (section by section) their fields,
+// a single's wave as one value where its two fields are.
+const std::vector<Param>& params_of(bool multi) {
+    static const std::vector<Param> singles = [] {
+        std::vector<Param> params;
+        params.push_back(param(false, "name", -1));
+        for (const single::Field& f : single::patch_fields) {
+            params.push_back(param(false, f.name, -1));
+            params.back().single_field = &f;
         }
-    return params;
+        for (int s = 0; s < single::source_total; ++s)
+            for (const single::Field& f : single::source_fields) {
+                if (f.name == "wave_low") params.push_back(param(false, "wave", s));
+                if (part_of_wave(f.name)) continue;
+                params.push_back(param(false, f.name, s));
+                params.back().single_field = &f;
+            }
+        return params;
+    }();
+    static const std::vector<Param> multis = [] {
+        std::vector<Param> params;
+        params.push_back(param(true, "name", -1));
+        for (const multi::Field& f : multi::patch_fields) {
+            params.push_back(param(true, f.name, -1));
+            params.back().multi_field = &f;
+        }
+        for (int s = 0; s < multi::section_total; ++s)
+            for (const multi::Field& f : multi::section_fields) {
+                params.push_back(param(true, f.name, s));
+                params.back().multi_field = &f;
+            }
+        return params;
+    }();
+    return multi ? multis : singles;
 }
 
-std::vector<Param> multi_params(const MultiRecord& r) {
-    std::vector<Param> params;
-    params.push_back({"name", -1, multi::name(r)});
-    for (const multi::Field& f : multi::patch_fields) params.push_back({f.name, -1, f.value(r, 0)});
-    for (int s = 0; s < multi::section_total; ++s)
-        for (const multi::Field& f : multi::section_fields)
-            params.push_back({f.name, s, f.value(r, s)});
-    return params;
+// The value of a patch that a compared value reads.
+FieldValue value_of(const Param& param, const LoadedPatch& p, const MultiRecord& multi) {
+    if (param.multi_field != nullptr)
+        return param.multi_field->value(multi, std::max(param.unit, 0));
+    if (param.single_field != nullptr)
+        return param.single_field->value(p.bytes, std::max(param.unit, 0));
+    if (param.field == "wave") return single::wave_select(p.bytes, param.unit);
+    return std::string(patch_name_view(p.bytes));  // both kinds begin with their name
 }
 
-std::vector<Param> params_of(const LoadedPatch& p) {
-    return p.is_multi() ? multi_params(p.multi()) : single_params(p.single());
-}
-
-std::string value_text(const FieldValue& v, bool quoted) {
-    return std::visit(
-        [&](const auto& x) -> std::string {
+void append_value_text(std::string& out, const FieldValue& v, bool quoted) {
+    std::visit(
+        [&](const auto& x) {
             using T = std::decay_t<decltype(x)>;
-            if constexpr (std::is_same_v<T, std::nullptr_t>)
-                return "off";
-            else if constexpr (std::is_same_v<T, bool>)
-                return x ? "ON" : "OFF";
-            else if constexpr (std::is_same_v<T, int>)
-                return std::to_string(x);
-            else if (quoted)
-                return '"' + shown_patch_name(x) + '"';
-            else {
-                std::string glyphs;
-                append_glyphs(glyphs, x);
-                return glyphs;
+            if constexpr (std::is_same_v<T, std::nullptr_t>) {
+                out += "off";
+            } else if constexpr (std::is_same_v<T, bool>) {
+                out += x ? "ON" : "OFF";
+            } else if constexpr (std::is_same_v<T, int>) {
+                append_number(out, x);
+            } else if (quoted) {
+                out += '"';
+                append_shown_patch_name(out, x);
+                out += '"';
+            } else {
+                append_glyphs(out, x);
             }
         },
         v);
@@ -123,7 +164,7 @@ void append_json_value(std::string& out, const FieldValue& v) {
             else if constexpr (std::is_same_v<T, bool>)
                 out += x ? "true" : "false";
             else if constexpr (std::is_same_v<T, int>)
-                out += std::to_string(x);
+                append_number(out, x);
             else
                 append_json_name(out, x);
         },
@@ -143,17 +184,22 @@ public:
 
     // Every parameter of the two patches that differs; `a` names the place.
     void patches(const LoadedPatch& a, const LoadedPatch& b, bool show_slot) {
-        const std::vector<Param> from = params_of(a);
-        const std::vector<Param> to = params_of(b);
-        const std::string name = patch_name_of(a);
+        const bool multi = a.is_multi();
+        const MultiRecord multi_a = multi ? a.multi() : MultiRecord{};
+        const MultiRecord multi_b = multi ? b.multi() : MultiRecord{};
+        name_ = patch_name_of(a);
+        line_head_.clear();
         if (readable) {
             entry_.a = a;
             entry_.show_slot = show_slot;
             entry_.show_record = many_records_;
             entry_.differences.clear();
         }
-        for (std::size_t i = 0; i < from.size() && i < to.size(); ++i)
-            if (from[i].value != to[i].value) parameter(a, show_slot, name, from[i], to[i].value);
+        for (const Param& param : params_of(multi)) {
+            FieldValue from = value_of(param, a, multi_a);
+            FieldValue to = value_of(param, b, multi_b);
+            if (from != to) parameter(a, show_slot, param, from, to);
+        }
         if (readable && !entry_.differences.empty()) readable(entry_);
         write_out();
     }
@@ -185,6 +231,8 @@ private:
     PieceWriter stream_;
     std::string out_;            // the lines of one call, written out at its end
     ReadableDiff::Entry entry_;  // the pair of patches being compared, for `readable`
+    std::string name_;           // the name of A of the pair
+    std::string line_head_;      // what its text lines begin with, once a line needs it
     bool json_;
     bool many_records_;
 
@@ -208,41 +256,70 @@ private:
             out_ += '"' + std::string(record_kind_name(kind)) + '"';
     }
 
-    void parameter(const LoadedPatch& a, bool show_slot, const std::string& name, const Param& from,
+    void parameter(const LoadedPatch& a, bool show_slot, const Param& param, const FieldValue& from,
                    const FieldValue& to) {
         ++lines;
         const bool multi = a.is_multi();
         if (readable) {
-            entry_.differences.push_back({ReadableDiff::label_of(multi, from.field, from.unit),
-                                          value_words(from.value), value_words(to)});
+            entry_.differences.push_back({ReadableDiff::label_of(multi, param.field, param.unit),
+                                          value_words(from), value_words(to)});
             return;
         }
         if (json_) {
-            out_ += "{\"record\":" + std::to_string(a.record);
-            if (show_slot)
-                out_ += ",\"slot\":" + std::to_string(a.slot) + ",\"grid\":\"" + slot_name(a.slot) +
-                        '"';
+            out_ += "{\"record\":";
+            append_number(out_, a.record);
+            if (show_slot) {
+                out_ += ",\"slot\":";
+                append_number(out_, a.slot);
+                out_ += ",\"grid\":\"";
+                append_slot_name(a.slot);
+                out_ += '"';
+            }
             out_ += ",\"name\":";
-            append_json_name(out_, name);
-            if (from.unit >= 0)
-                out_ += std::string(multi ? ",\"section\":" : ",\"source\":") +
-                        std::to_string(from.unit + 1);
-            out_ += ",\"field\":\"" + std::string(from.field) + "\",\"label\":\"" +
-                    std::string(diff_label(multi, from.field)) + "\",\"from\":";
-            append_json_value(out_, from.value);
+            append_json_name(out_, name_);
+            if (param.unit >= 0) {
+                out_ += multi ? ",\"section\":" : ",\"source\":";
+                append_number(out_, param.unit + 1);
+            }
+            out_ += ",\"field\":\"";
+            out_ += param.field;
+            out_ += "\",\"label\":\"";
+            out_ += param.label;
+            out_ += "\",\"from\":";
+            append_json_value(out_, from);
             out_ += ",\"to\":";
             append_json_value(out_, to);
             out_ += "}\n";
             return;
         }
-        if (many_records_) out_ += "record " + std::to_string(a.record) + " ";
-        if (show_slot) out_ += slot_name(a.slot) + " ";
-        out_ += '"' + shown_patch_name(name) + "\" ";
-        if (from.unit >= 0)
-            out_ += (multi ? "Section " : "S") + std::to_string(from.unit + 1) + " ";
-        out_ += diff_label(multi, from.field);
-        const bool quoted = from.field == "name";
-        out_ += ": " + value_text(from.value, quoted) + " -> " + value_text(to, quoted) + "\n";
+        // "record 2 A3 \"Peace\" ", the same for every line of the pair.
+        if (line_head_.empty()) {
+            if (many_records_) {
+                line_head_ += "record ";
+                append_number(line_head_, a.record);
+                line_head_ += ' ';
+            }
+            if (show_slot) {
+                line_head_ += static_cast<char>('A' + a.slot / 8);
+                line_head_ += static_cast<char>('1' + a.slot % 8);
+                line_head_ += ' ';
+            }
+            line_head_ += '"';
+            append_shown_patch_name(line_head_, name_);
+            line_head_ += "\" ";
+        }
+        out_ += line_head_;
+        out_ += param.line_label;
+        const bool quoted = param.field == "name";
+        append_value_text(out_, from, quoted);
+        out_ += " -> ";
+        append_value_text(out_, to, quoted);
+        out_ += '\n';
+    }
+
+    void append_slot_name(int slot) {
+        out_ += static_cast<char>('A' + slot / 8);
+        out_ += static_cast<char>('1' + slot % 8);
     }
 };
 
@@ -488,7 +565,9 @@ int compare_sides(const BatchOptions& options, const DiffSide sides[2],
 }  // namespace
 
 std::string field_value_text(const FieldValue& value) {
-    return value_text(value, false);
+    std::string text;
+    append_value_text(text, value, false);
+    return text;
 }
 
 std::string diff_label(bool multi, std::string_view field) {

@@ -1,5 +1,7 @@
 #include "batch/html.h"
 
+#include <variant>
+
 #include "dumpfile/multi.h"
 #include "dumpfile/single.h"
 
@@ -58,20 +60,27 @@ std::string files_words(const std::vector<std::string>& files) {
 }
 
 void list_item(std::string& out, const std::string& text) {
-    out += "<li>" + escaped(text) + "</li>\n";
+    out += "<li>";
+    append_html_escaped(out, text);
+    out += "</li>\n";
 }
 
 // A table's head row: the corner over the row headers, then the columns.
 void head_row(std::string& out, const std::vector<std::string>& columns) {
     out += "<thead>\n<tr><th scope=\"col\">Setting</th>";
-    for (const std::string& column : columns)
-        out += "<th scope=\"col\">" + escaped(column) + "</th>";
+    for (const std::string& column : columns) {
+        out += "<th scope=\"col\">";
+        append_html_escaped(out, column);
+        out += "</th>";
+    }
     out += "</tr>\n</thead>\n";
 }
 
 void table_start(std::string& out, const std::string& caption,
                  const std::vector<std::string>& columns) {
-    out += "<table>\n<caption>" + escaped(caption) + "</caption>\n";
+    out += "<table>\n<caption>";
+    append_html_escaped(out, caption);
+    out += "</caption>\n";
     head_row(out, columns);
     out += "<tbody>\n";
 }
@@ -81,16 +90,31 @@ void table_end(std::string& out) {
 }
 
 void row_start(std::string& out, std::string_view label) {
-    out += "<tr><th scope=\"row\">" + escaped(label) + "</th>";
+    out += "<tr><th scope=\"row\">";
+    append_html_escaped(out, label);
+    out += "</th>";
 }
 
-void cell(std::string& out, const std::string& text) {
-    out += "<td>" + escaped(text) + "</td>";
+void cell(std::string& out, std::string_view text) {
+    out += "<td>";
+    append_html_escaped(out, text);
+    out += "</td>";
+}
+
+// A cell of a value in words; a number, the most of them, as it stands.
+void value_cell(std::string& out, const FieldValue& value) {
+    if (const int* number = std::get_if<int>(&value)) {
+        out += "<td>";
+        append_number(out, *number);
+        out += "</td>";
+        return;
+    }
+    cell(out, value_words(value));
 }
 
 // What a column without a value says: a source not in use, a section that
 // is off, or nothing where the sheet never has a value (AM S1.S2 under S3).
-std::string no_value_words(const SheetRow& row, int unit, bool multi) {
+std::string_view no_value_words(const SheetRow& row, int unit, bool multi) {
     if (unit < row.first_unit || unit > row.last_unit) return {};
     return multi ? "off" : "not in use";
 }
@@ -99,23 +123,37 @@ template <typename Record>
 void group_table(std::string& out, const Record& r, const SheetGroup& group, bool multi,
                  const std::string& patch, const ReadablePatch& entry) {
     const int units = multi ? multi::section_total : single::source_total;
-    std::vector<std::string> columns;
-    if (group.per_unit)
-        for (int unit = 0; unit < units; ++unit)
+    // The columns' heads, made once.
+    static const auto unit_columns = [](bool sections) {
+        std::vector<std::string> columns;
+        for (int unit = 0; unit < (sections ? multi::section_total : single::source_total); ++unit)
             columns.push_back(
-                std::string(multi ? "Section " : "S").append(std::to_string(unit + 1)));
-    else
-        columns.push_back("Value");
-    out += "<h3>" + escaped(group.title) + "</h3>\n";
-    table_start(out, std::string(group.title) + ", " + patch, columns);
+                std::string(sections ? "Section " : "S").append(std::to_string(unit + 1)));
+        return columns;
+    };
+    static const std::vector<std::string> source_columns = unit_columns(false);
+    static const std::vector<std::string> section_columns = unit_columns(true);
+    static const std::vector<std::string> value_column = {"Value"};
+    const std::vector<std::string>& columns = !group.per_unit ? value_column
+                                              : multi         ? section_columns
+                                                              : source_columns;
+    out += "<h3>";
+    append_html_escaped(out, group.title);
+    out += "</h3>\n";
+    std::string caption(group.title);
+    caption += ", ";
+    caption += patch;
+    table_start(out, caption, columns);
     for (const SheetRow& row : group.rows) {
         row_start(out, row.label);
         if (!group.per_unit)
-            cell(out, value_words(row_value(r, row, 0)));
+            value_cell(out, row_value(r, row, 0));
         else
             for (int unit = 0; unit < units; ++unit)
-                cell(out, row_shows(r, row, unit) ? value_words(row_value(r, row, unit))
-                                                  : no_value_words(row, unit, multi));
+                if (row_shows(r, row, unit))
+                    value_cell(out, row_value(r, row, unit));
+                else
+                    cell(out, no_value_words(row, unit, multi));
         out += "</tr>\n";
         // The singles that the sections play, beside their places.
         if constexpr (std::is_same_v<Record, MultiRecord>) {

@@ -1,5 +1,7 @@
 #include "batch/linear.h"
 
+#include <array>
+
 #include "dumpfile/multi.h"
 #include "dumpfile/single.h"
 
@@ -11,15 +13,21 @@ template <typename Record>
 void append_facts(std::string& out, const Record& r, bool multi) {
     for (const SheetGroup& group : sheet_groups(multi))
         for (const SheetRow& row : group.rows) {
-            const std::string label = spoken_label(group, row);
             if (!group.per_unit) {
-                out += label + ": " + value_words(row_value(r, row, 0)) + '\n';
+                append_spoken_label(out, group, row);
+                out += ": ";
+                append_value_words(out, row_value(r, row, 0));
+                out += '\n';
                 continue;
             }
             for (int unit = row.first_unit; unit <= row.last_unit; ++unit) {
                 if (!row_shows(r, row, unit)) continue;
-                out += label + (multi ? ", section " : ", source ") + std::to_string(unit + 1) +
-                       ": " + value_words(row_value(r, row, unit)) + '\n';
+                append_spoken_label(out, group, row);
+                out += multi ? ", section " : ", source ";
+                append_number(out, unit + 1);
+                out += ": ";
+                append_value_words(out, row_value(r, row, unit));
+                out += '\n';
             }
         }
 }
@@ -31,7 +39,10 @@ std::string sections_words(const MultiRecord& r, const SectionSingles& singles) 
     for (int s = 0; s < multi::section_total; ++s) {
         if (multi::section_off(r, s)) continue;
         line += line.empty() ? "Sections: " : ", ";
-        line += std::to_string(s + 1) + ' ' + multi::single_assign_text(r, s);
+        line += static_cast<char>('1' + s);
+        line += ' ';
+        const std::array<char, 4> assign = multi::single_assign_chars(r, s);
+        line.append(assign.data(), assign.size());
         std::string name;
         append_safe_name(name, singles[s]);
         while (!name.empty() && name.back() == ' ') name.pop_back();

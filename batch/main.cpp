@@ -326,7 +326,8 @@ private:
     const PatchStore* store_ = nullptr;
     const SelectionFlags* flags_ = nullptr;
 
-    static constexpr std::size_t flush_size = 64 * 1024;
+    // Half a pipe's usual 64 KiB, as PieceWriter's pieces (batch/tools.h).
+    static constexpr std::size_t flush_size = 32 * 1024;
 
     template <typename Each>
     void for_selected(Each each) {
@@ -382,21 +383,23 @@ private:
                 text_ += '\n';
             }
             if (is_multi_kind(kind)) {
-                const std::string sections = sections_of(slot);
-                if (!sections.empty()) text_ += '\n' + sections + '\n';
+                const std::size_t before = text_.size();
+                text_ += '\n';
+                if (append_sections_of(slot))
+                    text_ += '\n';
+                else
+                    text_.resize(before);
             }
             flush_when_full();
         });
     }
 
-    // The multi's "Sections: ..." line with the names of its singles, or
-    // nothing when none of them is among the files' patches.
-    std::string sections_of(int slot) const {
-        SectionSingles names;
-        const MultiRecord& r = store_->multis[slot];
-        if (single_names == nullptr || !section_singles(*single_names, store_->header, r, names))
-            return {};
-        return sections_line(r, names);
+    // Appends the multi's "Sections: ..." line with the names of its
+    // singles; nothing, and false, when none of them is among the files'
+    // patches or no section is on.
+    bool append_sections_of(int slot) {
+        return single_names != nullptr &&
+               append_sections_line(text_, *single_names, store_->header, store_->multis[slot]);
     }
 
     // The patch at `slot` of the record being written, as the readable
@@ -468,28 +471,38 @@ private:
             append_name_for_terminal(text_, file);
         else
             text_ += file;
-        text_ += ", record " + std::to_string(record) + ": ";
+        text_ += ", record ";
+        append_number(text_, record);
+        text_ += ": ";
         text_ += record_kind_words(kind).listed;
-        if (const std::string place = one_patch_place(kind, store_->header); !place.empty())
-            text_ += ", " + place;
+        if (const std::string place = one_patch_place(kind, store_->header); !place.empty()) {
+            text_ += ", ";
+            text_ += place;
+        }
         text_ += list_checksum_text(kind, *store_);
         text_ += '\n';
-        std::vector<std::string> lines;
-        if (is_bank_kind(kind))
-            lines = bank_grid_lines(kind, *store_);
-        else
-            lines.push_back(slot_patch_name(kind, *store_, 0));
-        for (const std::string& line : lines) {
-            append_glyphs(text_, line);
+        if (is_bank_kind(kind)) {
+            append_bank_grid_text(text_, kind, *store_);
+        } else {
+            append_glyphs(text_, is_multi_kind(kind) ? patch_name_view(store_->multis[0])
+                                                     : patch_name_view(store_->singles[0]));
             text_ += '\n';
         }
         if (is_multi_kind(kind))
             for (int slot = 0; slot < (is_bank_kind(kind) ? slot_count : 1); ++slot) {
-                const std::string sections = sections_of(slot);
-                if (sections.empty()) continue;
-                if (is_bank_kind(kind)) text_ += slot_name(slot) + ' ';
-                text_ += '"' + shown_patch_name(multi::name(store_->multis[slot])) + "\" ";
-                text_ += sections + '\n';
+                const std::size_t before = text_.size();
+                if (is_bank_kind(kind)) {
+                    text_ += static_cast<char>('A' + slot / 8);
+                    text_ += static_cast<char>('1' + slot % 8);
+                    text_ += ' ';
+                }
+                text_ += '"';
+                append_shown_patch_name(text_, patch_name_view(store_->multis[slot]));
+                text_ += "\" ";
+                if (append_sections_of(slot))
+                    text_ += '\n';
+                else
+                    text_.resize(before);
             }
         flush_when_full();
     }

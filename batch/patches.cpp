@@ -166,10 +166,32 @@ bool is_regular_file(const std::string& file) {
 }
 
 std::string shown_patch_name(std::string_view name) {
-    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
     std::string out;
-    append_glyphs(out, name);
+    append_shown_patch_name(out, name);
     return out;
+}
+
+void append_shown_patch_name(std::string& out, std::string_view name) {
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    append_glyphs(out, name);
+}
+
+void append_number(std::string& out, long long number) {
+    if (number >= 0 && number < 10) {
+        out += static_cast<char>('0' + number);
+        return;
+    }
+    // Written from the last digit back; most numbers here are short.
+    char digits[24];
+    char* at = digits + sizeof digits;
+    unsigned long long rest = number < 0 ? 0 - static_cast<unsigned long long>(number)
+                                         : static_cast<unsigned long long>(number);
+    do {
+        *--at = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    if (number < 0) *--at = '-';
+    out.append(at, digits + sizeof digits);
 }
 
 std::string patch_name_of(const LoadedPatch& p) {
@@ -177,26 +199,48 @@ std::string patch_name_of(const LoadedPatch& p) {
 }
 
 std::string patch_place(const PatchSet& set, const LoadedPatch& p) {
-    // The file's name as shown, made once for the many patches of a file.
-    thread_local bool named = false;
-    thread_local std::string named_file, shown_name;
-    if (!named || named_file != set.files[p.file]) {
-        named_file = set.files[p.file];
-        shown_name.clear();
-        append_name_for_terminal(shown_name, named_file);
-        named = true;
-    }
-    std::string out = shown_name;
-    out += ": record " + std::to_string(p.record) + " (";
-    out += record_kind_words(p.kind).contents;
-    out += "), ";
-    if (p.is_bank()) {
-        out += slot_name(p.slot) + " ";
-    } else if (const std::string place = one_patch_place(p.kind, p.head); !place.empty()) {
-        out += place + " ";
-    }
-    out += '"' + shown_patch_name(patch_name_of(p)) + '"';
+    std::string out;
+    append_patch_place(out, set, p);
     return out;
+}
+
+void append_patch_place(std::string& out, const PatchSet& set, const LoadedPatch& p) {
+    // What the patches of a record share ("FILE: record N (KIND), ", the
+    // file's name as shown), made once for the many patches of a record.
+    thread_local bool made = false;
+    thread_local std::string named_file, shown_file, record_place;
+    thread_local int named_record = 0;
+    thread_local RecordKind named_kind = RecordKind::NoRecord;
+    const bool same_file = made && named_file == set.files[p.file];
+    if (!same_file || named_record != p.record || named_kind != p.kind) {
+        if (!same_file) {
+            named_file = set.files[p.file];
+            shown_file.clear();
+            append_name_for_terminal(shown_file, named_file);
+        }
+        named_record = p.record;
+        named_kind = p.kind;
+        record_place = shown_file;
+        record_place += ": record ";
+        append_number(record_place, p.record);
+        record_place += " (";
+        record_place += record_kind_words(p.kind).contents;
+        record_place += "), ";
+        made = true;
+    }
+    out += record_place;
+    if (p.is_bank()) {
+        out += static_cast<char>('A' + p.slot / 8);
+        out += static_cast<char>('1' + p.slot % 8);
+        out += ' ';
+    } else if (const std::string place = one_patch_place(p.kind, p.head); !place.empty()) {
+        out += place;
+        out += ' ';
+    }
+    out += '"';
+    // Both kinds begin with their name.
+    append_shown_patch_name(out, patch_name_view(p.bytes));
+    out += '"';
 }
 
 void SingleNames::add(const RecordHeader& head, RecordKind kind, int slot, const SingleRecord& r) {
@@ -210,19 +254,29 @@ void SingleNames::add(const RecordHeader& head, RecordKind kind, int slot, const
         assign = slot_count + slot;
     if (assign < 0 || known[memory][assign]) return;
     names[memory][assign] = single::name(r);
+    shown[memory][assign] = shown_patch_name(names[memory][assign]);
     known[memory][assign] = true;
     any = true;
 }
 
+bool SingleNames::all_known() const {
+    for (const auto& memory : known)
+        for (const bool name : memory)
+            if (!name) return false;
+    return true;
+}
+
 void SingleNames::add_files(const std::vector<std::string>& files) {
+    // Once every name is known, what follows can change none of them.
     for (const std::string& file : files) {
+        if (all_known()) return;
         if (!is_regular_file(file)) continue;
         PatchStore store{};
         walk_dump_file(file, store, nullptr, [&](const RecordWalk&, RecordKind kind) {
-            if (kind == RecordKind::SingleBank)
-                for (int slot = 0; slot < slot_count; ++slot)
-                    add(store.header, kind, slot, store.singles[slot]);
-            return true;
+            if (kind != RecordKind::SingleBank) return true;
+            for (int slot = 0; slot < slot_count; ++slot)
+                add(store.header, kind, slot, store.singles[slot]);
+            return !all_known();
         });
     }
 }
@@ -242,19 +296,38 @@ bool section_singles(const SingleNames& names, const RecordHeader& head, const M
     return found;
 }
 
-std::string sections_line(const MultiRecord& r, const SectionSingles& singles) {
-    std::string line;
+bool append_sections_line(std::string& out, const SingleNames& names, const RecordHeader& head,
+                          const MultiRecord& r) {
+    const int memory = head[head_memory];
+    if (!names.any || (memory != 0 && memory != 1)) return false;
+    bool known = false;
+    for (int s = 0; s < multi::section_total && !known; ++s)
+        known = names.known[memory][multi::single_assign(r, s)];
+    if (!known) return false;
+    // The line is made in a block of its own and appended whole: "Sections: "
+    // and eight sections of ", 8 iD-8 " each, with their names.
+    char line[10 + multi::section_total * 9];
+    std::size_t length = 0;
+    const auto put = [&](std::string_view text) {
+        std::memcpy(line + length, text.data(), text.size());
+        length += text.size();
+    };
+    bool any = false;
     for (int s = 0; s < multi::section_total; ++s) {
         if (multi::section_off(r, s)) continue;
-        line += line.empty() ? "Sections: " : ", ";
-        line += std::to_string(s + 1);
-        line += ' ';
-        line += multi::single_assign_text(r, s);
-        const std::string name = shown_patch_name(singles[s]);
-        if (!name.empty()) {
-            line += ' ';
-            line += name;
-        }
+        put(any ? ", " : "Sections: ");
+        any = true;
+        const std::array<char, 4> assign = multi::single_assign_chars(r, s);
+        const char section[] = {
+            static_cast<char>('1' + s), ' ', assign[0], assign[1], assign[2], assign[3]};
+        put({section, sizeof section});
+        const int single = multi::single_assign(r, s);
+        if (!names.known[memory][single] || names.shown[memory][single].empty()) continue;
+        line[length++] = ' ';
+        out.append(line, length);
+        out += names.shown[memory][single];
+        length = 0;
     }
-    return line;
+    out.append(line, length);
+    return any;
 }

@@ -117,11 +117,17 @@ Stream* open_dump_file(const std::string& file, const FileReporter* reporter);
 // The name as people read it: trailing blanks dropped, every byte outside
 // printable ASCII as its glyph in UTF-8.
 std::string shown_patch_name(std::string_view name);
+// The same appended to `out`.
+void append_shown_patch_name(std::string& out, std::string_view name);
+// A number in decimal appended to `out`, as std::to_string writes it.
+void append_number(std::string& out, long long number);
 std::string patch_name_of(const LoadedPatch& p);
 // Where a patch is, for messages and listings:
 // bank.syx: record 1 (32 singles), A3 "Peace"
 // one.syx: record 1 (one single), D8 of group i "Rim+Snare"
 std::string patch_place(const PatchSet& set, const LoadedPatch& p);
+// The same appended to `out`.
+void append_patch_place(std::string& out, const PatchSet& set, const LoadedPatch& p);
 
 // The singles that multis play. A multi's section names its single by group
 // (I or i), bank (A to D) and number (1 to 8), in the memory (internal or
@@ -134,6 +140,7 @@ struct SingleNames {
     // [memory 0 or 1][single_assign 0 to 63]: the name as stored, and whether
     // it is known.
     std::array<std::array<std::string, 64>, 2> names;
+    std::array<std::array<std::string, 64>, 2> shown;  // each name as shown_patch_name has it
     std::array<std::array<bool, 64>, 2> known{};
     bool any = false;
 
@@ -144,6 +151,8 @@ struct SingleNames {
     // quietly (a file that cannot be read is told when it is read for its
     // sheets). Standard input and pipes are not read ahead.
     void add_files(const std::vector<std::string>& files);
+    // Whether the names of both memories' 64 singles are known.
+    bool all_known() const;
 };
 
 // The names of the singles that the eight sections of a multi play: empty
@@ -152,6 +161,9 @@ using SectionSingles = std::array<std::string, 8>;
 // False when no section's single is known.
 bool section_singles(const SingleNames& names, const RecordHeader& head, const MultiRecord& r,
                      SectionSingles& singles);
-// "Sections: 1 IA-1 Peace, 2 iB-3 Strings": the sections that are on, each
-// with its single's name where known. Empty when no section is on.
-std::string sections_line(const MultiRecord& r, const SectionSingles& singles);
+// Appends "Sections: 1 IA-1 Peace, 2 iB-3 Strings" to `out`: the sections
+// that are on, each with its single's name where known. Nothing when no
+// section's single is known (as section_singles tells) or no section is on;
+// false then.
+bool append_sections_line(std::string& out, const SingleNames& names, const RecordHeader& head,
+                          const MultiRecord& r);

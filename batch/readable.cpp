@@ -1,7 +1,9 @@
 #include "batch/readable.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <functional>
 #include <variant>
 
 #include "batch/tools.h"
@@ -122,8 +124,17 @@ std::span<const SheetGroup> sheet_groups(bool multi) {
 }
 
 std::string spoken_label(const SheetGroup& group, const SheetRow& row) {
-    if (!group.said) return std::string(row.label);
-    return std::string(group.title) + ' ' + std::string(row.label);
+    std::string label;
+    append_spoken_label(label, group, row);
+    return label;
+}
+
+void append_spoken_label(std::string& out, const SheetGroup& group, const SheetRow& row) {
+    if (group.said) {
+        out += group.title;
+        out += ' ';
+    }
+    out += row.label;
 }
 
 const SheetRow* sheet_row_of(bool multi, std::string_view field, const SheetGroup** group) {
@@ -136,14 +147,43 @@ const SheetRow* sheet_row_of(bool multi, std::string_view field, const SheetGrou
     return nullptr;
 }
 
+namespace {
+
+// The layout field of each row of the sheet's groups, found by its name
+// once, and then by the row's place in memory: the rows are written for
+// every patch.
+template <typename Field>
+const Field* row_field(bool multi, std::span<const Field> patch, std::span<const Field> units,
+                       const SheetRow& row) {
+    using RowField = std::pair<const SheetRow*, const Field*>;
+    static const std::vector<RowField> fields = [&] {
+        std::vector<RowField> all;
+        for (const SheetGroup& group : sheet_groups(multi))
+            for (const SheetRow& r : group.rows)
+                all.emplace_back(&r, layout_field(patch, units, r.field));
+        std::sort(all.begin(), all.end(), [](const RowField& a, const RowField& b) {
+            return std::less<const SheetRow*>()(a.first, b.first);
+        });
+        return all;
+    }();
+    const auto at = std::lower_bound(fields.begin(), fields.end(), &row,
+                                     [](const RowField& f, const SheetRow* r) {
+                                         return std::less<const SheetRow*>()(f.first, r);
+                                     });
+    if (at != fields.end() && at->first == &row) return at->second;
+    return layout_field(patch, units, row.field);  // a row of no group
+}
+
+}  // namespace
+
 FieldValue row_value(const SingleRecord& r, const SheetRow& row, int unit) {
     if (row.field == "wave") return single::wave_number(r, unit) + 1;
-    const single::Field* f = layout_field(single::patch_fields, single::source_fields, row.field);
+    const single::Field* f = row_field(false, single::patch_fields, single::source_fields, row);
     return f == nullptr ? FieldValue{} : f->value(r, unit);
 }
 
 FieldValue row_value(const MultiRecord& r, const SheetRow& row, int unit) {
-    const multi::Field* f = layout_field(multi::patch_fields, multi::section_fields, row.field);
+    const multi::Field* f = row_field(true, multi::patch_fields, multi::section_fields, row);
     return f == nullptr ? FieldValue{} : f->value(r, unit);
 }
 
@@ -185,15 +225,21 @@ void append_safe_file_name(std::string& out, std::string_view bytes) {
 }
 
 std::string value_words(const FieldValue& value) {
-    return std::visit(
-        [](const auto& x) -> std::string {
+    std::string words;
+    append_value_words(words, value);
+    return words;
+}
+
+void append_value_words(std::string& out, const FieldValue& value) {
+    std::visit(
+        [&](const auto& x) {
             using T = std::decay_t<decltype(x)>;
             if constexpr (std::is_same_v<T, std::nullptr_t>) {
-                return "off";
+                out += "off";
             } else if constexpr (std::is_same_v<T, bool>) {
-                return x ? "on" : "off";
+                out += x ? "on" : "off";
             } else if constexpr (std::is_same_v<T, int>) {
-                return std::to_string(x);
+                append_number(out, x);
             } else {
                 std::string safe;
                 append_safe_name(safe, x);
@@ -201,14 +247,29 @@ std::string value_words(const FieldValue& value) {
                 for (const char c : safe)
                     if (c != ' ' || (!text.empty() && text.back() != ' ')) text += c;
                 while (!text.empty() && text.back() == ' ') text.pop_back();
-                return text;
+                out += text;
             }
         },
         value);
 }
 
+namespace {
+
+bool needs_reference(char c) {
+    return c == '&' || c == '<' || c == '>' || c == '"' || c == '\'';
+}
+
+}  // namespace
+
 void append_html_escaped(std::string& out, std::string_view text) {
-    for (const char c : text) {
+    // The runs between the characters that need a reference go whole.
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t run_end = at;
+        while (run_end < text.size() && !needs_reference(text[run_end])) ++run_end;
+        out.append(text.data() + at, run_end - at);
+        if (run_end == text.size()) break;
+        const char c = text[run_end];
+        at = run_end + 1;
         switch (c) {
             case '&':
                 out += "&amp;";

@@ -43,6 +43,8 @@ std::span<const SheetGroup> sheet_groups(bool multi);
 // The name a value goes by in a sentence: the label, after the group's
 // title where the group is said ("Env Attack", "Win 2 Zone Lo").
 std::string spoken_label(const SheetGroup& group, const SheetRow& row);
+// The same appended to `out`.
+void append_spoken_label(std::string& out, const SheetGroup& group, const SheetRow& row);
 // The row and group that show a field, or null for a field that the sheet
 // shows only in its head (the name, the number of sources, the mutes).
 const SheetRow* sheet_row_of(bool multi, std::string_view field, const SheetGroup** group);
@@ -69,6 +71,8 @@ void append_safe_file_name(std::string& out, std::string_view bytes);
 // a safe name with runs of blanks made one, "off" for nothing (the poly of a
 // section that is off).
 std::string value_words(const FieldValue& value);
+// The same appended to `out`.
+void append_value_words(std::string& out, const FieldValue& value);
 // A text made fit for HTML: & < > " and ' as character references.
 void append_html_escaped(std::string& out, std::string_view text);
 

@@ -57,8 +57,11 @@ using SoundHash = Sound (*)(bool multi, std::span<const std::uint8_t> bytes);
 int write_duplicates(const BatchOptions& options, Stream* out, const FileReporter& reporter,
                      SoundHash hash = nullptr);
 
-// A command's output collected in pieces of about 64 KiB before it is
+// A command's output collected in pieces of about 32 KiB before it is
 // written, as the sheets are: few writes, whatever the size of each line.
+// Half of a pipe's usual 64 KiB, so that a reader down a pipe empties one
+// piece while the next is made: pieces as large as the pipe wait for it
+// to be emptied whole.
 class PieceWriter {
 public:
     explicit PieceWriter(Stream* out) : out_(out) {}
@@ -74,7 +77,7 @@ public:
     void flush();
 
 private:
-    static constexpr std::size_t piece_size = 64 * 1024;
+    static constexpr std::size_t piece_size = 32 * 1024;
     Stream* out_;
     std::string piece_;
 };

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -16,20 +17,43 @@
 constexpr int patch_name_length = 10;
 
 // The name text: the ten name bytes, cut at a zero byte; other bytes are kept
-// as they are.
+// as they are. The view is of the record's own bytes.
 template <typename Record>
-std::string patch_name(const Record& r) {
+std::string_view patch_name_view(const Record& r) {
     std::size_t length = 0;
     while (length < patch_name_length && r[length] != 0) ++length;
-    return std::string(reinterpret_cast<const char*>(r.data()), length);
+    return {reinterpret_cast<const char*>(r.data()), length};
+}
+template <typename Record>
+std::string patch_name(const Record& r) {
+    return std::string(patch_name_view(r));
 }
 
 // Both records end with their checksum: the last byte holds 0xA5 plus the
 // sum of the patch's other bytes, the low seven bits.
 template <typename Record>
 std::uint8_t computed_checksum(const Record& r) {
+    // Eight bytes at a time, added in four 16-bit lanes, whose sum is taken
+    // every sixteen words, before it could outgrow 16 bits.
+    constexpr std::uint64_t low_bytes = 0x00FF00FF00FF00FFULL;
+    const auto lanes_sum = [](std::uint64_t lanes) {
+        return static_cast<unsigned>((lanes * 0x0001000100010001ULL) >> 48);
+    };
+    const std::size_t summed = r.size() - 1;
     unsigned sum = 0xA5;
-    for (std::size_t i = 0; i + 1 < r.size(); ++i) sum += r[i];
+    std::uint64_t lanes = 0;
+    std::size_t i = 0;
+    for (int words = 1; i + 8 <= summed; i += 8, ++words) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, r.data() + i, 8);
+        lanes += (word & low_bytes) + ((word >> 8) & low_bytes);
+        if (words % 16 == 0) {
+            sum += lanes_sum(lanes);
+            lanes = 0;
+        }
+    }
+    sum += lanes_sum(lanes);
+    for (; i < summed; ++i) sum += r[i];
     return static_cast<std::uint8_t>(sum & 0x7F);
 }
 template <typename Record>

@@ -49,13 +49,15 @@ int single_assign(const MultiRecord& r, int s) {
 }
 
 // "I" or "i" by the group, the bank "A" to "D", "-", the number "1" to "8".
-std::string single_assign_text(const MultiRecord& r, int s) {
+std::array<char, 4> single_assign_chars(const MultiRecord& r, int s) {
     const int assign = single_assign(r, s);
-    std::string text(4, '-');
-    text[0] = (assign & 0x20) != 0 ? 'i' : 'I';
-    text[1] = static_cast<char>('A' + ((assign >> 3) & 3));
-    text[3] = static_cast<char>('1' + (assign & 7));
-    return text;
+    return {(assign & 0x20) != 0 ? 'i' : 'I', static_cast<char>('A' + ((assign >> 3) & 3)), '-',
+            static_cast<char>('1' + (assign & 7))};
+}
+
+std::string single_assign_text(const MultiRecord& r, int s) {
+    const std::array<char, 4> text = single_assign_chars(r, s);
+    return {text.begin(), text.end()};
 }
 
 // Byte 19+s signed.

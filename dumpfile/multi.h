@@ -52,12 +52,14 @@ inline std::string name(const MultiRecord& r) {
 int volume(const MultiRecord& r);                             // byte 10, + 1
 int single_assign(const MultiRecord& r, int s);               // byte 11+s bits 0-5
 std::string single_assign_text(const MultiRecord& r, int s);  // "IA-1" .. "iD-8"
-int zone_low(const MultiRecord& r, int s);                    // byte 19+s signed
-int zone_high(const MultiRecord& r, int s);                   // byte 27+s signed
-int poly(const MultiRecord& r, int s);                        // byte 35+s bits 0-3
-int output(const MultiRecord& r, int s);                      // byte 35+s bits 4-5
-int receive_channel(const MultiRecord& r, int s);             // byte 43+s bits 0-3
-int velocity_switch(const MultiRecord& r, int s);             // byte 43+s bits 4-5
+// The same four characters, for writers that append them where they go.
+std::array<char, 4> single_assign_chars(const MultiRecord& r, int s);
+int zone_low(const MultiRecord& r, int s);         // byte 19+s signed
+int zone_high(const MultiRecord& r, int s);        // byte 27+s signed
+int poly(const MultiRecord& r, int s);             // byte 35+s bits 0-3
+int output(const MultiRecord& r, int s);           // byte 35+s bits 4-5
+int receive_channel(const MultiRecord& r, int s);  // byte 43+s bits 0-3
+int velocity_switch(const MultiRecord& r, int s);  // byte 43+s bits 4-5
 // The section's play mode, 0 Keyboard, 1 MIDI, 2 Both: byte 35+s bit 6 is
 // its low bit, byte 43+s bit 6 its high bit.
 int play_mode(const MultiRecord& r, int s);

@@ -225,11 +225,16 @@ bool plain_data(std::uint8_t byte) {
     return byte != sysex_start && !is_real_time(byte);
 }
 
-// How many of the first `count` bytes are plain data, eight at a time while
-// none of them has its top bit set.
+// How many of the first `count` bytes are plain data, thirty-two and then
+// eight at a time while none of them has its top bit set.
 std::size_t plain_data_run(const std::uint8_t* bytes, std::size_t count) {
     constexpr std::uint64_t top_bits = 0x8080808080808080u;
     std::size_t n = 0;
+    for (; count - n >= 4 * sizeof(std::uint64_t); n += 4 * sizeof(std::uint64_t)) {
+        std::uint64_t words[4];
+        std::memcpy(words, bytes + n, sizeof words);
+        if (((words[0] | words[1] | words[2] | words[3]) & top_bits) != 0) break;
+    }
     while (n < count) {
         if (count - n >= sizeof(std::uint64_t)) {
             std::uint64_t word = 0;

@@ -585,6 +585,13 @@ void stream_write(Stream* stream, const char* bytes, std::size_t count) {
         return;
     }
     if (stream->error) return;
+    // A piece that would go out at once, with nothing held before it and
+    // nothing to translate, goes from where it is rather than by a copy.
+    if (stream->kind == StreamKind::file_write && !stream->text && stream->bytes.empty() &&
+        count >= flush_threshold) {
+        if (!write_all(stream, bytes, count)) stream->error = true;
+        return;
+    }
     append_output(stream, bytes, count);
     if (stream->kind == StreamKind::file_write && stream->bytes.size() >= flush_threshold)
         flush_output(stream);

@@ -4,10 +4,9 @@
 // (n / 8) * 14 + 10 of text-area row n % 8 + 2.
 #include "selection/grid.h"
 
-#include <cstdio>
-
 #include "console/console.h"
 #include "console/keyboard.h"
+#include "console/safe_text.h"
 #include "console/window.h"
 #include "dumpfile/layout.h"
 #include "ui/desktop.h"
@@ -27,23 +26,51 @@ void goto_slot(int slot) {
 
 }  // namespace
 
+namespace {
+
+// The grid's lines, each handed to `line_end` once its text is in `out`, a
+// name appended by `append_name` after the blanks that right-align it.
+template <typename AppendName, typename LineEnd>
+void grid_text(std::string& out, RecordKind kind, const PatchStore& store, AppendName append_name,
+               LineEnd line_end) {
+    for (const char letter : {'A', 'B', 'C', 'D'}) {
+        out.append(column_width - 1, ' ');
+        out += letter;
+    }
+    line_end();
+    for (int row = 0; row < grid_rows; ++row) {
+        // The row's number in three columns and two blanks: rows are 1 to 8.
+        out += "  ";
+        out += static_cast<char>('1' + row);
+        out += "  ";
+        for (int column = 0; column < grid_columns; ++column) {
+            const int slot = column * grid_rows + row;
+            const std::string_view name = is_multi_kind(kind)
+                                              ? patch_name_view(store.multis[slot])
+                                              : patch_name_view(store.singles[slot]);
+            out.append(column_width - name.size(), ' ');
+            append_name(out, name);
+        }
+        line_end();
+    }
+}
+
+}  // namespace
+
 std::vector<std::string> bank_grid_lines(RecordKind kind, const PatchStore& store) {
     std::vector<std::string> lines;
-    char heading[grid_columns * column_width + 1];
-    std::snprintf(heading, sizeof heading, "%14c%14c%14c%14c", 'A', 'B', 'C', 'D');
-    lines.push_back(heading);
-    char field[column_width + 1];
-    for (int row = 0; row < grid_rows; ++row) {
-        std::snprintf(field, sizeof field, "%3d  ", row + 1);
-        std::string line = field;
-        for (int column = 0; column < grid_columns; ++column) {
-            std::snprintf(field, sizeof field, "%14s",
-                          slot_patch_name(kind, store, column * grid_rows + row).c_str());
-            line += field;
-        }
-        lines.push_back(line);
-    }
+    std::string line;
+    grid_text(
+        line, kind, store, [](std::string& out, std::string_view name) { out += name; },
+        [&] {
+            lines.push_back(line);
+            line.clear();
+        });
     return lines;
+}
+
+void append_bank_grid_text(std::string& out, RecordKind kind, const PatchStore& store) {
+    grid_text(out, kind, store, append_glyphs, [&] { out += '\n'; });
 }
 
 // Name bytes go to the console as they stand: a control code among them acts

@@ -18,6 +18,9 @@ constexpr std::uint8_t selected_attribute = 0x78;  // dark grey on light grey
 // slots, any other kind the single slots. The screen writer below and the
 // text list of vellumtone-sheets write these lines.
 std::vector<std::string> bank_grid_lines(RecordKind kind, const PatchStore& store);
+// The same nine lines appended to `out`, each ended with a line feed, every
+// byte of a name outside printable ASCII as its glyph (console/safe_text.h).
+void append_bank_grid_text(std::string& out, RecordKind kind, const PatchStore& store);
 // Clears the current window and draws the grid of the bank's names.
 void show_bank_grid(RecordKind kind, const PatchStore& store);
 // Lets the user mark patches in `flags`, all 0 on entry; returns on Enter,

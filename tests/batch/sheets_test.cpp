@@ -514,6 +514,28 @@ TEST(BatchSheets, ListShowsTheBankGridAndOnePatchNames) {
     EXPECT_EQ(run.out, expected);
 }
 
+// In the grid a name is right-aligned by its bytes, as the screen shows it,
+// and only then are its control and high bytes written as glyphs: a field
+// of such a name is wider than 14 characters in bytes but not on the screen.
+TEST(BatchSheets, ListGridAlignsNamesByTheirBytesBeforeTheirGlyphs) {
+    Folder folder;
+    std::vector<SingleRecord> singles = dumps::numbered_singles();
+    // Four bytes, then a zero byte that ends the name.
+    const std::uint8_t odd[] = {0x1B, 'a', 'b', 0xB0, 0};
+    std::copy(std::begin(odd), std::end(odd), singles[0].begin());
+    singles[8][3] = 0;  // "SIN"
+    for (SingleRecord& r : singles) dumps::seal(r);
+    const std::string bank = folder.file("bank.syx", dumps::single_bank(singles));
+    ProgramRun run = sheets({"--list", bank});
+    EXPECT_EQ(run.status, 0);
+    // Ten blanks before the four bytes (ESC as U+2190, 0xB0 as U+2591, eight
+    // bytes of UTF-8), eleven before the three of "SIN".
+    EXPECT_NE(run.out.find("\n  1            \xE2\x86\x90"
+                           "ab\xE2\x96\x91           SIN    SINGLE 17     SINGLE 25 \n"),
+              std::string::npos)
+        << run.out;
+}
+
 // Names are arbitrary bytes: in text written for people a control byte never
 // goes out raw but as the glyph that the screen shows; printed output keeps
 // the bytes of a print file.

@@ -760,6 +760,64 @@ TEST(BatchDuplicates, AHashSharedByDifferentPatchesListsOnlyTheSameBytes) {
             std::make_pair(0, expected + "\n" + a + "B1 \"Near A1\"\n" + b + "D8 \"Twin\"\n"));
 }
 
+// The listing is the same however many different sounds the files hold:
+// with a few, each one's bytes are held as the files are read; with more
+// than are held (here over 8,300: a bank of copies before 260 banks of sounds
+// all different), the groups come from the patches' hashes, confirmed by
+// reading the files again. A copy beyond the sounds held, of a patch read
+// long before, is still found, and a near copy still is not.
+TEST(BatchDuplicates, TheGroupsAreTheSameWhenTheFilesHoldManySounds) {
+    std::vector<SingleRecord> copies = distinct_singles(0);
+    copies[2] = copies[0];
+    rename(copies[2], "Copy A1");
+    copies[9] = copies[1];
+    rename(copies[9], "Copy A2");
+    copies[10] = copies[1];
+    copies[10][single_size - 2] ^= 1;
+    rename(copies[10], "Near A2");
+    for (SingleRecord& r : copies) seal(r);
+    // 260 banks of which no two patches are the same sound, nor one of
+    // them the same as one of `copies`.
+    dumps::Bytes many;
+    for (int bank = 0; bank < 260; ++bank) {
+        std::vector<SingleRecord> singles = dumps::numbered_singles();
+        for (int slot = 0; slot < slot_count; ++slot) {
+            SingleRecord& r = singles[static_cast<std::size_t>(slot)];
+            r[12] = static_cast<std::uint8_t>(bank % 128);
+            r[13] = static_cast<std::uint8_t>(bank / 128 + 100);
+            r[14] = static_cast<std::uint8_t>(slot);
+            seal(r);
+        }
+        const dumps::Bytes b = dumps::single_bank(singles);
+        many.insert(many.end(), b.begin(), b.end());
+    }
+    Folder folder;
+    const std::string few = folder.file("few.syx", dumps::single_bank(copies));
+    const std::string lots = folder.file("lots.syx", many);
+    // A patch of `few` and its copy in a bank of copies made later.
+    std::vector<SingleRecord> later = distinct_singles(60);
+    later[31] = copies[0];
+    rename(later[31], "Late A1");
+    const std::string last = folder.file("last.syx", dumps::single_bank(later));
+
+    const auto place = [](const std::string& file, const char* slot, const char* name) {
+        return file + ": record 1 (32 singles), " + slot + " \"" + name + "\"\n";
+    };
+    const std::string a1 = place(few, "A1", "SINGLE 01") + place(few, "A3", "Copy A1");
+    const std::string a2 = place(few, "A2", "SINGLE 02") + place(few, "B2", "Copy A2");
+    ProgramRun alone = sheets({"--duplicates", few, last});
+    EXPECT_EQ(alone.status, 0);
+    EXPECT_EQ(alone.out, a1 + place(last, "D8", "Late A1") + "\n" + a2);
+    ProgramRun among = sheets({"--duplicates", few, lots, last});
+    EXPECT_EQ(among.status, 0);
+    EXPECT_EQ(among.out, alone.out);
+    EXPECT_EQ(among.err, "");
+    // The many sounds alone: no two the same.
+    ProgramRun none = sheets({"--duplicates", lots});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.out, "");
+}
+
 TEST(BatchMultiNames, SectionsNameTheirSinglesWhenTheFilesHoldTheirBanks) {
     Folder folder;
     const ThreeBanks card = three_banks(1);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <string>
 
@@ -74,6 +75,46 @@ TEST(Checksum, OfARealDump) {
     r[20] = static_cast<std::uint8_t>(r[20] + 1);  // one more in the sum
     EXPECT_EQ(computed_checksum(r), 0x71);
     EXPECT_FALSE(checksum_right(r));
+}
+
+// The checksum is 0xA5 plus every byte but the last, the low seven bits:
+// so it is, byte by byte, for patches of each size whose bytes are all
+// 0xFF (the most that any sum of them could hold), all zero but one, or
+// drawn at random, data bytes above 127 among them as a damaged file has
+// them; and for a run of bytes longer than any patch.
+TEST(Checksum, IsTheSumOfEveryByteButTheLast) {
+    const auto by_hand = [](const auto& r) {
+        unsigned sum = 0xA5;
+        for (std::size_t i = 0; i + 1 < r.size(); ++i) sum += r[i];
+        return static_cast<std::uint8_t>(sum & 0x7F);
+    };
+    std::uint32_t seed = 12345;
+    const auto next_byte = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<std::uint8_t>(seed >> 16);
+    };
+    SingleRecord single{};
+    MultiRecord multi{};
+    std::array<std::uint8_t, 700> long_run{};
+    single.fill(0xFF);
+    multi.fill(0xFF);
+    long_run.fill(0xFF);
+    EXPECT_EQ(computed_checksum(single), by_hand(single));
+    EXPECT_EQ(computed_checksum(multi), by_hand(multi));
+    EXPECT_EQ(computed_checksum(long_run), by_hand(long_run));
+    for (std::size_t at = 0; at < single.size(); ++at) {
+        single.fill(0);
+        single[at] = 0x81;
+        EXPECT_EQ(computed_checksum(single), by_hand(single)) << "byte " << at;
+    }
+    for (int round = 0; round < 200; ++round) {
+        for (std::uint8_t& b : single) b = next_byte();
+        for (std::uint8_t& b : multi) b = next_byte();
+        for (std::uint8_t& b : long_run) b = next_byte();
+        EXPECT_EQ(computed_checksum(single), by_hand(single));
+        EXPECT_EQ(computed_checksum(multi), by_hand(multi));
+        EXPECT_EQ(computed_checksum(long_run), by_hand(long_run));
+    }
 }
 
 TEST(Checksum, RecordsOfAFileAreCountedWithoutTakingThem) {
