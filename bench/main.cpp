@@ -1039,7 +1039,9 @@ public:
     int status() const { return missed_.empty() ? 0 : missed_status; }
     std::string summary() const {
         if (judged_ == 0) return "Verdict: no target was measured in this run.";
-        if (missed_.empty()) return "Verdict: all " + std::to_string(judged_) + " targets met.";
+        if (missed_.empty())
+            return judged_ == 1 ? "Verdict: the one target measured was met."
+                                : "Verdict: all " + std::to_string(judged_) + " targets met.";
         std::string text = "Verdict: " + std::to_string(missed_.size()) + " of " +
                            std::to_string(judged_) + " targets missed:";
         for (const std::string& what : missed_) text += "\n  " + what;
@@ -1389,6 +1391,10 @@ int self_test() {
     expect("word of a target met", all_met.judge(true, "first frame"), "met");
     all_met.judge(true, "peak resident memory");
     expect("verdict of every target met", all_met.summary(), "Verdict: all 2 targets met.");
+    Verdicts one_met;
+    one_met.judge(true, "peak resident memory");
+    expect("verdict of the one target met", one_met.summary(),
+           "Verdict: the one target measured was met.");
     expect_status("status of every target met", all_met.status(), 0);
     Verdicts some_missed;
     some_missed.judge(true, "first frame");
