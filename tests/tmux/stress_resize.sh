@@ -48,7 +48,20 @@ echo "ok: the terminal given back"
 new_window 70 20
 launch
 check_notice_only
-t send-keys -t "$pane" x Enter  # keys typed at the notice are not for the hidden screen
+# Keys typed at the notice are not for the hidden screen. The terminal is
+# made larger only once the program has read them: a size that came before
+# them would rightly make them keys of the screen.
+pid=$(program_pid)
+chars_read() { awk '$1 == "rchar:" { print $2 }' "/proc/$pid/io"; }
+read_before=$(chars_read)
+keys_read() {
+    local now
+    now=$(chars_read)
+    wait_detail="$((now - read_before)) bytes read"
+    [ $((now - read_before)) -ge 2 ]
+}
+t send-keys -t "$pane" x Enter
+wait_until "the program to read the keys typed at the notice" keys_read
 t resize-window -t "$pane" -x 80 -y 25
 to_prompt
 t send-keys -t "$pane" Enter
