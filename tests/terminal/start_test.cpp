@@ -96,10 +96,10 @@ void PrintTo(const Contradiction& c, std::ostream* out) {
 
 class AnswerContradictingTheLocale : public ::testing::TestWithParam<Contradiction> {};
 
-// The first screen is drawn by what the locale says; an answer that says
-// otherwise, come after it, has the screen drawn again in the terminal's
-// glyphs, and a terminal that does not show UTF-8 gets no UTF-8 byte after
-// its answer.
+// The locale picks the glyphs of the first screen. When the terminal's
+// answer then disagrees, the screen is repainted with what the terminal can
+// show, and once a terminal has said it cannot show UTF-8 nothing written
+// to it afterwards is UTF-8.
 TEST_P(AnswerContradictingTheLocale, HasTheGlyphsDrawnAgainRight) {
     const Contradiction& c = GetParam();
     pty::Options options;
