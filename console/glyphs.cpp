@@ -6,9 +6,11 @@
 #include <climits>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <cwctype>
+#include <string>
 
 #include "console/cp437.h"
 
@@ -37,6 +39,28 @@ Glyphs choose_glyphs(int terminal_utf8) {
     const char* codeset = nl_langinfo(CODESET);
     const bool ascii = codeset == nullptr || std::strcmp(codeset, "ANSI_X3.4-1968") == 0;
     return ascii ? Glyphs::line_drawing : Glyphs::eight_bit;
+}
+
+bool locale_named_utf8() {
+    const char* name = nullptr;
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        name = std::getenv(variable);
+        if (name != nullptr && name[0] != '\0') break;
+    }
+    if (name == nullptr) return false;
+    const char* codeset = std::strchr(name, '.');
+    if (codeset == nullptr) return false;
+    // The C library's own spelling: letters in lower case and digits, the
+    // rest left out ("UTF-8" is "utf8").
+    std::string spelt;
+    for (const char* at = codeset + 1; *at != '\0' && *at != '@'; ++at) {
+        const char c = *at;
+        if (c >= 'A' && c <= 'Z')
+            spelt += static_cast<char>(c - 'A' + 'a');
+        else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
+            spelt += c;
+    }
+    return spelt == "utf8";
 }
 
 LineDrawing line_drawing_of(char letter, std::string_view pairs) {
@@ -81,13 +105,15 @@ std::size_t utf8_bytes(char32_t c, char* bytes) {
 
 GlyphTable glyph_table(Glyphs glyphs, std::string_view acsc) {
     GlyphTable cells{};
-    // Under a UTF-8 locale the library's conversion is UTF-8 itself.
-    const bool encode_here = glyphs == Glyphs::unicode && codeset_is_utf8();
+    // Under a UTF-8 locale the library's conversion is UTF-8 itself; before
+    // the locale is loaded the widths are those of every UTF-8 locale.
+    const bool encode_here = glyphs == Glyphs::unicode;
+    const bool widths_known = encode_here && !codeset_is_utf8();
     for (int code = 0; code < 256; ++code) {
         const char32_t glyph = cp437_to_unicode(static_cast<std::uint8_t>(code));
         const auto wide = static_cast<wchar_t>(glyph);
         const bool shown_as_is = glyphs == Glyphs::unicode
-                                     ? ::wcwidth(wide) == 1
+                                     ? widths_known || ::wcwidth(wide) == 1
                                      : glyphs == Glyphs::eight_bit &&
                                            ::wctob(static_cast<wint_t>(glyph)) != EOF &&
                                            std::iswprint(static_cast<wint_t>(glyph));

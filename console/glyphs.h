@@ -26,6 +26,13 @@ enum class Glyphs : std::uint8_t {
 // characters where it has them, else ASCII and the type's frame pieces.
 Glyphs choose_glyphs(int terminal_utf8);
 
+// Whether the name of the locale that the environment sets for characters
+// (LC_ALL, else LC_CTYPE, else LANG, the first that is not empty) gives
+// UTF-8 as its character set, however it is spelt ("en_GB.UTF-8",
+// "C.utf8", "de_DE.utf8@euro"). Only the name is looked at: the locale is
+// not loaded, and one named so may not be there.
+bool locale_named_utf8();
+
 // How a letter of the line-drawing set ("q", the horizontal line) is drawn:
 // the character that the type's acsc pairs with it, in its line-drawing
 // set; else the usual ASCII stand-in for the shape; character 0 when there
@@ -40,6 +47,9 @@ LineDrawing line_drawing_of(char letter, std::string_view acsc);
 // The cell of each byte 0 to 255, rendition left plain: the Unicode glyph
 // where it goes out as UTF-8 and takes one column, or where the locale's
 // one-byte character set has it, as the bytes that set gives it; else the
-// line-drawing set (line_drawing_of), else ASCII.
+// line-drawing set (line_drawing_of), else ASCII. As UTF-8 while the
+// locale's character type is still C (the locale not loaded yet), every
+// glyph is taken to take one column, as each of them does in a UTF-8
+// locale.
 using GlyphTable = std::array<PaintCell, 256>;
 GlyphTable glyph_table(Glyphs glyphs, std::string_view acsc);

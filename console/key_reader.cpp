@@ -31,6 +31,7 @@ std::deque<KeyStroke> pending_keys;
 std::string input_bytes;
 InputSplitter splitter;
 std::vector<KeySequence> key_sequences;
+bool key_sequences_made = false;
 // The answer to the start question, while it is awaited.
 AnswerWait answer_wait;
 
@@ -86,6 +87,24 @@ void hear_answer() {
     if (take_answers(answer_wait, input_bytes, answers)) actions.answered(answers);
 }
 
+// The strings of the terminal's keys are its own from terminfo (those the
+// PC keyboard has no key for among them, so that they are not taken for an
+// Esc and letters), then the common forms of the cursor and function keys.
+// They are put together when the first bytes come to be taken apart, which
+// is after the first frame.
+const std::vector<KeySequence>& terminal_key_sequences() {
+    if (!key_sequences_made) {
+        const std::vector<TerminfoKey> keys = terminfo_keys();
+        std::vector<KeyString> own;
+        own.reserve(keys.size());
+        for (const TerminfoKey& key : keys)
+            own.push_back({key.bytes, key_of_capability(key.name)});
+        key_sequences = key_table(own);
+        key_sequences_made = true;
+    }
+    return key_sequences;
+}
+
 // The next unit of input from the bytes at hand: a key's string, or a
 // character in the locale's character set. A key's string or a character
 // begun is waited for, each further byte for at most the escape delay.
@@ -94,7 +113,7 @@ bool next_unit(TerminalInput& input) {
     bool waited_out = false;
     for (;;) {
         hear_answer();
-        const InputPiece piece = split_input(splitter, key_sequences, input_bytes, waited_out);
+        const InputPiece piece = split_input(splitter, terminal_key_sequences(), input_bytes, waited_out);
         if (piece.kind == InputPiece::Kind::none) return false;
         if (piece.kind == InputPiece::Kind::unit) {
             input_bytes.erase(0, piece.length);
@@ -156,17 +175,10 @@ void key_reader_take_seen(const pollfd& watched) {
     }
 }
 
-// The strings of the terminal's keys are its own from terminfo (those the
-// PC keyboard has no key for among them, so that they are not taken for an
-// Esc and letters), then the common forms of the cursor and function keys.
 void key_reader_prepare(KeyReaderActions reader_actions) {
     actions = reader_actions;
     escape_delay_ms = test_delay_ms("VELLUMTONE_TEST_ESCAPE_DELAY_MS", escape_delay_default_ms);
-    const std::vector<TerminfoKey> keys = terminfo_keys();
-    std::vector<KeyString> own;
-    own.reserve(keys.size());
-    for (const TerminfoKey& key : keys) own.push_back({key.bytes, key_of_capability(key.name)});
-    key_sequences = key_table(own);
+    key_sequences_made = false;
 }
 
 void key_reader_begin(AnswerWait wait) {

@@ -26,8 +26,8 @@ struct KeyReaderActions {
     void (*answered)(const Answers& answers);  // the start question's answer has come
 };
 
-// Reads the type's key strings (its own, then the common forms) and keeps
-// the actions.
+// Keeps the actions; the type's key strings (its own, then the common
+// forms) are read from its terminfo when the first input is taken apart.
 void key_reader_prepare(KeyReaderActions actions);
 // Starts reading, with the answer to the start question awaited where
 // `wait` says so: it is taken out of the keys wherever it comes among them,

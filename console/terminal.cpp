@@ -73,12 +73,23 @@ bool terminal_missing(const char* type) {
     return true;
 }
 
+// Whether the locale is still to be loaded: where its name says UTF-8 the
+// first frame is drawn in UTF-8 at once and the locale, whose loading is a
+// good part of the start, is loaded once that frame is out.
+bool locale_to_load = false;
+
+bool load_locale();
+
 // Shows the emulated screen, while the terminal is the program's.
 void present() {
     if (!running || shutting_down) return;
     view_show(terminal_rows, terminal_columns);
-    // The first frame is out: the signals held until then are acted on.
+    // The first frame is out: the signals held until then are acted on, and
+    // the locale is loaded; where it is not there after all, the screen is
+    // drawn again as it says.
     signals_install_rest();
+    if (load_locale()) view_take_glyphs(choose_glyphs(-1));
+    if (view_redraw_wanted()) view_show(terminal_rows, terminal_columns);
 }
 
 // Forgets what the terminal shows, so the next update draws everything.
@@ -310,6 +321,7 @@ bool prepare_modes(const char* type, bool alternate_screen) {
 // whenever it comes: the cursor's shape to give back, and the glyphs, drawn
 // again where the answer contradicts what the locale said.
 void take_answers(const Answers& answers) {
+    load_locale();
     handover_keep_cursor_shape(answers.cursor_shape >= 0 ? answers.cursor_shape : 0);
     prepare_crash_restore();
     view_take_glyphs(choose_glyphs(answers.utf8));
@@ -327,12 +339,22 @@ void get_ready() {
     key_reader_prepare({quit_by_key, suspend, view_want_redraw, lose_terminal, take_answers});
 }
 
+// Loads the locale where that was left until the first frame was out;
+// whether it did.
+bool load_locale() {
+    if (!locale_to_load) return false;
+    locale_to_load = false;
+    std::setlocale(LC_CTYPE, "");
+    return true;
+}
+
 }  // namespace
 
 int terminal_start() {
     const char* type = std::getenv("TERM");
     if (terminal_missing(type)) return 1;
-    std::setlocale(LC_CTYPE, "");
+    locale_to_load = locale_named_utf8();
+    if (!locale_to_load) std::setlocale(LC_CTYPE, "");
     if (!type_is_usable(type)) return 1;
     const bool alternate_screen = terminfo_has("smcup") && terminfo_has("rmcup");
     if (!prepare_modes(type, alternate_screen)) return 1;
@@ -343,7 +365,7 @@ int terminal_start() {
     // shows, and drawn again only where the terminal's answer contradicts
     // it: a terminal far away or one that never answers does not hold the
     // first frame back.
-    view_prepare_glyphs(choose_glyphs(-1));
+    view_prepare_glyphs(locale_to_load ? Glyphs::unicode : choose_glyphs(-1));
     prepare_crash_restore();
     // The question is asked only of terminals that can report the cursor's
     // place, and for the cursor's shape of a type that can set it; it goes
@@ -391,6 +413,7 @@ void terminal_set_shutdown(void (*handler)()) {
 void terminal_stop() {
     if (!running) return;
     signals_install_rest();
+    load_locale();
     running = false;
     await_answer();
     give_back_screen_at_end(terminal_rows);

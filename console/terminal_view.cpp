@@ -121,9 +121,13 @@ void view_prepare_glyphs(Glyphs glyphs) {
 }
 
 void view_take_glyphs(Glyphs glyphs) {
-    if (glyphs == glyphs_in_use) return;
+    // The same glyphs may still come out otherwise: those taken before the
+    // locale was loaded against those it gives.
+    const GlyphTable cells = glyph_table(glyphs, terminfo_text("acsc"));
+    if (glyphs == glyphs_in_use && cells == glyph_cells) return;
     const bool only_ascii_so_far = glyphs_in_use == Glyphs::line_drawing;
-    view_prepare_glyphs(glyphs);
+    glyphs_in_use = glyphs;
+    glyph_cells = cells;
     // A terminal that does not take UTF-8 may have read its bytes as other
     // characters or as the start of a control string (0x90, 0x9B and 0x9D
     // begin one in eight bits): CAN ends any such string.

@@ -139,7 +139,17 @@ INSTANTIATE_TEST_SUITE_P(Terminals, AnswerContradictingTheLocale,
                                                          "C", true, U'\u250C', U'\u2554'},
                                            Contradiction{"Utf8LocaleOnATerminalWithoutUtf8",
                                                          "xterm-256color", "C.UTF-8", false, 0,
-                                                         U'\u250C'}),
+                                                         U'\u250C'},
+                                           // A locale whose name says UTF-8 but that is not
+                                           // there: the screen drawn in UTF-8 at once is
+                                           // drawn again in the C locale's glyphs, before
+                                           // the terminal's answer.
+                                           Contradiction{"MissingUtf8LocaleOnAUtf8Terminal",
+                                                         "xterm-256color", "xx_XX.UTF-8", true,
+                                                         U'\u250C', U'\u2554'},
+                                           Contradiction{"MissingUtf8LocaleOnATerminalWithoutUtf8",
+                                                         "xterm-256color", "xx_XX.UTF-8", false,
+                                                         U'\u250C', U'\u250C'}),
                          [](const ::testing::TestParamInfo<Contradiction>& info) {
                              return std::string(info.param.name);
                          });
