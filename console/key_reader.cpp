@@ -25,12 +25,17 @@ int escape_delay_ms = escape_delay_default_ms;
 
 KeyReaderActions actions{};
 KeyDecoder decoder;
-std::deque<KeyStroke> pending_keys;
+// The keys read and not yet taken; made at the first key, so that the
+// start makes no block for it.
+std::deque<KeyStroke>& pending_keys() {
+    static std::deque<KeyStroke> keys;
+    return keys;
+}
 // What the terminal sent and is not yet taken apart into keys, the state of
 // the splitting, and the strings of the terminal's keys.
-std::string input_bytes;
+constinit std::string input_bytes;
 InputSplitter splitter;
-std::vector<KeySequence> key_sequences;
+constinit std::vector<KeySequence> key_sequences;
 bool key_sequences_made = false;
 // The answer to the start question, while it is awaited.
 AnswerWait answer_wait;
@@ -48,7 +53,7 @@ bool input_within(int milliseconds) {
 void act_on(const KeyEvent& event) {
     switch (event.kind) {
         case KeyEvent::Kind::key:
-            pending_keys.push_back(event.stroke);
+            pending_keys().push_back(event.stroke);
             break;
         case KeyEvent::Kind::quit:
             actions.quit();
@@ -97,8 +102,7 @@ const std::vector<KeySequence>& terminal_key_sequences() {
         const std::vector<TerminfoKey> keys = terminfo_keys();
         std::vector<KeyString> own;
         own.reserve(keys.size());
-        for (const TerminfoKey& key : keys)
-            own.push_back({key.bytes, key_of_capability(key.name)});
+        for (const TerminfoKey& key : keys) own.push_back({key.bytes, key_of_capability(key.name)});
         key_sequences = key_table(own);
         key_sequences_made = true;
     }
@@ -113,7 +117,8 @@ bool next_unit(TerminalInput& input) {
     bool waited_out = false;
     for (;;) {
         hear_answer();
-        const InputPiece piece = split_input(splitter, terminal_key_sequences(), input_bytes, waited_out);
+        const InputPiece piece =
+            split_input(splitter, terminal_key_sequences(), input_bytes, waited_out);
         if (piece.kind == InputPiece::Kind::none) return false;
         if (piece.kind == InputPiece::Kind::unit) {
             input_bytes.erase(0, piece.length);
@@ -196,5 +201,5 @@ void key_reader_await_answer(int milliseconds) {
 }
 
 std::deque<KeyStroke>& key_reader_keys() {
-    return pending_keys;
+    return pending_keys();
 }

@@ -157,7 +157,7 @@ TextWindow* open_message_bar() {
 namespace {
 
 // The whole texts of the messages cut to fit the bar, in UTF-8, each once.
-std::vector<std::string> cut_messages;
+constinit std::vector<std::string> cut_messages;
 
 // The text of a message as the bar shows it: whole when it fits, else its
 // start and "..." (a message begins with what failed; names and reasons,

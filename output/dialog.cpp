@@ -76,7 +76,7 @@ std::int16_t open_port(OutputState& out, int device, const Stream* dump_stream) 
 
 // The print files this run has written. The sheets of a later record that
 // go to one of them are added after the ones already there.
-std::vector<FileId> written_files;
+constinit std::vector<FileId> written_files;
 
 bool written_this_run(const FileId& file) {
     return std::find(written_files.begin(), written_files.end(), file) != written_files.end();

@@ -27,7 +27,7 @@ namespace {
 
 MidiWaiter waiter = nullptr;
 // The ports open, for midi_ports_close_all.
-std::vector<MidiPort*> open_ports;
+constinit std::vector<MidiPort*> open_ports;
 
 // The self-pipe that a signal to end writes to, and the signal.
 int cancel_pipe[2] = {-1, -1};

@@ -134,25 +134,23 @@ TEST_P(AnswerContradictingTheLocale, HasTheGlyphsDrawnAgainRight) {
     EXPECT_EQ(s.exit_status(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminals, AnswerContradictingTheLocale,
-                         ::testing::Values(Contradiction{"CLocaleOnAUtf8Terminal", "xterm-256color",
-                                                         "C", true, U'\u250C', U'\u2554'},
-                                           Contradiction{"Utf8LocaleOnATerminalWithoutUtf8",
-                                                         "xterm-256color", "C.UTF-8", false, 0,
-                                                         U'\u250C'},
-                                           // A locale whose name says UTF-8 but that is not
-                                           // there: the screen drawn in UTF-8 at once is
-                                           // drawn again in the C locale's glyphs, before
-                                           // the terminal's answer.
-                                           Contradiction{"MissingUtf8LocaleOnAUtf8Terminal",
-                                                         "xterm-256color", "xx_XX.UTF-8", true,
-                                                         U'\u250C', U'\u2554'},
-                                           Contradiction{"MissingUtf8LocaleOnATerminalWithoutUtf8",
-                                                         "xterm-256color", "xx_XX.UTF-8", false,
-                                                         U'\u250C', U'\u250C'}),
-                         [](const ::testing::TestParamInfo<Contradiction>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, AnswerContradictingTheLocale,
+    ::testing::Values(Contradiction{"CLocaleOnAUtf8Terminal", "xterm-256color", "C", true,
+                                    U'\u250C', U'\u2554'},
+                      Contradiction{"Utf8LocaleOnATerminalWithoutUtf8", "xterm-256color", "C.UTF-8",
+                                    false, 0, U'\u250C'},
+                      // A locale whose name says UTF-8 but that is not
+                      // there: the screen drawn in UTF-8 at once is
+                      // drawn again in the C locale's glyphs, before
+                      // the terminal's answer.
+                      Contradiction{"MissingUtf8LocaleOnAUtf8Terminal", "xterm-256color",
+                                    "xx_XX.UTF-8", true, U'\u250C', U'\u2554'},
+                      Contradiction{"MissingUtf8LocaleOnATerminalWithoutUtf8", "xterm-256color",
+                                    "xx_XX.UTF-8", false, U'\u250C', U'\u250C'}),
+    [](const ::testing::TestParamInfo<Contradiction>& info) {
+        return std::string(info.param.name);
+    });
 
 // The program that ends before the answer has come waits for it, so that it
 // does not land in the shell's line as typed text.
