@@ -117,6 +117,8 @@ bool next_unit(TerminalInput& input) {
     bool waited_out = false;
     for (;;) {
         hear_answer();
+        // No bytes: no unit, and no need yet of the key strings.
+        if (input_bytes.empty()) return false;
         const InputPiece piece =
             split_input(splitter, terminal_key_sequences(), input_bytes, waited_out);
         if (piece.kind == InputPiece::Kind::none) return false;
