@@ -4,7 +4,6 @@
 #include "console/paint.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cstddef>
 #include <string_view>
@@ -134,8 +133,10 @@ struct Move {
 
 class Painter {
 public:
-    Painter(const PaintStrings& strings, PaintState& state, const std::vector<PaintCell>& wanted)
-        : s_(strings), state_(state), wanted_(wanted) {
+    // `movable`: `wanted` itself, which the state may keep as its cells.
+    Painter(const PaintStrings& strings, PaintState& state, const std::vector<PaintCell>& wanted,
+            std::vector<PaintCell>* movable)
+        : s_(strings), state_(state), wanted_(wanted), movable_(movable) {
         // The reset without the line-drawing exit that some types fold into
         // it: the painter sets the character set itself.
         reset_ = s_.reset;
@@ -155,7 +156,21 @@ public:
 
 private:
     int column_count() const { return state_.column_count; }
-    PaintCell& shown(int i) { return state_.cells[static_cast<std::size_t>(i)]; }
+    // What cell `i` of the terminal shows.
+    const PaintCell& shown(int i) const {
+        if (uniform_) return i < shown_as_wanted_ ? wanted(i) : base_;
+        return state_.cells[static_cast<std::size_t>(i)];
+    }
+    // Cell `i` now shows as wanted. Over a uniform screen this marks every
+    // cell up to `i` so, which is right: the pass writes only from the cell
+    // it has reached or before it, and every cell before that one shows as
+    // wanted already.
+    void show_wanted(int i) {
+        if (uniform_)
+            shown_as_wanted_ = std::max(shown_as_wanted_, i + 1);
+        else
+            state_.cells[static_cast<std::size_t>(i)] = wanted(i);
+    }
     const PaintCell& wanted(int i) const { return wanted_[static_cast<std::size_t>(i)]; }
     bool cursor_known() const { return state_.cursor_row >= 0; }
     // Writing the bottom-right cell scrolls the terminal's screen.
@@ -180,6 +195,14 @@ private:
     const PaintStrings& s_;
     PaintState& state_;
     const std::vector<PaintCell>& wanted_;
+    std::vector<PaintCell>* movable_;
+    // A screen cleared to one cell value, whose cells the state does not
+    // hold: every cell shows as wanted below `shown_as_wanted_` and as
+    // `base_` from there. The first frame, and every screen drawn whole,
+    // touches no screen's worth of cells of the state's before it is sent.
+    bool uniform_ = false;
+    PaintCell base_;
+    int shown_as_wanted_ = 0;
     std::string reset_;
     bool reset_touches_charset_ = false;
     std::string out_;
@@ -345,22 +368,22 @@ void Painter::move_to(int row, int column, bool writing) {
 }
 
 // Bytes of writing cells `from` to `to` (exclusive) of the cursor's row as
-// they are wanted, from where the cursor stands.
+// they are wanted, from where the cursor stands. They lie before the cell
+// the pass has reached, so they show as wanted already and writing them
+// changes none: only the cursor and the rendition are put back.
 std::size_t Painter::print_cost(int from, int to) {
     const std::size_t before = out_.size();
-    // The state as it is, but for its cells, of which only these change.
     std::vector<PaintCell> all = std::move(state_.cells);
     const PaintState saved = state_;
+    const int shown_as_wanted = shown_as_wanted_;
     state_.cells = std::move(all);
-    std::array<PaintCell, longest_rewritten_gap> gap;
-    std::copy(state_.cells.begin() + from, state_.cells.begin() + to, gap.begin());
     for (int i = from; i < to; ++i) put(i);
     const std::size_t cost = out_.size() - before;
     out_.resize(before);
     all = std::move(state_.cells);
     state_ = saved;
     state_.cells = std::move(all);
-    std::copy(gap.begin(), gap.begin() + (to - from), state_.cells.begin() + from);
+    shown_as_wanted_ = shown_as_wanted;
     return cost;
 }
 
@@ -375,7 +398,7 @@ void Painter::put(int i) {
         state_.line_drawing_known = true;
     }
     out_.append(cell.glyph.data(), cell.length);
-    shown(i) = cell;
+    show_wanted(i);
     advance(i);
 }
 
@@ -444,9 +467,12 @@ void Painter::try_clear_in_colour() {
     if (2 * differing_after >= differing) return;
     set_rendition(most->first);
     out_ += s_.clear_all;
-    PaintCell blank;
-    blank.rendition = most->first;
-    for (int i = 0; i < cells; ++i) shown(i) = blank;
+    // Every cell that blank: the stored cells are left as they are, to be
+    // replaced by the wanted ones once the pass is over.
+    uniform_ = true;
+    base_ = PaintCell{};
+    base_.rendition = most->first;
+    shown_as_wanted_ = 0;
     state_.cursor_row = state_.cursor_column = 0;
     state_.wrap_pending = false;
 }
@@ -471,7 +497,7 @@ bool Painter::try_clear_line(int i) {
     move_to(i / column_count(), i % column_count(), false);
     set_rendition(pen);
     out_ += s_.clear_line;
-    for (int j = i; j < row_end; ++j) shown(j) = wanted(j);
+    for (int j = i; j < row_end; ++j) show_wanted(j);
     return true;
 }
 
@@ -493,7 +519,7 @@ bool Painter::try_erase(int i) {
     move_to(i / column_count(), i % column_count(), false);
     set_rendition(pen);
     s_.erase.append_to(out_, count);
-    for (int j = i; j < end; ++j) shown(j) = wanted(j);
+    for (int j = i; j < end; ++j) show_wanted(j);
     // The cursor stays; the next cell to write moves it on.
     return true;
 }
@@ -507,7 +533,14 @@ std::string Painter::run(int cursor_row, int cursor_column, bool cursor_shown) {
         out_ += s_.reset;
         out_ += s_.leave_line_drawing;
         out_ += s_.clear_all;
-        state_.cleared();
+        state_.cleared_unstored();
+    }
+    if (state_.cells.empty()) {
+        // Cleared in the terminal's own rendition; the cells are stored at
+        // the end.
+        uniform_ = true;
+        base_ = PaintCell{};
+        shown_as_wanted_ = 0;
     }
     try_clear_in_colour();
     const int cells = state_.rows * column_count();
@@ -526,7 +559,7 @@ std::string Painter::run(int cursor_row, int cursor_column, bool cursor_shown) {
         }
         if (i == cells - 1 && last_cell_scrolls()) {
             // Writing there would scroll the screen: it is left as it is.
-            shown(i) = wanted(i);
+            show_wanted(i);
             continue;
         }
         // Write a short gap of unchanged cells again where that is shorter
@@ -549,6 +582,16 @@ std::string Painter::run(int cursor_row, int cursor_column, bool cursor_shown) {
         out_ += cursor_shown ? s_.show_cursor : s_.hide_cursor;
         state_.cursor_shown = shown_now;
     }
+    // Every cell now shows as wanted: over a uniform screen, the wanted
+    // cells become the state's.
+    if (uniform_) {
+        if (movable_ != nullptr) {
+            state_.cells.swap(*movable_);
+            movable_->clear();
+        } else {
+            state_.cells = wanted_;
+        }
+    }
     return std::move(out_);
 }
 
@@ -557,6 +600,13 @@ std::string Painter::run(int cursor_row, int cursor_column, bool cursor_shown) {
 std::string paint_update(const PaintStrings& strings, PaintState& state,
                          const std::vector<PaintCell>& wanted, int cursor_row, int cursor_column,
                          bool cursor_shown) {
-    Painter painter(strings, state, wanted);
+    Painter painter(strings, state, wanted, nullptr);
+    return painter.run(cursor_row, cursor_column, cursor_shown);
+}
+
+std::string paint_update(const PaintStrings& strings, PaintState& state,
+                         std::vector<PaintCell>&& wanted, int cursor_row, int cursor_column,
+                         bool cursor_shown) {
+    Painter painter(strings, state, wanted, &wanted);
     return painter.run(cursor_row, cursor_column, cursor_shown);
 }

@@ -23,8 +23,8 @@
 
 // A rendition as the terminal sets it. Colours are the terminal's numbers;
 // -1 is the terminal's own colour. The attributes are bits of one byte, so
-// that a cell takes 12 bytes: the painter holds two screens of cells, and
-// the first frame touches every page of both.
+// that a cell takes 12 bytes: the painter holds two screens of cells and
+// reads both at every update.
 struct Rendition {
     std::int16_t foreground = -1;
     std::int16_t background = -1;
@@ -159,6 +159,21 @@ struct PaintState {
     // A screen just cleared in the terminal's own rendition, the cursor home.
     void cleared() {
         for (PaintCell& cell : cells) cell = PaintCell{};
+        cleared_but_cells();
+    }
+    // The same without a cell made or touched: `cells` is left empty, which
+    // stands for a screen of blanks in the terminal's own rendition until an
+    // update stores the cells it drew.
+    void cleared_unstored() {
+        cells.clear();
+        cleared_but_cells();
+    }
+    // Whether every cell the terminal shows is stored; if not, the next
+    // update draws over a screen of one cell value and stores what it drew.
+    bool cells_stored() const { return cells_known && !cells.empty(); }
+
+private:
+    void cleared_but_cells() {
         cells_known = true;
         cursor_row = cursor_column = 0;
         wrap_pending = false;
@@ -173,4 +188,11 @@ struct PaintState {
 // or not; `state` then holds what the terminal shows.
 std::string paint_update(const PaintStrings& strings, PaintState& state,
                          const std::vector<PaintCell>& wanted, int cursor_row, int cursor_column,
+                         bool cursor_shown);
+// The same, where `state` may take `wanted` itself as its cells rather than
+// a copy, leaving `wanted` empty: it does where the update draws over a
+// cleared screen, as it always does where the state's cells were not stored
+// (see cells_stored).
+std::string paint_update(const PaintStrings& strings, PaintState& state,
+                         std::vector<PaintCell>&& wanted, int cursor_row, int cursor_column,
                          bool cursor_shown);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/console.h"
@@ -38,6 +39,15 @@ RenditionRules rendition_rules_in_use;
 // The whole screen is to be drawn again at the next update (Ctrl-L).
 bool redraw_wanted = false;
 
+// A state of `rows` rows of the screen's width, its cells not made: the
+// painter stores them with the first update that draws them.
+PaintState unstored_state(int rows) {
+    PaintState state;
+    state.rows = rows;
+    state.column_count = screen_columns;
+    return state;
+}
+
 // The notice shown instead of the screen while the terminal is too small.
 void show_notice(int terminal_rows, int terminal_columns) {
     char size[64];
@@ -68,7 +78,7 @@ void view_show(int terminal_rows, int terminal_columns) {
     notice_shown = false;
     redraw_wanted = false;
     const int rows = terminal_rows < screen_rows ? terminal_rows : screen_rows;
-    if (shown.rows != rows) shown = PaintState(rows, screen_columns);
+    if (shown.rows != rows) shown = unstored_state(rows);
     shown.right_edge = terminal_columns == screen_columns;
     shown.bottom_edge = terminal_rows == rows;
     static std::vector<PaintCell> wanted;
@@ -90,7 +100,14 @@ void view_show(int terminal_rows, int terminal_columns) {
     if (column > screen_columns) column = screen_columns;
     if (row < 1) row = 1;
     if (row > rows) row = rows;
-    terminal_write(paint_update(paint_strings, shown, wanted, row - 1, column - 1, true));
+    // Where the painter draws the screen whole, it keeps these very cells
+    // as what the terminal shows rather than a copy; they are made again
+    // at the next update.
+    if (shown.cells_stored())
+        terminal_write(paint_update(paint_strings, shown, wanted, row - 1, column - 1, true));
+    else
+        terminal_write(
+            paint_update(paint_strings, shown, std::move(wanted), row - 1, column - 1, true));
 }
 
 void view_forget() {
@@ -144,8 +161,8 @@ void view_start(int terminal_rows) {
     const bool very_visible_cursor = !terminfo_has("Ss") && terminfo_has("cvvis") &&
                                      terminfo_string("cvvis") != terminfo_string("cnorm");
     paint_strings = terminal_paint_strings(rendition_rules_in_use.colours, very_visible_cursor);
-    shown = PaintState(terminal_rows < screen_rows ? terminal_rows : screen_rows, screen_columns);
-    shown.cleared();
+    shown = unstored_state(terminal_rows < screen_rows ? terminal_rows : screen_rows);
+    shown.cleared_unstored();
     shown.cursor_shown = 1;
     notice_shown = false;
 }

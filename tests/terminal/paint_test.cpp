@@ -572,6 +572,243 @@ TEST(Paint, LiteralPiecesAndFunctionsGiveTheSameBytes) {
     }
 }
 
+// A screen of any size, filled and written in by rows.
+struct Canvas {
+    int rows, columns;
+    std::vector<PaintCell> cells;
+    Canvas(int rows, int columns, PaintCell fill = {})
+        : rows(rows), columns(columns), cells(static_cast<std::size_t>(rows * columns), fill) {}
+    PaintCell& at(int row, int column) {
+        return cells[static_cast<std::size_t>(row * columns + column)];
+    }
+    void text(int row, int column, const std::string& letters, Rendition rendition = {}) {
+        for (std::size_t k = 0; k < letters.size(); ++k)
+            at(row, column + static_cast<int>(k)) = glyph(letters.substr(k, 1), rendition);
+    }
+    void blanks(int row, int column, int count, Rendition rendition) {
+        for (int k = 0; k < count; ++k) at(row, column + k) = glyph(" ", rendition);
+    }
+    // A frame of the line-drawing set around the given rows and columns.
+    void frame(int top, int left, int bottom, int right, Rendition rendition) {
+        auto line = [&](int row, int column, char letter) {
+            at(row, column) = glyph(std::string(1, letter), rendition);
+            at(row, column).line_drawing = true;
+        };
+        for (int column = left + 1; column < right; ++column) {
+            line(top, column, 'q');
+            line(bottom, column, 'q');
+        }
+        for (int row = top + 1; row < bottom; ++row) {
+            line(row, left, 'x');
+            line(row, right, 'x');
+        }
+        line(top, left, 'l');
+        line(top, right, 'k');
+        line(bottom, left, 'm');
+        line(bottom, right, 'j');
+    }
+};
+
+void expect_same_state(const PaintState& got, const PaintState& want) {
+    EXPECT_EQ(got.cells, want.cells);
+    EXPECT_EQ(got.cells_known, want.cells_known);
+    EXPECT_EQ(got.cursor_row, want.cursor_row);
+    EXPECT_EQ(got.cursor_column, want.cursor_column);
+    EXPECT_EQ(got.wrap_pending, want.wrap_pending);
+    EXPECT_EQ(got.rendition_known, want.rendition_known);
+    EXPECT_EQ(got.rendition, want.rendition);
+    EXPECT_EQ(got.line_drawing_known, want.line_drawing_known);
+    EXPECT_EQ(got.line_drawing, want.line_drawing);
+    EXPECT_EQ(got.cursor_shown, want.cursor_shown);
+}
+
+// A screen drawn whole over a cleared one, whose cells the state does not
+// hold (a first frame, a screen forgotten, a new size), gives the same bytes
+// and leaves the same state whether the wanted cells are handed over or
+// copied, as a state that holds every cleared cell does; and so does the
+// next update after it. Each screen is drawn on every kind of terminal.
+TEST(Paint, AScreenDrawnWholeIsTheSameWithoutItsCellsStored) {
+    const Rendition desktop{7, 4};
+    const Rendition bar{0, 7};
+    const Rendition window{15, 1};
+    const Rendition green{0, 2};
+    struct Case {
+        const char* what;
+        bool bce;
+        bool xenl;  // false: the bottom-right cell scrolls (am without xenl)
+        bool right_edge;
+        bool bottom_edge;
+        int rows;
+        Canvas screen;
+        int cursor_row, cursor_column;
+    };
+    std::vector<Case> cases;
+    {
+        // Shade everywhere, so that no colour clear helps.
+        Canvas c(25, 80, glyph("\u2591", desktop));
+        c.blanks(0, 0, 80, bar);
+        c.text(0, 2, "File  Edit  Sheet", bar);
+        c.frame(3, 10, 15, 60, window);
+        for (int row = 4; row < 15; ++row) c.blanks(row, 11, 49, window);
+        c.text(5, 13, "Patch A-1 Piano", Rendition{14, 1, true});
+        c.text(24, 0, "F1 Help", bar);
+        cases.push_back(
+            {"a first frame with frames and colours", true, true, true, true, 25, c, 5, 13});
+    }
+    {
+        Canvas c(25, 80, glyph(" ", desktop));
+        c.frame(2, 5, 8, 40, window);
+        c.text(4, 7, "Vellumtone", window);
+        // Runs of other blanks: in the terminal's own colours, in green,
+        // each before text and to the end of the row.
+        c.blanks(12, 0, 20, Rendition{});
+        c.text(12, 20, "own", Rendition{});
+        c.blanks(13, 30, 50, Rendition{});
+        c.blanks(14, 3, 12, green);
+        c.text(14, 15, "green", green);
+        c.blanks(15, 60, 20, green);
+        cases.push_back({"mostly one colour's blanks", true, true, true, true, 25, c, 0, 0});
+        cases.push_back({"the same without bce", false, true, true, true, 25, c, 0, 0});
+    }
+    {
+        // Letters everywhere but runs of blanks that stand before text and
+        // at the ends of rows, in the terminal's colours and in green.
+        Canvas c(25, 80, glyph("x"));
+        for (int row = 2; row < 22; row += 4) {
+            c.blanks(row, 5, 30, green);
+            c.blanks(row, 50, 30, green);
+            c.blanks(row + 1, 10, 6, green);
+            c.blanks(row + 2, 0, 80, Rendition{});
+            c.blanks(row + 3, 40, 40, Rendition{});
+        }
+        cases.push_back({"runs of blanks to erase", true, true, true, true, 25, c, 24, 0});
+    }
+    {
+        Canvas c(25, 80);
+        c.text(24, 0, std::string(80, 'z'), bar);
+        c.text(23, 79, "y");
+        cases.push_back(
+            {"the bottom-right cell without xenl", true, false, true, true, 25, c, 23, 0});
+        cases.push_back({"the same on a taller terminal", true, false, true, false, 25, c, 23, 0});
+    }
+    {
+        Canvas c(25, 80, glyph(" ", desktop));
+        c.text(0, 70, "0123456789", bar);
+        c.blanks(1, 60, 20, green);
+        c.text(24, 79, "w");
+        cases.push_back({"a wider terminal", true, true, false, true, 25, c, 10, 10});
+    }
+    {
+        // Every row written to its last column: the cursor waits there for
+        // the next row's first cell.
+        Canvas c(24, 80);
+        for (int row = 0; row < 24; ++row)
+            c.text(row, 0, std::string(80, static_cast<char>('a' + row)));
+        c.blanks(7, 0, 80, Rendition{});
+        cases.push_back({"a pending wrap, 24 rows", true, true, true, true, 24, c, 23, 79});
+    }
+    const struct {
+        const char* name;
+        PaintStrings strings;
+    } kinds[] = {
+        {"xterm, strings made by functions", xterm_strings()},
+        {"xterm, literal pieces", xterm_pieces()},
+        {"vt100", vt100_strings()},
+        {"addresses only", address_only_strings()},
+        {"no carriage return", odd_strings()},
+    };
+    // The states whose cells are not stored, and how each was left.
+    enum class Start { forgotten, new_size, cleared };
+    const struct {
+        const char* what;
+        Start start;
+    } starts[] = {{"forgotten", Start::forgotten},
+                  {"a new size", Start::new_size},
+                  {"just cleared", Start::cleared}};
+
+    for (const auto& kind : kinds) {
+        for (const Case& c : cases) {
+            PaintStrings s = kind.strings;
+            s.erase_in_colour = c.bce;
+            s.wrap_pending = c.xenl;
+            s.last_cell_scrolls = !c.xenl;
+            const int columns = 80;
+            // The next update: a word, a run of blanks, an erased row end
+            // and the bottom row changed.
+            Canvas next = c.screen;
+            next.text(2, 10, "UPDATE", Rendition{3, 4});
+            next.blanks(10, 20, 12, Rendition{});
+            next.blanks(11, 30, 50, Rendition{});
+            next.text(c.rows - 1, 70, "0123456789");
+            for (const auto& start : starts) {
+                SCOPED_TRACE(std::string(kind.name) + "; " + c.what + "; " + start.what);
+                auto unstored = [&] {
+                    PaintState state;
+                    state.rows = c.rows;
+                    state.column_count = columns;
+                    state.right_edge = c.right_edge;
+                    state.bottom_edge = c.bottom_edge;
+                    if (start.start == Start::forgotten) {
+                        // Cells of an earlier screen, stored and then forgotten.
+                        state = PaintState(c.rows, columns);
+                        state.right_edge = c.right_edge;
+                        state.bottom_edge = c.bottom_edge;
+                        state.cleared();
+                        Canvas earlier(c.rows, columns, glyph("#", green));
+                        paint_update(s, state, earlier.cells, 0, 0, true);
+                        state.forget();
+                    } else if (start.start == Start::cleared) {
+                        state.cleared_unstored();
+                        state.cursor_shown = 1;
+                    }
+                    EXPECT_FALSE(state.cells_stored());
+                    return state;
+                };
+                // The reference: every cell of the cleared screen stored,
+                // after the bytes that clear a screen not known.
+                PaintState stored(c.rows, columns);
+                stored.right_edge = c.right_edge;
+                stored.bottom_edge = c.bottom_edge;
+                stored.cleared();
+                stored.cursor_shown = 1;
+                std::string want;
+                if (start.start != Start::cleared) {
+                    want = s.reset + s.leave_line_drawing + s.clear_all;
+                    stored.cursor_shown = -1;
+                }
+                ASSERT_TRUE(stored.cells_stored());
+                want +=
+                    paint_update(s, stored, c.screen.cells, c.cursor_row, c.cursor_column, true);
+                EXPECT_EQ(stored.cells, c.screen.cells);
+
+                PaintState copied = unstored();
+                EXPECT_EQ(
+                    paint_update(s, copied, c.screen.cells, c.cursor_row, c.cursor_column, true),
+                    want);
+                expect_same_state(copied, stored);
+
+                PaintState taken = unstored();
+                std::vector<PaintCell> handed = c.screen.cells;
+                EXPECT_EQ(
+                    paint_update(s, taken, std::move(handed), c.cursor_row, c.cursor_column, true),
+                    want);
+                EXPECT_TRUE(handed.empty());
+                expect_same_state(taken, stored);
+
+                const std::string next_bytes =
+                    paint_update(s, stored, next.cells, c.cursor_row, c.cursor_column, false);
+                EXPECT_EQ(stored.cells, next.cells);
+                EXPECT_EQ(paint_update(s, copied, next.cells, c.cursor_row, c.cursor_column, false),
+                          next_bytes);
+                expect_same_state(copied, stored);
+                EXPECT_EQ(paint_update(s, taken, next.cells, c.cursor_row, c.cursor_column, false),
+                          next_bytes);
+                expect_same_state(taken, stored);
+            }
+        }
+    }
+}
+
 // A terminal's writes that take only part of what they are given: at most
 // `most` bytes each; every call after the first `fails_after` fails (-1:
 // none does).
