@@ -33,7 +33,7 @@ std::deque<KeyStroke>& pending_keys() {
 }
 // What the terminal sent and is not yet taken apart into keys, the state of
 // the splitting, and the strings of the terminal's keys.
-constinit std::string input_bytes;
+std::string input_bytes;
 InputSplitter splitter;
 constinit std::vector<KeySequence> key_sequences;
 bool key_sequences_made = false;

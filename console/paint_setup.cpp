@@ -46,8 +46,8 @@ struct ColourStrings {
         return strings[at];
     }
 };
-constinit ColourStrings foreground_strings;
-constinit ColourStrings background_strings;
+ColourStrings foreground_strings;
+ColourStrings background_strings;
 
 // The painter's strings that take a count or a place, by their names.
 struct CountedString {

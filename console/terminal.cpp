@@ -48,7 +48,7 @@ bool shutting_down = false;
 void (*shutdown_handler)() = nullptr;
 
 // The Linux console's screen, kept where there is no alternate screen.
-constinit ConsoleMemory console_memory;
+ConsoleMemory console_memory;
 
 [[noreturn]] void shut_down();
 

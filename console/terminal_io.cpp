@@ -10,7 +10,7 @@
 
 namespace {
 
-constinit std::string held;  // for the next write
+std::string held;  // for the next write
 
 void write_now(const std::string& bytes) {
     // Padding goes out as a pause after the bytes before it have been

@@ -12,8 +12,8 @@ bool cursor_shape_settable = false;
 int cursor_shape_before = 0;  // the number that sets it again; 0 the default
 // The bytes that take the screen and give it back (the alternate screen,
 // the keypad's keys).
-constinit std::string take_screen_bytes;
-constinit std::string give_back_bytes;
+std::string take_screen_bytes;
+std::string give_back_bytes;
 
 // Gives the screen back: the cursor to the bottom line, the normal screen,
 // the keypad as it was.

@@ -13,7 +13,7 @@ namespace {
 
 // The stream of the run being collected and the queue it goes to.
 const Stream* job_stream = nullptr;
-constinit std::string job_queue;
+std::string job_queue;
 
 // The print system takes names of up to 255 bytes.
 constexpr std::size_t title_limit = 255;

@@ -36,7 +36,7 @@ struct Port {
     unsigned speed;              // with a device set: its line speed, or 0
 };
 
-constinit std::array<Port, 5> ports = {{
+std::array<Port, 5> ports = {{
     {"LPT1", "/dev/lp0", "/dev/lp0", Destination::Kind::none, {}, {}, 0},
     {"LPT2", "/dev/lp1", "/dev/lp1", Destination::Kind::none, {}, {}, 0},
     {"LPT3", "/dev/lp2", "/dev/lp2", Destination::Kind::none, {}, {}, 0},
@@ -166,7 +166,7 @@ speed_t speed_code(unsigned bits_per_second) {
 }
 
 // The MIDI port that a devices file names: a device path or a card's name.
-constinit std::string midi_port_setting;
+std::string midi_port_setting;
 
 // The line "MIDI = VALUE": a path from / or the name of a MIDI interface's
 // card, one word.

@@ -17,11 +17,11 @@ constexpr int text_column = 3;  // after the corner and one frame cell
 constexpr std::string_view help_hint = " F1 help ";
 constexpr int help_column = screen_columns - 1 - static_cast<int>(help_hint.size());
 
-constinit std::string hints;
-constinit std::string title_file;
+std::string hints;
+std::string title_file;
 int title_record = 0;
 int title_records = 0;
-constinit std::string title_status;
+std::string title_status;
 
 // Writes screen codes into the frame row from `column` on.
 void put_codes(int row, int column, std::string_view codes) {
