@@ -86,10 +86,9 @@ void present() {
     view_show(terminal_rows, terminal_columns);
     // The first frame is out: the signals held until then are acted on, and
     // the locale is loaded; where it is not there after all, the screen is
-    // drawn again as it says.
+    // drawn again as it says before the key wait.
     signals_install_rest();
     if (load_locale()) view_take_glyphs(choose_glyphs(-1));
-    if (view_redraw_wanted()) view_show(terminal_rows, terminal_columns);
 }
 
 // Forgets what the terminal shows, so the next update draws everything.

@@ -103,11 +103,8 @@ void view_show(int terminal_rows, int terminal_columns) {
     // Where the painter draws the screen whole, it keeps these very cells
     // as what the terminal shows rather than a copy; they are made again
     // at the next update.
-    if (shown.cells_stored())
-        terminal_write(paint_update(paint_strings, shown, wanted, row - 1, column - 1, true));
-    else
-        terminal_write(
-            paint_update(paint_strings, shown, std::move(wanted), row - 1, column - 1, true));
+    terminal_write(
+        paint_update(paint_strings, shown, std::move(wanted), row - 1, column - 1, true));
 }
 
 void view_forget() {
